@@ -1,0 +1,18 @@
+// The product identity of the test programs: every bundle defines its own, and
+// so does each test executable that builds user texts.
+#include "XProductInfo.h"
+
+namespace
+{
+class XTestProductInfo : public XProductInfo
+{
+public:
+	std::string GetProductName() const override { return "Testfilter V2"; }
+	std::string GetProductVersion() const override { return "2.1.0.009"; }
+};
+}
+
+boost::shared_ptr<XProductInfo> XProductInfo::ManufactureProductInfo()
+{
+	return boost::shared_ptr<XProductInfo>(new XTestProductInfo);
+}

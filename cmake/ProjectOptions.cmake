@@ -1,0 +1,20 @@
+# Flags every target of the project shares.
+
+# Float results must be bit-exact: no fused multiply-add contraction.
+add_compile_options(-ffp-contract=off)
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(WENDALE_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+# Boost reports its own failed assertions through our handler (see XException).
+# Every translation unit must agree on this, so it is set project-wide.
+add_compile_definitions(BOOST_ENABLE_ASSERT_HANDLER)
+
+if(WENDALE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS regex thread)

@@ -1,0 +1,14 @@
+# wendale_add_test(<name> LABEL <area> SOURCES <files...> LIBRARIES <targets...>)
+# Builds one GoogleTest executable and registers its tests with ctest under the area label.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(wendale_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL}
+    TEST_PREFIX "${ARG_LABEL}.")
+endfunction()
