@@ -12,6 +12,8 @@ endif()
 add_compile_definitions(BOOST_ENABLE_ASSERT_HANDLER)
 
 if(WENDALE_SANITIZE)
+  # Sanitizer builds also keep the bounds checks of the hot paths.
+  add_compile_definitions(WENDALE_CHECKED_BUILD)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
