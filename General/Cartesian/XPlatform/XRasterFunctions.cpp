@@ -1,0 +1,4 @@
+#include "XRasterFunctions.h"
+
+XRASTER_COPY_INSTANCES(, 2)
+XRASTER_COPY_INSTANCES(, 3)

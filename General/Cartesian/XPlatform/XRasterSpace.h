@@ -1,0 +1,188 @@
+// XRasterSpace<N, T>: a non-owning strided view of samples.
+//
+// A view is three values: the address of cell 0 (which may lie outside the
+// addressed memory and is then never dereferenced), a step per axis in
+// elements (any sign, 0 allowed) and the box of cells it covers. The sample of
+// cell c lives at origin + sum c[k]·steps[k]. Every derived view (moved, cut,
+// sliced, sub-sampled, mirrored, axis moved to the end) addresses the same
+// memory; nothing is copied. Axis 0 is the fastest axis.
+
+#ifndef XRASTERSPACE_H
+#define XRASTERSPACE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "XCheckedSize.h"
+#include "XMathRect.h"
+#include "XSampleTypes.h"
+
+// p + d elements. The origin of a view may lie far outside its memory (or be
+// null for an empty view), so it is moved as an address, not by pointer
+// arithmetic within an array.
+template <class T>
+inline T* XOffsetAddress(T* p, std::ptrdiff_t d)
+{
+	return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(d) * sizeof(T));
+}
+
+template <int N, class T>
+class XRasterSpace
+{
+public:
+	typedef T value_type;
+	typedef XMathVector<N, int> Vector;
+	typedef XMathRectInt<N, int> Bounds;
+	enum { kDimension = N };
+
+	// Null origin, zero steps, empty bounds at the origin.
+	XRasterSpace() : mOrigin(nullptr), mSteps(Vector::Get0Vector()), mBounds(Bounds::Get0Rect()) {}
+
+	XRasterSpace(Bounds const& bounds, Vector const& steps, T* origin)
+		: mOrigin(origin), mSteps(steps), mBounds(bounds)
+	{
+	}
+
+	// Tightly packed over the bounds, the left cell at address.
+	XRasterSpace(Bounds const& bounds, T* address)
+		: mOrigin(nullptr), mSteps(GetStepsForTightRasterPacking(bounds.GetExtents())), mBounds(bounds)
+	{
+		SetAddressOfLeftCell(address);
+	}
+
+	// Steps (1, e[0], e[0]·e[1], ...); raises the "image too large" error when
+	// a step does not fit an int.
+	static Vector GetStepsForTightRasterPacking(Vector const& extents)
+	{
+		Vector s;
+		std::size_t step = 1;
+		s[0] = 1;
+		for (int k = 1; k < N; ++k)
+		{
+			step = GetCheckedProduct(step, static_cast<std::size_t>(extents[k - 1] > 0 ? extents[k - 1] : 0));
+			if (step > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+				ThrowSizeTooLarge();
+			s[k] = static_cast<int>(step);
+		}
+		return s;
+	}
+
+	Bounds const& GetBounds() const { return mBounds; }
+	Vector const& GetSteps() const { return mSteps; }
+	Vector& GetSteps() { return mSteps; }
+	T* GetAddressOfOrigin() const { return mOrigin; }
+
+	void SetBounds(Bounds const& bounds) { mBounds = bounds; }
+	void SetSteps(Vector const& steps) { mSteps = steps; }
+	void SetAddressOfOrigin(T* origin) { mOrigin = origin; }
+
+	// The given cell now lies at address.
+	void SetAddressOfCell(T* address, Vector const& cell) { mOrigin = XOffsetAddress(address, -GetOffsetOfCell(cell)); }
+	void SetAddressOfLeftCell(T* address) { SetAddressOfCell(address, mBounds.GetLeftCell()); }
+
+	// Sum of cell[k]·steps[k], in elements (64-bit).
+	std::ptrdiff_t GetOffsetOfCell(Vector const& cell) const
+	{
+		std::ptrdiff_t offset = 0;
+		for (int k = 0; k < N; ++k)
+			offset += static_cast<std::ptrdiff_t>(cell[k]) * mSteps[k];
+		return offset;
+	}
+
+	T* GetAddressOfCell(Vector const& cell) const { return XOffsetAddress(mOrigin, GetOffsetOfCell(cell)); }
+	T& operator[](Vector const& cell) const { return *GetAddressOfCell(cell); }
+
+	// The cell at raster index i of the bounds.
+	T* GetAddressOfElement(std::size_t i) const { return GetAddressOfCell(mBounds.GetCellFromRasterIndex(i)); }
+	T& operator[](std::size_t i) const { return *GetAddressOfElement(i); }
+
+	// ---- derived views ----
+
+	// Cell v becomes cell 0.
+	XRasterSpace GetReposition(Vector const& v) const
+	{
+		return XRasterSpace(mBounds.GetReposition(v), mSteps, GetAddressOfCell(v));
+	}
+	// The sample at c is now at c + t.
+	XRasterSpace GetTranslation(Vector const& t) const { return GetReposition(-t); }
+	XRasterSpace GetMoveAPointTo(Vector const& from, Vector const& to) const { return GetReposition(from - to); }
+	XRasterSpace GetMoveLeftCornerTo(Vector const& p) const { return GetMoveAPointTo(mBounds.GetLeft(), p); }
+	XRasterSpace GetMoveLeftCornerToOrigin() const { return GetMoveLeftCornerTo(Vector::Get0Vector()); }
+
+	// Bounds cut to the box (empty, never reversed, when disjoint).
+	XRasterSpace GetIntersection(XMathRect<N, int> const& box) const
+	{
+		return XRasterSpace(mBounds.GetIntersection(box), mSteps, mOrigin);
+	}
+
+	// The samples whose coordinate on axis k is v, with axis k removed.
+	XRasterSpace<N - 1, T> GetSlice(int k, int v) const
+	{
+		return XRasterSpace<N - 1, T>(mBounds.GetProjectDown(k), mSteps.GetProjectDown(k),
+									  XOffsetAddress(mOrigin, static_cast<std::ptrdiff_t>(v) * mSteps[k]));
+	}
+
+	// Every f-th sample: new cell y is old cell y·f.
+	XRasterSpace GetSubSample(Vector const& f) const
+	{
+		return XRasterSpace(mBounds.GetSubSampleAtArity0(f), mSteps * f, mOrigin);
+	}
+	// New cell y is old cell y·f + phase.
+	XRasterSpace GetSubSample(Vector const& f, Vector const& phase) const
+	{
+		return GetReposition(phase).GetSubSample(f);
+	}
+
+	// On the masked axes new cell x is old cell 2c - x; cell c keeps its sample.
+	XRasterSpace GetMirrorAboutCell(unsigned int mask, Vector const& c) const
+	{
+		XRasterSpace v = GetReposition(c);
+		v.mSteps *= MakeVecSelect<N, int>(mask, -1, 1);
+		v.mBounds = v.mBounds.GetMirrorAboutCell(mask, Vector::Get0Vector());
+		return v.GetTranslation(c);
+	}
+
+	// On the masked axes new cell x is old cell 2p - 1 - x.
+	XRasterSpace GetMirrorAboutPoint(unsigned int mask, Vector const& p) const
+	{
+		return GetMirrorAboutCell(mask, p).GetTranslation(MakeVecSelect<N, int>(mask, -1, 0));
+	}
+
+	// Axis k becomes the last axis.
+	XRasterSpace GetRemoveAxisToEnd(int k) const
+	{
+		return XRasterSpace(mBounds.GetRemoveElementToEnd(k), mSteps.GetRemoveElementToEnd(k), mOrigin);
+	}
+
+private:
+	T* mOrigin;
+	Vector mSteps;
+	Bounds mBounds;
+};
+
+template <int N, class T>
+XRasterSpace<N, T> MakeRasterSpaceFromBoundsStepsAndOrigin(XMathRectInt<N, int> const& bounds,
+														   XMathVector<N, int> const& steps, T* origin)
+{
+	return XRasterSpace<N, T>(bounds, steps, origin);
+}
+
+// The given steps, the left cell at address.
+template <int N, class T>
+XRasterSpace<N, T> MakeRasterSpaceFromBoundsStepsAndLeftCellPointer(XMathRectInt<N, int> const& bounds,
+																	 XMathVector<N, int> const& steps, T* address)
+{
+	XRasterSpace<N, T> view(bounds, steps, nullptr);
+	view.SetAddressOfLeftCell(address);
+	return view;
+}
+
+// A view over one variable: every cell reads and writes that value.
+template <int N, class T>
+XRasterSpace<N, T> MakeRasterSpaceFromConstant(T& value, XMathRectInt<N, int> const& box)
+{
+	return XRasterSpace<N, T>(box, XMathVector<N, int>::Get0Vector(), &value);
+}
+
+#endif

@@ -1,0 +1,14 @@
+# Geometry and rasters: vectors and boxes, raster views and raster functions,
+# the box filter and Sobel edge strength, tiling, slider maps, lockable memory
+# and typed buffers, colour conversions.
+add_library(raster STATIC
+  ${GENERAL}/Cartesian/XPlatform/XCheckedSize.cpp
+  ${GENERAL}/Cartesian/XPlatform/XRasterFunctions.cpp
+)
+target_include_directories(raster PUBLIC
+  ${GENERAL}/Cartesian/XPlatform
+  ${GENERAL}/Utilities/XPlatform
+)
+target_link_libraries(raster PUBLIC foundation)
+# The raster loops are written for the auto-vectoriser, which needs -O3.
+target_compile_options(raster PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3>)
