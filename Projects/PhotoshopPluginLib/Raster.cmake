@@ -4,6 +4,8 @@
 add_library(raster STATIC
   ${GENERAL}/Cartesian/XPlatform/XCheckedSize.cpp
   ${GENERAL}/Cartesian/XPlatform/XRasterFunctions.cpp
+  ${GENERAL}/Cartesian/XPlatform/XLockableMemory.cpp
+  ${GENERAL}/Cartesian/XPlatform/XDelegatedMemory.cpp
 )
 target_include_directories(raster PUBLIC
   ${GENERAL}/Cartesian/XPlatform

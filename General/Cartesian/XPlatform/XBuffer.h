@@ -1,0 +1,37 @@
+// Typed buffers over shared lockable blocks. Copies share the block; the
+// elements are addressed through an XBufferLock while it lives.
+
+#ifndef XBUFFER_H
+#define XBUFFER_H
+
+#include "XCheckedSize.h"
+#include "XLockableMemory.h"
+
+template <class T>
+class XBuffer
+{
+public:
+	// Holds no block.
+	XBuffer() {}
+	// A shared block of count elements; a byte count too large raises the
+	// "image too large" error.
+	explicit XBuffer(unsigned long count) : mMemory(GetCheckedProduct(count, sizeof(T))) {}
+
+	XLockableMemory& GetMemory() { return mMemory; }
+	XLockableMemory const& GetMemory() const { return mMemory; }
+	// Element count.
+	unsigned long GetSize() const { return mMemory.GetSize() / sizeof(T); }
+
+private:
+	XSharedLockableMemory mMemory;
+};
+
+template <class T>
+class XBufferLock : public XMemoryLock
+{
+public:
+	explicit XBufferLock(XBuffer<T>& buffer) : XMemoryLock(buffer.GetMemory()) {}
+	T* GetData() const { return reinterpret_cast<T*>(GetMemory()); }
+};
+
+#endif
