@@ -1,0 +1,156 @@
+#include "FFTWPlans.h"
+
+#include <map>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <tuple>
+
+namespace AccelerateStandIn
+{
+	bool XPlanKey::operator<(XPlanKey const& other) const
+	{
+		return std::tie(kind, log2Columns, log2Rows, direction)
+			< std::tie(other.kind, other.log2Columns, other.log2Rows, other.direction);
+	}
+
+	// Estimated plans take milliseconds to make and give the same arithmetic on
+	// every run; measured plans take up to seconds per size and vary between runs.
+	unsigned GetPlannerFlags()
+	{
+		return FFTW_ESTIMATE;
+	}
+
+	namespace
+	{
+		std::size_t GetColumns(XPlanKey const& key)
+		{
+			return std::size_t(1) << key.log2Columns;
+		}
+
+		std::size_t GetRows(XPlanKey const& key)
+		{
+			return std::size_t(1) << key.log2Rows;
+		}
+
+		class XScratch
+		{
+		public:
+			~XScratch()
+			{
+				fftwf_free(data);
+			}
+
+			float* Get(std::size_t floats)
+			{
+				if (floats > size)
+				{
+					fftwf_free(data);
+					data = nullptr;
+					size = 0;
+					data = static_cast<float*>(fftwf_malloc(floats * sizeof(float)));
+					if (!data)
+						throw std::bad_alloc();
+					size = floats;
+				}
+				return data;
+			}
+
+		private:
+			float* data = nullptr;
+			std::size_t size = 0;
+		};
+
+		fftwf_plan MakePlan(XPlanKey const& key, float* scratch)
+		{
+			int const columns = int(GetColumns(key));
+			int const rows = int(GetRows(key));
+			unsigned const flags = GetPlannerFlags();
+			bool const twoD = key.log2Rows > 0;
+			if (key.kind == XTransformKind::real)
+			{
+				fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(scratch);
+				if (key.direction > 0)
+					return twoD ? fftwf_plan_dft_r2c_2d(rows, columns, scratch, spectrum, flags)
+								: fftwf_plan_dft_r2c_1d(columns, scratch, spectrum, flags);
+				return twoD ? fftwf_plan_dft_c2r_2d(rows, columns, spectrum, scratch, flags)
+							: fftwf_plan_dft_c2r_1d(columns, spectrum, scratch, flags);
+			}
+			// FFTW's split-array transform is forward; swapping the real and
+			// imaginary arrays gives the inverse.
+			fftwf_iodim dims[2] = {{rows, columns, columns}, {columns, 1, 1}};
+			float* re = scratch;
+			float* im = scratch + std::size_t(columns) * std::size_t(rows);
+			if (key.direction < 0)
+				std::swap(re, im);
+			return fftwf_plan_guru_split_dft(2, dims, 0, nullptr, re, im, re, im, flags);
+		}
+	}
+
+	std::size_t GetScratchFloats(XPlanKey const& key)
+	{
+		if (key.kind == XTransformKind::real)
+			return (GetColumns(key) + 2) * GetRows(key);
+		return 2 * GetColumns(key) * GetRows(key);
+	}
+
+	float* GetThreadScratch(std::size_t floats)
+	{
+		thread_local XScratch scratch;
+		return scratch.Get(floats);
+	}
+
+	namespace
+	{
+		struct XPlanCache
+		{
+			std::mutex mutex;
+			std::map<XPlanKey, fftwf_plan> plans;
+
+			~XPlanCache()
+			{
+				std::lock_guard<std::mutex> lock(mutex);
+				for (auto& entry : plans)
+					fftwf_destroy_plan(entry.second);
+			}
+		};
+
+		XPlanCache& GetPlanCache()
+		{
+			static XPlanCache cache;
+			return cache;
+		}
+	}
+
+	fftwf_plan GetPlan(XPlanKey const& key, float* scratch)
+	{
+		XPlanCache& cache = GetPlanCache();
+		std::lock_guard<std::mutex> lock(cache.mutex);
+		auto found = cache.plans.find(key);
+		if (found != cache.plans.end())
+			return found->second;
+		fftwf_plan plan = MakePlan(key, scratch);
+		if (!plan)
+			throw std::bad_alloc();
+		cache.plans.emplace(key, plan);
+		return plan;
+	}
+
+	void ExecutePlan(XPlanKey const& key, fftwf_plan plan, float* scratch)
+	{
+		if (key.kind == XTransformKind::real)
+		{
+			fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(scratch);
+			if (key.direction > 0)
+				fftwf_execute_dft_r2c(plan, scratch, spectrum);
+			else
+				fftwf_execute_dft_c2r(plan, spectrum, scratch);
+			return;
+		}
+		float* re = scratch;
+		float* im = scratch + GetColumns(key) * GetRows(key);
+		if (key.direction < 0)
+			std::swap(re, im);
+		fftwf_execute_split_dft(plan, re, im, re, im);
+	}
+}

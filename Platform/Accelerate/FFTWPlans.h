@@ -1,0 +1,48 @@
+// FFTW plans and scratch memory behind the split-complex FFTs.
+// Plans are made once per (kind, lengths, direction) and kept for the life of
+// the process, apart from the platform's setups. Every transform runs on the
+// calling thread's own aligned scratch block, so a plan always sees memory of
+// the alignment it was made for, and one plan serves any number of threads.
+#pragma once
+
+#include <fftw3.h>
+
+#include <cstddef>
+
+namespace AccelerateStandIn
+{
+	enum class XTransformKind
+	{
+		real,       // r2c forward, c2r inverse, in place on padded rows
+		complex     // split-array complex DFT, in place
+	};
+
+	// log2Rows of 0 asks for a one-dimensional transform.
+	struct XPlanKey
+	{
+		XTransformKind kind;
+		unsigned log2Columns;
+		unsigned log2Rows;
+		int direction;
+
+		bool operator<(XPlanKey const& other) const;
+	};
+
+	// Planner flags used for every plan: chosen for cheap, repeatable planning.
+	unsigned GetPlannerFlags();
+
+	// Floats of scratch a transform of this key needs.
+	std::size_t GetScratchFloats(XPlanKey const& key);
+
+	// The calling thread's scratch block of at least the given number of floats,
+	// aligned for SIMD. Throws std::bad_alloc when it cannot be had.
+	float* GetThreadScratch(std::size_t floats);
+
+	// The plan of the key, made on first use (planning is serialised).
+	// The scratch passed must be a block from GetThreadScratch large enough for the key.
+	// Throws std::bad_alloc when FFTW cannot make the plan.
+	fftwf_plan GetPlan(XPlanKey const& key, float* scratch);
+
+	// Runs the key's plan on the scratch block, in place.
+	void ExecutePlan(XPlanKey const& key, fftwf_plan plan, float* scratch);
+}
