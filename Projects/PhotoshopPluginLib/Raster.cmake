@@ -6,11 +6,15 @@ add_library(raster STATIC
   ${GENERAL}/Cartesian/XPlatform/XRasterFunctions.cpp
   ${GENERAL}/Cartesian/XPlatform/XLockableMemory.cpp
   ${GENERAL}/Cartesian/XPlatform/XDelegatedMemory.cpp
+  ${GENERAL}/Cartesian/XPlatform/XExponentialParameterMap.cpp
+  ${GENERAL}/Cartesian/XPlatform/XColourSpaceConversions.cpp
+  ${GENERAL}/Utilities/XPlatform/XSobel.cpp
 )
 target_include_directories(raster PUBLIC
   ${GENERAL}/Cartesian/XPlatform
   ${GENERAL}/Utilities/XPlatform
 )
 target_link_libraries(raster PUBLIC foundation)
-# The raster loops are written for the auto-vectoriser, which needs -O3.
-target_compile_options(raster PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3>)
+# The raster loops are written for the auto-vectoriser, which needs -O3; square
+# roots need not set errno (results are unchanged) so that they vectorise too.
+target_compile_options(raster PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -fno-math-errno)

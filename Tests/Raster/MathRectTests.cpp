@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestBoxes.h"
 #include "XException.h"
 #include "XMathRect.h"
 
@@ -9,11 +10,6 @@ namespace
 {
 typedef XMathRect<2, int> R2;
 typedef XMathRectInt<2, int> C2;
-
-R2 Box(int lx, int ly, int rx, int ry)
-{
-	return MakeRect(lx, ly, rx, ry);
-}
 
 TEST(MathRect, QueriesOfAFourByThreeBox)
 {

@@ -4,16 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "TestBoxes.h"
 #include "XRasterFunctions.h"
 
 namespace
 {
 typedef XMathRectInt<2, int> C2;
-
-C2 Box(int lx, int ly, int rx, int ry)
-{
-	return MakeRect(lx, ly, rx, ry);
-}
 
 template <class T>
 class Plane

@@ -4,17 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "TestBoxes.h"
 #include "XRasterSpace.h"
 
 namespace
 {
 typedef XMathRectInt<2, int> C2;
 typedef XRasterSpace<2, int> View;
-
-C2 Box(int lx, int ly, int rx, int ry)
-{
-	return MakeRect(lx, ly, rx, ry);
-}
 
 // A 10-column raster whose sample at (x, y) is 10·y + x.
 class NumberedRaster : public ::testing::Test
