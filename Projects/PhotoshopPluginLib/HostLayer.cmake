@@ -8,6 +8,11 @@ add_library(hostlayer STATIC
   ${PHOTOSHOP}/XPlatform/XProgressBarWithSubRange.cpp
   ${PHOTOSHOP}/XPlatform/XPSProgressBar.cpp
   ${PHOTOSHOP}/XPlatform/XPSPixelMap.cpp
+  ${PHOTOSHOP}/XPlatform/XPSGetStuffFromFilterRecord.cpp
+  ${PHOTOSHOP}/XPlatform/XPSAdvanceState.cpp
+  ${PHOTOSHOP}/XPlatform/XPSOutputImageLock.cpp
+  ${PHOTOSHOP}/XPlatform/XPSSelectionLock.cpp
+  ${PHOTOSHOP}/XPlatform/XPSLockableMemory.cpp
 )
 target_include_directories(hostlayer PUBLIC ${PHOTOSHOP}/XPlatform ${PHOTOSHOP}/Mac)
 target_link_libraries(hostlayer PUBLIC foundation raster platform_pluginapi)

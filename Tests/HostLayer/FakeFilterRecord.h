@@ -20,9 +20,28 @@ public:
 	// Abort is answered on this poll (1-based); 0 never.
 	static int abortOnPoll;
 
+	// What the record asked for at each advance-state call.
+	struct Request
+	{
+		VRect outRect;
+		VRect maskRect;
+		WPSamplingRate maskRate;
+		VRect inRect;
+		WPSamplingRate inputRate;
+	};
+	static std::vector<Request> requests;
+	// The status the next advance-state calls answer.
+	static WPStatus advanceStatus;
+
+	// Gives the record 32-bit coordinates.
+	void UseBigDocument();
+	void SetImage(int width, int height, long mode, int planes);
+	void SetFilterRect(int left, int top, int right, int bottom);
+
 	// Publishes the record as the current filter call's.
 	void Publish();
 
 private:
 	XPSFilterRecordLock* _lock;
+	WPBigDocumentData _big;
 };
