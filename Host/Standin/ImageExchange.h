@@ -1,0 +1,67 @@
+// The pixels that pass through the filter record: on each advance-state call the output
+// written into the previous output request is committed to the destination, and the
+// input, output and selection the record now asks for are delivered.
+#ifndef WENDALE_HOST_IMAGE_EXCHANGE_H
+#define WENDALE_HOST_IMAGE_EXCHANGE_H
+
+#include "HostStandin.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace WendaleHost {
+
+class ImageExchange {
+public:
+    // The source is read, the destination receives committed output; both must outlive
+    // the exchange and have the same geometry.
+    ImageExchange(Document const& source, Document& destination, FilterRecord& record,
+                  WPBigDocumentData& bigDocument, HostOptions const& options,
+                  std::vector<VRect>& commits);
+
+    // Forgets every delivery (the record's requests are cleared by the caller).
+    void Forget();
+    // Commits the current output, checks the requests and delivers them. Answers
+    // kWPBadParameter, without delivering anything, for a request the host cannot serve;
+    // `why` then tells what was wrong.
+    WPStatus Advance(std::string& why);
+    // Commits the output written into the current output request.
+    void CommitOutput();
+    // The requests in the coordinate width the plug-in uses.
+    AdvanceRequest CurrentRequest() const;
+
+private:
+    struct Delivery {
+        bool held = false;
+        VRect rect{};
+        WPSamplingRate rate = 0;
+        int16_t loPlane = 0, hiPlane = 0;
+        std::unique_ptr<unsigned char[]> bytes;
+        int32_t rowBytes = 0;
+        uint64_t generation = 0;
+    };
+
+    bool Uses32Bit() const;
+    bool Check(AdvanceRequest const& request, std::string& why) const;
+    void DeliverInput(AdvanceRequest const& request);
+    void DeliverOutput(AdvanceRequest const& request);
+    void DeliverMask(AdvanceRequest const& request);
+    void Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel);
+
+    Document const& source;
+    Document& destination;
+    FilterRecord& record;
+    WPBigDocumentData& bigDocument;
+    HostOptions const& options;
+    std::vector<VRect>& commits;
+    Delivery input, output, mask;
+    uint64_t nextGeneration = 1;
+    uint64_t lastCommittedGeneration = 0;
+};
+
+} // namespace WendaleHost
+
+#endif
