@@ -10,9 +10,26 @@ add_library(foundation STATIC
   ${GENERAL}/Utilities/XPlatform/XUsefulMaths.cpp
   ${GENERAL}/Utilities/XPlatform/XUnitConversions.cpp
   ${GENERAL}/Utilities/Mac/MOSStatusException.cpp
+  ${GENERAL}/Utilities/Mac/MStringConversions.cpp
+  ${GENERAL}/Utilities/Mac/MSharedLibraryBundleLocator.cpp
+  ${GENERAL}/Utilities/Mac/MSystemInformation.cpp
+  ${GENERAL}/Utilities/Mac/MWebBrowser.cpp
+  ${GENERAL}/DataStorage/XPlatform/XDataHolder.cpp
+  ${GENERAL}/DataStorage/XPlatform/XDataHolderUsingMap.cpp
+  ${GENERAL}/DataStorage/XPlatform/XDataHolderException.cpp
+  ${GENERAL}/DataStorage/XPlatform/XTypeNameMap.cpp
+  ${GENERAL}/DataStorage/XPlatform/XSelfDescriber.cpp
+  ${GENERAL}/DataStorage/XPlatform/XPathRepresentation.cpp
+  ${GENERAL}/DataStorage/XPlatform/XFileHandle.cpp
+  ${GENERAL}/DataStorage/XPlatform/XFileIOException.cpp
+  ${GENERAL}/DataStorage/XPlatform/XPersistantDataReaderWriterUsingFile.cpp
+  ${GENERAL}/DataStorage/Mac/MPathRepresentationForCarbon.cpp
 )
 target_include_directories(foundation PUBLIC
   ${GENERAL}/Utilities/XPlatform
   ${GENERAL}/Utilities/Mac
+  ${GENERAL}/DataStorage/XPlatform
+  ${GENERAL}/DataStorage/Mac
 )
-target_link_libraries(foundation PUBLIC platform_coreservices Boost::headers Boost::regex Boost::thread Threads::Threads)
+target_link_libraries(foundation PUBLIC platform_coreservices platform_corefoundation platform_internetconfig
+  platform_loader Boost::headers Boost::regex Boost::thread Threads::Threads)
