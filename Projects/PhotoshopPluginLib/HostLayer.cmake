@@ -13,6 +13,7 @@ add_library(hostlayer STATIC
   ${PHOTOSHOP}/XPlatform/XPSOutputImageLock.cpp
   ${PHOTOSHOP}/XPlatform/XPSSelectionLock.cpp
   ${PHOTOSHOP}/XPlatform/XPSLockableMemory.cpp
+  ${PHOTOSHOP}/XPlatform/XPSPixelMapFunctions.cpp
 )
 target_include_directories(hostlayer PUBLIC ${PHOTOSHOP}/XPlatform ${PHOTOSHOP}/Mac)
 target_link_libraries(hostlayer PUBLIC foundation raster platform_pluginapi)
