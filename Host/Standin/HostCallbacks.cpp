@@ -180,7 +180,7 @@ WPStatus GetProperty(uint32_t signature, uint32_t key, int32_t index, intptr_t* 
     HostStandin::Internals* inner = Inner();
     if (!inner)
         return kWPBadParameter;
-    CheckCallingThread(*inner, "get property");
+    CheckInCall(*inner, "get property");
     if (simpleValue)
         *simpleValue = 0;
     if (complexValue)

@@ -94,7 +94,7 @@ void HostStandin::BeginRun()
     in.source = std::make_unique<Document>(document);
     in.destination = std::make_unique<Document>(document);
     in.exchange = std::make_unique<ImageExchange>(*in.source, *in.destination, record, bigDocument, options,
-                                                  in.commits);
+                                                  in.commits, [&in](std::string const& what) { in.Problem(what); });
     in.advances.clear();
     in.commits.clear();
     in.progressReports.clear();

@@ -67,9 +67,9 @@ void TransferTile(Document& document, VRect const& rect, int loPlane,
 
 ImageExchange::ImageExchange(Document const& source, Document& destination, FilterRecord& record,
                              WPBigDocumentData& bigDocument, HostOptions const& options,
-                             std::vector<VRect>& commits)
+                             std::vector<VRect>& commits, ProblemReporter reportProblem)
     : source(source), destination(destination), record(record), bigDocument(bigDocument), options(options),
-      commits(commits)
+      commits(commits), reportProblem(std::move(reportProblem))
 {
 }
 
@@ -243,12 +243,30 @@ void ImageExchange::DeliverMask(AdvanceRequest const& request)
     record.maskRowBytes = mask.held ? mask.rowBytes : 0;
 }
 
+void ImageExchange::CheckSixteenBitRange(Delivery const& tile) const
+{
+    int const samplesPerRow = (tile.rect.right - tile.rect.left) * (tile.hiPlane - tile.loPlane + 1);
+    for (int y = 0; y < tile.rect.bottom - tile.rect.top; ++y) {
+        unsigned char const* row = tile.bytes.get() + static_cast<std::ptrdiff_t>(y) * tile.rowBytes;
+        for (int i = 0; i < samplesPerRow; ++i) {
+            uint16_t sample;
+            std::memcpy(&sample, row + 2 * i, sizeof sample);
+            if (sample > 32768) {
+                reportProblem("committed 16-bit output above 32768 (" + std::to_string(sample) + ")");
+                return;
+            }
+        }
+    }
+}
+
 void ImageExchange::CommitOutput()
 {
     if (!output.held)
         return;
     TransferTile(destination, output.rect, output.loPlane, output.hiPlane - output.loPlane + 1,
                  output.bytes.get(), output.rowBytes, true);
+    if (destination.BytesPerSample() == 2)
+        CheckSixteenBitRange(output);
     if (output.generation != lastCommittedGeneration) {
         commits.push_back(output.rect);
         lastCommittedGeneration = output.generation;

@@ -16,11 +16,14 @@ namespace WendaleHost {
 
 class ImageExchange {
 public:
+    using ProblemReporter = std::function<void(std::string const&)>;
+
     // The source is read, the destination receives committed output; both must outlive
-    // the exchange and have the same geometry.
+    // the exchange and have the same geometry. Committed samples above the host's full
+    // scale are reported as problems.
     ImageExchange(Document const& source, Document& destination, FilterRecord& record,
                   WPBigDocumentData& bigDocument, HostOptions const& options,
-                  std::vector<VRect>& commits);
+                  std::vector<VRect>& commits, ProblemReporter reportProblem);
 
     // Forgets every delivery (the record's requests are cleared by the caller).
     void Forget();
@@ -50,6 +53,7 @@ private:
     void DeliverOutput(AdvanceRequest const& request);
     void DeliverMask(AdvanceRequest const& request);
     void Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel);
+    void CheckSixteenBitRange(Delivery const& tile) const;
 
     Document const& source;
     Document& destination;
@@ -57,6 +61,7 @@ private:
     WPBigDocumentData& bigDocument;
     HostOptions const& options;
     std::vector<VRect>& commits;
+    ProblemReporter reportProblem;
     Delivery input, output, mask;
     uint64_t nextGeneration = 1;
     uint64_t lastCommittedGeneration = 0;

@@ -262,6 +262,21 @@ TEST(AdvanceState, TheRunContinuesWhileThePluginAsksForData)
         EXPECT_EQ(x < 3 ? 255u : PositionValue(x, 0), document.Get(x, 0, 0));
 }
 
+TEST(AdvanceState, SixteenBitOutputAboveTheHostsFullScaleIsAProblem)
+{
+    Document document(2, 1, kWPModeGrey16);
+    HostStandin host(document);
+    CallStart(host, [](FilterRecord& record) -> short {
+        record.outRect = MakeRect(0, 0, 2, 1);
+        EXPECT_EQ(kWPNoError, record.advanceState());
+        uint16_t const samples[2] = {32768, 32769};
+        std::memcpy(record.outData, samples, sizeof samples);
+        return kWPNoError;
+    });
+    ASSERT_EQ(1u, host.Problems().size());
+    EXPECT_EQ("committed 16-bit output above 32768 (32769)", host.Problems()[0]);
+}
+
 TEST(AdvanceState, InjectedStatusIsAnsweredAtTheNthCall)
 {
     Document document = PositionDocument();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -263,6 +264,34 @@ TEST(DisplayPixels, EightBitMapsAreDrawnAndOthersRefused)
     EXPECT_EQ(5, call.dstRow);
     EXPECT_EQ(6, call.dstColumn);
     EXPECT_EQ(&context, call.platformContext);
+}
+
+TEST(FileListSuite, IsAcquiredByNameAndOpensAddressesThroughThePlatformOpener)
+{
+    Document document(1, 1, kWPModeGrey);
+    HostStandin host(document);
+    auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
+        EXPECT_EQ(kWPSelectorAbout, selector);
+        WPBasicSuite const& basic = *reinterpret_cast<AboutRecord&>(record).basicSuite;
+        void const* suite = nullptr;
+        EXPECT_EQ(kWPSuiteNotFound, basic.acquireSuite(kWPFileListSuiteName, 3, &suite));
+        EXPECT_EQ(kWPSuiteNotFound, basic.acquireSuite("another suite", kWPFileListSuiteVersion, &suite));
+        EXPECT_EQ(nullptr, suite);
+        EXPECT_EQ(kWPNoError, basic.acquireSuite(kWPFileListSuiteName, kWPFileListSuiteVersion, &suite));
+        auto const& fileList = *static_cast<WPFileListSuite const*>(suite);
+        EXPECT_EQ(kWPNotSupported, fileList.listFiles());
+        // The stand-in opens addresses with the platform's opener program, which tests replace.
+        setenv("WENDALE_URL_OPENER", "true", 1);
+        EXPECT_EQ(kWPNoError, fileList.browseURL("https://example.com/a?b=c d"));
+        setenv("WENDALE_URL_OPENER", "false", 1);
+        EXPECT_EQ(kWPNotSupported, fileList.browseURL("https://example.com/failing"));
+        unsetenv("WENDALE_URL_OPENER");
+        return kWPNoError;  // the suite is not released
+    });
+    EXPECT_EQ(kWPNoError, host.Call(*plugin, kWPSelectorAbout));
+    EXPECT_EQ((std::vector<std::string>{"https://example.com/a?b=c d", "https://example.com/failing"}),
+              host.OpenedURLs());
+    EXPECT_EQ((std::vector<std::string>{"suites still acquired when the call ended"}), host.Problems());
 }
 
 TEST(EntryPoint, AnEscapingExceptionIsCaughtAndReported)
