@@ -10,12 +10,20 @@ namespace ImageIO {
 class ImageFileError : public std::runtime_error {
  public:
   ImageFileError(const std::string& path, const std::string& problem)
-      : std::runtime_error(path + ": " + problem), path_(path), problem_(problem) {}
+      : std::runtime_error(path + ": " + OneLine(problem)), path_(path), problem_(OneLine(problem)) {}
 
   const std::string& Path() const { return path_; }
   const std::string& Problem() const { return problem_; }
 
  private:
+  // Library messages sometimes span lines; the error stays one line.
+  static std::string OneLine(std::string text) {
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
   std::string path_;
   std::string problem_;
 };

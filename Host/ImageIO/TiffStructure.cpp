@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kMaximumPointerDepth = 3;
 constexpr std::size_t kEntryBytes = 12;
+// No metadata value is anywhere near this size; a larger one is a damaged count.
+constexpr std::uint64_t kLargestValueBytes = std::uint64_t{1} << 24;
 
 bool IsPointerTag(std::uint16_t tag) {
   return tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd || tag == TiffTag::kInteropIfd;
@@ -68,10 +70,11 @@ class DirectoryReader {
     const std::size_t unit = TiffTypeSize(entry.type);
     if (unit == 0) return;  // unknown field types are skipped, as TIFF readers must
     const std::uint64_t length = std::uint64_t{unit} * entry.count;
-    if (length > source_.Size()) throw TiffStructureError("entry value reaches past the end");
+    if (length > source_.Size() || length > kLargestValueBytes)
+      throw TiffStructureError("entry value reaches past the end");
     entry.value.resize(static_cast<std::size_t>(length));
     if (length <= 4) {
-      std::memcpy(entry.value.data(), field + 8, entry.value.size());
+      std::copy(field + 8, field + 8 + entry.value.size(), entry.value.begin());
     } else {
       source_.Read(ReadU32(field + 8, order_), entry.value.size(), entry.value.data());
     }

@@ -146,3 +146,36 @@ TEST(ReadErrors, UnsupportedModesAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damage anywhere in a file, EXIF included, gives an image or an ImageFileError: nothing
+// else escapes and nothing crashes.
+TEST(ReadErrors, DamagedFilesGiveAnImageOrAClearError) {
+  TemporaryFolder folder;
+  for (const char* extension : {"tif", "png", "jpg"}) {
+    SCOPED_TRACE(extension);
+    HostImage image = PatternImage(24, 16, 3, 8);
+    image.SetExif(CameraExifBlock(ByteOrder::BigEndian));
+    image.SetIccProfile(MinimalIccProfile("RGB "));
+    const std::string whole = folder.Path(std::string("whole.") + extension);
+    WriteImageFile(image, whole);
+    const std::vector<std::uint8_t> original = ReadBytes(whole);
+    std::uint32_t state = 99;
+    for (int trial = 0; trial < 300; ++trial) {
+      std::vector<std::uint8_t> bytes = original;
+      for (int hit = 0; hit < 1 + trial % 3; ++hit) {
+        state = state * 1664525u + 1013904223u;
+        bytes[(state >> 8) % bytes.size()] = static_cast<std::uint8_t>(state >> 24);
+      }
+      const std::string path = folder.Path(std::string("damaged.") + extension);
+      WriteBytes(path, bytes);
+      try {
+        ReadImageFile(path);
+      } catch (const ImageFileError&) {
+      }
+    }
+  }
+}
+
+}  // namespace
