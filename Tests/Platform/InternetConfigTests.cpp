@@ -1,50 +1,12 @@
-#include <sys/stat.h>
-
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "InternetConfig.h"
-#include "ScopedEnvironmentVariable.h"
-#include "ScopedTemporaryFolder.h"
+#include "RecordingURLOpener.h"
 
 namespace
 {
-	// An opener program that records its arguments, one per line, and exits
-	// with the given status.
-	class RecordingOpener
-	{
-	public:
-		explicit RecordingOpener(int exitStatus)
-			: _program(_folder.GetPath() + "/opener"), _record(_folder.GetPath() + "/record"),
-			  _variable(kURLOpenerVariable, _program.c_str())
-		{
-			std::ofstream script(_program);
-			script << "#!/bin/sh\n"
-				<< "printf '%s\\n' \"$#\" > '" << _record << "'\n"
-				<< "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> '" << _record << "'; done\n"
-				<< "exit " << exitStatus << "\n";
-			script.close();
-			chmod(_program.c_str(), 0755);
-		}
-
-		std::string GetRecord() const
-		{
-			std::ifstream record(_record);
-			std::ostringstream text;
-			text << record.rdbuf();
-			return text.str();
-		}
-
-	private:
-		ScopedTemporaryFolder _folder;
-		std::string _program;
-		std::string _record;
-		ScopedEnvironmentVariable _variable;
-	};
-
 	OSStatus Launch(std::string const& address, long start, long end)
 	{
 		ICInstance instance = nullptr;
@@ -64,7 +26,7 @@ namespace
 
 TEST(InternetConfigLaunch, TheOpenerReceivesTheAddressAsOneArgumentUnchanged)
 {
-	RecordingOpener opener(0);
+	RecordingURLOpener opener(0);
 	std::string const address = "http://reports.example/bugreport/report.cgi?prod=Kestrane V2&msg=it's \"odd\";"
 		" $(touch x) `id` | cat & * ?";
 	EXPECT_EQ(noErr, Launch(address));
@@ -73,7 +35,7 @@ TEST(InternetConfigLaunch, TheOpenerReceivesTheAddressAsOneArgumentUnchanged)
 
 TEST(InternetConfigLaunch, OnlyTheSelectionIsOpened)
 {
-	RecordingOpener opener(0);
+	RecordingURLOpener opener(0);
 	EXPECT_EQ(noErr, Launch("xxhttp://a.example/yy", 2, 19));
 	EXPECT_EQ("1\nhttp://a.example/\n", opener.GetRecord());
 	EXPECT_EQ(icNoURLErr, Launch("abc", 2, 2));
@@ -84,7 +46,7 @@ TEST(InternetConfigLaunch, OnlyTheSelectionIsOpened)
 TEST(InternetConfigLaunch, AnOpenerThatFailsOrIsMissingIsAFailedLaunch)
 {
 	{
-		RecordingOpener opener(3);
+		RecordingURLOpener opener(3);
 		EXPECT_NE(noErr, Launch("http://a.example/"));
 		EXPECT_EQ("1\nhttp://a.example/\n", opener.GetRecord());
 	}
