@@ -28,11 +28,12 @@ struct HostStandin::Internals {
 
     HostMemory memory;
 
-    // The run: the document as it began and the destination of committed output.
-    std::unique_ptr<Document> source;
+    // The run: the caller's document is its source (left alone until the run ends) and
+    // a copy of it receives the committed output.
+    Document const* source = nullptr;
     std::unique_ptr<Document> destination;
     std::unique_ptr<ImageExchange> exchange;
-    std::unique_ptr<Document> lastSource, lastDestination;  // of the run that ended last
+    std::unique_ptr<Document> lastDestination;  // of the run that ended last
     WPHandle givenDescriptor = nullptr;
 
     // The call in progress.

@@ -41,6 +41,7 @@ bool IsEmpty(VRect const& r)
     return r.bottom <= r.top || r.right <= r.left;
 }
 
+// result may be the source itself: each sample is read before it is written.
 template <typename Sample>
 void BlendThroughSelection(Document const& source, Document const& destination, Document& result)
 {
@@ -91,7 +92,7 @@ void HostStandin::BeginRun()
     if (!options.bigDocument && (document.Width() > INT16_MAX || document.Height() > INT16_MAX))
         throw std::runtime_error("a document this large needs big-document coordinates");
     Internals& in = *inner;
-    in.source = std::make_unique<Document>(document);
+    in.source = &document;
     in.destination = std::make_unique<Document>(document);
     in.exchange = std::make_unique<ImageExchange>(*in.source, *in.destination, record, bigDocument, options,
                                                   in.commits, [&in](std::string const& what) { in.Problem(what); });
@@ -250,12 +251,10 @@ void HostStandin::EndRun(bool applyOutput)
             BlendThroughSelection<uint16_t>(*in.source, *in.destination, document);
     }
     in.userAbort = false;
-    // The run's documents stay for inspection; the next run replaces them.
-    in.source.swap(in.lastSource);
-    in.destination.swap(in.lastDestination);
-    in.source.reset();
-    in.destination.reset();
+    // The destination stays for inspection until the next run.
     in.exchange.reset();
+    in.source = nullptr;
+    in.lastDestination = std::move(in.destination);
 }
 
 void HostStandin::AbortAfterProgressReports(int count)
@@ -281,14 +280,6 @@ void HostStandin::FailAdvanceState(int callNumber, WPStatus status)
 void HostStandin::SetURLOpener(std::function<bool(std::string const&)> opener)
 {
     inner->urlOpener = std::move(opener);
-}
-
-Document const& HostStandin::Source() const
-{
-    Document const* d = inner->source ? inner->source.get() : inner->lastSource.get();
-    if (!d)
-        throw std::logic_error("no run has begun");
-    return *d;
 }
 
 Document const& HostStandin::Destination() const

@@ -84,7 +84,8 @@ struct BufferStatistics {
 
 class HostStandin {
 public:
-    // The document is the caller's and must outlive the stand-in.
+    // The document is the caller's and must outlive the stand-in; during a run it is the
+    // source of the input and must not be changed.
     explicit HostStandin(Document& document, HostOptions options = {});
     ~HostStandin();
     HostStandin(HostStandin const&) = delete;
@@ -115,7 +116,6 @@ public:
     FilterRecord& Record() { return record; }
     WPBigDocumentData& BigDocumentData() { return bigDocument; }
     WPDescriptorParameters& DescriptorBlock() { return descriptorBlock; }
-    Document const& Source() const;        // the document as the run began
     Document const& Destination() const;   // the source with every committed output
     std::vector<AdvanceRequest> const& Advances() const;
     std::vector<VRect> const& Commits() const;  // each output buffer handed back, in order

@@ -148,8 +148,11 @@ bool ImageExchange::Check(AdvanceRequest const& request, std::string& why) const
 
 WPStatus ImageExchange::Advance(std::string& why)
 {
-    CommitOutput();
     AdvanceRequest const request = CurrentRequest();
+    // A buffer that stays is committed when it is handed back, at the latest when the call
+    // ends: until then nothing can tell the difference.
+    if (!OutputStays(request))
+        CommitOutput();
     if (!Check(request, why))
         return kWPBadParameter;
     DeliverInput(request);
@@ -203,14 +206,19 @@ void ImageExchange::DeliverInput(AdvanceRequest const& request)
     record.inPlaneBytes = input.held ? bps : 0;
 }
 
+bool ImageExchange::OutputStays(AdvanceRequest const& request) const
+{
+    return output.held && SameRect(output.rect, request.outRect) && output.loPlane == request.outLoPlane &&
+           output.hiPlane == request.outHiPlane;
+}
+
 void ImageExchange::DeliverOutput(AdvanceRequest const& request)
 {
     int const bps = destination.BytesPerSample();
     int const planeCount = request.outHiPlane - request.outLoPlane + 1;
     if (IsEmpty(request.outRect)) {
         output = Delivery();
-    } else if (!(output.held && SameRect(output.rect, request.outRect) && output.loPlane == request.outLoPlane &&
-                 output.hiPlane == request.outHiPlane)) {
+    } else if (!OutputStays(request)) {
         Prepare(output, request.outRect, planeCount * bps);
         output.loPlane = request.outLoPlane;
         output.hiPlane = request.outHiPlane;

@@ -27,7 +27,8 @@ public:
 
     // Forgets every delivery (the record's requests are cleared by the caller).
     void Forget();
-    // Commits the current output, checks the requests and delivers them. Answers
+    // Commits the current output when its request changed, checks the requests and
+    // delivers them. Answers
     // kWPBadParameter, without delivering anything, for a request the host cannot serve;
     // `why` then tells what was wrong.
     WPStatus Advance(std::string& why);
@@ -48,6 +49,7 @@ private:
     };
 
     bool Uses32Bit() const;
+    bool OutputStays(AdvanceRequest const& request) const;
     bool Check(AdvanceRequest const& request, std::string& why) const;
     void DeliverInput(AdvanceRequest const& request);
     void DeliverOutput(AdvanceRequest const& request);
