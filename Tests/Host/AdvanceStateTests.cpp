@@ -292,6 +292,37 @@ TEST(AdvanceState, InjectedStatusIsAnsweredAtTheNthCall)
     EXPECT_EQ(kWPUserCancelled, host.Advances()[1].status);
 }
 
+TEST(Run, CallsTheSelectorsInTheHostsOrder)
+{
+    struct Case {
+        bool block;
+        int16_t playInfo;
+        short startResult;
+        std::vector<short> expected;
+    } const cases[] = {
+        {false, kWPPlayWithDialog, kWPNoError, {1, 2, 3, 5}},
+        {true, kWPPlayWithDialog, kWPNoError, {1, 2, 3, 5}},
+        {true, kWPPlayWithoutDialog, kWPNoError, {2, 3, 5}},
+        {true, kWPPlaySilent, kWPNoError, {2, 3, 5}},
+        {true, kWPPlayWithDialog, kWPUserCancelled, {1, 2, 3}},
+    };
+    Document document = PositionDocument();
+    for (Case const& c : cases) {
+        HostOptions options;
+        options.descriptorBlock = c.block;
+        options.playInfo = c.playInfo;
+        HostStandin host(document, options);
+        std::vector<short> selectors;
+        auto plugin = MakeLinkedPlugin([&](short selector, FilterRecord& record) -> short {
+            selectors.push_back(selector);
+            EXPECT_EQ(c.block, record.descriptorParameters != nullptr);
+            return selector == kWPSelectorStart ? c.startResult : short{kWPNoError};
+        });
+        EXPECT_EQ(c.startResult, host.Run(*plugin));
+        EXPECT_EQ(c.expected, selectors);
+    }
+}
+
 TEST(Run, BlendsTheCommittedOutputThroughTheSelection)
 {
     for (int16_t const mode : {int16_t(kWPModeRGB), int16_t(kWPModeGrey16)}) {
