@@ -5,11 +5,12 @@ namespace {
 
 bool KeepAll(int, std::uint16_t) { return true; }
 
-// From a TIFF file's IFD0 only the camera's identity and the Exif directory belong in the
-// block; every entry of the Exif directory (and of its interoperability directory) is kept.
+// From a TIFF file's IFD0 only the camera's identity, the orientation (so that an output in
+// another format is shown the same way up) and the Exif directory belong in the block;
+// every entry of the Exif directory (and of its interoperability directory) is kept.
 bool KeepForTiffFileBlock(int depth, std::uint16_t tag) {
   if (depth > 0) return true;
-  return tag == TiffTag::kMake || tag == TiffTag::kModel || tag == TiffTag::kExifIfd;
+  return tag == TiffTag::kMake || tag == TiffTag::kModel || tag == TiffTag::kOrientation || tag == TiffTag::kExifIfd;
 }
 
 }  // namespace
@@ -37,7 +38,8 @@ std::vector<std::uint8_t> ExifBlockFromTiffFile(const std::string& path) {
     const FileByteSource source(path);
     const TiffHeader header = ReadTiffHeader(source);
     const TiffDirectory ifd0 = ReadTiffDirectory(source, header.order, header.firstDirectory, KeepForTiffFileBlock);
-    if (ifd0.IsEmpty()) return {};
+    if (ifd0.Find(TiffTag::kMake) == nullptr && ifd0.Find(TiffTag::kModel) == nullptr && ifd0.subDirectories.empty())
+      return {};
     return SerialiseTiffBlock(ifd0, header.order);
   } catch (const TiffStructureError&) {
     return {};  // BigTIFF, or metadata that cannot be read safely: no EXIF for this image

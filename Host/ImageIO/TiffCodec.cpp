@@ -168,7 +168,16 @@ void AppendSubDirectories(const std::string& path, const ParsedExif& exif) {
   }
 }
 
+// The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
+std::uint16_t OrientationOf(const ParsedExif* exif) {
+  const TiffEntry* entry = exif == nullptr ? nullptr : exif->ifd0.Find(TiffTag::kOrientation);
+  if (entry == nullptr || entry->type != TiffType::kShort || entry->value.size() < 2) return ORIENTATION_TOPLEFT;
+  const std::uint16_t orientation = ReadU16(entry->value.data(), exif->order);
+  return orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
+}
+
 void SetMetadata(TIFF* tiff, const HostImage& image, const ParsedExif* exif) {
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, OrientationOf(exif));
   if (!image.IccProfile().empty())
     TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(image.IccProfile().size()), image.IccProfile().data());
   if (exif == nullptr) return;
@@ -246,7 +255,6 @@ void WriteTiffImage(const HostImage& image, const std::string& path) {
   TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.ColourChannels() == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
   if (image.HasAlpha()) {

@@ -84,7 +84,7 @@ struct TiffDirectory {
 
 // Pointer tags followed into sub-directories.
 namespace TiffTag {
-constexpr std::uint16_t kMake = 271, kModel = 272, kExifIfd = 34665, kGpsIfd = 34853, kInteropIfd = 40965;
+constexpr std::uint16_t kMake = 271, kModel = 272, kOrientation = 274, kExifIfd = 34665, kGpsIfd = 34853, kInteropIfd = 40965;
 }
 
 struct TiffHeader {

@@ -106,21 +106,23 @@ TEST_P(ExifByOrder, AndIccAreCarriedIntoEveryOutputFormat) {
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, ExifByOrder, ::testing::Values(ByteOrder::LittleEndian, ByteOrder::BigEndian),
                          [](const auto& info) { return std::string(OrderName(info.param)); });
 
-TEST(ExifBlockFromTiff, HoldsOnlyMakeModelAndTheExifDirectory) {
+TEST(ExifBlockFromTiff, HoldsOnlyMakeModelOrientationAndTheExifDirectory) {
   TemporaryFolder folder;
   HostImage image = PatternImage(16, 8, 1, 16);
   Exiv2::ExifData exif = DecodeExif(CameraExifBlock(ByteOrder::LittleEndian));
   exif["Exif.Image.Software"] = "a program";
-  exif["Exif.Image.Orientation"] = std::uint16_t{1};
+  exif["Exif.Image.Orientation"] = std::uint16_t{6};
   Exiv2::Blob block;
   Exiv2::ExifParser::encode(block, Exiv2::littleEndian, exif);
   image.SetExif(block);
   WriteImageFile(image, folder.Path("photo.tif"));
 
   const ParsedExif parsed = ParseExifBlock(ReadImageFile(folder.Path("photo.tif")).Exif());
-  ASSERT_EQ(parsed.ifd0.entries.size(), 2u);
+  ASSERT_EQ(parsed.ifd0.entries.size(), 3u);
   EXPECT_EQ(parsed.ifd0.entries[0].tag, TiffTag::kMake);
   EXPECT_EQ(parsed.ifd0.entries[1].tag, TiffTag::kModel);
+  EXPECT_EQ(parsed.ifd0.entries[2].tag, TiffTag::kOrientation);  // carried through the TIFF's own tag
+  EXPECT_EQ(ReadU16(parsed.ifd0.entries[2].value.data(), parsed.order), 6);
   ASSERT_EQ(parsed.ifd0.subDirectories.size(), 1u);
   EXPECT_NE(parsed.ifd0.subDirectories.at(TiffTag::kExifIfd).Find(33437), nullptr);  // FNumber
 }
@@ -211,6 +213,30 @@ TEST(TiffStructure, WritesValuesOutOfLineOnWordBoundariesAndRoundTrips) {
         EXPECT_EQ(ReadU32(field + 8, order) % 2, 0u);
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The sample image the README runs the focus filter on gives it a camera: f-number and
+// focal-plane resolution in the Exif directory, Make and Model beside the pointer in IFD0.
+TEST(SampleImage, CarriesTheCameraDataTheFocusFilterReads) {
+  const HostImage sample = ReadImageFile(std::string(IMAGEIO_SAMPLES_FOLDER) + "/sample.jpg");
+  EXPECT_EQ(sample.Channels(), 3);
+  EXPECT_GE(sample.Width(), 256);
+  const ParsedExif exif = ParseExifBlock(sample.Exif());
+  ASSERT_NE(exif.ifd0.Find(TiffTag::kMake), nullptr);
+  ASSERT_NE(exif.ifd0.Find(TiffTag::kModel), nullptr);
+  const TiffDirectory& photo = exif.ifd0.subDirectories.at(TiffTag::kExifIfd);
+  const struct {
+    std::uint16_t tag;
+    std::uint16_t type;
+  } wanted[] = {{33437, TiffType::kRational}, {41486, TiffType::kRational}, {41488, TiffType::kShort}};
+  for (const auto& entry : wanted) {
+    ASSERT_NE(photo.Find(entry.tag), nullptr) << entry.tag;
+    EXPECT_EQ(photo.Find(entry.tag)->type, entry.type) << entry.tag;
   }
 }
 
