@@ -1,0 +1,73 @@
+// Owned, lockable storage for rings: a buffer of exactly the floats a ring
+// type needs for its extents, a scoped lock that hands out the ring, and a
+// buffer that stays locked for its whole life. Copies share the block.
+#ifndef XFOURIERTYPEBUFFER_H
+#define XFOURIERTYPEBUFFER_H
+
+#include "XBuffer.h"
+
+namespace XFFT
+{
+	template <class T>
+	class XFourierTypeBuffer
+	{
+	public:
+		typedef typename T::XExtents XExtents;
+
+		// New storage of T's float count for the extents.
+		explicit XFourierTypeBuffer(XExtents const& extents)
+			: mExtents(extents), mBuffer(T::GetMemoryNeededForExtents(extents))
+		{
+		}
+		// Shares the given buffer's block.
+		XFourierTypeBuffer(XExtents const& extents, XBuffer<float>& buffer) : mExtents(extents), mBuffer(buffer) {}
+
+		XExtents const& GetExtents() const { return mExtents; }
+		XBuffer<float>& GetBuffer() { return mBuffer; }
+		XBuffer<float> GetSharedCopyOfBuffer() const { return mBuffer; }
+
+	private:
+		XExtents mExtents;
+		XBuffer<float> mBuffer;
+	};
+
+	template <class T>
+	class XFourierTypeBufferLock
+	{
+	public:
+		explicit XFourierTypeBufferLock(XFourierTypeBuffer<T>& buffer) : mBuffer(buffer), mLock(buffer.GetBuffer()) {}
+		virtual ~XFourierTypeBufferLock() {}
+
+		float* GetMemory() const { return mLock.GetData(); }
+		// The ring over the locked memory; valid while the lock lives.
+		T GetFourierType() const { return T(mBuffer.GetExtents(), GetMemory()); }
+
+	private:
+		XFourierTypeBuffer<T>& mBuffer;
+		XBufferLock<float> mLock;
+	};
+
+	// Locked from construction to destruction; a copy shares the block and
+	// takes a lock of its own.
+	template <class T>
+	class XLockedFourierTypeBuffer : public XFourierTypeBuffer<T>, public XFourierTypeBufferLock<T>
+	{
+	public:
+		typedef typename T::XExtents XExtents;
+
+		explicit XLockedFourierTypeBuffer(XExtents const& extents)
+			: XFourierTypeBuffer<T>(extents), XFourierTypeBufferLock<T>(GetBufferBase())
+		{
+		}
+		XLockedFourierTypeBuffer(XLockedFourierTypeBuffer const& other)
+			: XFourierTypeBuffer<T>(other), XFourierTypeBufferLock<T>(GetBufferBase())
+		{
+		}
+		XLockedFourierTypeBuffer& operator=(XLockedFourierTypeBuffer const&) = delete;
+
+	private:
+		XFourierTypeBuffer<T>& GetBufferBase() { return *this; }
+	};
+}
+
+#endif

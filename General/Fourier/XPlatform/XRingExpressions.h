@@ -1,0 +1,514 @@
+// Ring adaptors and lazy ring expressions. An expression says how each cell's
+// value is obtained from other rings, constants, fields or raster views and
+// element functors; nothing is computed until the sweep engine (XSweepRing.h)
+// walks an assignment or a reduction over a box of cells. Operands are held
+// by value: a stored ring is only its extents and address.
+//
+// Every ring offers the ring protocol: XCellType, GetCell (x, y), left and
+// right row iterators that step two cells (GetCell, StepTwice, and SetCell on
+// writable rings), GetFencePeriod and PrepareForSweep; destinations also
+// offer GetReadBounds.
+#ifndef XRINGEXPRESSIONS_H
+#define XRINGEXPRESSIONS_H
+
+#include "XException.h"
+#include "XHyperRing.h"
+#include "XRasterSpace.h"
+#include "XUsefulMaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+// ---------------------------------------------------------------------------
+// Element functors
+// ---------------------------------------------------------------------------
+
+// (re c, re c): a real-valued spectrum in the copied form the kernel products expect.
+struct XCopyRealToImag
+{
+	std::complex<float> operator()(std::complex<float> const& c) const { return std::complex<float>(c.real(), c.real()); }
+};
+
+struct XRealOfComplex
+{
+	float operator()(std::complex<float> const& c) const { return c.real(); }
+};
+
+template <class T>
+struct XExp
+{
+	T operator()(T v) const { return std::exp(v); }
+};
+
+template <class T>
+struct XAbsFunctor
+{
+	T operator()(T v) const { return XAbs(v); }
+};
+
+namespace XFFT
+{
+	// std::max (v, 0): v unless v < 0, so -0.0 and NaN pass unchanged.
+	// (The geometry layer's ClampUpToZero template maps both to +0.)
+	struct ClampUpToZero
+	{
+		float operator()(float v) const { return std::max(v, 0.0f); }
+	};
+
+	// The type two cell types combine to: float for two floats, else complex.
+	template <class A, class B>
+	struct XArithmeticOperatorResult
+	{
+		typedef std::complex<float> result_type;
+	};
+
+	template <>
+	struct XArithmeticOperatorResult<float, float>
+	{
+		typedef float result_type;
+	};
+
+	template <class R>
+	using XLeftIteratorOf = decltype(std::declval<R const&>().GetLeftIterator(0, 0));
+	template <class R>
+	using XRightIteratorOf = decltype(std::declval<R const&>().GetRightIterator(0, 0));
+
+	// Fence period of the leaves that have none: constants and fields.
+	int const unboundedFencePeriod = 0x10000;
+
+	// -----------------------------------------------------------------------
+	// Leaves
+	// -----------------------------------------------------------------------
+
+	template <class T>
+	class XRingForConstant : public XRingWrapper<XRingForConstant<T>>
+	{
+	public:
+		typedef T XCellType;
+
+		class XRowIterator
+		{
+		public:
+			explicit XRowIterator(T const& value) : mValue(value) {}
+			T GetCell() const { return mValue; }
+			void StepTwice() {}
+
+		private:
+			T mValue;
+		};
+
+		explicit XRingForConstant(T const& value) : mValue(value) {}
+
+		T GetCell(int, int) const { return mValue; }
+		XRowIterator GetLeftIterator(int, int) const { return XRowIterator(mValue); }
+		XRowIterator GetRightIterator(int, int) const { return XRowIterator(mValue); }
+		int GetFencePeriod() const { return unboundedFencePeriod; }
+		void PrepareForSweep(XMathRectInt<2, int> const&) const {}
+
+	private:
+		T mValue;
+	};
+
+	template <class F>
+	class XRowIteratorForFieldFunctional
+	{
+	public:
+		XRowIteratorForFieldFunctional(F const& field, int x, int y) : mField(field), mX(x), mY(y) {}
+		float GetCell() const { return mField(MakeVector(mX, mY)); }
+		void StepTwice() { mX += 2; }
+
+	private:
+		F mField;
+		int mX;
+		int mY;
+	};
+
+	// A field evaluated at each cell (a copyable functional from
+	// XMathVector<2, int> to float).
+	template <class F>
+	class XRingForFieldFunctional : public XRingWrapper<XRingForFieldFunctional<F>>
+	{
+	public:
+		typedef float XCellType;
+		typedef XRowIteratorForFieldFunctional<F> XRowIterator;
+
+		explicit XRingForFieldFunctional(F const& field) : mField(field) {}
+
+		float GetCell(int x, int y) const { return mField(MakeVector(x, y)); }
+		XRowIterator GetLeftIterator(int x, int y) const { return XRowIterator(mField, x, y); }
+		XRowIterator GetRightIterator(int x, int y) const { return XRowIterator(mField, x, y); }
+		int GetFencePeriod() const { return unboundedFencePeriod; }
+		void PrepareForSweep(XMathRectInt<2, int> const&) const {}
+
+	private:
+		F mField;
+	};
+
+	// A raster view read and written as a ring; cells are the view's cells,
+	// never wrapped. Cells outside the view are the caller's error, checked in
+	// debug and sanitizer builds.
+	template <class T>
+	class XRingForRasterSpace : public XRingWrapper<XRingForRasterSpace<T>>
+	{
+	public:
+		typedef T XCellType;
+
+		class XRowIterator
+		{
+		public:
+			XRowIterator(T* cell, int doubledStep) : mCell(cell), mDoubledStep(doubledStep) {}
+			T GetCell() const { return *mCell; }
+			void SetCell(T const& value) { *mCell = value; }
+			void StepTwice() { mCell += mDoubledStep; }
+
+		private:
+			T* mCell;
+			int mDoubledStep;
+		};
+
+		explicit XRingForRasterSpace(XRasterSpace<2, T> const& view) : mView(view) {}
+
+		T GetCell(int x, int y) const { return *GetAddress(x, y); }
+		void SetCell(T const& value, int x, int y) const { *GetAddress(x, y) = value; }
+		XRowIterator GetRowIterator(int x, int y) const { return XRowIterator(GetAddress(x, y), 2 * mView.GetSteps()[0]); }
+		XRowIterator GetLeftIterator(int x, int y) const { return GetRowIterator(x, y); }
+		XRowIterator GetRightIterator(int x, int y) const { return GetRowIterator(x, y); }
+
+		XMathRectInt<2, int> GetReadBounds() const { return mView.GetBounds(); }
+		int GetFencePeriod() const { return mView.GetBounds().GetExtents()[0] / 2; }
+		void PrepareForSweep(XMathRectInt<2, int> const&) const {}
+
+		template <class S>
+		void CopyIn(XRingWrapper<S> const& source) const;
+
+	private:
+		T* GetAddress(int x, int y) const
+		{
+			XMathRectInt<2, int> const& bounds = mView.GetBounds();
+			XDEBUG_ASSERT(x >= bounds.GetLeft()[0] && x < bounds.GetRight()[0]);
+			XDEBUG_ASSERT(y >= bounds.GetLeft()[1] && y < bounds.GetRight()[1]);
+			static_cast<void>(bounds);
+			static_cast<void>(x);
+			static_cast<void>(y);
+			return mView.GetAddressOfCell(MakeVector(x, y));
+		}
+
+		XRasterSpace<2, T> mView;
+	};
+
+	// -----------------------------------------------------------------------
+	// Compounds
+	// -----------------------------------------------------------------------
+
+	template <class Iterator, class Functor>
+	class XExpressionOn1Iterators
+	{
+	public:
+		XExpressionOn1Iterators(Iterator const& operand, Functor const& functor) : mOperand(operand), mFunctor(functor) {}
+		auto GetCell() { return mFunctor(mOperand.GetCell()); }
+		void StepTwice() { mOperand.StepTwice(); }
+
+	private:
+		Iterator mOperand;
+		Functor mFunctor;
+	};
+
+	template <class R, class Functor>
+	class XExpressionOn1Rings : public XRingWrapper<XExpressionOn1Rings<R, Functor>>
+	{
+	public:
+		typedef std::decay_t<decltype(std::declval<Functor const&>()(std::declval<typename R::XCellType>()))> XCellType;
+
+		XExpressionOn1Rings(R const& operand, Functor const& functor) : mOperand(operand), mFunctor(functor) {}
+
+		XCellType GetCell(int x, int y) const { return mFunctor(mOperand.GetCell(x, y)); }
+		XExpressionOn1Iterators<XLeftIteratorOf<R>, Functor> GetLeftIterator(int x, int y) const
+		{
+			return {mOperand.GetLeftIterator(x, y), mFunctor};
+		}
+		XExpressionOn1Iterators<XRightIteratorOf<R>, Functor> GetRightIterator(int x, int y) const
+		{
+			return {mOperand.GetRightIterator(x, y), mFunctor};
+		}
+		int GetFencePeriod() const { return mOperand.GetFencePeriod(); }
+		void PrepareForSweep(XMathRectInt<2, int> const& rect) const { mOperand.PrepareForSweep(rect); }
+
+	private:
+		R mOperand;
+		Functor mFunctor;
+	};
+
+	// The right operand's cell is read before the left one's.
+	template <class Left, class Right, class Functor>
+	class XExpressionOn2Iterators
+	{
+	public:
+		XExpressionOn2Iterators(Left const& left, Right const& right, Functor const& functor)
+			: mLeft(left), mRight(right), mFunctor(functor)
+		{
+		}
+		auto GetCell()
+		{
+			auto const right = mRight.GetCell();
+			auto const left = mLeft.GetCell();
+			return mFunctor(left, right);
+		}
+		void StepTwice()
+		{
+			mLeft.StepTwice();
+			mRight.StepTwice();
+		}
+
+	private:
+		Left mLeft;
+		Right mRight;
+		Functor mFunctor;
+	};
+
+	template <class A, class B, class Functor>
+	class XExpressionOn2Rings : public XRingWrapper<XExpressionOn2Rings<A, B, Functor>>
+	{
+	public:
+		typedef std::decay_t<decltype(std::declval<Functor const&>()(
+			std::declval<typename A::XCellType>(), std::declval<typename B::XCellType>()))>
+			XCellType;
+
+		XExpressionOn2Rings(A const& left, B const& right, Functor const& functor)
+			: mLeft(left), mRight(right), mFunctor(functor)
+		{
+		}
+
+		XCellType GetCell(int x, int y) const
+		{
+			auto const right = mRight.GetCell(x, y);
+			auto const left = mLeft.GetCell(x, y);
+			return mFunctor(left, right);
+		}
+		XExpressionOn2Iterators<XLeftIteratorOf<A>, XLeftIteratorOf<B>, Functor> GetLeftIterator(int x, int y) const
+		{
+			return {mLeft.GetLeftIterator(x, y), mRight.GetLeftIterator(x, y), mFunctor};
+		}
+		XExpressionOn2Iterators<XRightIteratorOf<A>, XRightIteratorOf<B>, Functor> GetRightIterator(int x, int y) const
+		{
+			return {mLeft.GetRightIterator(x, y), mRight.GetRightIterator(x, y), mFunctor};
+		}
+		int GetFencePeriod() const { return XMin(mLeft.GetFencePeriod(), mRight.GetFencePeriod()); }
+		void PrepareForSweep(XMathRectInt<2, int> const& rect) const
+		{
+			mLeft.PrepareForSweep(rect);
+			mRight.PrepareForSweep(rect);
+		}
+
+	private:
+		A mLeft;
+		B mRight;
+		Functor mFunctor;
+	};
+
+	// Copies one cell per GetCell; a float assigned to a complex cell becomes (v, 0).
+	template <class SourceIterator, class DestinationIterator, class DestinationCell>
+	class XRowIteratorForCopy
+	{
+	public:
+		XRowIteratorForCopy(SourceIterator const& source, DestinationIterator const& destination)
+			: mSource(source), mDestination(destination)
+		{
+		}
+		void GetCell() { mDestination.SetCell(DestinationCell(mSource.GetCell())); }
+		void StepTwice()
+		{
+			mSource.StepTwice();
+			mDestination.StepTwice();
+		}
+
+	private:
+		SourceIterator mSource;
+		DestinationIterator mDestination;
+	};
+
+	template <class S, class D>
+	class XRingForAssignment : public XRingWrapper<XRingForAssignment<S, D>>
+	{
+	public:
+		typedef typename D::XCellType XCellType;
+		typedef XRowIteratorForCopy<XLeftIteratorOf<S>, XLeftIteratorOf<D>, XCellType> XLeftIterator;
+		typedef XRowIteratorForCopy<XRightIteratorOf<S>, XRightIteratorOf<D>, XCellType> XRightIterator;
+
+		XRingForAssignment(S const& source, D const& destination) : mSource(source), mDestination(destination) {}
+
+		// Assigns the cell.
+		void GetCell(int x, int y) const { mDestination.SetCell(XCellType(mSource.GetCell(x, y)), x, y); }
+		XLeftIterator GetLeftIterator(int x, int y) const
+		{
+			return XLeftIterator(mSource.GetLeftIterator(x, y), mDestination.GetLeftIterator(x, y));
+		}
+		XRightIterator GetRightIterator(int x, int y) const
+		{
+			return XRightIterator(mSource.GetRightIterator(x, y), mDestination.GetRightIterator(x, y));
+		}
+		int GetFencePeriod() const { return XMin(mSource.GetFencePeriod(), mDestination.GetFencePeriod()); }
+		void PrepareForSweep(XMathRectInt<2, int> const& rect) const
+		{
+			mSource.PrepareForSweep(rect);
+			mDestination.PrepareForSweep(rect);
+		}
+
+	private:
+		S mSource;
+		D mDestination;
+	};
+
+	// Feeds every swept cell of a ring to an accumulator. Each row iterator
+	// sums into a private accumulator and adds it into the caller's when it
+	// is destroyed, so the caller's result is complete once the sweep returns.
+	template <class R, class Accumulator>
+	class XRingReduction : public XRingWrapper<XRingReduction<R, Accumulator>>
+	{
+	public:
+		typedef typename R::XCellType XCellType;
+
+		template <class Iterator>
+		class XRowIterator
+		{
+		public:
+			XRowIterator(Iterator const& iterator, Accumulator* caller) : mIterator(iterator), mCaller(caller) {}
+			XRowIterator(XRowIterator const&) = delete;
+			XRowIterator& operator=(XRowIterator const&) = delete;
+			XRowIterator(XRowIterator&& other)
+				: mIterator(other.mIterator), mPrivate(other.mPrivate), mCaller(other.mCaller)
+			{
+				other.mCaller = nullptr;
+			}
+			~XRowIterator()
+			{
+				if (mCaller)
+					mCaller->Include(mPrivate);
+			}
+
+			void GetCell() { mPrivate(mIterator.GetCell()); }
+			void StepTwice() { mIterator.StepTwice(); }
+
+		private:
+			Iterator mIterator;
+			Accumulator mPrivate;
+			Accumulator* mCaller;
+		};
+
+		XRingReduction(R const& ring, Accumulator* accumulator) : mRing(ring), mAccumulator(accumulator) {}
+
+		void GetCell(int x, int y) const { (*mAccumulator)(mRing.GetCell(x, y)); }
+		XRowIterator<XLeftIteratorOf<R>> GetLeftIterator(int x, int y) const
+		{
+			return XRowIterator<XLeftIteratorOf<R>>(mRing.GetLeftIterator(x, y), mAccumulator);
+		}
+		XRowIterator<XRightIteratorOf<R>> GetRightIterator(int x, int y) const
+		{
+			return XRowIterator<XRightIteratorOf<R>>(mRing.GetRightIterator(x, y), mAccumulator);
+		}
+		int GetFencePeriod() const { return mRing.GetFencePeriod(); }
+		void PrepareForSweep(XMathRectInt<2, int> const& rect) const { mRing.PrepareForSweep(rect); }
+
+	private:
+		R mRing;
+		Accumulator* mAccumulator;
+	};
+
+	// A single-precision running sum.
+	template <class T>
+	struct XSumRingReductionPlugin
+	{
+		T sum = T(0);
+
+		T operator()(T value)
+		{
+			sum += value;
+			return value;
+		}
+		void Include(XSumRingReductionPlugin const& other) { sum += other.sum; }
+	};
+
+	// -----------------------------------------------------------------------
+	// Factories and operators
+	// -----------------------------------------------------------------------
+
+	template <class T>
+	XRingForConstant<T> MakeRingForConstant(T const& value)
+	{
+		return XRingForConstant<T>(value);
+	}
+
+	template <class F>
+	XRingForFieldFunctional<F> MakeRingForFieldFunctional(F const& field)
+	{
+		return XRingForFieldFunctional<F>(field);
+	}
+
+	// The view relabelled so that its left corner is ring cell (0, 0).
+	template <class T>
+	XRingForRasterSpace<T> MakeRingForRasterSpaceMovingLeftCornerToOrigin(XRasterSpace<2, T> const& view)
+	{
+		return XRingForRasterSpace<T>(view.GetMoveLeftCornerToOrigin());
+	}
+
+	template <class T>
+	XRingForRasterSpace<T> MakeRingForRasterSpace(XRasterSpace<2, T> const& view)
+	{
+		return MakeRingForRasterSpaceMovingLeftCornerToOrigin(view);
+	}
+
+	template <class R, class Functor>
+	XExpressionOn1Rings<R, Functor> MakeExpressionOnRings(XRingWrapper<R> const& operand, Functor const& functor)
+	{
+		return XExpressionOn1Rings<R, Functor>(operand.GetRing(), functor);
+	}
+
+	template <class A, class B, class Functor>
+	XExpressionOn2Rings<A, B, Functor> MakeExpressionOnRings(
+		XRingWrapper<A> const& left, XRingWrapper<B> const& right, Functor const& functor)
+	{
+		return XExpressionOn2Rings<A, B, Functor>(left.GetRing(), right.GetRing(), functor);
+	}
+
+	template <class A, class B>
+	using XOperatorType = typename XArithmeticOperatorResult<typename A::XCellType, typename B::XCellType>::result_type;
+
+	template <class A, class B>
+	XExpressionOn2Rings<A, B, std::multiplies<XOperatorType<A, B>>> operator*(
+		XRingWrapper<A> const& left, XRingWrapper<B> const& right)
+	{
+		return MakeExpressionOnRings(left, right, std::multiplies<XOperatorType<A, B>>());
+	}
+
+	template <class A, class B>
+	XExpressionOn2Rings<A, B, std::plus<XOperatorType<A, B>>> operator+(
+		XRingWrapper<A> const& left, XRingWrapper<B> const& right)
+	{
+		return MakeExpressionOnRings(left, right, std::plus<XOperatorType<A, B>>());
+	}
+
+	template <class A, class B>
+	XExpressionOn2Rings<A, B, std::divides<XOperatorType<A, B>>> operator/(
+		XRingWrapper<A> const& left, XRingWrapper<B> const& right)
+	{
+		return MakeExpressionOnRings(left, right, std::divides<XOperatorType<A, B>>());
+	}
+
+	template <class S, class D>
+	XRingForAssignment<S, D> MakeRingForAssignment(XRingWrapper<S> const& source, XRingWrapper<D> const& destination)
+	{
+		return XRingForAssignment<S, D>(source.GetRing(), destination.GetRing());
+	}
+
+	// The accumulator must outlive the sweep.
+	template <class R, class Accumulator>
+	XRingReduction<R, Accumulator> MakeRingReduction(XRingWrapper<R> const& ring, Accumulator& accumulator)
+	{
+		return XRingReduction<R, Accumulator>(ring.GetRing(), &accumulator);
+	}
+}
+
+#endif

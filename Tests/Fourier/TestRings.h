@@ -1,0 +1,103 @@
+// Test doubles for the ring protocol: a ring that logs every cell it is asked
+// for (and by which kind of visit), and a symmetric real field standing in for
+// the lens models' transfer functions.
+#pragma once
+
+#include "XRingExpressions.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace TestRings
+{
+	struct XVisit
+	{
+		int x;
+		int y;
+		char how;    // 'c' cell by cell, 'l' left iterator, 'r' right iterator
+
+		bool operator==(XVisit const& other) const { return x == other.x && y == other.y && how == other.how; }
+	};
+
+	inline std::ostream& operator<<(std::ostream& out, XVisit const& visit)
+	{
+		return out << "(" << visit.x << "," << visit.y << "," << visit.how << ")";
+	}
+
+	typedef std::vector<XVisit> XVisitLog;
+
+	// Reads as x + 100 y and logs each read.
+	class XLoggingRing : public XFFT::XRingWrapper<XLoggingRing>
+	{
+	public:
+		typedef float XCellType;
+
+		class XRowIterator
+		{
+		public:
+			XRowIterator(XVisitLog* log, int x, int y, char how) : mLog(log), mX(x), mY(y), mHow(how) {}
+			float GetCell()
+			{
+				mLog->push_back({mX, mY, mHow});
+				return float(mX + 100 * mY);
+			}
+			void StepTwice() { mX += 2; }
+
+		private:
+			XVisitLog* mLog;
+			int mX;
+			int mY;
+			char mHow;
+		};
+
+		XLoggingRing(XVisitLog* log, int fencePeriod) : mLog(log), mFencePeriod(fencePeriod) {}
+
+		float GetCell(int x, int y) const
+		{
+			mLog->push_back({x, y, 'c'});
+			return float(x + 100 * y);
+		}
+		XRowIterator GetLeftIterator(int x, int y) const { return XRowIterator(mLog, x, y, 'l'); }
+		XRowIterator GetRightIterator(int x, int y) const { return XRowIterator(mLog, x, y, 'r'); }
+		int GetFencePeriod() const { return mFencePeriod; }
+		void PrepareForSweep(XMathRectInt<2, int> const&) const {}
+
+	private:
+		XVisitLog* mLog;
+		int mFencePeriod;
+	};
+
+	// A Gaussian of the frequency, 1 at (0, 0), symmetric in x and y.
+	struct XSymmetricField
+	{
+		float width = 3.0f;
+		float operator()(XMathVector<2, int> const& cell) const
+		{
+			return std::exp(-float(cell[0] * cell[0] + cell[1] * cell[1]) / (width * width));
+		}
+	};
+
+	// An accumulator that records the order of its additions: a value alone,
+	// or a bracket for the private sum of a row iterator.
+	struct XTermLog
+	{
+		std::vector<std::string> terms;
+
+		float operator()(float v)
+		{
+			terms.push_back(std::to_string(int(v)));
+			return v;
+		}
+		void Include(XTermLog const& other)
+		{
+			if (other.terms.empty())
+				return;
+			std::string joined;
+			for (auto const& term : other.terms)
+				joined += (joined.empty() ? "" : "+") + term;
+			terms.push_back(other.terms.size() == 1 ? joined : "(" + joined + ")");
+		}
+	};
+}
