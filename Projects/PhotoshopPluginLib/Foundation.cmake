@@ -24,12 +24,14 @@ add_library(foundation STATIC
   ${GENERAL}/DataStorage/XPlatform/XFileIOException.cpp
   ${GENERAL}/DataStorage/XPlatform/XPersistantDataReaderWriterUsingFile.cpp
   ${GENERAL}/DataStorage/Mac/MPathRepresentationForCarbon.cpp
+  ${GENERAL}/Threads/XPlatform/XMessageBroadcaster.cpp
 )
 target_include_directories(foundation PUBLIC
   ${GENERAL}/Utilities/XPlatform
   ${GENERAL}/Utilities/Mac
   ${GENERAL}/DataStorage/XPlatform
   ${GENERAL}/DataStorage/Mac
+  ${GENERAL}/Threads/XPlatform
 )
 target_link_libraries(foundation PUBLIC platform_coreservices platform_corefoundation platform_internetconfig
   platform_loader Boost::headers Boost::regex Boost::thread Threads::Threads)
