@@ -14,6 +14,8 @@ add_library(hostlayer STATIC
   ${PHOTOSHOP}/XPlatform/XPSSelectionLock.cpp
   ${PHOTOSHOP}/XPlatform/XPSLockableMemory.cpp
   ${PHOTOSHOP}/XPlatform/XPSPixelMapFunctions.cpp
+  ${PHOTOSHOP}/XPlatform/XPSPixelBuffer.cpp
+  ${PHOTOSHOP}/XPlatform/XPSInputImageLock.cpp
 )
 target_include_directories(hostlayer PUBLIC ${PHOTOSHOP}/XPlatform ${PHOTOSHOP}/Mac)
 target_link_libraries(hostlayer PUBLIC foundation raster platform_pluginapi)

@@ -33,6 +33,10 @@ public:
 	// The status the next advance-state calls answer.
 	static WPStatus advanceStatus;
 
+	// An 8-bit greyscale image the record delivers as input: pixel (x, y)
+	// holds value(x, y), delivered by point sampling at the requested level.
+	void SetGreyImage(int width, int height, unsigned char (*value)(int x, int y));
+
 	// Gives the record 32-bit coordinates.
 	void UseBigDocument();
 	void SetImage(int width, int height, long mode, int planes);
@@ -44,4 +48,11 @@ public:
 private:
 	XPSFilterRecordLock* _lock;
 	WPBigDocumentData _big;
+	unsigned char (*_value)(int, int);
+	std::vector<unsigned char> _input;
+
+
+public:
+	// Fills the input buffer for the record's current input request.
+	void Deliver();
 };
