@@ -9,6 +9,7 @@ add_library(foundation STATIC
   ${GENERAL}/Utilities/XPlatform/XProductInfo.cpp
   ${GENERAL}/Utilities/XPlatform/XUsefulMaths.cpp
   ${GENERAL}/Utilities/XPlatform/XUnitConversions.cpp
+  ${GENERAL}/Utilities/XPlatform/XSharedStrings.cpp
   ${GENERAL}/Utilities/Mac/MOSStatusException.cpp
   ${GENERAL}/Utilities/Mac/MStringConversions.cpp
   ${GENERAL}/Utilities/Mac/MSharedLibraryBundleLocator.cpp
