@@ -1,5 +1,6 @@
 #include "XSobel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -31,47 +32,68 @@ void RunningMeanAlongRows(XRasterSpace<N, float> const& view, unsigned int n)
 	});
 }
 
-// The same arithmetic for a plane whose rows lie side by side in memory (step 1
-// across rows, as after the axes of a tight plane are swapped): all rows advance
-// together, so the inner loop runs over contiguous samples.
-void RunningMeanAcrossAdjacentRows(XRasterSpace<2, float> const& view, unsigned int n)
+// The same arithmetic for a band of rows of a plane, all rows advancing
+// together so that their running sums form independent chains: rows r of the
+// band start at base + r·rowStep. With kAdjacent (rows side by side in memory,
+// row step 1) the inner loop runs over contiguous samples and vectorises.
+template <bool kAdjacent>
+void RunningMeanOfRowBand(float* base, std::ptrdiff_t s, std::ptrdiff_t rowStep, int e, int rows, unsigned int n,
+						  float* sums)
 {
 	float const divisor = static_cast<float>(n);
-	std::ptrdiff_t const s = view.GetSteps()[0];
+	std::ptrdiff_t const rs = kAdjacent ? 1 : rowStep;
 	std::ptrdiff_t const lead = static_cast<std::ptrdiff_t>(n - 1) * s;
-	int const e = view.GetBounds().GetExtents()[0];
-	int const rows = view.GetBounds().GetExtents()[1];
-	std::vector<float> sums(static_cast<std::size_t>(rows), 0.0f);
-	float* const base = view.GetAddressOfCell(view.GetBounds().GetLeftCell());
+	for (int r = 0; r < rows; ++r)
+		sums[r] = 0.0f;
 	for (unsigned int k = 0; k + 1 < n; ++k)
 	{
 		float const* q = base + static_cast<std::ptrdiff_t>(k) * s;
 		for (int r = 0; r < rows; ++r)
-			sums[r] += q[r];
+			sums[r] += q[r * rs];
 	}
 	for (int j = 0; j < e; ++j)
 	{
 		float* const p = base + static_cast<std::ptrdiff_t>(j) * s;
 		float const* const q = p + lead;
-		float* const sum = sums.data();
 		for (int r = 0; r < rows; ++r)
 		{
-			float const h = sum[r] + q[r];
-			float const old = p[r];
-			p[r] = h / divisor;
-			sum[r] = h - old;
+			float const h = sums[r] + q[r * rs];
+			float const old = p[r * rs];
+			p[r * rs] = h / divisor;
+			sums[r] = h - old;
 		}
 	}
 }
 
-template <int N>
-bool HasDistinctAdjacentRows(XRasterSpace<N, float> const& view)
+// The running mean of a 2-D view whose rows are known not to share memory:
+// either tight rows (step 1 along a row, rows at least a row's length apart)
+// or rows side by side (row step 1, samples of a row at least the row count
+// apart). Returns false, doing nothing, for any other layout.
+bool RunningMeanOfDistinctRows(XRasterSpace<2, float> const& view, unsigned int n)
 {
-	if constexpr (N == 2)
-		return view.GetSteps()[1] == 1 && std::abs(view.GetSteps()[0]) >= view.GetBounds().GetExtents()[1] &&
-			   !view.GetBounds().IsEmpty();
-	else
-		return false;
+	XMathRectInt<2, int> const& bounds = view.GetBounds();
+	int const e = bounds.GetExtents()[0];
+	int const rows = bounds.GetExtents()[1];
+	std::ptrdiff_t const s = view.GetSteps()[0];
+	std::ptrdiff_t const rowStep = view.GetSteps()[1];
+	if (bounds.IsEmpty())
+		return true;
+	float* const base = view.GetAddressOfCell(bounds.GetLeftCell());
+	if (rowStep == 1 && std::abs(s) >= rows)
+	{
+		std::vector<float> sums(static_cast<std::size_t>(rows));
+		RunningMeanOfRowBand<true>(base, s, 1, e, rows, n, sums.data());
+		return true;
+	}
+	if (s == 1 && std::abs(rowStep) >= static_cast<std::ptrdiff_t>(e) + (n - 1))
+	{
+		int const kBand = 8;
+		float sums[kBand];
+		for (int r = 0; r < rows; r += kBand)
+			RunningMeanOfRowBand<false>(base + r * rowStep, 1, rowStep, e, std::min(kBand, rows - r), n, sums);
+		return true;
+	}
+	return false;
 }
 } // namespace
 
@@ -86,9 +108,7 @@ XRasterSpace<N, float> DoMovingAverageInFirstDimension(XRasterSpace<N, float> vi
 	view.SetBounds(bounds);
 	if constexpr (N == 2)
 	{
-		if (HasDistinctAdjacentRows(view))
-			RunningMeanAcrossAdjacentRows(view, n);
-		else
+		if (!RunningMeanOfDistinctRows(view, n))
 			RunningMeanAlongRows(view, n);
 	}
 	else
