@@ -28,6 +28,12 @@ struct ParsedExif {
 // Reads a block completely; throws TiffStructureError when it is malformed.
 ParsedExif ParseExifBlock(const std::vector<std::uint8_t>& block);
 
+// Puts the block's sub-directories (Exif, GPS) into a finished TIFF file whose IFD0 holds
+// placeholder pointer entries for them: libtiff cannot write a directory of arbitrary
+// entries, so they are appended at the end of the file, in its byte order, and IFD0's
+// pointers are set to them. Throws TiffStructureError when that fails.
+void AppendExifSubDirectories(const std::string& tiffPath, const ParsedExif& exif);
+
 // The text of an ASCII entry up to its first NUL (or its end when it has none).
 std::string AsciiValue(const TiffEntry& entry);
 

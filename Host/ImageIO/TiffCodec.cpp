@@ -1,12 +1,10 @@
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <tiffio.h>
 
 #include "CodecSupport.h"
@@ -126,48 +124,6 @@ void ReadTiles(const std::string& path, TIFF* tiff, HostImage& image, TiffMessag
 constexpr ttag_t kCarriedTextTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL,
                                        TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT};
 
-// libtiff cannot write a directory of arbitrary entries, so the Exif (and GPS) directories
-// are appended after libtiff has finished, and IFD0's pointer entries, written by libtiff
-// as placeholders, are set to them.
-void AppendSubDirectories(const std::string& path, const ParsedExif& exif) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) throw ImageFileError(path, "cannot reopen to add EXIF data");
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  try {
-    const FileByteSource source(path);
-    const TiffHeader header = ReadTiffHeader(source);
-    std::uint8_t countBytes[2];
-    source.Read(header.firstDirectory, 2, countBytes);
-    const std::uint16_t count = ReadU16(countBytes, header.order);
-    std::vector<std::uint8_t> fields(count * std::size_t{12});
-    source.Read(header.firstDirectory + std::uint64_t{2}, fields.size(), fields.data());
-    std::uint64_t end = source.Size();
-    for (std::uint16_t i = 0; i < count; ++i) {
-      const std::uint16_t tag = ReadU16(&fields[i * std::size_t{12}], header.order);
-      const auto sub = exif.ifd0.subDirectories.find(tag);
-      if (sub == exif.ifd0.subDirectories.end()) continue;
-      end += end % 2;
-      if (end > UINT32_MAX) throw TiffStructureError("file too large for EXIF data");
-      const std::vector<std::uint8_t> bytes = SerialiseTiffDirectory(sub->second, header.order, static_cast<std::uint32_t>(end));
-      std::uint8_t field[12];
-      WriteU16(field, tag, header.order);
-      WriteU16(field + 2, TiffType::kLong, header.order);
-      WriteU32(field + 4, 1, header.order);
-      WriteU32(field + 8, static_cast<std::uint32_t>(end), header.order);
-      const off_t fieldOffset = static_cast<off_t>(header.firstDirectory + 2 + std::uint64_t{i} * 12);
-      if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(end)) != static_cast<ssize_t>(bytes.size()) ||
-          ::pwrite(fd, field, sizeof field, fieldOffset) != static_cast<ssize_t>(sizeof field))
-        throw ImageFileError(path, "write failed while adding EXIF data");
-      end += bytes.size();
-    }
-  } catch (const TiffStructureError& error) {
-    throw ImageFileError(path, std::string("cannot add EXIF data: ") + error.what());
-  }
-}
-
 // The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
 std::uint16_t OrientationOf(const ParsedExif* exif) {
   const TiffEntry* entry = exif == nullptr ? nullptr : exif->ifd0.Find(TiffTag::kOrientation);
@@ -185,6 +141,7 @@ void SetMetadata(TIFF* tiff, const HostImage& image, const ParsedExif* exif) {
     const TiffEntry* entry = exif->ifd0.Find(static_cast<std::uint16_t>(tag));
     if (entry != nullptr && entry->type == TiffType::kAscii) TIFFSetField(tiff, tag, AsciiValue(*entry).c_str());
   }
+  // placeholders, pointed at the directories once libtiff has written the file
   if (exif->ifd0.subDirectories.count(TiffTag::kExifIfd) != 0) TIFFSetField(tiff, TIFFTAG_EXIFIFD, std::uint64_t{0});
   if (exif->ifd0.subDirectories.count(TiffTag::kGpsIfd) != 0) TIFFSetField(tiff, TIFFTAG_GPSIFD, std::uint64_t{0});
 }
@@ -276,7 +233,13 @@ void WriteTiffImage(const HostImage& image, const std::string& path) {
   if (TIFFFlush(tiff) != 1)
     throw ImageFileError(path, "write failed" + (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
   handle.reset();
-  if (exif != nullptr && !exif->ifd0.subDirectories.empty()) AppendSubDirectories(path, *exif);
+  if (exif != nullptr && !exif->ifd0.subDirectories.empty()) {
+    try {
+      AppendExifSubDirectories(path, *exif);
+    } catch (const TiffStructureError& error) {
+      throw ImageFileError(path, std::string("cannot add EXIF data: ") + error.what());
+    }
+  }
 }
 
 }  // namespace ImageIO

@@ -99,6 +99,7 @@ TEST_P(ExifByOrder, AndIccAreCarriedIntoEveryOutputFormat) {
       const Exiv2::ExifData inFile = ExifOfFile(folder.Path(name));
       ASSERT_NE(inFile.findKey(Exiv2::ExifKey("Exif.Photo.FNumber")), inFile.end());
       EXPECT_EQ(inFile.findKey(Exiv2::ExifKey("Exif.Photo.FNumber"))->toRational(), Exiv2::Rational(28, 10));
+      EXPECT_NE(inFile.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitudeRef")), inFile.end());
     }
   }
 }

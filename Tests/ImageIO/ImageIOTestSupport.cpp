@@ -66,6 +66,7 @@ std::vector<std::uint8_t> CameraExifBlock(ImageIO::ByteOrder order) {
   exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
   exif["Exif.Photo.FocalPlaneXResolution"] = Exiv2::URational(2000, 1);
   exif["Exif.Photo.FocalPlaneResolutionUnit"] = std::uint16_t{3};
+  exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
   exif["Exif.Photo.UserComment"] = "charset=Ascii a comment long enough to sit outside its entry";
   Exiv2::Blob blob;
   Exiv2::ExifParser::encode(blob, order == ImageIO::ByteOrder::BigEndian ? Exiv2::bigEndian : Exiv2::littleEndian, exif);

@@ -30,7 +30,7 @@ bool SamePixels(const ImageIO::HostImage& a, const ImageIO::HostImage& b);
 double MeanAbsoluteDifference(const ImageIO::HostImage& a, const ImageIO::HostImage& b);
 
 // An EXIF block made by exiv2: Make, Model, FNumber 28/10, focal-plane resolution
-// 2000/1 per centimetre (unit 3 as SHORT).
+// 2000/1 per centimetre (unit 3 as SHORT), a user comment and a GPS directory.
 std::vector<std::uint8_t> CameraExifBlock(ImageIO::ByteOrder order);
 Exiv2::ExifData DecodeExif(const std::vector<std::uint8_t>& block);
 // The EXIF metadata exiv2 finds in a file.
