@@ -43,6 +43,14 @@ void Fill(XRasterSpace<2, T> const& view, float scale)
 	ApplyInPlaceRSFunc(view, [&](T& v) { v = static_cast<T>(static_cast<float>((i++ * 7919) % 256) * scale); });
 }
 
+// The image as interleaved pixels of c channels over a buffer c times as wide.
+template <class T>
+XRasterSpace<3, T> GetInterleaved(XLockedRasterBuffer<2, T>& buffer, int c)
+{
+	return XRasterSpace<3, T>(C3(MakeVector(0, 0, 0), MakeVector(kWidth, kHeight, c)), MakeVector(c, c * kWidth, 1),
+							  buffer.GetMemory());
+}
+
 template <class T>
 void BM_MemoryCopy(benchmark::State& state)
 {
@@ -77,8 +85,7 @@ void BM_LuminanceFromInterleavedRGB(benchmark::State& state)
 {
 	XLockedRasterBuffer<2, unsigned char> samples(MakeRect(0, 0, 3 * kWidth, kHeight));
 	Fill(samples.GetSpace(), 1.0f);
-	XRasterSpace<3, unsigned char> const rgb(C3(MakeVector(0, 0, 0), MakeVector(kWidth, kHeight, 3)),
-											 MakeVector(3, 3 * kWidth, 1), samples.GetMemory());
+	XRasterSpace<3, unsigned char> const rgb = GetInterleaved(samples, 3);
 	XLockedRasterBuffer<2, float> luminance(Image());
 	Touch(luminance);
 	for (auto _ : state)
@@ -93,12 +100,10 @@ void BM_RGBToLRGAndBack(benchmark::State& state)
 {
 	XLockedRasterBuffer<2, unsigned char> samples(MakeRect(0, 0, 3 * kWidth, kHeight));
 	Fill(samples.GetSpace(), 1.0f);
-	XRasterSpace<3, unsigned char> const rgb(C3(MakeVector(0, 0, 0), MakeVector(kWidth, kHeight, 3)),
-											 MakeVector(3, 3 * kWidth, 1), samples.GetMemory());
+	XRasterSpace<3, unsigned char> const rgb = GetInterleaved(samples, 3);
 	XLockedRasterBuffer<2, float> planes(MakeRect(0, 0, 4 * kWidth, kHeight));
 	Touch(planes);
-	XRasterSpace<3, float> const lrg(C3(MakeVector(0, 0, 0), MakeVector(kWidth, kHeight, 4)),
-									 MakeVector(4, 4 * kWidth, 1), planes.GetMemory());
+	XRasterSpace<3, float> const lrg = GetInterleaved(planes, 4);
 	for (auto _ : state)
 	{
 		CopyRGBToLRG(rgb, lrg);
