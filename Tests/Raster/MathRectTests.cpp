@@ -50,6 +50,8 @@ TEST(MathRect, TransformationsNeverReverseABox)
 	EXPECT_EQ(GetProjectUp(Box(0, 1, 2, 3), 4, 6),
 			  (XMathRect<3, int>(MakeVector(0, 1, 4), MakeVector(2, 3, 6))));
 	EXPECT_EQ(Box(1, 2, 3, 4).GetRemoveElementToEnd(0), Box(2, 1, 4, 3));
+	C2 const cut = Box(0, 0, 4, 4) & MakeRect(2, 1, 9, 3);
+	EXPECT_EQ(cut.GetRightCell(), MakeVector(3, 2));
 	EXPECT_EQ(MakeRectFromCentreAndExtents(MakeVector(10, 10), MakeVector(5, 4)), Box(8, 8, 13, 12));
 	EXPECT_EQ(MakeRectCentredAtOriginFromExtents(MakeVector(512, 3)), Box(-256, -1, 256, 2));
 	EXPECT_EQ(ConstrainPointIntoRect(MakeVector(-1.0f, 9.0f), XMathRect<2, float>(MakeVector(0.0f, 0.0f),

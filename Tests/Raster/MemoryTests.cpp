@@ -77,12 +77,11 @@ TEST_F(Memory, CopiesShareAndClonesDoNot)
 {
 	XBuffer<int> a(3);
 	XBuffer<int> shared = a;
-	XSharedLockableMemory clone = static_cast<XSharedLockableMemory&>(a.GetMemory()).GetClone();
 	{
 		XBufferLock<int> lock(a);
 		lock.GetData()[0] = 1;
 	}
-	XSharedLockableMemory deep = static_cast<XSharedLockableMemory&>(a.GetMemory()).GetClone();
+	XSharedLockableMemory deep = a.GetMemory().GetClone();
 	{
 		XBufferLock<int> lock(a);
 		lock.GetData()[0] = 2;

@@ -17,8 +17,9 @@ public:
 	// "image too large" error.
 	explicit XBuffer(unsigned long count) : mMemory(GetCheckedProduct(count, sizeof(T))) {}
 
-	XLockableMemory& GetMemory() { return mMemory; }
-	XLockableMemory const& GetMemory() const { return mMemory; }
+	// The shared block, to lock (or to clone).
+	XSharedLockableMemory& GetMemory() { return mMemory; }
+	XSharedLockableMemory const& GetMemory() const { return mMemory; }
 	// Element count.
 	unsigned long GetSize() const { return mMemory.GetSize() / sizeof(T); }
 

@@ -147,6 +147,9 @@ public:
 	// On each masked axis: [2p - r, 2p - l), the reflection about the grid point p.
 	XMathRect GetMirrorAboutPoint(unsigned int mask, Vector const& p) const;
 
+	// A box of N + 1 axes whose new last axis spans [a, b); asserts a <= b.
+	XMathRect<N + 1, T> GetProjectUp(T a, T b) const;
+
 	// Axis k removed.
 	XMathRect<N - 1, T> GetProjectDown(int k) const
 	{
@@ -304,11 +307,16 @@ XMathRect<N, T> GetOutersection(XMathRect<N, T> const& a, XMathRect<N, T> const&
 	return MakeVanishingRectFromLeftAndRight(GetMin(a.GetLeft(), b.GetLeft()), GetMax(a.GetRight(), b.GetRight()));
 }
 
-// The new last axis spans [a, b); asserts a <= b.
+template <int N, class T>
+XMathRect<N + 1, T> XMathRect<N, T>::GetProjectUp(T a, T b) const
+{
+	return MakeRectFromLeftAndRight(mLeft.GetProjectUp(a), mRight.GetProjectUp(b));
+}
+
 template <int N, class T>
 XMathRect<N + 1, T> GetProjectUp(XMathRect<N, T> const& box, T a, T b)
 {
-	return MakeRectFromLeftAndRight(box.GetLeft().GetProjectUp(a), box.GetRight().GetProjectUp(b));
+	return box.GetProjectUp(a, b);
 }
 
 // The nearest point of the closed box.
@@ -506,6 +514,18 @@ template <class Box>
 EnableIfMathRect<Box> operator&(Box const& a, Box const& b)
 {
 	return Box(a.GetIntersection(b));
+}
+
+// A cell box cut by a plain box is still a cell box.
+template <int N, class T>
+XMathRectInt<N, T> operator&(XMathRectInt<N, T> const& a, XMathRect<N, T> const& b)
+{
+	return a.GetIntersection(b);
+}
+template <int N, class T>
+XMathRectInt<N, T> operator&(XMathRect<N, T> const& a, XMathRectInt<N, T> const& b)
+{
+	return b.GetIntersection(a);
 }
 
 // ---------------------------------------------------------------------------
