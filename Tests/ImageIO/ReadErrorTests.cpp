@@ -77,6 +77,20 @@ TEST(ReadErrors, NameTruncationAndCorruption) {
   WriteBytes(folder.Path("corrupt.tif"), bytes);
   ExpectReadError(folder.Path("corrupt.tif"), "not a readable TIFF file");
 
+  // the last strip's data missing: its offset moved past the end of the file
+  bytes = ReadBytes(folder.Path("whole.tif"));
+  const ByteOrder order = ByteOrder::LittleEndian;
+  const std::uint32_t ifd0 = ReadU32(&bytes[4], order);
+  for (std::uint16_t i = 0; i < ReadU16(&bytes[ifd0], order); ++i) {
+    const std::uint8_t* field = &bytes[ifd0 + 2 + 12u * i];
+    if (ReadU16(field, order) != 273) continue;  // StripOffsets, LONG
+    const std::uint32_t strips = ReadU32(field + 4, order);
+    const std::uint32_t at = strips == 1 ? ifd0 + 2 + 12u * i + 8 : ReadU32(field + 8, order) + 4 * (strips - 1);
+    WriteU32(&bytes[at], static_cast<std::uint32_t>(bytes.size()) + 1000, order);
+  }
+  WriteBytes(folder.Path("missing-strip.tif"), bytes);
+  ExpectReadError(folder.Path("missing-strip.tif"), "corrupt or truncated image data");
+
   bytes = ReadBytes(folder.Path("whole.png"));
   bytes[40] ^= 0xFF;  // inside the compressed data: a bad CRC
   WriteBytes(folder.Path("corrupt.png"), bytes);
