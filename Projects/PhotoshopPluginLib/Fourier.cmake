@@ -3,6 +3,12 @@
 # two-dimensional processing functions.
 add_library(fourier STATIC
   ${GENERAL}/Fourier/XPlatform/XFrequencyHermetian.cpp
+  ${GENERAL}/Fourier/XPlatform/XFrequencyHermitianProcessingFunctions.cpp
+  ${GENERAL}/Fourier/XPlatform/XSpatialRealProcessingFunctions.cpp
+  ${GENERAL}/Fourier/Mac/MFourierTransform.cpp
+  ${GENERAL}/Fourier/Mac/MFrequencyHermitianProcessingFunctions.cpp
+  ${GENERAL}/Fourier/Mac/MSpatialRealProcessingFunctions.cpp
+  ${GENERAL}/Fourier/Mac/XFFTSetup.cpp
 )
 target_include_directories(fourier PUBLIC
   ${GENERAL}/Fourier/XPlatform

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ namespace TestRings
 	}
 
 	typedef std::vector<XVisit> XVisitLog;
+
+	inline void FillRandomly(std::vector<float>& values, unsigned seed, float low, float high)
+	{
+		std::mt19937 engine(seed);
+		std::uniform_real_distribution<float> distribution(low, high);
+		for (float& value : values)
+			value = distribution(engine);
+	}
 
 	// Reads as x + 100 y and logs each read.
 	class XLoggingRing : public XFFT::XRingWrapper<XLoggingRing>
