@@ -237,3 +237,36 @@ TEST_F(SettingsFile, TheCommonFolderIsSharedByName)
 	EXPECT_EQ("0:Maker\n1:Model\n", ReadFile(GetPreferences() + "/Wendale V2/Common/LastCamera V2"));
 	EXPECT_EQ(XPathRepresentation::kCommonSettingsFolder, lastCamera.GetBaseLocation());
 }
+
+namespace
+{
+	// A storage that adds values of its own to the schema form, as the host
+	// layer's storage adds the scripting descriptor's.
+	class XStorageWithExtraValues : public XPersistantDataReaderWriterUsingFile
+	{
+	public:
+		XStorageWithExtraValues()
+			: XPersistantDataReaderWriterUsingFile("Testfilter V2", XPathRepresentation::kProductSettingsFolder)
+		{
+		}
+
+		using XPersistantDataReaderWriterUsingFile::LoadFromStorage;
+		boost::shared_ptr<XDataHolder> LoadFromStorage(boost::shared_ptr<XDataHolderSchema>) const override
+		{
+			boost::shared_ptr<XDataHolder> const holder = ManufacturerDefaultDataHolder();
+			holder->SetFloat(0, 0.0f);
+			return holder;
+		}
+	};
+}
+
+TEST_F(SettingsFile, TheHolderFormLayersOnlyTheFilesOwnValues)
+{
+	boost::shared_ptr<XDataHolder> const saved = ManufacturerDefaultDataHolder();
+	saved->SetSInt32(1, 9);
+	ASSERT_TRUE(_settings.SaveToStorage(saved, true));
+	boost::shared_ptr<XDataHolder> const loaded = XStorageWithExtraValues().LoadFromStorage(MakeDefaults());
+	ASSERT_TRUE(loaded);
+	EXPECT_EQ(1.5f, loaded->GetFloat(0));
+	EXPECT_EQ(9, loaded->GetSInt32(1));
+}

@@ -106,8 +106,10 @@ boost::shared_ptr<XDataHolder> XPersistantDataReaderWriterUsingFile::LoadFromSto
 	boost::shared_ptr<XDataHolder> holder) const
 {
 	XASSERT(holder);
-	// The schema is a view of the holder, which the argument keeps alive.
-	boost::shared_ptr<XDataHolder> const stored = LoadFromStorage(holder->GetSchema());
+	// The file's own values, whatever a derived storage adds to the schema
+	// form; the schema is a view of the holder, which the argument keeps alive.
+	boost::shared_ptr<XDataHolder> const stored
+		= XPersistantDataReaderWriterUsingFile::LoadFromStorage(holder->GetSchema());
 	if (!stored)
 		return stored;
 	boost::shared_ptr<XDataHolder> const result = holder->GetClone();

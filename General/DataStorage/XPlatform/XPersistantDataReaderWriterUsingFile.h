@@ -32,6 +32,8 @@ public:
 	// false, with the old file unchanged, when that could not be done.
 	bool SaveToStorage(boost::shared_ptr<XDataHolder> holder, bool flag) const override;
 	boost::shared_ptr<XDataHolder> LoadFromStorage(boost::shared_ptr<XDataHolderSchema> schema) const override;
+	// The holder's values with the file's readable values in their place; this
+	// file's values only, also in a derived storage.
 	boost::shared_ptr<XDataHolder> LoadFromStorage(boost::shared_ptr<XDataHolder> holder) const override;
 
 	// Writes the key's line, read from the holder with the type code's getter.
