@@ -63,6 +63,8 @@ void Progress(int32_t done, int32_t total)
         return;
     CheckCallingThread(*inner, "progress");
     inner->progressReports.emplace_back(done, total);
+    if (auto const& listener = inner->host.Options().progressListener)
+        listener(done, total);
 }
 
 uint8_t Abort()

@@ -43,6 +43,8 @@ struct HostOptions {
     uint32_t hostSignature = WP_FOURCC('W', 'N', 'D', 'H');
     bool offerDisplayPixels = true;                 // offer the display-pixels callback
     void* platformData = nullptr;                   // the drawing context handed to display pixels
+    // Told of every progress report as it is made (on the host's calling thread).
+    std::function<void(int32_t done, int32_t total)> progressListener;
 };
 
 // What the record asked for at one advance-state call (in the coordinate width in use).

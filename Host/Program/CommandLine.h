@@ -1,0 +1,40 @@
+// The command line of the host program:
+//   filterhost list
+//   filterhost about <filter>
+//   filterhost run <filter> <input> <output> [key=value ...] [options]
+//   filterhost --help | --version
+// Options of run take their value as the next argument or after '='; "--" ends options.
+#ifndef WENDALE_FILTERHOST_COMMAND_LINE_H
+#define WENDALE_FILTERHOST_COMMAND_LINE_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace FilterHost {
+
+struct CommandLine {
+    enum class Command { Help, Version, List, About, Run };
+    Command command = Command::Help;
+    std::string filter;
+    std::string input;
+    std::string output;
+    std::vector<std::string> assignments;  // key=value
+    std::optional<std::string> replay;
+    std::optional<std::string> record;
+    std::optional<std::string> selection;
+    bool dialog = false;
+    bool quiet = false;
+    bool time = false;
+};
+
+// The arguments after the program's name; ProgramError (usage) naming the argument at
+// fault.
+CommandLine ParseCommandLine(std::vector<std::string> const& arguments);
+
+// The text of --help; the build's plug-in folder is named in it.
+std::string HelpText(std::string const& buildPluginsFolder);
+
+} // namespace FilterHost
+
+#endif

@@ -1,0 +1,30 @@
+// Between image files and the host's document: an image's colour channels give the
+// document's mode (greyscale or RGB, 8 or 16 bits), its alpha becomes an extra channel,
+// and its EXIF block becomes the document's 'EXIF' property. Both hold interleaved
+// samples on the host's scales, so the pixels are copied as they are.
+#ifndef WENDALE_FILTERHOST_DOCUMENT_IMAGES_H
+#define WENDALE_FILTERHOST_DOCUMENT_IMAGES_H
+
+#include "HostDocument.h"
+#include "HostImage.h"
+
+#include <string>
+
+namespace FilterHost {
+
+// The plug-in API's mode of an image's colour channels and depth.
+int16_t ModeOfImage(ImageIO::HostImage const& image);
+// "8-bit greyscale", "16-bit RGB", ... for messages and the filter list.
+std::string ModeName(int16_t mode);
+
+WendaleHost::Document DocumentFromImage(ImageIO::HostImage const& image);
+// The document's pixels with the EXIF block and ICC profile of `original`.
+ImageIO::HostImage ImageFromDocument(WendaleHost::Document const& document, ImageIO::HostImage const& original);
+
+// Reads a selection for a document of the given size from a greyscale image without
+// alpha (16-bit values are scaled to 0..255). ProgramError naming the file otherwise.
+std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height);
+
+} // namespace FilterHost
+
+#endif

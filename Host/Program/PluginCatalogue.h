@@ -1,0 +1,50 @@
+// The installed filters: bundles (Name.plugin/Contents/Linux/Name with its property
+// resource) in the plug-in folders, searched in this order:
+//   1. each folder of WENDALE_PLUGIN_PATH (colon-separated),
+//   2. the user's folder, $XDG_DATA_HOME/wendale/plugins or ~/.local/share/wendale/plugins,
+//   3. the build's plug-in folder.
+// Only property resources are read here; no bundle is loaded.
+#ifndef WENDALE_FILTERHOST_PLUGIN_CATALOGUE_H
+#define WENDALE_FILTERHOST_PLUGIN_CATALOGUE_H
+
+#include "PluginProperties.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace FilterHost {
+
+// Reads an environment variable: null when it is not set.
+using EnvironmentLookup = std::function<char const*(char const* name)>;
+
+std::vector<std::string> PluginSearchFolders(EnvironmentLookup const& environment,
+                                             std::string const& buildPluginsFolder);
+
+struct InstalledFilter {
+    std::string bundlePath;  // .../Name.plugin
+    std::string bundleName;  // Name
+    WendaleHost::PluginProperties properties;
+};
+
+class PluginCatalogue {
+public:
+    // Every bundle of the folders, in search order; a folder that does not exist is
+    // skipped, and a bundle whose property resource cannot be read is reported through
+    // `warn` and left out.
+    static PluginCatalogue Scan(std::vector<std::string> const& folders,
+                                std::function<void(std::string const&)> const& warn);
+
+    std::vector<InstalledFilter> const& Filters() const { return filters; }
+    // The first filter whose product name or bundle name equals `name`, ignoring case;
+    // ProgramError (usage) naming the filter otherwise.
+    InstalledFilter const& Find(std::string const& name) const;
+
+private:
+    std::vector<InstalledFilter> filters;
+};
+
+} // namespace FilterHost
+
+#endif

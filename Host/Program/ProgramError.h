@@ -1,0 +1,32 @@
+// The error that ends a command of the host program: one line for standard error,
+// naming the file or argument at fault, and the exit status the program then answers.
+#ifndef WENDALE_FILTERHOST_PROGRAM_ERROR_H
+#define WENDALE_FILTERHOST_PROGRAM_ERROR_H
+
+#include <stdexcept>
+#include <string>
+
+namespace FilterHost {
+
+enum ExitStatus : int {
+    kExitSuccess = 0,
+    kExitFailure = 1,      // the run failed: an image file, the filter or the output
+    kExitUsage = 2,        // the command line: an option, a filter name, a parameter
+    kExitInterrupted = 130 // stopped by Ctrl-C (128 + SIGINT)
+};
+
+class ProgramError : public std::runtime_error {
+public:
+    ProgramError(std::string const& what, ExitStatus status = kExitFailure)
+        : std::runtime_error(what), status(status)
+    {
+    }
+    ExitStatus Status() const { return status; }
+
+private:
+    ExitStatus status;
+};
+
+} // namespace FilterHost
+
+#endif

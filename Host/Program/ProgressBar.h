@@ -1,0 +1,34 @@
+// The progress bar of a run on standard error: one line redrawn in place whenever the
+// whole percentage changes, cleared when the run ends. Silent when disabled (standard
+// error is not a terminal, or the user asked for quiet).
+#ifndef WENDALE_FILTERHOST_PROGRESS_BAR_H
+#define WENDALE_FILTERHOST_PROGRESS_BAR_H
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace FilterHost {
+
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& terminal, bool enabled, std::string label);
+    ~ProgressBar();  // clears the line
+    ProgressBar(ProgressBar const&) = delete;
+    ProgressBar& operator=(ProgressBar const&) = delete;
+
+    // A progress report of the filter: done out of total (total <= 0 is ignored).
+    void Report(int32_t done, int32_t total);
+    void Clear();
+
+private:
+    std::ostream& terminal;
+    bool enabled;
+    std::string label;
+    int shownPercent = -1;
+    std::size_t shownWidth = 0;
+};
+
+} // namespace FilterHost
+
+#endif
