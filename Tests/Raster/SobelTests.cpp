@@ -74,6 +74,23 @@ TEST(BoxFilter, OnesStayOnesAndTheResultIsTheCentredMean)
 			EXPECT_NEAR(mean[MakeVector(x, y)], BoxMean(input, w, x, y, 5), 1e-5f) << x << "," << y;
 }
 
+TEST(BoxFilter, EveryMemoryLayoutGivesBitIdenticalResults)
+{
+	// The same 8 x 6 samples tightly packed, and spread over every other column
+	// of a wider plane (a sub-sampled view, which the row-by-row path handles).
+	int const w = 8, h = 6;
+	std::vector<float> tight(w * h), spread(2 * w * h, -7.0f);
+	for (int i = 0; i < w * h; ++i)
+		tight[i] = spread[2 * i] = 1.0f / float(1 + (i * 13) % 17);
+	View const a = DoBoxFilter(View(Box(0, 0, w, h), tight.data()), 3);
+	View const b = DoBoxFilter(View(Box(0, 0, 2 * w, h), spread.data()).GetSubSample(MakeVector(2, 1)), 3);
+	ASSERT_EQ(a.GetBounds(), b.GetBounds());
+	for (int y = 1; y < h - 1; ++y)
+		for (int x = 1; x < w - 1; ++x)
+			EXPECT_EQ(a[MakeVector(x, y)], b[MakeVector(x, y)]) << x << "," << y;
+	EXPECT_EQ(spread[1], -7.0f);
+}
+
 struct RecordingPlugin
 {
 	void HandleStartOfLine(XMathVector<2, int> const& cell) { starts.push_back(cell); }
