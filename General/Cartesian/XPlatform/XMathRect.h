@@ -444,9 +444,11 @@ XMathRectInt<N, T> XMathRectInt<N, T>::GetSubSampleAtArity(Vector const& f, Vect
 }
 
 // The cell box at another pyramid level: for level < 0 the coarse cells wholly
-// inside the box (empty where there is none); otherwise both corners times 2^level.
+// inside the box (empty where there is none); otherwise both corners times
+// 2^level. Asserts |level| < 31.
 inline XMathRectInt<2, int> GetResampleRectBy(XMathRectInt<2, int> const& box, int level)
 {
+	XASSERT(level > -31 && level < 31);
 	if (level < 0)
 		return box.GetSubSampleIn(1u << -level);
 	int f = 1 << level;
