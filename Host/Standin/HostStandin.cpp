@@ -118,6 +118,7 @@ void HostStandin::BeginRun()
     record.hostSupportsPadding = options.hostSupportsPadding ? 1 : 0;
     record.platformData = options.platformData;
     record.hostSignature = options.hostSignature;
+    record.haveMask = document.HasSelection() ? 1 : 0;
 
     bigDocument = WPBigDocumentData{};
     bigDocument.imageSize = WPSize32{document.Width(), document.Height()};

@@ -330,6 +330,7 @@ typedef struct FilterRecord {
     WPBasicSuite* basicSuite;                       /* named suites */
     WPBigDocumentData* bigDocumentData;             /* 32-bit coordinates, null when the host has none */
     uint32_t hostSignature;                         /* four-character code of the host, 0 when unknown */
+    uint8_t haveMask;                               /* non-zero when the document has a selection mask */
 } FilterRecord;
 
 /* ------------------------------------------------------------ entry point */

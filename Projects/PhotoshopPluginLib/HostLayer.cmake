@@ -1,12 +1,18 @@
 # The host layer: the entry point and selector dispatch, the plug-in and
 # algorithm bases, progress and cancel, scripting parameters, host memory,
-# pixel maps and the scoped access to the host's image data.
+# pixel maps and the scoped access to the host's image data; with the error
+# report, which reads the filter record.
 set(PHOTOSHOP ${GENERAL}/PhotoShop)
 add_library(hostlayer STATIC
   ${PHOTOSHOP}/XPlatform/XPSException.cpp
   ${PHOTOSHOP}/XPlatform/XPSFilterRecordLock.cpp
+  ${PHOTOSHOP}/XPlatform/XPSPlugin.cpp
+  ${PHOTOSHOP}/XPlatform/XPSLaunchThroughHost.cpp
   ${PHOTOSHOP}/XPlatform/XProgressBarWithSubRange.cpp
   ${PHOTOSHOP}/XPlatform/XPSProgressBar.cpp
+  ${PHOTOSHOP}/XPlatform/XPSScriptingParameters.cpp
+  ${PHOTOSHOP}/XPlatform/XPSSuitesForFilter.cpp
+  ${PHOTOSHOP}/XPlatform/XPSHandleDataReader.cpp
   ${PHOTOSHOP}/XPlatform/XPSPixelMap.cpp
   ${PHOTOSHOP}/XPlatform/XPSGetStuffFromFilterRecord.cpp
   ${PHOTOSHOP}/XPlatform/XPSAdvanceState.cpp
@@ -16,6 +22,28 @@ add_library(hostlayer STATIC
   ${PHOTOSHOP}/XPlatform/XPSPixelMapFunctions.cpp
   ${PHOTOSHOP}/XPlatform/XPSPixelBuffer.cpp
   ${PHOTOSHOP}/XPlatform/XPSInputImageLock.cpp
+  ${PHOTOSHOP}/XPlatform/XPSAlgorithm.cpp
+  ${PHOTOSHOP}/XPlatform/XDialogPresenter.cpp
+  ${PHOTOSHOP}/XPlatform/XPSAboutDialog.cpp
+  ${PHOTOSHOP}/XPlatform/XPSPluginDialog.cpp
+  ${PHOTOSHOP}/Mac/MPSPersistantDataReaderWriterUsingFile.cpp
+  ${GENERAL}/Exceptions/XPlatform/XBugReport.cpp
+  ${GENERAL}/Exceptions/XPlatform/XBugReportDialog.cpp
+  ${GENERAL}/Utilities/XPlatform/XDialogUtils.cpp
 )
-target_include_directories(hostlayer PUBLIC ${PHOTOSHOP}/XPlatform ${PHOTOSHOP}/Mac)
-target_link_libraries(hostlayer PUBLIC foundation raster platform_pluginapi)
+target_include_directories(hostlayer PUBLIC
+  ${PHOTOSHOP}/XPlatform
+  ${PHOTOSHOP}/Mac
+  ${GENERAL}/Exceptions/XPlatform
+  ${GENERAL}/EXIF/XPlatform
+)
+target_link_libraries(hostlayer PUBLIC foundation raster otfparameters platform_pluginapi)
+
+# The exported entry point and the product identity the foundation asks for,
+# compiled into every bundle (archive members that nothing in the bundle calls
+# would never be linked in).
+add_library(hostlayer_entry OBJECT
+  ${PHOTOSHOP}/XPlatform/XPSPluginMain.cpp
+  ${PHOTOSHOP}/XPlatform/XPSPluginProductInfo.cpp
+)
+target_link_libraries(hostlayer_entry PUBLIC hostlayer)

@@ -1,13 +1,9 @@
 #include "MOSStatusException.h"
 
+#include "XMakerAddresses.h"
 #include "XStringConversions.h"
 
 #include <climits>
-
-namespace
-{
-std::string const kSupportAddress = "support@wendale.example";
-}
 
 MOSStatusException::MOSStatusException(long status)
 	: _status(status)
@@ -40,6 +36,7 @@ std::string MOSStatusException::GetErrorStringFromMap(long status)
 
 void MOSStatusException::MyStringMapInitialiser(XStringMap& map)
 {
+	std::string const kSupportAddress = XMakerAddresses::kSupportEmail;
 	map.SetDefaultString("an error was generated during an OS call.");
 	map.Add(-10960, "the window resource could not be found.  Please reinstall the software.");
 	map.Add(-10961, "of an error trying to load the window.  Please contact " + kSupportAddress + ".");

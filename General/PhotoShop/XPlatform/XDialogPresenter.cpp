@@ -1,0 +1,45 @@
+#include "XDialogPresenter.h"
+
+#include <iostream>
+
+namespace
+{
+class XTerminalPresenter : public XDialogPresenter
+{
+public:
+	void ShowAbout(std::string const& title, std::string const& text) override
+	{
+		std::cerr << title << "\n\n" << text << std::endl;
+	}
+
+	bool ShowErrorReport(std::string const& reportText) override
+	{
+		std::cerr << reportText << std::endl;
+		return false;
+	}
+
+	bool RunPluginDialog(XPSPluginDialog&) override { return true; }
+};
+
+XDialogPresenter*& GetInstalled()
+{
+	static XDialogPresenter* installed = nullptr;
+	return installed;
+}
+}
+
+XDialogPresenter::~XDialogPresenter() = default;
+
+XDialogPresenter& XDialogPresenter::GetPresenter()
+{
+	static XTerminalPresenter terminal;
+	XDialogPresenter* installed = GetInstalled();
+	return installed != nullptr ? *installed : terminal;
+}
+
+XDialogPresenter* XDialogPresenter::SetPresenter(XDialogPresenter* presenter)
+{
+	XDialogPresenter* previous = GetInstalled();
+	GetInstalled() = presenter;
+	return previous;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// Standard alerts. Where no window can be shown the texts go to standard
+// error; a windowed front end, or a test, installs its own handler.
+class XDialogUtils
+{
+public:
+	// A modal stop alert: the main text is the second argument, the
+	// explanation the first.
+	static void ShowErrorMessageBox(std::string const& first, std::string const& second);
+
+	typedef void (*XErrorMessageHandler)(std::string const& first, std::string const& second);
+	// Installs a handler (null restores the default); returns the previous one.
+	static XErrorMessageHandler SetErrorMessageHandler(XErrorMessageHandler handler);
+};

@@ -1,0 +1,356 @@
+// Whole filter runs of a plug-in built on the host layer, driven through its
+// entry point by the host stand-in: dispatch, the dialog decision, parameters
+// in the settings file and the descriptor, tiles, selection, cancel and abort,
+// and the top-level handler's answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "HostStandin.h"
+#include "NegativeFilter.h"
+#include "ScopedEnvironmentVariable.h"
+#include "ScopedTemporaryFolder.h"
+#include "XDialogPresenter.h"
+#include "XDialogUtils.h"
+#include "XPSPluginDialog.h"
+
+extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
+
+using namespace WendaleHost;
+
+namespace
+{
+std::shared_ptr<PluginBundle> Negative()
+{
+	static std::shared_ptr<PluginBundle> bundle = PluginBundle::FromEntryPoint(&PluginMain,
+		PluginProperties::LoadFromFile(NEGATIVE_FILTER_PROPERTIES));
+	return bundle;
+}
+
+Document Gradient(int width, int height, int16_t mode, int extraChannels = 0)
+{
+	Document document(width, height, mode, extraChannels);
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x)
+			for (int k = 0; k < document.Planes(); ++k)
+				document.Set(x, y, k, (static_cast<unsigned>(x * 7 + y * 13 + k * 29) * 97) % (document.FullScale() + 1));
+	return document;
+}
+
+Descriptor Parameters(double amount, int32_t failure = 0)
+{
+	Descriptor descriptor;
+	descriptor.Set(MakeKey("neG0"), amount);
+	descriptor.Set(MakeKey("neG1"), failure);
+	return descriptor;
+}
+
+// Records what the dialogs were asked to show, and answers the filter dialog
+// as told (OK with a changed amount, or cancel).
+struct RecordingDialogs : XDialogPresenter
+{
+	RecordingDialogs()
+	{
+		previous = SetPresenter(this);
+		messages.clear();
+		previousHandler = XDialogUtils::SetErrorMessageHandler(&RecordMessage);
+	}
+	~RecordingDialogs() override
+	{
+		SetPresenter(previous);
+		XDialogUtils::SetErrorMessageHandler(previousHandler);
+	}
+	void ShowAbout(std::string const& title, std::string const& text) override { abouts.push_back(title + "|" + text); }
+	bool ShowErrorReport(std::string const& text) override
+	{
+		reports.push_back(text);
+		if (reportFails)
+			throw XExceptionWithString("no window");
+		return false;
+	}
+	bool RunPluginDialog(XPSPluginDialog& dialog) override
+	{
+		++dialogsRun;
+		if (!answerOK)
+			return false;
+		dynamic_cast<XNegativeParameters&>(*dialog.GetParameters()).amount = dialogAmount;
+		return true;
+	}
+	static void RecordMessage(std::string const& first, std::string const&) { messages.push_back(first); }
+
+	std::vector<std::string> abouts;
+	std::vector<std::string> reports;
+	static std::vector<std::string> messages;
+	int dialogsRun = 0;
+	bool answerOK = true;
+	bool reportFails = false;
+	float dialogAmount = 1.0f;
+	XDialogPresenter* previous;
+	XDialogUtils::XErrorMessageHandler previousHandler;
+};
+std::vector<std::string> RecordingDialogs::messages;
+
+class FilterRun : public ::testing::Test
+{
+protected:
+	FilterRun()
+		: preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
+	{
+	}
+	std::string SettingsFile() const { return settings.GetPath() + "/Wendale V2/Negative V2/Negative V2"; }
+	std::string ReadSettings() const
+	{
+		std::ifstream file(SettingsFile());
+		std::stringstream text;
+		text << file.rdbuf();
+		return text.str();
+	}
+
+	ScopedTemporaryFolder settings;
+	ScopedEnvironmentVariable preferences;
+	RecordingDialogs dialogs;
+};
+
+HostOptions Replay(Descriptor const& descriptor)
+{
+	HostOptions options;
+	options.playInfo = kWPPlayWithoutDialog;
+	options.descriptor = descriptor;
+	return options;
+}
+}
+
+TEST_F(FilterRun, SelectorsAndResults)
+{
+	Document document = Gradient(8, 8, kWPModeGrey);
+	HostStandin host(document);
+	struct { short selector; short result; } const cases[] = {
+		{kWPSelectorParameters, 0}, {kWPSelectorPrepare, 0}, {kWPSelectorContinue, 0}, {kWPSelectorFinish, 0},
+		{6, kWPBadSelector}, {-1, kWPBadSelector}};
+	for (auto const& c : cases)
+		EXPECT_EQ(c.result, host.Call(*Negative(), c.selector)) << c.selector;
+	EXPECT_EQ(0, host.Call(*Negative(), kWPSelectorAbout));
+	ASSERT_EQ(1u, dialogs.abouts.size());
+	EXPECT_EQ(0u, dialogs.abouts[0].find("Negative V2 - version 2.1.0.009|Thanks for using a Wendale product!"));
+	EXPECT_TRUE(host.Problems().empty());
+}
+
+TEST_F(FilterRun, EightBitRGBWithASelectionChangesExactlyTheSelectedPixels)
+{
+	Document document = Gradient(600, 300, kWPModeRGB);
+	Document const original = document;
+	std::vector<uint8_t> mask(600 * 300, 0);
+	for (int y = 40; y < 290; ++y)
+		for (int x = 100; x < 580; ++x)
+			mask[static_cast<size_t>(y * 600 + x)] = 255;
+	document.SetSelection(mask);
+	HostStandin host(document, Replay(Parameters(1.0)));
+	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
+	for (int y = 0; y < 300; ++y)
+		for (int x = 0; x < 600; ++x)
+			for (int k = 0; k < 3; ++k)
+			{
+				unsigned const before = original.Get(x, y, k);
+				unsigned const expected = mask[static_cast<size_t>(y * 600 + x)] ? 255 - before : before;
+				ASSERT_EQ(expected, document.Get(x, y, k)) << x << ", " << y << ", " << k;
+			}
+	// Tiles of 256 over [(100, 40), (580, 290)): columns 0..2, rows 0..1.
+	EXPECT_EQ(6u, host.Commits().size());
+	EXPECT_TRUE(host.Problems().empty()) << host.Problems().front();
+}
+
+TEST_F(FilterRun, SixteenBitGreyWithBigDocumentCoordinates)
+{
+	Document document = Gradient(300, 40, kWPModeGrey16, 1);
+	Document const original = document;
+	HostOptions options = Replay(Parameters(1.0));
+	options.bigDocument = true;
+	HostStandin host(document, options);
+	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
+	for (int y = 0; y < 40; ++y)
+		for (int x = 0; x < 300; ++x)
+		{
+			ASSERT_EQ(32768 - original.Get(x, y, 0), document.Get(x, y, 0));
+			ASSERT_EQ(original.Get(x, y, 1), document.Get(x, y, 1));
+		}
+	EXPECT_EQ(1, host.BigDocumentData().pluginUsing32BitCoordinates);
+	VRect const zero{};
+	for (VRect const& r : {host.BigDocumentData().filterRect, host.BigDocumentData().inRect,
+			 host.BigDocumentData().outRect, host.BigDocumentData().maskRect})
+		EXPECT_EQ(0, std::memcmp(&r, &zero, sizeof zero));
+	Rect const zero16{};
+	for (Rect const& r : {host.Record().filterRect, host.Record().inRect, host.Record().outRect, host.Record().maskRect})
+		EXPECT_EQ(0, std::memcmp(&r, &zero16, sizeof zero16));
+	EXPECT_TRUE(host.Problems().empty());
+}
+
+TEST_F(FilterRun, OnePixelWideImageRuns)
+{
+	Document document = Gradient(1, 50, kWPModeRGB);
+	Document const original = document;
+	HostStandin host(document, Replay(Parameters(1.0)));
+	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
+	EXPECT_EQ(255 - original.Get(0, 49, 2), document.Get(0, 49, 2));
+}
+
+TEST_F(FilterRun, UnsupportedModeIsRefusedWithItsMessage)
+{
+	Document document = Gradient(8, 8, kWPModeCMYK);
+	HostStandin host(document, Replay(Parameters(1.0)));
+	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
+	ASSERT_EQ(1u, RecordingDialogs::messages.size());
+	EXPECT_EQ("Could not complete the Negative V2 command because the filter requires either 3 channels representing "
+			  "an RGB image or 1 channel representing a greyscale image.",
+		RecordingDialogs::messages[0]);
+	EXPECT_EQ(0, dialogs.dialogsRun);
+}
+
+TEST_F(FilterRun, OKSavesTheSettingsAndTheDescriptor)
+{
+	Document document = Gradient(20, 20, kWPModeGrey);
+	Document const original = document;
+	dialogs.dialogAmount = 0.5f;
+	HostStandin host(document);
+	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
+	EXPECT_EQ(1, dialogs.dialogsRun);
+	EXPECT_EQ("0:0.5\n1:0\n", ReadSettings());
+	ASSERT_TRUE(host.RecordedDescriptor().has_value());
+	EXPECT_EQ(Parameters(0.5), *host.RecordedDescriptor());
+	EXPECT_EQ(kWPRecordDialogOptional, host.DescriptorBlock().recordInfo);
+	EXPECT_EQ(128u, document.Get(0, 0, 0) + 0 * original.Get(0, 0, 0));
+}
+
+TEST_F(FilterRun, ReplayUsesTheDescriptorAndLeavesTheSettingsFileAlone)
+{
+	Document document = Gradient(20, 20, kWPModeGrey);
+	Document const original = document;
+	HostStandin host(document, Replay(Parameters(1.0)));
+	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
+	EXPECT_EQ(0, dialogs.dialogsRun);
+	EXPECT_EQ("", ReadSettings());
+	ASSERT_TRUE(host.RecordedDescriptor().has_value());
+	EXPECT_EQ(Parameters(1.0), *host.RecordedDescriptor());
+	EXPECT_EQ(255 - original.Get(3, 4, 0), document.Get(3, 4, 0));
+}
+
+TEST_F(FilterRun, ParametersAreLayeredKeyByKey)
+{
+	{
+		std::ofstream(SettingsFile()) << "";
+	}
+	// A settings file written by an earlier OK.
+	{
+		Document document = Gradient(4, 4, kWPModeGrey);
+		dialogs.dialogAmount = 0.25f;
+		HostStandin host(document);
+		ASSERT_EQ(kWPNoError, host.Run(*Negative()));
+	}
+	// A descriptor holding only the failure key: the amount comes from the file.
+	Descriptor partial;
+	partial.Set(MakeKey("neG1"), int32_t(0));
+	partial.Set(MakeKey("xxX9"), 3.0);
+	Document document(4, 1, kWPModeGrey);
+	HostStandin host(document, Replay(partial));
+	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
+	EXPECT_EQ(std::lround(0.25 * 255), static_cast<long>(document.Get(0, 0, 0)));
+}
+
+TEST_F(FilterRun, ADescriptorValueOfAnotherTypeIsPassedOver)
+{
+	Descriptor wrong;
+	wrong.Set(MakeKey("neG0"), std::string("a lot"));
+	Document document = Gradient(4, 4, kWPModeGrey);
+	Document const original = document;
+	HostStandin host(document, Replay(wrong));
+	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
+	EXPECT_EQ(255 - original.Get(1, 1, 0), document.Get(1, 1, 0));
+	EXPECT_TRUE(RecordingDialogs::messages.empty());
+	EXPECT_TRUE(dialogs.reports.empty());
+}
+
+TEST_F(FilterRun, CancelAnswersMinus128AndChangesNothing)
+{
+	Document document = Gradient(20, 20, kWPModeGrey);
+	Document const original = document;
+	dialogs.answerOK = false;
+	HostStandin host(document);
+	EXPECT_EQ(kWPUserCancelled, host.Run(*Negative()));
+	EXPECT_TRUE(document.SamePixelsAs(original));
+	EXPECT_NE(0, host.Record().filterRect.right);
+	EXPECT_EQ("", ReadSettings());
+}
+
+TEST_F(FilterRun, AbortAfterTwoTilesEndsSilentlyWithTwoTilesWritten)
+{
+	Document document = Gradient(700, 300, kWPModeGrey);
+	HostStandin host(document, Replay(Parameters(1.0)));
+	host.AbortAfterProgressReports(2);
+	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
+	EXPECT_EQ(2u, host.Commits().size());
+	EXPECT_TRUE(RecordingDialogs::messages.empty());
+	EXPECT_TRUE(dialogs.reports.empty());
+}
+
+TEST_F(FilterRun, FailuresReachTheRightDialog)
+{
+	struct Case
+	{
+		int failure;
+		bool report;
+		bool message;
+		char const* messageStart;
+	};
+	Case const cases[] = {
+		{XNegativeParameters::kFailedAssertion, true, false, ""},
+		{XNegativeParameters::kErrorWithFileAndLine, true, false, ""},
+		{XNegativeParameters::kPlainError, false, true,
+			"Could not complete the Negative V2 command because the test asked for a failure."},
+		{XNegativeParameters::kStandardException, false, true, "Could not complete the Negative V2 command because"},
+		{XNegativeParameters::kEmptyPointer, false, true, "Could not complete the Negative V2 command because Boost"},
+		{XNegativeParameters::kHostCancel, false, false, ""},
+	};
+	for (Case const& c : cases)
+	{
+		RecordingDialogs recording;
+		Document document = Gradient(10, 10, kWPModeGrey);
+		Document const original = document;
+		HostStandin host(document, Replay(Parameters(1.0, c.failure)));
+		EXPECT_EQ(kWPErrorReported, host.Run(*Negative())) << c.failure;
+		EXPECT_EQ(c.report ? 1u : 0u, recording.reports.size()) << c.failure;
+		EXPECT_EQ(c.message ? 1u : 0u, RecordingDialogs::messages.size()) << c.failure;
+		if (c.message && !RecordingDialogs::messages.empty())
+		{
+			EXPECT_EQ(0u, RecordingDialogs::messages[0].find(c.messageStart)) << RecordingDialogs::messages[0];
+		}
+		EXPECT_TRUE(document.SamePixelsAs(original)) << c.failure;
+	}
+}
+
+TEST_F(FilterRun, AFailingErrorReportFallsBackToTheMessageBox)
+{
+	dialogs.reportFails = true;
+	Document document = Gradient(10, 10, kWPModeGrey);
+	HostStandin host(document, Replay(Parameters(1.0, XNegativeParameters::kFailedAssertion)));
+	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
+	ASSERT_EQ(1u, RecordingDialogs::messages.size());
+	std::string const& message = RecordingDialogs::messages[0];
+	EXPECT_EQ(0u, message.find("Could not complete the Negative V2 command because An assertion failed. File: "
+							   "NegativeFilter.cpp Line: "));
+	EXPECT_EQ('.', message.back());
+}
+
+TEST_F(FilterRun, RefusedHostMemoryIsAUserMessage)
+{
+	// The input of a 250-pixel image is asked for in blocks of 100 pixels, which
+	// leave the image: the input lock pads a copy in host memory.
+	Document document = Gradient(250, 250, kWPModeGrey);
+	HostStandin host(document, Replay(Parameters(1.0)));
+	host.RefuseAllocationsAfter(0);
+	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
+	ASSERT_EQ(1u, RecordingDialogs::messages.size());
+	EXPECT_NE(std::string::npos, RecordingDialogs::messages[0].find("could not allocate enough memory"));
+	EXPECT_TRUE(dialogs.reports.empty());
+}
