@@ -223,13 +223,15 @@ public:
 	}
 
 	// The cell offset of a raster index in a box whose extents are this vector
-	// (element 0 varies fastest).
+	// (element 0 varies fastest); the index is taken as unsigned.
 	XMathVector GetElementOfRectWithMeAsDiagonal(std::size_t index) const
 	{
 		XMathVector r;
 		for (int i = 0; i < N; ++i)
 		{
-			std::size_t e = static_cast<std::size_t>(mElements[i]);
+			// An empty axis has no cell to address; it gives offset 0 rather than
+			// dividing by zero.
+			std::size_t const e = mElements[i] > 0 ? static_cast<std::size_t>(mElements[i]) : 1;
 			r[i] = static_cast<T>(index % e);
 			index /= e;
 		}
