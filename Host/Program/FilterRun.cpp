@@ -51,8 +51,11 @@ void CheckOutputPath(std::string const& path, std::string const& inputPath)
     if (::access(folder.c_str(), W_OK) != 0)
         throw ProgramError(path + ": cannot write into the folder \"" + folder + "\"");
     struct stat output{}, input{};
-    if (::stat(path.c_str(), &output) == 0 && ::stat(inputPath.c_str(), &input) == 0 &&
-        output.st_dev == input.st_dev && output.st_ino == input.st_ino)
+    if (::stat(path.c_str(), &output) != 0)
+        return;
+    if (S_ISDIR(output.st_mode))
+        throw ProgramError(path + ": is a folder, not a file", kExitUsage);
+    if (::stat(inputPath.c_str(), &input) == 0 && output.st_dev == input.st_dev && output.st_ino == input.st_ino)
         throw ProgramError(path + ": is the input file; write the result to another file", kExitUsage);
 }
 

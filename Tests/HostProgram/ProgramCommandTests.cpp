@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 
 namespace FilterHostTest {
@@ -161,6 +162,7 @@ TEST(ProgramRun, AnOutputThatCannotBeWrittenOrIsTheInputIsRefusedBeforeTheRun)
     TemporaryFolder folder;
     ImageIO::WriteImageFile(ImageIOTest::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
     std::vector<uint8_t> const before = ImageIOTest::ReadBytes(folder.Path("in.png"));
+    std::filesystem::create_directory(folder.Path("folder.png"));
     struct Case {
         std::string output;
         int status;
@@ -171,6 +173,7 @@ TEST(ProgramRun, AnOutputThatCannotBeWrittenOrIsTheInputIsRefusedBeforeTheRun)
         {folder.Path("no-folder/out.png"), FilterHost::kExitFailure, "cannot write into the folder"},
         {folder.Path("in.png"), FilterHost::kExitUsage, "is the input file"},
         {folder.Path("./in.png"), FilterHost::kExitUsage, "is the input file"},
+        {folder.Path("folder.png"), FilterHost::kExitUsage, "is a folder"},
     };
     for (Case const& c : cases) {
         ProgramResult const result = RunFilterHost({"run", "Test Invert", folder.Path("in.png"), c.output});
@@ -179,7 +182,7 @@ TEST(ProgramRun, AnOutputThatCannotBeWrittenOrIsTheInputIsRefusedBeforeTheRun)
         EXPECT_NE(std::string::npos, result.err.find(c.problem)) << result.err;
     }
     EXPECT_EQ(before, ImageIOTest::ReadBytes(folder.Path("in.png")));
-    EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
+    EXPECT_EQ((std::vector<std::string>{"folder.png", "in.png"}), folder.Names());
 }
 
 TEST(ProgramRun, CtrlCStopsTheFilterAndLeavesTheOutputAndTheInputAsTheyWere)
