@@ -124,8 +124,9 @@ Runs the image filters on image files. A filter is named by its product name
 filters with the image modes they take and their parameters.
 
 Options of run:
-  key=value         set a parameter by its scripting key, e.g. tiN1=0.5; the value
-                    must be of the key's type: integer, float, true/false or text
+  key=value         set a parameter by its scripting key ('filterhost list' shows
+                    them); the value must be of the key's type: integer, float,
+                    true/false or text
   --replay FILE     run with the parameters of an action file made by --record
                     (values given as key=value take precedence)
   --record FILE     save the parameters of this run as an action file
