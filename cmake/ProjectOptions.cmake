@@ -1,5 +1,10 @@
 # Flags every target of the project shares.
 
+# Bundles export their entry point only; everything else stays inside.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
 # Float results must be bit-exact: no fused multiply-add contraction.
 add_compile_options(-ffp-contract=off)
 add_compile_options(-Wall -Wextra -Wpedantic)

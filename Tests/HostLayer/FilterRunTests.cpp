@@ -354,3 +354,26 @@ TEST_F(FilterRun, RefusedHostMemoryIsAUserMessage)
 	EXPECT_NE(std::string::npos, RecordingDialogs::messages[0].find("could not allocate enough memory"));
 	EXPECT_TRUE(dialogs.reports.empty());
 }
+
+TEST_F(FilterRun, TheBundleRunsWhenLoadedByTheHost)
+{
+	std::shared_ptr<PluginBundle> const bundle = PluginBundle::Load(std::string(HOSTLAYER_BUNDLES_DIR) + "/Negative.plugin");
+	EXPECT_EQ("Negative V2", bundle->Properties().productName);
+	Document document = Gradient(300, 200, kWPModeRGB16);
+	Document const original = document;
+	HostStandin host(document, Replay(Parameters(1.0)));
+	ASSERT_EQ(kWPNoError, host.Run(*bundle));
+	EXPECT_EQ(32768 - original.Get(299, 199, 2), document.Get(299, 199, 2));
+	EXPECT_TRUE(host.Problems().empty());
+}
+
+TEST_F(FilterRun, AFloatParameterSurvivesTheDescriptor)
+{
+	Document document = Gradient(4, 4, kWPModeGrey);
+	HostStandin host(document, Replay(Parameters(static_cast<double>(0.1f))));
+	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
+	ASSERT_TRUE(host.RecordedDescriptor().has_value());
+	Descriptor::Value const* amount = host.RecordedDescriptor()->Find(MakeKey("neG0"));
+	ASSERT_NE(nullptr, amount);
+	EXPECT_EQ(0.1f, static_cast<float>(std::get<double>(*amount)));
+}

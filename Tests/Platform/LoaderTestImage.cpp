@@ -1,5 +1,5 @@
 // A small shared library for the loader tests to load.
-extern "C" int LoaderTestImageFunction()
+extern "C" __attribute__((visibility("default"))) int LoaderTestImageFunction()
 {
 	return 7;
 }
