@@ -105,3 +105,21 @@ TEST(RingExpressions, ComplexOperationsPromoteFloatOperands)
 	EXPECT_EQ(spectrum.GetCell(0, 1), std::complex<float>(1.0f, 1.0f));
 	EXPECT_EQ(spectrum.GetCell(0, 0), std::complex<float>(1.0f, 0.0f));
 }
+
+#if !defined(NDEBUG) || defined(WENDALE_CHECKED_BUILD)
+TEST(CheckedBuilds, RasterRingsAndPackedSpectraRefuseCellsOutsideTheirRange)
+{
+	std::vector<float> pixels(4 * 2);
+	XRingForRasterSpace<float> const ring =
+		MakeRingForRasterSpace(XRasterSpace<2, float>(MakeRect(0, 0, 4, 2), pixels.data()));
+	EXPECT_THROW(ring.GetCell(4, 0), XAssertionFailedException);
+	EXPECT_THROW(ring.SetCell(1.0f, 0, -1), XAssertionFailedException);
+
+	std::vector<float> block(32);
+	XFrequencyHermitian<2> const spectrum(MakeVector(8, 4), block.data());
+	EXPECT_THROW(spectrum.GetCell(5, 0), XAssertionFailedException);
+	EXPECT_THROW(spectrum.GetCell(0, 3), XAssertionFailedException);
+	EXPECT_NO_THROW(spectrum.GetCell(4, 2));
+	EXPECT_NO_THROW(spectrum.GetCell(1, 7));
+}
+#endif

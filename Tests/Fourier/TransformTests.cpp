@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 
 using namespace XFFT;
 
@@ -196,4 +197,21 @@ TEST(FFTSetupHelpers, CopiedAndZeroedImaginaryPartsLeaveThePurelyRealCells)
 	EXPECT_EQ(block[4], 5.0f);
 	EXPECT_EQ(block[16], 17.0f);
 	EXPECT_EQ(block[20], 21.0f);
+}
+
+TEST(TransformEngine, ThreadsSharingTheEngineAndAFreshSetupGetTheSameBits)
+{
+	std::vector<float> const image = RandomFloats(1024 * 4, 6);
+	std::vector<std::vector<float>> results(8, image);
+	std::vector<std::thread> threads;
+	for (auto& result : results)
+		threads.emplace_back([&result] {
+			XSpatialReal<2> const ring(MakeVector(1024, 4), result.data());
+			XFFT2D::GetTransformer().DoForwardTransformInPlace(ring);
+		});
+	for (auto& thread : threads)
+		thread.join();
+	for (auto const& result : results)
+		EXPECT_TRUE(result == results.front());
+	EXPECT_TRUE(HasSetupFor(10));
 }

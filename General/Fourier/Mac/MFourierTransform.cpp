@@ -74,29 +74,30 @@ namespace XFFT
 
 	MFourierTransform::~MFourierTransform()
 	{
-		boost::mutex::scoped_lock lock(mSetups.mutex);
-		for (auto const& entry : mSetups.setups)
+		XSetupCache::XWriteLock lock(mSetups);
+		for (auto const& entry : *lock)
 			destroy_fftsetup(entry.second);
 	}
 
 	OpaqueFFTSetup* MFourierTransform::GetSetup(unsigned long log2Length) const
 	{
-		boost::mutex::scoped_lock lock(mSetups.mutex);
-		auto found = mSetups.setups.find(log2Length);
-		if (found != mSetups.setups.end())
+		XSetupCache::XWriteLock lock(mSetups);
+		std::map<unsigned long, OpaqueFFTSetup*>& setups = *lock;
+		auto found = setups.find(log2Length);
+		if (found != setups.end())
 			return found->second;
 		OpaqueFFTSetup* setup = create_fftsetup(log2Length, kFFTRadix2);
 		if (!setup)
 			throw XOSErrException(-108);
-		mSetups.setups.emplace(log2Length, setup);
+		setups.emplace(log2Length, setup);
 		return setup;
 	}
 
 	std::vector<unsigned long> MFourierTransform::GetCachedSetupLengths() const
 	{
-		boost::mutex::scoped_lock lock(mSetups.mutex);
+		XSetupCache::XWriteLock lock(mSetups);
 		std::vector<unsigned long> lengths;
-		for (auto const& entry : mSetups.setups)
+		for (auto const& entry : *lock)
 			lengths.push_back(entry.first);
 		return lengths;
 	}

@@ -5,8 +5,7 @@
 #define MFOURIERTRANSFORM_H
 
 #include "XFourierTransform.h"
-
-#include <boost/thread/mutex.hpp>
+#include "XMultiThreadedMutexedObject.h"
 
 #include <map>
 #include <vector>
@@ -72,12 +71,7 @@ namespace XFFT
 		std::vector<unsigned long> GetCachedSetupLengths() const;
 
 	private:
-		// The setup cache and the mutex that guards it.
-		struct XSetupCache
-		{
-			boost::mutex mutex;
-			std::map<unsigned long, OpaqueFFTSetup*> setups;
-		};
+		typedef XMutexedObject<std::map<unsigned long, OpaqueFFTSetup*>> XSetupCache;
 
 		mutable XSetupCache mSetups;
 	};

@@ -56,17 +56,14 @@ namespace XFFT
 		typedef typename T::XExtents XExtents;
 
 		explicit XLockedFourierTypeBuffer(XExtents const& extents)
-			: XFourierTypeBuffer<T>(extents), XFourierTypeBufferLock<T>(GetBufferBase())
+			: XFourierTypeBuffer<T>(extents), XFourierTypeBufferLock<T>(static_cast<XFourierTypeBuffer<T>&>(*this))
 		{
 		}
 		XLockedFourierTypeBuffer(XLockedFourierTypeBuffer const& other)
-			: XFourierTypeBuffer<T>(other), XFourierTypeBufferLock<T>(GetBufferBase())
+			: XFourierTypeBuffer<T>(other), XFourierTypeBufferLock<T>(static_cast<XFourierTypeBuffer<T>&>(*this))
 		{
 		}
 		XLockedFourierTypeBuffer& operator=(XLockedFourierTypeBuffer const&) = delete;
-
-	private:
-		XFourierTypeBuffer<T>& GetBufferBase() { return *this; }
 	};
 }
 

@@ -72,6 +72,24 @@ namespace XFFT
 		typedef float result_type;
 	};
 
+	// The product of two cells: the plain single-precision formula, also for
+	// complex cells (re = a.re b.re - a.im b.im, im = a.re b.im + a.im b.re),
+	// with no special treatment of infinities or NaNs.
+	template <class T>
+	struct XMultiplies
+	{
+		T operator()(T const& a, T const& b) const { return a * b; }
+	};
+
+	template <>
+	struct XMultiplies<std::complex<float>>
+	{
+		std::complex<float> operator()(std::complex<float> const& a, std::complex<float> const& b) const
+		{
+			return std::complex<float>(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
+		}
+	};
+
 	template <class R>
 	using XLeftIteratorOf = decltype(std::declval<R const&>().GetLeftIterator(0, 0));
 	template <class R>
@@ -477,10 +495,10 @@ namespace XFFT
 	using XOperatorType = typename XArithmeticOperatorResult<typename A::XCellType, typename B::XCellType>::result_type;
 
 	template <class A, class B>
-	XExpressionOn2Rings<A, B, std::multiplies<XOperatorType<A, B>>> operator*(
+	XExpressionOn2Rings<A, B, XMultiplies<XOperatorType<A, B>>> operator*(
 		XRingWrapper<A> const& left, XRingWrapper<B> const& right)
 	{
-		return MakeExpressionOnRings(left, right, std::multiplies<XOperatorType<A, B>>());
+		return MakeExpressionOnRings(left, right, XMultiplies<XOperatorType<A, B>>());
 	}
 
 	template <class A, class B>

@@ -61,6 +61,8 @@ namespace XFFT
 			return ring.GetRightIterator(x, y);
 	}
 
+	int const pairsPerRun = 16;
+
 	// Each row with an iterator E on its even and O on its odd columns,
 	// alternately; an odd last cell comes last. O is destroyed before E.
 	template <bool Left, class R>
@@ -74,6 +76,19 @@ namespace XFFT
 			auto even = GetRowIterator<Left>(ring, xe, y);
 			auto odd = GetRowIterator<Left>(ring, xo, y);
 			int n = x1 - x0;
+			// Pairs in runs of a fixed count, which the compiler can vectorise:
+			// the two iterators of a pair never touch the same floats.
+			for (; n >= 2 * pairsPerRun; n -= 2 * pairsPerRun)
+			{
+#pragma GCC ivdep
+				for (int k = 0; k < pairsPerRun; ++k)
+				{
+					even.GetCell();
+					even.StepTwice();
+					odd.GetCell();
+					odd.StepTwice();
+				}
+			}
 			for (; n >= 2; n -= 2)
 			{
 				even.GetCell();
