@@ -9,8 +9,12 @@
 #include "RecordingURLOpener.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -73,6 +77,31 @@ TEST(ProgramRun, IdentitySettingsKeepEveryFileTypeAndMode)
     }
 }
 
+// 16-bit file values pass through the host's 0..32768 scale: each comes back within one
+// level, and a second pass through the identity changes nothing.
+TEST(ProgramRun, SixteenBitFileValuesComeBackWithinOneLevelAndExactlyOnASecondPass)
+{
+    TemporaryFolder folder;
+    std::vector<uint16_t> values(256 * 3);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<uint16_t>(std::min<std::size_t>(i * 65535 / (values.size() - 1) + i % 3, 65535));
+    std::vector<uint8_t> bytes(values.size() * 2);
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    WriteRawTiff(folder.Path("in.tif"), 16, 16, 3, 16, PHOTOMETRIC_RGB, bytes);
+
+    for (auto const& [input, output] : {std::pair{"in.tif", "once.tif"}, std::pair{"once.tif", "twice.tif"}}) {
+        ProgramResult const result =
+            RunFilterHost({"run", "Test Invert", folder.Path(input), folder.Path(output), "tiN1=0"});
+        ASSERT_EQ(0, result.status) << result.err;
+    }
+    std::vector<uint16_t> const once = ReadRawTiff16(folder.Path("once.tif"));
+    ASSERT_EQ(values.size(), once.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_LE(std::abs(int{values[i]} - int{once[i]}), 1) << "sample " << i << " was " << values[i];
+    EXPECT_NE(values, once);  // some values have no host level of their own
+    EXPECT_EQ(once, ReadRawTiff16(folder.Path("twice.tif")));
+}
+
 TEST(ProgramRun, ASoftSelectionBlendsTheFilteredPixelsWithTheInput)
 {
     TemporaryFolder folder;
@@ -123,7 +152,7 @@ TEST(ProgramRun, BadInputsGiveOneLineNamingTheFileAndWriteNothing)
     bytes.resize(bytes.size() / 2);
     ImageIOTest::WriteBytes(folder.Path("truncated.png"), bytes);
     ImageIOTest::WriteBytes(folder.Path("text.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
-    WriteCmykTiff(folder.Path("cmyk.tif"), 8, 8);
+    WriteRawTiff(folder.Path("cmyk.tif"), 8, 8, 4, 8, PHOTOMETRIC_SEPARATED, std::vector<uint8_t>(8 * 8 * 4, 100));
     ImageIO::WriteImageFile(ImageIOTest::PatternImage(29, 20, 1, 8), folder.Path("small-mask.png"));
     ImageIO::WriteImageFile(ImageIOTest::PatternImage(30, 20, 3, 8), folder.Path("colour-mask.png"));
 

@@ -42,22 +42,43 @@ std::vector<std::string> Lines(std::string const& text)
     return lines;
 }
 
-void WriteCmykTiff(std::string const& path, int width, int height)
+void WriteRawTiff(std::string const& path, int width, int height, int samplesPerPixel, int bitsPerSample,
+                  uint16_t photometric, std::vector<uint8_t> const& samples)
 {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     if (!tiff)
         throw std::runtime_error("cannot write " + path);
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4, 100);
-    for (int y = 0; y < height; ++y)
+    std::size_t const rowBytes = static_cast<std::size_t>(width) * samplesPerPixel * bitsPerSample / 8;
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(row.data(), samples.data() + rowBytes * y, rowBytes);
         TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0);
+    }
     TIFFClose(tiff);
+}
+
+std::vector<uint16_t> ReadRawTiff16(std::string const& path)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (!tiff)
+        throw std::runtime_error("cannot read " + path);
+    uint32_t width = 0, height = 0;
+    uint16_t samplesPerPixel = 1;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    std::vector<uint16_t> samples(static_cast<std::size_t>(width) * height * samplesPerPixel);
+    for (uint32_t y = 0; y < height; ++y)
+        TIFFReadScanline(tiff, samples.data() + static_cast<std::size_t>(width) * samplesPerPixel * y, y, 0);
+    TIFFClose(tiff);
+    return samples;
 }
 
 } // namespace FilterHostTest

@@ -28,7 +28,11 @@ char const* TestEnvironment(char const* name);
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(std::string const& text);
 
-// Writes a small TIFF in CMYK, a mode the filters do not take.
-void WriteCmykTiff(std::string const& path, int width, int height);
+// TIFF files written and read with libtiff alone, samples as they are in the file:
+// interleaved, native byte order for 16 bits. The photometric interpretation is libtiff's
+// (PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_RGB, PHOTOMETRIC_SEPARATED for CMYK, ...).
+void WriteRawTiff(std::string const& path, int width, int height, int samplesPerPixel, int bitsPerSample,
+                  uint16_t photometric, std::vector<uint8_t> const& samples);
+std::vector<uint16_t> ReadRawTiff16(std::string const& path);
 
 } // namespace FilterHostTest
