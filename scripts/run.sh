@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and runs the main job.
-# Until the filters' host program is in place, the main job is the end-to-end
-# example of the test suite: a plug-in bundle loaded and driven by the host.
+# Installs what the project needs, builds it and runs the main job: a filter
+# run by the host program on the sample image.
+#
+# Until the products' bundles are built, the filter is the host layer's example
+# filter (it turns the image towards its negative).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$root/build"
-cd "$root/build"
-ctest --output-on-failure -L Host
+mkdir -p "$root/out"
+WENDALE_PLUGIN_PATH="$root/build/Tests/HostLayer/Bundles" \
+  "$root/build/Host/Program/filterhost" run "Negative V2" "$root/Samples/sample.jpg" "$root/out/sample-negative.png" \
+  neG0=1 --time
+echo "Wrote out/sample-negative.png"
