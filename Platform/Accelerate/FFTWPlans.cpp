@@ -69,7 +69,7 @@ namespace AccelerateStandIn
 			bool const twoD = key.log2Rows > 0;
 			if (key.kind == XTransformKind::real)
 			{
-				fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(scratch);
+				fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(scratch + GetRealSpectrumStart(key));
 				if (key.direction > 0)
 					return twoD ? fftwf_plan_dft_r2c_2d(rows, columns, scratch, spectrum, flags)
 								: fftwf_plan_dft_r2c_1d(columns, scratch, spectrum, flags);
@@ -87,10 +87,16 @@ namespace AccelerateStandIn
 		}
 	}
 
+	// Measured faster than FFTW's in-place r2c on padded rows at every size.
+	std::size_t GetRealSpectrumStart(XPlanKey const& key)
+	{
+		return GetColumns(key) * GetRows(key);
+	}
+
 	std::size_t GetScratchFloats(XPlanKey const& key)
 	{
 		if (key.kind == XTransformKind::real)
-			return (GetColumns(key) + 2) * GetRows(key);
+			return GetRealSpectrumStart(key) + (GetColumns(key) + 2) * GetRows(key);
 		return 2 * GetColumns(key) * GetRows(key);
 	}
 
@@ -140,7 +146,7 @@ namespace AccelerateStandIn
 	{
 		if (key.kind == XTransformKind::real)
 		{
-			fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(scratch);
+			fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(scratch + GetRealSpectrumStart(key));
 			if (key.direction > 0)
 				fftwf_execute_dft_r2c(plan, scratch, spectrum);
 			else

@@ -13,7 +13,7 @@ namespace AccelerateStandIn
 {
 	enum class XTransformKind
 	{
-		real,       // r2c forward, c2r inverse, in place on padded rows
+		real,       // r2c forward, c2r inverse, between image and spectrum scratch
 		complex     // split-array complex DFT, in place
 	};
 
@@ -30,6 +30,11 @@ namespace AccelerateStandIn
 
 	// Planner flags used for every plan: chosen for cheap, repeatable planning.
 	unsigned GetPlannerFlags();
+
+	// A real transform keeps its row-major image at the start of the scratch
+	// and its half spectrum (rows of W/2 + 1 complex numbers) from
+	// GetRealSpectrumStart on; FFTW transforms from one to the other.
+	std::size_t GetRealSpectrumStart(XPlanKey const& key);
 
 	// Floats of scratch a transform of this key needs.
 	std::size_t GetScratchFloats(XPlanKey const& key);

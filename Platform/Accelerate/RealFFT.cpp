@@ -1,10 +1,10 @@
 // Real split-complex FFTs over FFTW's r2c and c2r transforms.
 //
-// The split real image is interleaved into the thread's scratch as padded rows
-// of W + 2 floats, transformed in place, and the half spectrum Z[v][u]
-// (u = 0 .. W/2) is packed back, doubled, into the platform's layout. The
-// inverse unpacks (rebuilding the conjugate halves of columns 0 and W/2), runs
-// the unnormalised c2r transform and splits the rows again.
+// The split real image is interleaved into a row-major image in the thread's
+// scratch, transformed into the half spectrum Z[v][u] (u = 0 .. W/2) beside it,
+// and packed back, doubled, into the platform's layout. The inverse unpacks
+// (rebuilding the conjugate halves of columns 0 and W/2), runs the
+// unnormalised c2r transform and splits the rows again.
 #include "FFTSetupChecks.h"
 #include "FFTWPlans.h"
 #include "XStridedSplit.h"
@@ -19,21 +19,24 @@ namespace AccelerateStandIn
 		{
 			std::size_t halfColumns;    // M = W / 2, elements of a split row
 			std::size_t rows;           // H, 1 for a one-dimensional transform
-			std::size_t rowFloats;      // W + 2, floats of a padded scratch row
+			std::size_t rowFloats;        // W + 2, floats of a scratch spectrum row
+			std::size_t imageRowFloats;   // W, floats of a scratch image row
+			std::size_t spectrumStart;    // float of the scratch where the spectrum starts
 		};
 
 		// Calls rowFunction(re, im, scratchRow, index) for every row, where index(k)
 		// is the offset of element k in the split row; unit steps get their own
 		// instantiation so the copies vectorise.
 		template <class RowFunction>
-		void ForEachRow(XStridedSplit const& split, XRealShape const& shape, float* scratch, RowFunction rowFunction)
+		void ForEachRow(XStridedSplit const& split, XRealShape const& shape, float* scratch, std::size_t pitch,
+			RowFunction rowFunction)
 		{
 			std::ptrdiff_t const step = split.step;
 			for (std::size_t y = 0; y < shape.rows; ++y)
 			{
 				float* re = split.re + split.At(0, y);
 				float* im = split.im + split.At(0, y);
-				float* row = scratch + y * shape.rowFloats;
+				float* row = scratch + y * pitch;
 				if (step == 1)
 					rowFunction(re, im, row, [](std::size_t k) { return std::ptrdiff_t(k); });
 				else
@@ -43,7 +46,7 @@ namespace AccelerateStandIn
 
 		void Interleave(XStridedSplit const& in, XRealShape const& shape, float* scratch)
 		{
-			ForEachRow(in, shape, scratch, [&shape](float const* re, float const* im, float* row, auto index) {
+			ForEachRow(in, shape, scratch, shape.imageRowFloats, [&shape](float const* re, float const* im, float* row, auto index) {
 				for (std::size_t k = 0; k < shape.halfColumns; ++k)
 				{
 					row[2 * k] = re[index(k)];
@@ -54,7 +57,7 @@ namespace AccelerateStandIn
 
 		void Deinterleave(float* scratch, XRealShape const& shape, XStridedSplit const& out)
 		{
-			ForEachRow(out, shape, scratch, [&shape](float* re, float* im, float const* row, auto index) {
+			ForEachRow(out, shape, scratch, shape.imageRowFloats, [&shape](float* re, float* im, float const* row, auto index) {
 				for (std::size_t k = 0; k < shape.halfColumns; ++k)
 				{
 					re[index(k)] = row[2 * k];
@@ -66,7 +69,7 @@ namespace AccelerateStandIn
 		// Z[v][u] as a pair of floats in the padded scratch rows.
 		float* Cell(float* scratch, XRealShape const& shape, std::size_t u, std::size_t v)
 		{
-			return scratch + v * shape.rowFloats + 2 * u;
+			return scratch + shape.spectrumStart + v * shape.rowFloats + 2 * u;
 		}
 
 		// Column u (0 or M) of the spectrum into column 0 of one half of the
@@ -114,7 +117,8 @@ namespace AccelerateStandIn
 
 		void PackSpectrum(float* scratch, XRealShape const& shape, XStridedSplit const& out)
 		{
-			ForEachRow(out, shape, scratch, [&shape](float* re, float* im, float const* z, auto index) {
+			ForEachRow(out, shape, Cell(scratch, shape, 0, 0), shape.rowFloats,
+				[&shape](float* re, float* im, float const* z, auto index) {
 				for (std::size_t u = 1; u < shape.halfColumns; ++u)
 				{
 					re[index(u)] = 2.0f * z[2 * u];
@@ -127,7 +131,8 @@ namespace AccelerateStandIn
 
 		void UnpackSpectrum(XStridedSplit const& in, XRealShape const& shape, float* scratch)
 		{
-			ForEachRow(in, shape, scratch, [&shape](float const* re, float const* im, float* z, auto index) {
+			ForEachRow(in, shape, Cell(scratch, shape, 0, 0), shape.rowFloats,
+				[&shape](float const* re, float const* im, float* z, auto index) {
 				for (std::size_t u = 1; u < shape.halfColumns; ++u)
 				{
 					z[2 * u] = re[index(u)];
@@ -146,8 +151,8 @@ namespace AccelerateStandIn
 			if (log2Columns < 1)
 				throw std::invalid_argument("real FFT needs at least 2 columns");
 			XPlanKey const key{XTransformKind::real, unsigned(log2Columns), unsigned(log2Rows), direction};
-			XRealShape const shape{std::size_t(1) << (log2Columns - 1), std::size_t(1) << log2Rows,
-				(std::size_t(1) << log2Columns) + 2};
+			std::size_t const columns = std::size_t(1) << log2Columns, rows = std::size_t(1) << log2Rows;
+			XRealShape const shape{columns / 2, rows, columns + 2, columns, GetRealSpectrumStart(key)};
 			float* scratch = GetThreadScratch(GetScratchFloats(key));
 			fftwf_plan plan = GetPlan(key, scratch);
 			if (direction == kFFTDirection_Forward)
