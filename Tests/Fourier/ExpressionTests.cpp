@@ -44,6 +44,14 @@ TEST(RingExpressions, InPlaceExpressionsOfStoredRingsAreEvaluatedCellByCell)
 	EXPECT_EQ(block[0], 0.0f);
 }
 
+TEST(RingExpressions, OneDimensionalRingsTakeAbsoluteValuesAndConstantProducts)
+{
+	std::vector<float> block{-1, 2, -3, 4, -5, 6, -7, 8};
+	XSpatialReal<1> const ring(MakeVector(8), block.data());
+	ring.CopyIn(MakeExpressionOnRings(ring, XAbsFunctor<float>()) * MakeRingForConstant(0.5f));
+	EXPECT_EQ(block, (std::vector<float>{0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f, 4}));
+}
+
 TEST(RingExpressions, ASmallerSourceRepeatsPeriodicallyInALargerDestination)
 {
 	std::vector<float> small{1, 2, 3, 4};    // 2 x 2: cells (0,0)=1 (0,1)=2 (1,0)=3 (1,1)=4
