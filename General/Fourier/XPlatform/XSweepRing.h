@@ -75,6 +75,12 @@ namespace XFFT
 		{
 			auto even = GetRowIterator<Left>(ring, xe, y);
 			auto odd = GetRowIterator<Left>(ring, xo, y);
+			auto visitPair = [&even, &odd] {
+				even.GetCell();
+				even.StepTwice();
+				odd.GetCell();
+				odd.StepTwice();
+			};
 			int n = x1 - x0;
 			// Pairs in runs of a fixed count, which the compiler can vectorise:
 			// the two iterators of a pair never touch the same floats.
@@ -82,20 +88,10 @@ namespace XFFT
 			{
 #pragma GCC ivdep
 				for (int k = 0; k < pairsPerRun; ++k)
-				{
-					even.GetCell();
-					even.StepTwice();
-					odd.GetCell();
-					odd.StepTwice();
-				}
+					visitPair();
 			}
 			for (; n >= 2; n -= 2)
-			{
-				even.GetCell();
-				even.StepTwice();
-				odd.GetCell();
-				odd.StepTwice();
-			}
+				visitPair();
 			if (n == 1)
 			{
 				if (x1 & 1)
