@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "LargeBlockAllocator.h"
+
 namespace ImageIO {
 
 // An image as the host holds it: interleaved samples, rows packed without padding.
@@ -53,7 +55,8 @@ class HostImage {
   int height_ = 0;
   int channels_ = 0;
   int bitDepth_ = 8;
-  std::vector<std::uint16_t> storage_;  // 16-bit words so that 16-bit samples are aligned
+  // 16-bit words so that 16-bit samples are aligned.
+  std::vector<std::uint16_t, WendaleHost::LargeBlockAllocator<std::uint16_t>> storage_;
   std::vector<std::uint8_t> exif_;
   std::vector<std::uint8_t> icc_;
 };

@@ -3,6 +3,7 @@
 #ifndef WENDALE_HOST_DOCUMENT_H
 #define WENDALE_HOST_DOCUMENT_H
 
+#include "LargeBlockAllocator.h"
 #include "PluginAPI.h"
 
 #include <cstddef>
@@ -61,7 +62,7 @@ private:
     int height;
     int16_t mode;
     int extraChannels;
-    std::vector<unsigned char> samples;
+    std::vector<unsigned char, LargeBlockAllocator<unsigned char>> samples;
     std::optional<std::vector<uint8_t>> selection;
     std::optional<std::vector<uint8_t>> exif;
 };

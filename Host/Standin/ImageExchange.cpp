@@ -49,12 +49,26 @@ void TransferTile(Document& document, VRect const& rect, int loPlane,
 {
     std::size_t const bps = static_cast<std::size_t>(document.BytesPerSample());
     std::size_t const pixelBytes = static_cast<std::size_t>(planeCount) * bps;
+    std::size_t const documentRowBytes = document.RowBytes();
+    std::size_t const documentPixelBytes = static_cast<std::size_t>(document.Planes()) * bps;
+    // With every plane requested a row of the tile is one run of the document's row.
+    bool const wholePixels = loPlane == 0 && pixelBytes == documentPixelBytes;
     for (int y = rect.top; y < rect.bottom; ++y) {
         unsigned char* tileRow = tile + static_cast<std::ptrdiff_t>(y - rect.top) * tileRowBytes;
-        unsigned char* documentRow = document.Data() + static_cast<std::size_t>(y) * document.RowBytes();
+        unsigned char* documentRow = document.Data() + static_cast<std::size_t>(y) * documentRowBytes;
+        if (wholePixels) {
+            unsigned char* run = documentRow + static_cast<std::size_t>(rect.left) * documentPixelBytes;
+            std::size_t const bytes = static_cast<std::size_t>(rect.right - rect.left) * pixelBytes;
+            if (intoDocument)
+                std::memcpy(run, tileRow, bytes);
+            else
+                std::memcpy(tileRow, run, bytes);
+            continue;
+        }
         for (int x = rect.left; x < rect.right; ++x) {
             unsigned char* inTile = tileRow + static_cast<std::size_t>(x - rect.left) * pixelBytes;
-            unsigned char* inDocument = documentRow + (static_cast<std::size_t>(x) * document.Planes() + loPlane) * bps;
+            unsigned char* inDocument = documentRow + static_cast<std::size_t>(x) * documentPixelBytes +
+                                        static_cast<std::size_t>(loPlane) * bps;
             if (intoDocument)
                 std::memcpy(inDocument, inTile, pixelBytes);
             else
@@ -188,15 +202,28 @@ void ImageExchange::DeliverInput(AdvanceRequest const& request)
         input.hiPlane = request.inHiPlane;
         // Point sampling; outside the level's image the edge pixel is repeated.
         int const w = source.Width() >> shift, h = source.Height() >> shift;
+        std::size_t const sourceRowBytes = source.RowBytes();
+        std::size_t const sourcePixelBytes = static_cast<std::size_t>(source.Planes()) * bps;
+        std::size_t const pixelBytes = static_cast<std::size_t>(planeCount) * bps;
+        // At full size with every plane requested, the columns inside the image are one run.
+        bool const runs = shift == 0 && request.inLoPlane == 0 && pixelBytes == sourcePixelBytes;
+        int const runStart = std::clamp(request.inRect.left, 0, w), runEnd = std::clamp(request.inRect.right, 0, w);
         for (int y = request.inRect.top; y < request.inRect.bottom; ++y) {
             int const sy = std::clamp(y, 0, h - 1) << shift;
             unsigned char* row = input.bytes.get() + static_cast<std::ptrdiff_t>(y - request.inRect.top) * input.rowBytes;
+            unsigned char const* sourceRow = source.Data() + static_cast<std::size_t>(sy) * sourceRowBytes;
             for (int x = request.inRect.left; x < request.inRect.right; ++x) {
+                if (runs && x == runStart && runStart < runEnd) {
+                    std::memcpy(row + static_cast<std::ptrdiff_t>(x - request.inRect.left) * pixelBytes,
+                                sourceRow + static_cast<std::size_t>(x) * sourcePixelBytes,
+                                static_cast<std::size_t>(runEnd - runStart) * pixelBytes);
+                    x = runEnd - 1;
+                    continue;
+                }
                 int const sx = std::clamp(x, 0, w - 1) << shift;
-                unsigned char const* from = source.Data() + static_cast<std::size_t>(sy) * source.RowBytes() +
-                                            (static_cast<std::size_t>(sx) * source.Planes() + request.inLoPlane) * bps;
-                std::memcpy(row + static_cast<std::ptrdiff_t>(x - request.inRect.left) * planeCount * bps, from,
-                            static_cast<std::size_t>(planeCount) * bps);
+                unsigned char const* from = sourceRow + static_cast<std::size_t>(sx) * sourcePixelBytes +
+                                            static_cast<std::size_t>(request.inLoPlane) * bps;
+                std::memcpy(row + static_cast<std::ptrdiff_t>(x - request.inRect.left) * pixelBytes, from, pixelBytes);
             }
         }
     }

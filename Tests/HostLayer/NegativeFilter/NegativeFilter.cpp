@@ -1,6 +1,5 @@
 #include "NegativeFilter.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "XException.h"
@@ -67,9 +66,10 @@ void Fail(std::int32_t failure)
 template <class T>
 void Negate(XRasterSpace<3, T> const& view, float amount, float full)
 {
+	// Every result lies within 0..full: adding a half and truncating rounds it.
 	ApplyInPlaceRSFunc(view, [amount, full](T& v) {
 		float const x = static_cast<float>(v);
-		v = static_cast<T>(std::lround(x + amount * (full - 2.0f * x)));
+		v = static_cast<T>(x + amount * (full - 2.0f * x) + 0.5f);
 	});
 }
 }
@@ -83,6 +83,8 @@ void XNegativeAlgorithm::ProcessInToDstSelf(XPSPixelMap& map, int level, XSelfDe
 	XPSInputImageLock input(map.GetBounds(), level);
 	CopyPixelMap(input.GetImagePixelMap(), map);
 	float const amount = XClamp(p.amount, 0.0f, 1.0f);
+	if (amount == 0.0f)
+		return;
 	if (map.Is8Bit())
 		Negate(map.GetRasterSpace8(), amount, 255.0f);
 	else
