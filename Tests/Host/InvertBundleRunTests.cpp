@@ -1,5 +1,6 @@
 // Whole runs of the test bundle, loaded by dlopen: tiles through advance-state, committed
 // output, selection, descriptors, abort and refused memory.
+#include "GradientDocument.h"
 #include "HostStandin.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,6 @@ std::shared_ptr<PluginBundle> InvertBundle()
     return bundle;
 }
 
-// Distinct samples across the image, within the mode's range.
-Document Gradient(int width, int height, int16_t mode, int extraChannels = 0)
-{
-    Document document(width, height, mode, extraChannels);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < document.Planes(); ++k)
-                document.Set(x, y, k, (static_cast<unsigned>(x * 7 + y * 13 + k * 29) * 97) % (document.FullScale() + 1));
-    return document;
-}
 
 Descriptor Parameters(int32_t tileSize, double amount, bool extra, std::string const& label)
 {
@@ -36,7 +27,7 @@ Descriptor Parameters(int32_t tileSize, double amount, bool extra, std::string c
 
 TEST(InvertBundleRun, EightBitRGBWithASelectionChangesExactlyTheSelectedPixels)
 {
-    Document document = Gradient(150, 90, kWPModeRGB);
+    Document document = GradientDocument(150, 90, kWPModeRGB);
     Document const original = document;
     std::vector<uint8_t> mask(150 * 90, 0);
     for (int y = 20; y < 70; ++y)
@@ -70,7 +61,7 @@ TEST(InvertBundleRun, EightBitRGBWithASelectionChangesExactlyTheSelectedPixels)
 
 TEST(InvertBundleRun, SixteenBitGreyWithAnExtraChannelAndBigDocumentCoordinates)
 {
-    Document document = Gradient(70, 40, kWPModeGrey16, 1);
+    Document document = GradientDocument(70, 40, kWPModeGrey16, 1);
     Document const original = document;
     HostOptions options;
     options.bigDocument = true;
@@ -93,7 +84,7 @@ TEST(InvertBundleRun, SixteenBitGreyWithAnExtraChannelAndBigDocumentCoordinates)
 
 TEST(InvertBundleRun, AReplayedDescriptorDrivesTheRunAndIsRecordedAgain)
 {
-    Document const original = Gradient(40, 30, kWPModeRGB, 1);
+    Document const original = GradientDocument(40, 30, kWPModeRGB, 1);
     Descriptor const replayed = Parameters(16, 0.5, true, "replayed");
     HostOptions options;
     options.playInfo = kWPPlayWithoutDialog;
@@ -121,7 +112,7 @@ TEST(InvertBundleRun, AReplayedDescriptorDrivesTheRunAndIsRecordedAgain)
 
 TEST(InvertBundleRun, AnAbortAfterTwoTilesLeavesExactlyTwoTilesWritten)
 {
-    Document document = Gradient(200, 100, kWPModeRGB);  // 4 x 2 tiles of 64
+    Document document = GradientDocument(200, 100, kWPModeRGB);  // 4 x 2 tiles of 64
     Document const original = document;
     HostStandin host(document);
     host.AbortAfterProgressReports(2);
@@ -141,7 +132,7 @@ TEST(InvertBundleRun, AnAbortAfterTwoTilesLeavesExactlyTwoTilesWritten)
 
 TEST(InvertBundleRun, RefusedHostMemoryEndsTheRunWithTheHostsStatus)
 {
-    Document document = Gradient(20, 20, kWPModeGrey);
+    Document document = GradientDocument(20, 20, kWPModeGrey);
     Document const original = document;
     HostStandin host(document);
     host.RefuseAllocationsAfter(0);

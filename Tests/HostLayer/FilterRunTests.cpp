@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "GradientDocument.h"
 #include "HostStandin.h"
 #include "NegativeFilter.h"
 #include "ScopedEnvironmentVariable.h"
@@ -30,15 +31,6 @@ std::shared_ptr<PluginBundle> Negative()
 	return bundle;
 }
 
-Document Gradient(int width, int height, int16_t mode, int extraChannels = 0)
-{
-	Document document(width, height, mode, extraChannels);
-	for (int y = 0; y < height; ++y)
-		for (int x = 0; x < width; ++x)
-			for (int k = 0; k < document.Planes(); ++k)
-				document.Set(x, y, k, (static_cast<unsigned>(x * 7 + y * 13 + k * 29) * 97) % (document.FullScale() + 1));
-	return document;
-}
 
 Descriptor Parameters(double amount, int32_t failure = 0)
 {
@@ -125,7 +117,7 @@ HostOptions Replay(Descriptor const& descriptor)
 
 TEST_F(FilterRun, SelectorsAndResults)
 {
-	Document document = Gradient(8, 8, kWPModeGrey);
+	Document document = GradientDocument(8, 8, kWPModeGrey);
 	HostStandin host(document);
 	struct { short selector; short result; } const cases[] = {
 		{kWPSelectorParameters, 0}, {kWPSelectorPrepare, 0}, {kWPSelectorContinue, 0}, {kWPSelectorFinish, 0},
@@ -140,7 +132,7 @@ TEST_F(FilterRun, SelectorsAndResults)
 
 TEST_F(FilterRun, EightBitRGBWithASelectionChangesExactlyTheSelectedPixels)
 {
-	Document document = Gradient(600, 300, kWPModeRGB);
+	Document document = GradientDocument(600, 300, kWPModeRGB);
 	Document const original = document;
 	std::vector<uint8_t> mask(600 * 300, 0);
 	for (int y = 40; y < 290; ++y)
@@ -164,7 +156,7 @@ TEST_F(FilterRun, EightBitRGBWithASelectionChangesExactlyTheSelectedPixels)
 
 TEST_F(FilterRun, SixteenBitGreyWithBigDocumentCoordinates)
 {
-	Document document = Gradient(300, 40, kWPModeGrey16, 1);
+	Document document = GradientDocument(300, 40, kWPModeGrey16, 1);
 	Document const original = document;
 	HostOptions options = Replay(Parameters(1.0));
 	options.bigDocument = true;
@@ -189,7 +181,7 @@ TEST_F(FilterRun, SixteenBitGreyWithBigDocumentCoordinates)
 
 TEST_F(FilterRun, OnePixelWideImageRuns)
 {
-	Document document = Gradient(1, 50, kWPModeRGB);
+	Document document = GradientDocument(1, 50, kWPModeRGB);
 	Document const original = document;
 	HostStandin host(document, Replay(Parameters(1.0)));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
@@ -198,7 +190,7 @@ TEST_F(FilterRun, OnePixelWideImageRuns)
 
 TEST_F(FilterRun, UnsupportedModeIsRefusedWithItsMessage)
 {
-	Document document = Gradient(8, 8, kWPModeCMYK);
+	Document document = GradientDocument(8, 8, kWPModeCMYK);
 	HostStandin host(document, Replay(Parameters(1.0)));
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
 	ASSERT_EQ(1u, RecordingDialogs::messages.size());
@@ -210,7 +202,7 @@ TEST_F(FilterRun, UnsupportedModeIsRefusedWithItsMessage)
 
 TEST_F(FilterRun, OKSavesTheSettingsAndTheDescriptor)
 {
-	Document document = Gradient(20, 20, kWPModeGrey);
+	Document document = GradientDocument(20, 20, kWPModeGrey);
 	Document const original = document;
 	dialogs.dialogAmount = 0.5f;
 	HostStandin host(document);
@@ -225,7 +217,7 @@ TEST_F(FilterRun, OKSavesTheSettingsAndTheDescriptor)
 
 TEST_F(FilterRun, ReplayUsesTheDescriptorAndLeavesTheSettingsFileAlone)
 {
-	Document document = Gradient(20, 20, kWPModeGrey);
+	Document document = GradientDocument(20, 20, kWPModeGrey);
 	Document const original = document;
 	HostStandin host(document, Replay(Parameters(1.0)));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
@@ -243,7 +235,7 @@ TEST_F(FilterRun, ParametersAreLayeredKeyByKey)
 	}
 	// A settings file written by an earlier OK.
 	{
-		Document document = Gradient(4, 4, kWPModeGrey);
+		Document document = GradientDocument(4, 4, kWPModeGrey);
 		dialogs.dialogAmount = 0.25f;
 		HostStandin host(document);
 		ASSERT_EQ(kWPNoError, host.Run(*Negative()));
@@ -262,7 +254,7 @@ TEST_F(FilterRun, ADescriptorValueOfAnotherTypeIsPassedOver)
 {
 	Descriptor wrong;
 	wrong.Set(MakeKey("neG0"), std::string("a lot"));
-	Document document = Gradient(4, 4, kWPModeGrey);
+	Document document = GradientDocument(4, 4, kWPModeGrey);
 	Document const original = document;
 	HostStandin host(document, Replay(wrong));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
@@ -273,7 +265,7 @@ TEST_F(FilterRun, ADescriptorValueOfAnotherTypeIsPassedOver)
 
 TEST_F(FilterRun, CancelAnswersMinus128AndChangesNothing)
 {
-	Document document = Gradient(20, 20, kWPModeGrey);
+	Document document = GradientDocument(20, 20, kWPModeGrey);
 	Document const original = document;
 	dialogs.answerOK = false;
 	HostStandin host(document);
@@ -285,7 +277,7 @@ TEST_F(FilterRun, CancelAnswersMinus128AndChangesNothing)
 
 TEST_F(FilterRun, AbortAfterTwoTilesEndsSilentlyWithTwoTilesWritten)
 {
-	Document document = Gradient(700, 300, kWPModeGrey);
+	Document document = GradientDocument(700, 300, kWPModeGrey);
 	HostStandin host(document, Replay(Parameters(1.0)));
 	host.AbortAfterProgressReports(2);
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
@@ -315,7 +307,7 @@ TEST_F(FilterRun, FailuresReachTheRightDialog)
 	for (Case const& c : cases)
 	{
 		RecordingDialogs recording;
-		Document document = Gradient(10, 10, kWPModeGrey);
+		Document document = GradientDocument(10, 10, kWPModeGrey);
 		Document const original = document;
 		HostStandin host(document, Replay(Parameters(1.0, c.failure)));
 		EXPECT_EQ(kWPErrorReported, host.Run(*Negative())) << c.failure;
@@ -332,7 +324,7 @@ TEST_F(FilterRun, FailuresReachTheRightDialog)
 TEST_F(FilterRun, AFailingErrorReportFallsBackToTheMessageBox)
 {
 	dialogs.reportFails = true;
-	Document document = Gradient(10, 10, kWPModeGrey);
+	Document document = GradientDocument(10, 10, kWPModeGrey);
 	HostStandin host(document, Replay(Parameters(1.0, XNegativeParameters::kFailedAssertion)));
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
 	ASSERT_EQ(1u, RecordingDialogs::messages.size());
@@ -346,7 +338,7 @@ TEST_F(FilterRun, RefusedHostMemoryIsAUserMessage)
 {
 	// The input of a 250-pixel image is asked for in blocks of 100 pixels, which
 	// leave the image: the input lock pads a copy in host memory.
-	Document document = Gradient(250, 250, kWPModeGrey);
+	Document document = GradientDocument(250, 250, kWPModeGrey);
 	HostStandin host(document, Replay(Parameters(1.0)));
 	host.RefuseAllocationsAfter(0);
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
@@ -359,7 +351,7 @@ TEST_F(FilterRun, TheBundleRunsWhenLoadedByTheHost)
 {
 	std::shared_ptr<PluginBundle> const bundle = PluginBundle::Load(std::string(HOSTLAYER_BUNDLES_DIR) + "/Negative.plugin");
 	EXPECT_EQ("Negative V2", bundle->Properties().productName);
-	Document document = Gradient(300, 200, kWPModeRGB16);
+	Document document = GradientDocument(300, 200, kWPModeRGB16);
 	Document const original = document;
 	HostStandin host(document, Replay(Parameters(1.0)));
 	ASSERT_EQ(kWPNoError, host.Run(*bundle));
@@ -369,7 +361,7 @@ TEST_F(FilterRun, TheBundleRunsWhenLoadedByTheHost)
 
 TEST_F(FilterRun, AFloatParameterSurvivesTheDescriptor)
 {
-	Document document = Gradient(4, 4, kWPModeGrey);
+	Document document = GradientDocument(4, 4, kWPModeGrey);
 	HostStandin host(document, Replay(Parameters(static_cast<double>(0.1f))));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	ASSERT_TRUE(host.RecordedDescriptor().has_value());

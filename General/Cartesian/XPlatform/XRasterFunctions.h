@@ -265,13 +265,29 @@ void CopyWithNormalisation(XRasterSpace<N, S> const& in, XRasterSpace<N, D> cons
 	XCopyWithNormalisationUsing<XTruncateToSample<D>>(in, out);
 }
 
+// The float sample clamped to [0, 1], times the full scale of D, converted to D
+// by Convert.
+template <class Convert, int N, class D>
+void XCopyWithClampingUsing(XRasterSpace<N, float> const& in, XRasterSpace<N, D> const& out)
+{
+	float const k = GetNormalisationScaling<float, D>();
+	Convert const convert;
+	ApplyRSFunc(in, out, [k, convert](float x) { return convert(XClamp(x, 0.0f, 1.0f) * k); });
+}
+
 // The float sample clamped to [0, 1], times the full scale of D, truncated.
 template <int N, class D>
 void CopyWithNormalisationAndClamping(XRasterSpace<N, float> const& in, XRasterSpace<N, D> const& out)
 {
-	float const k = GetNormalisationScaling<float, D>();
-	XTruncateToSample<D> const convert;
-	ApplyRSFunc(in, out, [k, convert](float x) { return convert(XClamp(x, 0.0f, 1.0f) * k); });
+	XCopyWithClampingUsing<XTruncateToSample<D>>(in, out);
+}
+
+// As CopyWithNormalisationAndClamping, rounded to nearest: for writing a
+// filter's float result back as pixels.
+template <int N, class D>
+void CopyWithNormalisationClampingAndRounding(XRasterSpace<N, float> const& in, XRasterSpace<N, D> const& out)
+{
+	XCopyWithClampingUsing<XRoundToSample<D>>(in, out);
 }
 
 // As CopyWithNormalisation, but float results written to integer samples are

@@ -117,6 +117,20 @@ XPSPixelMap GetPSOutputDataPixelMap()
 	return XPSPixelMap(XPSOutDataToRasterSpace<unsigned short>(), GetImageMode());
 }
 
+XPSPixelMap MakePixelMapOfHostBuffer(XMathRectInt<2, int> const& bounds, void* data, int32_t rowBytes,
+	int32_t columnBytes, int32_t planeBytes, int loPlane, int hiPlane)
+{
+	int const depth = GetColourDepth();
+	XPSPixelMap map;
+	map.imageMode = GetPSFilterRecord()->imageMode;
+	map.bounds = MakePSVRectFromMathRect(bounds);
+	map.rowBytes = rowBytes;
+	map.columnBytes = columnBytes != 0 ? columnBytes : (hiPlane - loPlane + 1) * depth;
+	map.planeBytes = planeBytes != 0 ? planeBytes : depth;
+	map.baseAddress = data;
+	return map;
+}
+
 WPSamplingRate GetRateFromLevel(int level)
 {
 	XASSERT(level >= -15 && level <= 0);

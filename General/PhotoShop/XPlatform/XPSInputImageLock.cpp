@@ -66,51 +66,29 @@ int XPSInputImageLock::GetLevel() const
 bool XPSInputImageLockUsingInputImage::lockIsInPlace = false;
 
 XPSInputImageLockUsingInputImage::XPSInputImageLockUsingInputImage(XMathRectInt<2, int> const& box, int level)
-	: _helper(&GetPSFilterRecord()->inRect, GetBigInRect(GetPSFilterRecord()), GetPSFilterRecord()->inputRate)
+	: _inPlace(lockIsInPlace)
+	, _helper(&GetPSFilterRecord()->inRect, GetBigInRect(GetPSFilterRecord()), GetPSFilterRecord()->inputRate)
 {
-	XASSERT(!lockIsInPlace);
-	lockIsInPlace = true;
-	try
+	XASSERT(level >= -15 && level <= 0);
+	if (IsRectGoingToRequirePadding(box, level))
 	{
-		XASSERT(level >= -15 && level <= 0);
-		if (IsRectGoingToRequirePadding(box, level))
-		{
-			XASSERT(HasHostThatCanPad());
-			GetPSFilterRecord()->inputPadding = kWPPaddingEdgeReplicate;
-		}
-		if (!(_helper.HasRateThatMatchesLevel(level) && _helper.HasRectThatContains(box)))
-		{
-			_helper.SetRectSlot(box);
-			_helper.SetRateSlotFromLevel(level);
-			SetInputHiAndLowPlanesToGetAllPossibleData();
-			XPSAdvanceStateSynchroniser advance;
-		}
+		XASSERT(HasHostThatCanPad());
+		GetPSFilterRecord()->inputPadding = kWPPaddingEdgeReplicate;
 	}
-	catch (...)
+	if (!(_helper.HasRateThatMatchesLevel(level) && _helper.HasRectThatContains(box)))
 	{
-		lockIsInPlace = false;
-		throw;
+		_helper.SetRectSlot(box);
+		_helper.SetRateSlotFromLevel(level);
+		SetInputHiAndLowPlanesToGetAllPossibleData();
+		XPSAdvanceStateSynchroniser advance;
 	}
-}
-
-XPSInputImageLockUsingInputImage::~XPSInputImageLockUsingInputImage()
-{
-	lockIsInPlace = false;
 }
 
 XPSPixelMap XPSInputImageLockUsingInputImage::GetImagePixelMap()
 {
 	FilterRecord const* record = GetPSFilterRecord();
-	int const depth = GetColourDepth();
-	int const planes = record->inHiPlane - record->inLoPlane + 1;
-	XPSPixelMap map;
-	map.imageMode = record->imageMode;
-	map.bounds = MakePSVRectFromMathRect(_helper.GetRectSlot());
-	map.rowBytes = record->inRowBytes;
-	map.columnBytes = record->inColumnBytes != 0 ? record->inColumnBytes : planes * depth;
-	map.planeBytes = record->inPlaneBytes != 0 ? record->inPlaneBytes : depth;
-	map.baseAddress = record->inData;
-	return map;
+	return MakePixelMapOfHostBuffer(_helper.GetRectSlot(), record->inData, record->inRowBytes, record->inColumnBytes,
+		record->inPlaneBytes, record->inLoPlane, record->inHiPlane);
 }
 
 int XPSInputImageLockUsingInputImage::GetLevel() const

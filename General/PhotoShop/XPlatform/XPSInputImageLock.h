@@ -4,6 +4,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "XPSGetStuffFromFilterRecord.h"
+#include "XPSLockInPlaceFlag.h"
 #include "XPSPixelBuffer.h"
 #include "XPSPixelMap.h"
 #include "XTilingHelper.h"
@@ -49,7 +50,6 @@ class XPSInputImageLockUsingInputImage : public XPSInputImageLockBase
 {
 public:
 	XPSInputImageLockUsingInputImage(XMathRectInt<2, int> const& box, int level);
-	~XPSInputImageLockUsingInputImage() override;
 
 	XPSPixelMap GetImagePixelMap() override;
 	int GetLevel() const override;
@@ -58,6 +58,7 @@ public:
 	static void SetInputHiAndLowPlanesToGetAllPossibleData();
 
 private:
+	XPSLockInPlaceFlag _inPlace;
 	XPSHelperForIOLock _helper;
 	static bool lockIsInPlace;
 };

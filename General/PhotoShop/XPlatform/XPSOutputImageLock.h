@@ -3,6 +3,7 @@
 #include <boost/noncopyable.hpp>
 
 #include "XPSGetStuffFromFilterRecord.h"
+#include "XPSLockInPlaceFlag.h"
 #include "XPSPixelMap.h"
 
 // Scoped access to the host's output pixels of a rectangle at full size, cut
@@ -12,7 +13,6 @@ class XPSOutputImageLock : private boost::noncopyable
 {
 public:
 	explicit XPSOutputImageLock(XMathRect<2, int> const& rect);
-	~XPSOutputImageLock();
 
 	// Covers at least the request; extra planes are skipped by the column step.
 	XPSPixelMap GetImagePixelMap();
@@ -20,6 +20,7 @@ public:
 	static void SetOutputHiAndLowPlanesToSetAllPossibleData();
 
 private:
+	XPSLockInPlaceFlag _inPlace;
 	XPSHelperForIOLock _helper;
 	static bool lockIsInPlace;
 };

@@ -30,15 +30,6 @@ void WithView(XPSPixelMap const& map, F&& f)
 	}
 }
 
-// The float clamped to 0..1, scaled to D and rounded to nearest.
-template <int N, class D>
-void CopyWithClampingAndRounding(XRasterSpace<N, float> const& in, XRasterSpace<N, D> const& out)
-{
-	float const k = GetNormalisationScaling<float, D>();
-	XRoundToSample<D> const convert;
-	ApplyRSFunc(in, out, [k, convert](float x) { return convert(XClamp(x, 0.0f, 1.0f) * k); });
-}
-
 // Unselected cells of each result plane take the input converted to the
 // result's sample type.
 template <class M, class S, class D>
@@ -108,7 +99,7 @@ void ChangeLuminanceComponentOfPixelMap(XRasterSpace<2, T> const& luminance, XPS
 	bool const grey = IsGreyMode(target.GetImageMode());
 	WithView(target, [&](auto const& view) {
 		if (grey)
-			CopyWithClampingAndRounding(luminance, view.GetSlice(2, 0));
+			CopyWithNormalisationClampingAndRounding(luminance, view.GetSlice(2, 0));
 		else
 			ChangeLuminanceComponentOfRGB(luminance, view);
 	});
@@ -130,7 +121,7 @@ void CopyFloatLuminanceToPixelMap(XRasterSpace<2, float> const& grey, XPSPixelMa
 	WithView(target, [&](auto const& view) {
 		int const channels = target.GetChannelCount();
 		for (int c = 0; c < channels; ++c)
-			CopyWithClampingAndRounding(grey, view.GetSlice(2, c));
+			CopyWithNormalisationClampingAndRounding(grey, view.GetSlice(2, c));
 	});
 }
 

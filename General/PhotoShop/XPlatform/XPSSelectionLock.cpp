@@ -15,31 +15,17 @@ VRect* GetBigMaskRect(FilterRecord* record)
 }
 
 XPSSelectionLock::XPSSelectionLock(XMathRect<2, int> const& rect, int level)
-	: _helper(&GetPSFilterRecord()->maskRect, GetBigMaskRect(GetPSFilterRecord()), GetPSFilterRecord()->maskRate)
+	: _inPlace(lockIsInPlace)
+	, _helper(&GetPSFilterRecord()->maskRect, GetBigMaskRect(GetPSFilterRecord()), GetPSFilterRecord()->maskRate)
 {
-	XASSERT(!lockIsInPlace);
 	XASSERT(level >= -15 && level <= 0);
-	lockIsInPlace = true;
-	try
+	XMathRectInt<2, int> const request = MakeMathRectInt(rect).GetIntersection(GetSelectionBoundsAtLevel(level));
+	if (!(_helper.HasRateThatMatchesLevel(level) && _helper.HasRectThatContains(request)))
 	{
-		XMathRectInt<2, int> const request = MakeMathRectInt(rect).GetIntersection(GetSelectionBoundsAtLevel(level));
-		if (!(_helper.HasRateThatMatchesLevel(level) && _helper.HasRectThatContains(request)))
-		{
-			_helper.SetRateSlotFromLevel(level);
-			_helper.SetRectSlot(request);
-			XPSAdvanceStateSynchroniser advance;
-		}
+		_helper.SetRateSlotFromLevel(level);
+		_helper.SetRectSlot(request);
+		XPSAdvanceStateSynchroniser advance;
 	}
-	catch (...)
-	{
-		lockIsInPlace = false;
-		throw;
-	}
-}
-
-XPSSelectionLock::~XPSSelectionLock()
-{
-	lockIsInPlace = false;
 }
 
 XRasterSpace<2, unsigned char const> XPSSelectionLock::GetSelectionRasterSpace() const

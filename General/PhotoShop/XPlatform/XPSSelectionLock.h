@@ -3,6 +3,7 @@
 #include <boost/noncopyable.hpp>
 
 #include "XPSGetStuffFromFilterRecord.h"
+#include "XPSLockInPlaceFlag.h"
 
 // Scoped access to the selection mask of a rectangle at a pyramid level, cut
 // to the selection bounds at that level. Only one may exist at a time.
@@ -10,7 +11,6 @@ class XPSSelectionLock : private boost::noncopyable
 {
 public:
 	XPSSelectionLock(XMathRect<2, int> const& rect, int level);
-	~XPSSelectionLock();
 
 	// Selection values 0 (not selected) to 255 over the host's current mask
 	// rectangle; every cell reads 255 when the image has no selection.
@@ -23,6 +23,7 @@ public:
 	static XMathRectInt<2, int> GetSelectionBoundsAtLevel(int level);
 
 private:
+	XPSLockInPlaceFlag _inPlace;
 	XPSHelperForIOLock _helper;
 	static bool lockIsInPlace;
 };
