@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -118,6 +119,62 @@ TEST(ProgramProcess, RunsAFilterAndAnswersErrorsWithTheirStatus)
     EXPECT_EQ(FilterHost::kExitUsage, wrongType.Wait());
     EXPECT_EQ("filterhost: tiN2=maybe: tiN2 takes boolean values; \"maybe\" is not true or false\n", wrongType.Error());
     EXPECT_EQ((std::vector<std::string>{"in.png", "out.tif"}), folder.Names());
+}
+
+TEST(ProgramProcess, EveryFileTypeAndModeGoesThroughTheProgram)
+{
+    // The invert filter at amount 0 hands every pixel back: lossless files come back
+    // with the same host samples (16-bit included, read on the host's scale), JPEG
+    // within its coding loss.
+    struct Case {
+        char const* extension;
+        int channels;
+        int depth;
+    };
+    Case const cases[] = {{"png", 1, 8},  {"png", 4, 8},  {"png", 3, 16}, {"tif", 1, 16},
+                          {"tif", 2, 8},  {"tif", 3, 16}, {"jpg", 1, 8},  {"jpg", 3, 8}};
+    for (Case const& c : cases) {
+        TemporaryFolder folder;
+        std::string const in = folder.Path(std::string("in.") + c.extension);
+        std::string const out = folder.Path(std::string("out.") + c.extension);
+        ImageIO::WriteImageFile(ImageIOTest::PatternImage(24, 16, c.channels, c.depth), in);
+        ProgramProcess process({"run", "test invert", in, out, "tiN1=0"});
+        ASSERT_EQ(0, process.Wait()) << c.extension << " " << c.channels << "x" << c.depth << ": " << process.Error();
+        ImageIO::HostImage const before = ImageIO::ReadImageFile(in);
+        ImageIO::HostImage const after = ImageIO::ReadImageFile(out);
+        if (std::string(c.extension) == "jpg")
+            EXPECT_LT(ImageIOTest::MeanAbsoluteDifference(before, after), 2.0) << c.channels;
+        else
+            EXPECT_TRUE(ImageIOTest::SamePixels(before, after)) << c.extension << " " << c.channels << "x" << c.depth;
+    }
+}
+
+TEST(ProgramProcess, BadInputsGiveOneLineAndTheirStatus)
+{
+    TemporaryFolder folder;
+    ImageIOTest::WriteBytes(folder.Path("broken.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+    ImageIO::WriteImageFile(ImageIOTest::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        char const* mentions;
+    };
+    std::vector<Case> const cases = {
+        {{"run", "test invert", folder.Path("broken.png"), folder.Path("a.png")}, FilterHost::kExitFailure, "broken.png"},
+        {{"run", "no such filter", folder.Path("in.png"), folder.Path("b.png")}, FilterHost::kExitUsage, "no such filter"},
+        {{"run", "test invert", folder.Path("in.png"), folder.Path("c.png"), "zzZ9=1"}, FilterHost::kExitUsage, "zzZ9"},
+        {{"run", "test invert", folder.Path("missing.png"), folder.Path("d.png")}, FilterHost::kExitFailure,
+         "missing.png"},
+    };
+    for (Case const& c : cases) {
+        ProgramProcess process(c.arguments);
+        EXPECT_EQ(c.status, process.Wait()) << c.mentions;
+        std::string const& error = process.Error();
+        EXPECT_EQ(0u, error.find("filterhost: ")) << error;
+        EXPECT_NE(std::string::npos, error.find(c.mentions)) << error;
+        EXPECT_EQ(1, std::count(error.begin(), error.end(), '\n')) << error;
+    }
+    EXPECT_EQ((std::vector<std::string>{"broken.png", "in.png"}), folder.Names());
 }
 
 TEST(ProgramProcess, SigintDuringTheRunStopsTheFilterAndWritesNothing)
