@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libboost-dev libboost-regex-dev libboost-thread-dev
   libtinyxml-dev

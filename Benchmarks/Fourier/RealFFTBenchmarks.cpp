@@ -12,10 +12,7 @@ namespace
 {
 	struct XFFTWFree
 	{
-		void operator()(float* p) const
-		{
-			fftwf_free(p);
-		}
+		void operator()(float* p) const { fftwf_free(p); }
 	};
 	using XAlignedFloats = std::unique_ptr<float, XFFTWFree>;
 
@@ -42,7 +39,7 @@ namespace
 		XAlignedFloats block = MakeFloats(count);
 		DSPSplitComplex split{block.get(), block.get() + count / 2};
 		FFTSetup setup = create_fftsetup(Log2(n), kFFTRadix2);
-		fft2d_zrip(setup, &split, 1, 0, Log2(n), Log2(n), kFFTDirection_Forward);    // plans made here
+		fft2d_zrip(setup, &split, 1, 0, Log2(n), Log2(n), kFFTDirection_Forward); // plans made here
 		for (auto _ : state)
 		{
 			fft2d_zrip(setup, &split, 1, 0, Log2(n), Log2(n), kFFTDirection_Forward);
@@ -83,9 +80,9 @@ namespace
 		for (auto _ : state)
 		{
 			fft2d_zropt(setup, &imageSplit, 1, 0, &spectrumSplit, 1, 0, nullptr, Log2(n), Log2(n),
-				kFFTDirection_Forward);
+						kFFTDirection_Forward);
 			fft2d_zropt(setup, &spectrumSplit, 1, 0, &backSplit, 1, 0, nullptr, Log2(n), Log2(n),
-				kFFTDirection_Inverse);
+						kFFTDirection_Inverse);
 			benchmark::DoNotOptimize(back.get());
 		}
 		destroy_fftsetup(setup);
@@ -136,6 +133,11 @@ BENCHMARK(FFTWInPlace)->RangeMultiplier(2)->Range(256, 2048)->Unit(benchmark::kM
 BENCHMARK(StandInOutOfPlace)->RangeMultiplier(2)->Range(256, 2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(FFTWOutOfPlace)->RangeMultiplier(2)->Range(256, 2048)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Planning, Estimate, unsigned(FFTW_ESTIMATE))
-	->RangeMultiplier(2)->Range(256, 2048)->Unit(benchmark::kMillisecond);
+	->RangeMultiplier(2)
+	->Range(256, 2048)
+	->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Planning, Measure, unsigned(FFTW_MEASURE))
-	->RangeMultiplier(2)->Range(256, 2048)->Iterations(1)->Unit(benchmark::kMillisecond);
+	->RangeMultiplier(2)
+	->Range(256, 2048)
+	->Iterations(1)
+	->Unit(benchmark::kMillisecond);

@@ -33,7 +33,8 @@ namespace
 	{
 		XOperands o;
 		XMathVector<2, int> const extents = MakeVector(side, side);
-		XSpatialReal<2> const A(extents, o.a.data()), B(extents, o.b.data()), C(extents, o.c.data()), D(extents, o.d.data());
+		XSpatialReal<2> const A(extents, o.a.data()), B(extents, o.b.data()), C(extents, o.c.data()),
+			D(extents, o.d.data());
 		for (auto _ : state)
 		{
 			D.CopyIn(A * B + C);

@@ -20,73 +20,75 @@
 
 namespace
 {
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool WriteTiff(std::string const& path, std::vector<uint16_t> const& samples, uint32_t width, uint32_t height)
-{
-	TIFF* tiff = TIFFOpen(path.c_str(), "w");
-	if (tiff == nullptr)
-		return false;
-	TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-	TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-	TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-	TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
-	TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-	TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-	TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
-	bool ok = true;
-	for (uint32_t y = 0; y < height && ok; ++y)
-		ok = TIFFWriteScanline(tiff, const_cast<uint16_t*>(&samples[static_cast<size_t>(y) * width * 3]), y, 0) >= 0;
-	TIFFClose(tiff);
-	return ok;
-}
-
-bool ReadTiff(std::string const& path, std::vector<uint16_t>& samples, uint32_t& width, uint32_t& height)
-{
-	TIFF* tiff = TIFFOpen(path.c_str(), "r");
-	if (tiff == nullptr)
-		return false;
-	TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-	TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-	samples.resize(static_cast<size_t>(width) * height * 3);
-	bool ok = true;
-	for (uint32_t y = 0; y < height && ok; ++y)
-		ok = TIFFReadScanline(tiff, &samples[static_cast<size_t>(y) * width * 3], y, 0) >= 0;
-	TIFFClose(tiff);
-	return ok;
-}
-
-// Runs the program and answers its exit status, wall time and peak memory (KiB).
-int RunProgram(std::vector<std::string> const& arguments, double& seconds, long& peakKiB)
-{
-	std::vector<char*> argv;
-	for (std::string const& argument : arguments)
-		argv.push_back(const_cast<char*>(argument.c_str()));
-	argv.push_back(nullptr);
-	auto const start = std::chrono::steady_clock::now();
-	pid_t const child = fork();
-	if (child == 0)
+	double Seconds(std::chrono::steady_clock::time_point start)
 	{
-		execv(argv[0], argv.data());
-		_exit(127);
+		return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	}
-	int status = 0;
-	struct rusage usage = {};
-	wait4(child, &status, 0, &usage);
-	seconds = Seconds(start);
-	peakKiB = usage.ru_maxrss;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+
+	bool WriteTiff(std::string const& path, std::vector<uint16_t> const& samples, uint32_t width, uint32_t height)
+	{
+		TIFF* tiff = TIFFOpen(path.c_str(), "w");
+		if (tiff == nullptr)
+			return false;
+		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+		TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+		TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+		bool ok = true;
+		for (uint32_t y = 0; y < height && ok; ++y)
+			ok =
+				TIFFWriteScanline(tiff, const_cast<uint16_t*>(&samples[static_cast<size_t>(y) * width * 3]), y, 0) >= 0;
+		TIFFClose(tiff);
+		return ok;
+	}
+
+	bool ReadTiff(std::string const& path, std::vector<uint16_t>& samples, uint32_t& width, uint32_t& height)
+	{
+		TIFF* tiff = TIFFOpen(path.c_str(), "r");
+		if (tiff == nullptr)
+			return false;
+		TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+		TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+		samples.resize(static_cast<size_t>(width) * height * 3);
+		bool ok = true;
+		for (uint32_t y = 0; y < height && ok; ++y)
+			ok = TIFFReadScanline(tiff, &samples[static_cast<size_t>(y) * width * 3], y, 0) >= 0;
+		TIFFClose(tiff);
+		return ok;
+	}
+
+	// Runs the program and answers its exit status, wall time and peak memory (KiB).
+	int RunProgram(std::vector<std::string> const& arguments, double& seconds, long& peakKiB)
+	{
+		std::vector<char*> argv;
+		for (std::string const& argument : arguments)
+			argv.push_back(const_cast<char*>(argument.c_str()));
+		argv.push_back(nullptr);
+		auto const start = std::chrono::steady_clock::now();
+		pid_t const child = fork();
+		if (child == 0)
+		{
+			execv(argv[0], argv.data());
+			_exit(127);
+		}
+		int status = 0;
+		struct rusage usage = {};
+		wait4(child, &status, 0, &usage);
+		seconds = Seconds(start);
+		peakKiB = usage.ru_maxrss;
+		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
 }
 
 int main(int argc, char** argv)
 {
 	uint32_t const width = argc > 2 ? static_cast<uint32_t>(std::atoi(argv[1])) : 6000;
 	uint32_t const height = argc > 2 ? static_cast<uint32_t>(std::atoi(argv[2])) : 4000;
-	std::filesystem::path const folder = std::filesystem::temp_directory_path() / ("host-overhead-" + std::to_string(getpid()));
+	std::filesystem::path const folder =
+		std::filesystem::temp_directory_path() / ("host-overhead-" + std::to_string(getpid()));
 	std::filesystem::create_directories(folder);
 	std::string const input = (folder / "input.tif").string();
 	std::string const copy = (folder / "libtiff.tif").string();
@@ -116,8 +118,8 @@ int main(int argc, char** argv)
 	setenv("WENDALE_PLUGIN_PATH", PASS_THROUGH_BUNDLES, 1);
 	double seconds = 0.0;
 	long peakKiB = 0;
-	int const passStatus = RunProgram({FILTERHOST_PROGRAM, "run", "Negative V2", input, output, "neG0=0", "--quiet", "--time"},
-		seconds, peakKiB);
+	int const passStatus = RunProgram(
+		{FILTERHOST_PROGRAM, "run", "Negative V2", input, output, "neG0=0", "--quiet", "--time"}, seconds, peakKiB);
 
 	double const imageMiB = static_cast<double>(width) * height * 3 * 2 / (1024.0 * 1024.0);
 	std::printf("image: %u x %u 16-bit RGB, %.1f MiB in memory\n", width, height, imageMiB);
@@ -125,7 +127,7 @@ int main(int argc, char** argv)
 	std::printf("filterhost pass-through: %.3f s (exit %d)\n", seconds, passStatus);
 	std::printf("time ratio: %.2f (aim: at most 1.5)\n", seconds / baseline);
 	std::printf("peak resident memory: %.1f MiB, %.2f x the image (aim: at most 3.5)\n", peakKiB / 1024.0,
-		peakKiB / 1024.0 / imageMiB);
+				peakKiB / 1024.0 / imageMiB);
 	std::filesystem::remove_all(folder);
 	return baselineOK && passStatus == 0 ? 0 : 1;
 }

@@ -7,45 +7,64 @@
 #include "ImageFileError.h"
 #include "SampleScaling.h"
 
-namespace ImageIO {
+namespace ImageIO
+{
 
-HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth) {
-  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
-    throw ImageFileError(path, "invalid image size " + std::to_string(width) + "x" + std::to_string(height));
-  try {
-    return HostImage(static_cast<int>(width), static_cast<int>(height), channels, bitDepth);
-  } catch (const std::invalid_argument& error) {
-    throw ImageFileError(path, error.what());
-  } catch (const std::bad_alloc&) {
-    throw ImageFileError(path, "not enough memory for the image");
-  }
-}
+	HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth)
+	{
+		if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
+			throw ImageFileError(path, "invalid image size " + std::to_string(width) + "x" + std::to_string(height));
+		try
+		{
+			return HostImage(static_cast<int>(width), static_cast<int>(height), channels, bitDepth);
+		}
+		catch (const std::invalid_argument& error)
+		{
+			throw ImageFileError(path, error.what());
+		}
+		catch (const std::bad_alloc&)
+		{
+			throw ImageFileError(path, "not enough memory for the image");
+		}
+	}
 
-void FileSamplesToHost(std::uint16_t* samples, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) samples[i] = FileToHost16(samples[i]);
-}
+	void FileSamplesToHost(std::uint16_t* samples, std::size_t count)
+	{
+		for (std::size_t i = 0; i < count; ++i)
+			samples[i] = FileToHost16(samples[i]);
+	}
 
-void HostSamplesToFile(const std::uint16_t* host, std::uint16_t* file, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) file[i] = HostToFile16(host[i]);
-}
+	void HostSamplesToFile(const std::uint16_t* host, std::uint16_t* file, std::size_t count)
+	{
+		for (std::size_t i = 0; i < count; ++i)
+			file[i] = HostToFile16(host[i]);
+	}
 
-StdioFile::StdioFile(const std::string& path, const char* mode) : path_(path), file_(std::fopen(path.c_str(), mode)) {
-  if (file_ == nullptr) throw ImageFileError(path, std::string("cannot open: ") + std::strerror(errno));
-}
+	StdioFile::StdioFile(const std::string& path, const char* mode) : path_(path), file_(std::fopen(path.c_str(), mode))
+	{
+		if (file_ == nullptr)
+			throw ImageFileError(path, std::string("cannot open: ") + std::strerror(errno));
+	}
 
-StdioFile::~StdioFile() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+	StdioFile::~StdioFile()
+	{
+		if (file_ != nullptr)
+			std::fclose(file_);
+	}
 
-void StdioFile::Close() {
-  std::FILE* file = file_;
-  file_ = nullptr;
-  const bool failed = std::ferror(file) != 0;
-  if (std::fclose(file) != 0 || failed) throw ImageFileError(path_, std::string("write failed: ") + std::strerror(errno));
-}
+	void StdioFile::Close()
+	{
+		std::FILE* file = file_;
+		file_ = nullptr;
+		const bool failed = std::ferror(file) != 0;
+		if (std::fclose(file) != 0 || failed)
+			throw ImageFileError(path_, std::string("write failed: ") + std::strerror(errno));
+	}
 
-void RequireImageToWrite(const HostImage& image, const std::string& path) {
-  if (image.IsEmpty()) throw ImageFileError(path, "no image to write");
-}
+	void RequireImageToWrite(const HostImage& image, const std::string& path)
+	{
+		if (image.IsEmpty())
+			throw ImageFileError(path, "no image to write");
+	}
 
-}  // namespace ImageIO
+} // namespace ImageIO

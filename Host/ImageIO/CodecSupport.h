@@ -7,32 +7,34 @@
 
 #include "HostImage.h"
 
-namespace ImageIO {
+namespace ImageIO
+{
 
-// Allocates the image a reader fills, turning a size the host cannot hold into a clear error.
-HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth);
+	// Allocates the image a reader fills, turning a size the host cannot hold into a clear error.
+	HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth);
 
-// Converts native-order 16-bit file samples to the host's scale in place, and back.
-void FileSamplesToHost(std::uint16_t* samples, std::size_t count);
-void HostSamplesToFile(const std::uint16_t* host, std::uint16_t* file, std::size_t count);
+	// Converts native-order 16-bit file samples to the host's scale in place, and back.
+	void FileSamplesToHost(std::uint16_t* samples, std::size_t count);
+	void HostSamplesToFile(const std::uint16_t* host, std::uint16_t* file, std::size_t count);
 
-// A stdio stream that is always closed; Close() reports a failed final flush.
-class StdioFile {
- public:
-  StdioFile(const std::string& path, const char* mode);  // throws ImageFileError when it cannot be opened
-  ~StdioFile();
-  StdioFile(const StdioFile&) = delete;
-  StdioFile& operator=(const StdioFile&) = delete;
+	// A stdio stream that is always closed; Close() reports a failed final flush.
+	class StdioFile
+	{
+	public:
+		StdioFile(const std::string& path, const char* mode); // throws ImageFileError when it cannot be opened
+		~StdioFile();
+		StdioFile(const StdioFile&) = delete;
+		StdioFile& operator=(const StdioFile&) = delete;
 
-  std::FILE* Get() const { return file_; }
-  void Close();  // throws ImageFileError when buffered data could not be written
+		std::FILE* Get() const { return file_; }
+		void Close(); // throws ImageFileError when buffered data could not be written
 
- private:
-  std::string path_;
-  std::FILE* file_;
-};
+	private:
+		std::string path_;
+		std::FILE* file_;
+	};
 
-// Throws ImageFileError for an image the writers cannot write (no pixels).
-void RequireImageToWrite(const HostImage& image, const std::string& path);
+	// Throws ImageFileError for an image the writers cannot write (no pixels).
+	void RequireImageToWrite(const HostImage& image, const std::string& path);
 
-}  // namespace ImageIO
+} // namespace ImageIO

@@ -4,20 +4,21 @@
 
 #include "HostImage.h"
 
-namespace ImageIO {
+namespace ImageIO
+{
 
-// One reader and one writer per file format. Readers throw ImageFileError naming the
-// file; writers write to exactly the path given (callers go through WriteImageFile or
-// PendingOutputFile so that a failed write never replaces an output).
+	// One reader and one writer per file format. Readers throw ImageFileError naming the
+	// file; writers write to exactly the path given (callers go through WriteImageFile or
+	// PendingOutputFile so that a failed write never replaces an output).
 
-HostImage ReadTiffImage(const std::string& path);
-void WriteTiffImage(const HostImage& image, const std::string& path);
+	HostImage ReadTiffImage(const std::string& path);
+	void WriteTiffImage(const HostImage& image, const std::string& path);
 
-HostImage ReadPngImage(const std::string& path);
-void WritePngImage(const HostImage& image, const std::string& path);
+	HostImage ReadPngImage(const std::string& path);
+	void WritePngImage(const HostImage& image, const std::string& path);
 
-// 8-bit only: 16-bit images are rounded to 8 bits and an alpha plane is dropped.
-HostImage ReadJpegImage(const std::string& path);
-void WriteJpegImage(const HostImage& image, const std::string& path, int quality);
+	// 8-bit only: 16-bit images are rounded to 8 bits and an alpha plane is dropped.
+	HostImage ReadJpegImage(const std::string& path);
+	void WriteJpegImage(const HostImage& image, const std::string& path, int quality);
 
-}  // namespace ImageIO
+} // namespace ImageIO

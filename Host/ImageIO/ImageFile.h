@@ -5,38 +5,40 @@
 #include "HostImage.h"
 #include "ImageFileError.h"
 
-namespace ImageIO {
+namespace ImageIO
+{
 
-enum class ImageFileFormat { Tiff, Png, Jpeg };
+	enum class ImageFileFormat { Tiff, Png, Jpeg };
 
-// The format of an existing file, told by its first bytes (not its name).
-ImageFileFormat DetectImageFileFormat(const std::string& path);
+	// The format of an existing file, told by its first bytes (not its name).
+	ImageFileFormat DetectImageFileFormat(const std::string& path);
 
-// The format an output file gets, from its extension (.tif .tiff .png .jpg .jpeg, any case);
-// ImageFileError for any other name, so a run can be refused before any work is done.
-ImageFileFormat OutputFormatFor(const std::string& path);
+	// The format an output file gets, from its extension (.tif .tiff .png .jpg .jpeg, any case);
+	// ImageFileError for any other name, so a run can be refused before any work is done.
+	ImageFileFormat OutputFormatFor(const std::string& path);
 
-// Whether the format keeps 16-bit samples (JPEG holds 8 bits only).
-bool FormatHolds16Bit(ImageFileFormat format);
+	// Whether the format keeps 16-bit samples (JPEG holds 8 bits only).
+	bool FormatHolds16Bit(ImageFileFormat format);
 
-// Reads a TIFF, PNG or JPEG file with its EXIF block and ICC profile. Every problem
-// (missing, unreadable, corrupt or truncated file, unsupported colour mode) is an
-// ImageFileError naming the file.
-HostImage ReadImageFile(const std::string& path);
+	// Reads a TIFF, PNG or JPEG file with its EXIF block and ICC profile. Every problem
+	// (missing, unreadable, corrupt or truncated file, unsupported colour mode) is an
+	// ImageFileError naming the file.
+	HostImage ReadImageFile(const std::string& path);
 
-struct ImageWriteOptions {
-  int jpegQuality = 95;
-};
+	struct ImageWriteOptions
+	{
+		int jpegQuality = 95;
+	};
 
-// Writes the image in the format its extension names, carrying EXIF and ICC where the
-// format holds them. The file appears complete or not at all: the data go to a temporary
-// file in the same folder, renamed over the path only when every byte was written, so a
-// failed write leaves an existing file as it was.
-void WriteImageFile(const HostImage& image, const std::string& path, const ImageWriteOptions& options = {});
+	// Writes the image in the format its extension names, carrying EXIF and ICC where the
+	// format holds them. The file appears complete or not at all: the data go to a temporary
+	// file in the same folder, renamed over the path only when every byte was written, so a
+	// failed write leaves an existing file as it was.
+	void WriteImageFile(const HostImage& image, const std::string& path, const ImageWriteOptions& options = {});
 
-// Writes the image in the given format to exactly this path (no temporary file); for use
-// with PendingOutputFile.
-void WriteImageFileAs(const HostImage& image, ImageFileFormat format, const std::string& path,
-                      const ImageWriteOptions& options = {});
+	// Writes the image in the given format to exactly this path (no temporary file); for use
+	// with PendingOutputFile.
+	void WriteImageFileAs(const HostImage& image, ImageFileFormat format, const std::string& path,
+						  const ImageWriteOptions& options = {});
 
-}  // namespace ImageIO
+} // namespace ImageIO

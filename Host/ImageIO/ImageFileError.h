@@ -3,29 +3,36 @@
 #include <stdexcept>
 #include <string>
 
-namespace ImageIO {
+namespace ImageIO
+{
 
-// The one error of the image-file layer: a single line naming the file and the problem,
-// for example "photo.tif: truncated file (read error on strip 3)".
-class ImageFileError : public std::runtime_error {
- public:
-  ImageFileError(const std::string& path, const std::string& problem)
-      : std::runtime_error(path + ": " + OneLine(problem)), path_(path), problem_(OneLine(problem)) {}
+	// The one error of the image-file layer: a single line naming the file and the problem,
+	// for example "photo.tif: truncated file (read error on strip 3)".
+	class ImageFileError : public std::runtime_error
+	{
+	public:
+		ImageFileError(const std::string& path, const std::string& problem)
+			: std::runtime_error(path + ": " + OneLine(problem)), path_(path), problem_(OneLine(problem))
+		{
+		}
 
-  const std::string& Path() const { return path_; }
-  const std::string& Problem() const { return problem_; }
+		const std::string& Path() const { return path_; }
+		const std::string& Problem() const { return problem_; }
 
- private:
-  // Library messages sometimes span lines; the error stays one line.
-  static std::string OneLine(std::string text) {
-    for (char& c : text)
-      if (c == '\n' || c == '\r') c = ' ';
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
+	private:
+		// Library messages sometimes span lines; the error stays one line.
+		static std::string OneLine(std::string text)
+		{
+			for (char& c : text)
+				if (c == '\n' || c == '\r')
+					c = ' ';
+			while (!text.empty() && text.back() == ' ')
+				text.pop_back();
+			return text;
+		}
 
-  std::string path_;
-  std::string problem_;
-};
+		std::string path_;
+		std::string problem_;
+	};
 
-}  // namespace ImageIO
+} // namespace ImageIO

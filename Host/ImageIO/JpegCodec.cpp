@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "CodecSupport.h"
 #include "ExifBlock.h"
@@ -13,191 +13,233 @@
 #include "ImageFileError.h"
 #include "SampleScaling.h"
 
-namespace ImageIO {
-namespace {
+namespace ImageIO
+{
+	namespace
+	{
 
-constexpr unsigned char kExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
-constexpr std::size_t kLargestMarkerPayload = 65533;
+		constexpr unsigned char kExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
+		constexpr std::size_t kLargestMarkerPayload = 65533;
 
-// libjpeg's default error handling ends the process; this one keeps the message and long
-// jumps back to Guarded. Premature end of data is only a warning to libjpeg (it pads the
-// image with grey), but for the host it is a truncated file.
-struct JpegErrors {
-  jpeg_error_mgr manager{};
-  std::jmp_buf jump{};
-  char message[JMSG_LENGTH_MAX] = {};
-  bool truncated = false;
-};
+		// libjpeg's default error handling ends the process; this one keeps the message and long
+		// jumps back to Guarded. Premature end of data is only a warning to libjpeg (it pads the
+		// image with grey), but for the host it is a truncated file.
+		struct JpegErrors
+		{
+			jpeg_error_mgr manager{};
+			std::jmp_buf jump{};
+			char message[JMSG_LENGTH_MAX] = {};
+			bool truncated = false;
+		};
 
-void JumpOnError(j_common_ptr info) {
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  (*info->err->format_message)(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
+		void JumpOnError(j_common_ptr info)
+		{
+			auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+			(*info->err->format_message)(info, errors->message);
+			std::longjmp(errors->jump, 1);
+		}
 
-void NoteTruncation(j_common_ptr info, int level) {
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER) && !errors->truncated) {
-    errors->truncated = true;
-    (*info->err->format_message)(info, errors->message);
-  }
-}
+		void NoteTruncation(j_common_ptr info, int level)
+		{
+			auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+			if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER) &&
+				!errors->truncated)
+			{
+				errors->truncated = true;
+				(*info->err->format_message)(info, errors->message);
+			}
+		}
 
-void InstallErrors(JpegErrors& errors, jpeg_common_struct& info) {
-  jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = JumpOnError;
-  errors.manager.emit_message = NoteTruncation;
-  info.err = &errors.manager;
-}
+		void InstallErrors(JpegErrors& errors, jpeg_common_struct& info)
+		{
+			jpeg_std_error(&errors.manager);
+			errors.manager.error_exit = JumpOnError;
+			errors.manager.emit_message = NoteTruncation;
+			info.err = &errors.manager;
+		}
 
-template <typename Step>
-bool Guarded(JpegErrors& errors, Step&& step) {
-  if (setjmp(errors.jump)) return false;
-  step();
-  return true;
-}
+		template <typename Step>
+		bool Guarded(JpegErrors& errors, Step&& step)
+		{
+			if (setjmp(errors.jump))
+				return false;
+			step();
+			return true;
+		}
 
-std::string Reason(const JpegErrors& errors) {
-  return errors.message[0] == '\0' ? std::string() : std::string(" (") + errors.message + ")";
-}
+		std::string Reason(const JpegErrors& errors)
+		{
+			return errors.message[0] == '\0' ? std::string() : std::string(" (") + errors.message + ")";
+		}
 
-struct Decompressor {
-  jpeg_decompress_struct info{};
-  JOCTET* icc = nullptr;
-  explicit Decompressor(JpegErrors& errors) {
-    InstallErrors(errors, *reinterpret_cast<jpeg_common_struct*>(&info));
-    jpeg_create_decompress(&info);
-  }
-  ~Decompressor() {
-    std::free(icc);
-    jpeg_destroy_decompress(&info);
-  }
-};
+		struct Decompressor
+		{
+			jpeg_decompress_struct info{};
+			JOCTET* icc = nullptr;
+			explicit Decompressor(JpegErrors& errors)
+			{
+				InstallErrors(errors, *reinterpret_cast<jpeg_common_struct*>(&info));
+				jpeg_create_decompress(&info);
+			}
+			~Decompressor()
+			{
+				std::free(icc);
+				jpeg_destroy_decompress(&info);
+			}
+		};
 
-struct Compressor {
-  jpeg_compress_struct info{};
-  explicit Compressor(JpegErrors& errors) {
-    InstallErrors(errors, *reinterpret_cast<jpeg_common_struct*>(&info));
-    jpeg_create_compress(&info);
-  }
-  ~Compressor() { jpeg_destroy_compress(&info); }
-};
+		struct Compressor
+		{
+			jpeg_compress_struct info{};
+			explicit Compressor(JpegErrors& errors)
+			{
+				InstallErrors(errors, *reinterpret_cast<jpeg_common_struct*>(&info));
+				jpeg_create_compress(&info);
+			}
+			~Compressor() { jpeg_destroy_compress(&info); }
+		};
 
-int ChannelsFor(const std::string& path, J_COLOR_SPACE space) {
-  switch (space) {
-    case JCS_GRAYSCALE: return 1;
-    case JCS_RGB:
-    case JCS_YCbCr: return 3;
-    case JCS_CMYK:
-    case JCS_YCCK: throw ImageFileError(path, "unsupported colour mode (CMYK)");
-    default: throw ImageFileError(path, "unsupported colour mode (JPEG colour space " + std::to_string(space) + ")");
-  }
-}
+		int ChannelsFor(const std::string& path, J_COLOR_SPACE space)
+		{
+			switch (space)
+			{
+				case JCS_GRAYSCALE:
+					return 1;
+				case JCS_RGB:
+				case JCS_YCbCr:
+					return 3;
+				case JCS_CMYK:
+				case JCS_YCCK:
+					throw ImageFileError(path, "unsupported colour mode (CMYK)");
+				default:
+					throw ImageFileError(path,
+										 "unsupported colour mode (JPEG colour space " + std::to_string(space) + ")");
+			}
+		}
 
-std::vector<std::uint8_t> ExifFromMarkers(jpeg_saved_marker_ptr marker) {
-  for (; marker != nullptr; marker = marker->next) {
-    if (marker->marker == JPEG_APP0 + 1 && marker->data_length > sizeof kExifPrefix &&
-        std::memcmp(marker->data, kExifPrefix, sizeof kExifPrefix) == 0)
-      return ValidatedExifBlock(std::vector<std::uint8_t>(marker->data + sizeof kExifPrefix, marker->data + marker->data_length));
-  }
-  return {};
-}
+		std::vector<std::uint8_t> ExifFromMarkers(jpeg_saved_marker_ptr marker)
+		{
+			for (; marker != nullptr; marker = marker->next)
+			{
+				if (marker->marker == JPEG_APP0 + 1 && marker->data_length > sizeof kExifPrefix &&
+					std::memcmp(marker->data, kExifPrefix, sizeof kExifPrefix) == 0)
+					return ValidatedExifBlock(std::vector<std::uint8_t>(marker->data + sizeof kExifPrefix,
+																		marker->data + marker->data_length));
+			}
+			return {};
+		}
 
-}  // namespace
+	} // namespace
 
-HostImage ReadJpegImage(const std::string& path) {
-  StdioFile file(path, "rb");
-  JpegErrors errors;
-  Decompressor decompressor(errors);
-  jpeg_decompress_struct& info = decompressor.info;
+	HostImage ReadJpegImage(const std::string& path)
+	{
+		StdioFile file(path, "rb");
+		JpegErrors errors;
+		Decompressor decompressor(errors);
+		jpeg_decompress_struct& info = decompressor.info;
 
-  unsigned int iccSize = 0;
-  if (!Guarded(errors, [&] {
-        jpeg_stdio_src(&info, file.Get());
-        jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-        jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
-        jpeg_read_header(&info, TRUE);
-        jpeg_read_icc_profile(&info, &decompressor.icc, &iccSize);
-      }))
-    throw ImageFileError(path, "not a readable JPEG file" + Reason(errors));
-  if (errors.truncated) throw ImageFileError(path, "truncated file" + Reason(errors));
-  // saved markers live only until the decompression finishes
-  const std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
-  if (info.data_precision != 8) throw ImageFileError(path, "unsupported bit depth " + std::to_string(info.data_precision));
-  const int channels = ChannelsFor(path, info.jpeg_color_space);
-  info.out_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+		unsigned int iccSize = 0;
+		if (!Guarded(errors, [&] {
+				jpeg_stdio_src(&info, file.Get());
+				jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+				jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+				jpeg_read_header(&info, TRUE);
+				jpeg_read_icc_profile(&info, &decompressor.icc, &iccSize);
+			}))
+			throw ImageFileError(path, "not a readable JPEG file" + Reason(errors));
+		if (errors.truncated)
+			throw ImageFileError(path, "truncated file" + Reason(errors));
+		// saved markers live only until the decompression finishes
+		const std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
+		if (info.data_precision != 8)
+			throw ImageFileError(path, "unsupported bit depth " + std::to_string(info.data_precision));
+		const int channels = ChannelsFor(path, info.jpeg_color_space);
+		info.out_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
 
-  HostImage image = MakeImageFor(path, info.image_width, info.image_height, channels, 8);
-  if (!Guarded(errors, [&] {
-        jpeg_start_decompress(&info);
-        if (info.output_components != channels || info.output_width != static_cast<JDIMENSION>(image.Width()) ||
-            info.output_height != static_cast<JDIMENSION>(image.Height()))
-          ERREXIT(&info, JERR_BAD_PROGRESSION);  // a layout the image buffer does not match
-        while (info.output_scanline < info.output_height) {
-          JSAMPROW row = image.Row(static_cast<int>(info.output_scanline));
-          jpeg_read_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_decompress(&info);
-      }))
-    throw ImageFileError(path, "corrupt image data" + Reason(errors));
-  if (errors.truncated) throw ImageFileError(path, "truncated file" + Reason(errors));
+		HostImage image = MakeImageFor(path, info.image_width, info.image_height, channels, 8);
+		if (!Guarded(errors, [&] {
+				jpeg_start_decompress(&info);
+				if (info.output_components != channels || info.output_width != static_cast<JDIMENSION>(image.Width()) ||
+					info.output_height != static_cast<JDIMENSION>(image.Height()))
+					ERREXIT(&info, JERR_BAD_PROGRESSION); // a layout the image buffer does not match
+				while (info.output_scanline < info.output_height)
+				{
+					JSAMPROW row = image.Row(static_cast<int>(info.output_scanline));
+					jpeg_read_scanlines(&info, &row, 1);
+				}
+				jpeg_finish_decompress(&info);
+			}))
+			throw ImageFileError(path, "corrupt image data" + Reason(errors));
+		if (errors.truncated)
+			throw ImageFileError(path, "truncated file" + Reason(errors));
 
-  image.SetExif(exif);
-  if (decompressor.icc != nullptr) image.SetIccProfile(std::vector<std::uint8_t>(decompressor.icc, decompressor.icc + iccSize));
-  return image;
-}
+		image.SetExif(exif);
+		if (decompressor.icc != nullptr)
+			image.SetIccProfile(std::vector<std::uint8_t>(decompressor.icc, decompressor.icc + iccSize));
+		return image;
+	}
 
-void WriteJpegImage(const HostImage& image, const std::string& path, int quality) {
-  RequireImageToWrite(image, path);
-  const int colour = image.ColourChannels();
-  std::vector<std::uint8_t> exifMarker;
-  if (!image.Exif().empty() && image.Exif().size() + sizeof kExifPrefix <= kLargestMarkerPayload) {
-    exifMarker.resize(sizeof kExifPrefix + image.Exif().size());
-    std::memcpy(exifMarker.data(), kExifPrefix, sizeof kExifPrefix);
-    std::memcpy(exifMarker.data() + sizeof kExifPrefix, image.Exif().data(), image.Exif().size());
-  }
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()) * colour);
-  JSAMPROW rowPointer = row.data();
+	void WriteJpegImage(const HostImage& image, const std::string& path, int quality)
+	{
+		RequireImageToWrite(image, path);
+		const int colour = image.ColourChannels();
+		std::vector<std::uint8_t> exifMarker;
+		if (!image.Exif().empty() && image.Exif().size() + sizeof kExifPrefix <= kLargestMarkerPayload)
+		{
+			exifMarker.resize(sizeof kExifPrefix + image.Exif().size());
+			std::memcpy(exifMarker.data(), kExifPrefix, sizeof kExifPrefix);
+			std::memcpy(exifMarker.data() + sizeof kExifPrefix, image.Exif().data(), image.Exif().size());
+		}
+		std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()) * colour);
+		JSAMPROW rowPointer = row.data();
 
-  StdioFile file(path, "wb");
-  JpegErrors errors;
-  Compressor compressor(errors);
-  jpeg_compress_struct& info = compressor.info;
+		StdioFile file(path, "wb");
+		JpegErrors errors;
+		Compressor compressor(errors);
+		jpeg_compress_struct& info = compressor.info;
 
-  const bool written = Guarded(errors, [&] {
-    jpeg_stdio_dest(&info, file.Get());
-    info.image_width = static_cast<JDIMENSION>(image.Width());
-    info.image_height = static_cast<JDIMENSION>(image.Height());
-    info.input_components = colour;
-    info.in_color_space = colour == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.optimize_coding = TRUE;
-    info.comp_info[0].h_samp_factor = 1;  // no chroma subsampling
-    info.comp_info[0].v_samp_factor = 1;
-    info.write_JFIF_header = exifMarker.empty() ? TRUE : FALSE;
-    jpeg_start_compress(&info, TRUE);
-    if (!exifMarker.empty())
-      jpeg_write_marker(&info, JPEG_APP0 + 1, exifMarker.data(), static_cast<unsigned int>(exifMarker.size()));
-    if (!image.IccProfile().empty())
-      jpeg_write_icc_profile(&info, image.IccProfile().data(), static_cast<unsigned int>(image.IccProfile().size()));
-    const std::size_t pixels = static_cast<std::size_t>(image.Width());
-    while (info.next_scanline < info.image_height) {
-      const int y = static_cast<int>(info.next_scanline);
-      for (std::size_t x = 0; x < pixels; ++x) {
-        for (int c = 0; c < colour; ++c) {
-          const std::size_t source = x * image.Channels() + c;
-          row[x * colour + c] = image.BitDepth() == 16
-                                    ? Host16To8(image.Samples16()[image.SamplesPerRow() * static_cast<std::size_t>(y) + source])
-                                    : image.Row(y)[source];
-        }
-      }
-      jpeg_write_scanlines(&info, &rowPointer, 1);
-    }
-    jpeg_finish_compress(&info);
-  });
-  if (!written) throw ImageFileError(path, "write failed" + Reason(errors));
-  file.Close();
-}
+		const bool written = Guarded(errors, [&] {
+			jpeg_stdio_dest(&info, file.Get());
+			info.image_width = static_cast<JDIMENSION>(image.Width());
+			info.image_height = static_cast<JDIMENSION>(image.Height());
+			info.input_components = colour;
+			info.in_color_space = colour == 1 ? JCS_GRAYSCALE : JCS_RGB;
+			jpeg_set_defaults(&info);
+			jpeg_set_quality(&info, quality, TRUE);
+			info.optimize_coding = TRUE;
+			info.comp_info[0].h_samp_factor = 1; // no chroma subsampling
+			info.comp_info[0].v_samp_factor = 1;
+			info.write_JFIF_header = exifMarker.empty() ? TRUE : FALSE;
+			jpeg_start_compress(&info, TRUE);
+			if (!exifMarker.empty())
+				jpeg_write_marker(&info, JPEG_APP0 + 1, exifMarker.data(),
+								  static_cast<unsigned int>(exifMarker.size()));
+			if (!image.IccProfile().empty())
+				jpeg_write_icc_profile(&info, image.IccProfile().data(),
+									   static_cast<unsigned int>(image.IccProfile().size()));
+			const std::size_t pixels = static_cast<std::size_t>(image.Width());
+			while (info.next_scanline < info.image_height)
+			{
+				const int y = static_cast<int>(info.next_scanline);
+				for (std::size_t x = 0; x < pixels; ++x)
+				{
+					for (int c = 0; c < colour; ++c)
+					{
+						const std::size_t source = x * image.Channels() + c;
+						row[x * colour + c] =
+							image.BitDepth() == 16
+								? Host16To8(
+									  image.Samples16()[image.SamplesPerRow() * static_cast<std::size_t>(y) + source])
+								: image.Row(y)[source];
+					}
+				}
+				jpeg_write_scanlines(&info, &rowPointer, 1);
+			}
+			jpeg_finish_compress(&info);
+		});
+		if (!written)
+			throw ImageFileError(path, "write failed" + Reason(errors));
+		file.Close();
+	}
 
-}  // namespace ImageIO
+} // namespace ImageIO

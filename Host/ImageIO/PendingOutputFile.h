@@ -2,33 +2,35 @@
 
 #include <string>
 
-namespace ImageIO {
+namespace ImageIO
+{
 
-// An output that is committed only on success. The constructor makes a new, empty
-// temporary file beside the final path (same folder, so the rename is atomic); the caller
-// writes it through TemporaryPath(), and Commit() renames it over the final path. If
-// Commit() is never reached (an error, a cancelled run), the destructor removes the
-// temporary file and the final path is never touched.
-class PendingOutputFile {
- public:
-  explicit PendingOutputFile(const std::string& finalPath);  // ImageFileError when the folder is not writable
-  ~PendingOutputFile();
-  PendingOutputFile(const PendingOutputFile&) = delete;
-  PendingOutputFile& operator=(const PendingOutputFile&) = delete;
+	// An output that is committed only on success. The constructor makes a new, empty
+	// temporary file beside the final path (same folder, so the rename is atomic); the caller
+	// writes it through TemporaryPath(), and Commit() renames it over the final path. If
+	// Commit() is never reached (an error, a cancelled run), the destructor removes the
+	// temporary file and the final path is never touched.
+	class PendingOutputFile
+	{
+	public:
+		explicit PendingOutputFile(const std::string& finalPath); // ImageFileError when the folder is not writable
+		~PendingOutputFile();
+		PendingOutputFile(const PendingOutputFile&) = delete;
+		PendingOutputFile& operator=(const PendingOutputFile&) = delete;
 
-  const std::string& FinalPath() const { return finalPath_; }
-  const std::string& TemporaryPath() const { return temporaryPath_; }
+		const std::string& FinalPath() const { return finalPath_; }
+		const std::string& TemporaryPath() const { return temporaryPath_; }
 
-  // Gives the file the permissions a newly created file gets (or those of the file it
-  // replaces) and renames it into place; ImageFileError when that fails.
-  void Commit();
-  // Removes the temporary file now (the destructor does it otherwise).
-  void Discard();
+		// Gives the file the permissions a newly created file gets (or those of the file it
+		// replaces) and renames it into place; ImageFileError when that fails.
+		void Commit();
+		// Removes the temporary file now (the destructor does it otherwise).
+		void Discard();
 
- private:
-  std::string finalPath_;
-  std::string temporaryPath_;
-  bool open_ = false;
-};
+	private:
+		std::string finalPath_;
+		std::string temporaryPath_;
+		bool open_ = false;
+	};
 
-}  // namespace ImageIO
+} // namespace ImageIO

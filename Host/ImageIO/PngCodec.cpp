@@ -9,151 +9,192 @@
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
 
-namespace ImageIO {
-namespace {
+namespace ImageIO
+{
+	namespace
+	{
 
-bool HostIsLittleEndian() {
-  const std::uint16_t probe = 1;
-  std::uint8_t first = 0;
-  std::memcpy(&first, &probe, 1);
-  return first == 1;
-}
+		bool HostIsLittleEndian()
+		{
+			const std::uint16_t probe = 1;
+			std::uint8_t first = 0;
+			std::memcpy(&first, &probe, 1);
+			return first == 1;
+		}
 
-// libpng reports errors by long jump. Every call that may fail runs inside Guarded, and the
-// steps given to it keep no objects with destructors of their own: buffers live in the
-// caller's frame, so that a jump skips nothing that needs cleaning up.
-struct PngState {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  bool reading = true;
-  std::string error;
+		// libpng reports errors by long jump. Every call that may fail runs inside Guarded, and the
+		// steps given to it keep no objects with destructors of their own: buffers live in the
+		// caller's frame, so that a jump skips nothing that needs cleaning up.
+		struct PngState
+		{
+			png_structp png = nullptr;
+			png_infop info = nullptr;
+			bool reading = true;
+			std::string error;
 
-  ~PngState() {
-    if (reading) png_destroy_read_struct(&png, &info, nullptr);
-    else png_destroy_write_struct(&png, &info);
-  }
-};
+			~PngState()
+			{
+				if (reading)
+					png_destroy_read_struct(&png, &info, nullptr);
+				else
+					png_destroy_write_struct(&png, &info);
+			}
+		};
 
-void KeepError(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngState*>(png_get_error_ptr(png));
-  if (state->error.empty()) state->error = message;
-  png_longjmp(png, 1);
-}
+		void KeepError(png_structp png, png_const_charp message)
+		{
+			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
+			if (state->error.empty())
+				state->error = message;
+			png_longjmp(png, 1);
+		}
 
-void IgnoreWarning(png_structp, png_const_charp) {}
+		void IgnoreWarning(png_structp, png_const_charp)
+		{
+		}
 
-template <typename Step>
-bool Guarded(PngState& state, Step&& step) {
-  if (setjmp(png_jmpbuf(state.png))) return false;
-  step();
-  return true;
-}
+		template <typename Step>
+		bool Guarded(PngState& state, Step&& step)
+		{
+			if (setjmp(png_jmpbuf(state.png)))
+				return false;
+			step();
+			return true;
+		}
 
-void CreateState(PngState& state, bool reading) {
-  state.reading = reading;
-  state.png = reading ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, IgnoreWarning)
-                      : png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, IgnoreWarning);
-  if (state.png != nullptr) state.info = png_create_info_struct(state.png);
-  if (state.png == nullptr || state.info == nullptr) throw std::bad_alloc();
-}
+		void CreateState(PngState& state, bool reading)
+		{
+			state.reading = reading;
+			state.png = reading ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, IgnoreWarning)
+								: png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, IgnoreWarning);
+			if (state.png != nullptr)
+				state.info = png_create_info_struct(state.png);
+			if (state.png == nullptr || state.info == nullptr)
+				throw std::bad_alloc();
+		}
 
-int PngColourType(int channels) {
-  switch (channels) {
-    case 1: return PNG_COLOR_TYPE_GRAY;
-    case 2: return PNG_COLOR_TYPE_GRAY_ALPHA;
-    case 3: return PNG_COLOR_TYPE_RGB;
-    default: return PNG_COLOR_TYPE_RGB_ALPHA;
-  }
-}
+		int PngColourType(int channels)
+		{
+			switch (channels)
+			{
+				case 1:
+					return PNG_COLOR_TYPE_GRAY;
+				case 2:
+					return PNG_COLOR_TYPE_GRAY_ALPHA;
+				case 3:
+					return PNG_COLOR_TYPE_RGB;
+				default:
+					return PNG_COLOR_TYPE_RGB_ALPHA;
+			}
+		}
 
-}  // namespace
+	} // namespace
 
-HostImage ReadPngImage(const std::string& path) {
-  StdioFile file(path, "rb");
-  PngState state;
-  CreateState(state, true);
-  png_structp png = state.png;
-  png_infop info = state.info;
-  const auto fail = [&](const char* what) {
-    return ImageFileError(path, std::string(what) + (state.error.empty() ? "" : " (" + state.error + ")"));
-  };
+	HostImage ReadPngImage(const std::string& path)
+	{
+		StdioFile file(path, "rb");
+		PngState state;
+		CreateState(state, true);
+		png_structp png = state.png;
+		png_infop info = state.info;
+		const auto fail = [&](const char* what) {
+			return ImageFileError(path, std::string(what) + (state.error.empty() ? "" : " (" + state.error + ")"));
+		};
 
-  const bool headerRead = Guarded(state, [&] {
-    png_init_io(png, file.Get());
-    png_read_info(png, info);
-    const int colourType = png_get_color_type(png, info);
-    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (png_get_bit_depth(png, info) == 16 && HostIsLittleEndian()) png_set_swap(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-  });
-  if (!headerRead) throw fail("not a readable PNG file");
+		const bool headerRead = Guarded(state, [&] {
+			png_init_io(png, file.Get());
+			png_read_info(png, info);
+			const int colourType = png_get_color_type(png, info);
+			if (colourType == PNG_COLOR_TYPE_PALETTE)
+				png_set_palette_to_rgb(png);
+			if (colourType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+				png_set_expand_gray_1_2_4_to_8(png);
+			if (png_get_valid(png, info, PNG_INFO_tRNS))
+				png_set_tRNS_to_alpha(png);
+			if (png_get_bit_depth(png, info) == 16 && HostIsLittleEndian())
+				png_set_swap(png);
+			png_set_interlace_handling(png);
+			png_read_update_info(png, info);
+		});
+		if (!headerRead)
+			throw fail("not a readable PNG file");
 
-  HostImage image = MakeImageFor(path, png_get_image_width(png, info), png_get_image_height(png, info),
-                                 png_get_channels(png, info), png_get_bit_depth(png, info));
-  if (png_get_rowbytes(png, info) != image.RowBytes()) throw ImageFileError(path, "unsupported PNG layout");
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.Height()));
-  for (int y = 0; y < image.Height(); ++y) rows[static_cast<std::size_t>(y)] = image.Row(y);
+		HostImage image = MakeImageFor(path, png_get_image_width(png, info), png_get_image_height(png, info),
+									   png_get_channels(png, info), png_get_bit_depth(png, info));
+		if (png_get_rowbytes(png, info) != image.RowBytes())
+			throw ImageFileError(path, "unsupported PNG layout");
+		std::vector<png_bytep> rows(static_cast<std::size_t>(image.Height()));
+		for (int y = 0; y < image.Height(); ++y)
+			rows[static_cast<std::size_t>(y)] = image.Row(y);
 
-  // The end is read into the same info so that chunks after the image data (eXIf may
-  // come there) are kept as well.
-  if (!Guarded(state, [&] {
-        png_read_image(png, rows.data());
-        png_read_end(png, info);
-      }))
-    throw fail("corrupt or truncated image data");
-  if (image.BitDepth() == 16) FileSamplesToHost(image.Samples16(), image.SampleCount());
+		// The end is read into the same info so that chunks after the image data (eXIf may
+		// come there) are kept as well.
+		if (!Guarded(state, [&] {
+				png_read_image(png, rows.data());
+				png_read_end(png, info);
+			}))
+			throw fail("corrupt or truncated image data");
+		if (image.BitDepth() == 16)
+			FileSamplesToHost(image.Samples16(), image.SampleCount());
 
-  png_uint_32 exifSize = 0;
-  png_bytep exif = nullptr;
-  if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif != nullptr)
-    image.SetExif(ValidatedExifBlock(std::vector<std::uint8_t>(exif, exif + exifSize)));
-  png_charp name = nullptr;
-  int compression = 0;
-  png_bytep profile = nullptr;
-  png_uint_32 profileSize = 0;
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) != 0 && profile != nullptr)
-    image.SetIccProfile(std::vector<std::uint8_t>(profile, profile + profileSize));
-  return image;
-}
+		png_uint_32 exifSize = 0;
+		png_bytep exif = nullptr;
+		if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif != nullptr)
+			image.SetExif(ValidatedExifBlock(std::vector<std::uint8_t>(exif, exif + exifSize)));
+		png_charp name = nullptr;
+		int compression = 0;
+		png_bytep profile = nullptr;
+		png_uint_32 profileSize = 0;
+		if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) != 0 && profile != nullptr)
+			image.SetIccProfile(std::vector<std::uint8_t>(profile, profile + profileSize));
+		return image;
+	}
 
-void WritePngImage(const HostImage& image, const std::string& path) {
-  RequireImageToWrite(image, path);
-  StdioFile file(path, "wb");
-  PngState state;
-  CreateState(state, false);
-  png_structp png = state.png;
-  png_infop info = state.info;
-  std::vector<std::uint16_t> fileRow(image.BitDepth() == 16 ? image.SamplesPerRow() : 0);
-  std::vector<std::uint8_t> exif = image.Exif();
-  std::vector<std::uint8_t> icc = image.IccProfile();
+	void WritePngImage(const HostImage& image, const std::string& path)
+	{
+		RequireImageToWrite(image, path);
+		StdioFile file(path, "wb");
+		PngState state;
+		CreateState(state, false);
+		png_structp png = state.png;
+		png_infop info = state.info;
+		std::vector<std::uint16_t> fileRow(image.BitDepth() == 16 ? image.SamplesPerRow() : 0);
+		std::vector<std::uint8_t> exif = image.Exif();
+		std::vector<std::uint8_t> icc = image.IccProfile();
 
-  const bool written = Guarded(state, [&] {
-    png_init_io(png, file.Get());
-    // An ICC profile that libpng finds inconsistent is dropped rather than failing the write.
-    png_set_benign_errors(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
-                 image.BitDepth(), PngColourType(image.Channels()), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!icc.empty()) png_set_iCCP(png, info, "ICC profile", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
-    if (!exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
-    png_write_info(png, info);
-    if (image.BitDepth() == 16 && HostIsLittleEndian()) png_set_swap(png);
-    for (int y = 0; y < image.Height(); ++y) {
-      if (image.BitDepth() == 16) {
-        HostSamplesToFile(image.Samples16() + image.SamplesPerRow() * static_cast<std::size_t>(y), fileRow.data(),
-                          fileRow.size());
-        png_write_row(png, reinterpret_cast<png_const_bytep>(fileRow.data()));
-      } else {
-        png_write_row(png, image.Row(y));
-      }
-    }
-    png_write_end(png, nullptr);  // eXIf went with the header; libpng would write it twice
-  });
-  if (!written) throw ImageFileError(path, "write failed" + (state.error.empty() ? std::string() : " (" + state.error + ")"));
-  file.Close();
-}
+		const bool written = Guarded(state, [&] {
+			png_init_io(png, file.Get());
+			// An ICC profile that libpng finds inconsistent is dropped rather than failing the write.
+			png_set_benign_errors(png, 1);
+			png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
+						 image.BitDepth(), PngColourType(image.Channels()), PNG_INTERLACE_NONE,
+						 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+			if (!icc.empty())
+				png_set_iCCP(png, info, "ICC profile", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
+			if (!exif.empty())
+				png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
+			png_write_info(png, info);
+			if (image.BitDepth() == 16 && HostIsLittleEndian())
+				png_set_swap(png);
+			for (int y = 0; y < image.Height(); ++y)
+			{
+				if (image.BitDepth() == 16)
+				{
+					HostSamplesToFile(image.Samples16() + image.SamplesPerRow() * static_cast<std::size_t>(y),
+									  fileRow.data(), fileRow.size());
+					png_write_row(png, reinterpret_cast<png_const_bytep>(fileRow.data()));
+				}
+				else
+				{
+					png_write_row(png, image.Row(y));
+				}
+			}
+			png_write_end(png, nullptr); // eXIf went with the header; libpng would write it twice
+		});
+		if (!written)
+			throw ImageFileError(path,
+								 "write failed" + (state.error.empty() ? std::string() : " (" + state.error + ")"));
+		file.Close();
+	}
 
-}  // namespace ImageIO
+} // namespace ImageIO

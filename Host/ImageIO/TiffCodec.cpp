@@ -12,234 +12,311 @@
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
 
-namespace ImageIO {
-namespace {
+namespace ImageIO
+{
+	namespace
+	{
 
-// libtiff reports through handlers; these keep the first error of one open file instead
-// of printing it, and silence warnings.
-struct TiffMessages {
-  std::string firstError;
-};
+		// libtiff reports through handlers; these keep the first error of one open file instead
+		// of printing it, and silence warnings.
+		struct TiffMessages
+		{
+			std::string firstError;
+		};
 
-int KeepError(TIFF*, void* userData, const char* module, const char* format, va_list arguments) {
-  auto* messages = static_cast<TiffMessages*>(userData);
-  if (messages->firstError.empty()) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    messages->firstError = text;
-    if (module != nullptr && *module != '\0' && messages->firstError.find(module) == std::string::npos)
-      messages->firstError = std::string(module) + ": " + messages->firstError;
-  }
-  return 1;
-}
+		int KeepError(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
+		{
+			auto* messages = static_cast<TiffMessages*>(userData);
+			if (messages->firstError.empty())
+			{
+				char text[512];
+				std::vsnprintf(text, sizeof text, format, arguments);
+				messages->firstError = text;
+				if (module != nullptr && *module != '\0' && messages->firstError.find(module) == std::string::npos)
+					messages->firstError = std::string(module) + ": " + messages->firstError;
+			}
+			return 1;
+		}
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+		int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
+		{
+			return 1;
+		}
 
-struct TiffCloser {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+		struct TiffCloser
+		{
+			void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+		};
+		using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
-TiffHandle OpenTiff(const std::string& path, const char* mode, TiffMessages& messages) {
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &messages);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
-  TIFF* tiff = TIFFOpenExt(path.c_str(), mode, options);
-  TIFFOpenOptionsFree(options);
-  if (tiff == nullptr)
-    throw ImageFileError(path, messages.firstError.empty() ? "cannot open TIFF file" : "not a readable TIFF file (" + messages.firstError + ")");
-  return TiffHandle(tiff);
-}
+		TiffHandle OpenTiff(const std::string& path, const char* mode, TiffMessages& messages)
+		{
+			TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+			TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &messages);
+			TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
+			TIFF* tiff = TIFFOpenExt(path.c_str(), mode, options);
+			TIFFOpenOptionsFree(options);
+			if (tiff == nullptr)
+				throw ImageFileError(path, messages.firstError.empty()
+											   ? "cannot open TIFF file"
+											   : "not a readable TIFF file (" + messages.firstError + ")");
+			return TiffHandle(tiff);
+		}
 
-[[noreturn]] void ThrowReadError(const std::string& path, const TiffMessages& messages) {
-  throw ImageFileError(path, "corrupt or truncated image data" +
-                                 (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
-}
+		[[noreturn]] void ThrowReadError(const std::string& path, const TiffMessages& messages)
+		{
+			throw ImageFileError(path,
+								 "corrupt or truncated image data" +
+									 (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
+		}
 
-// The number of colour channels of a photometric interpretation the host can take, or an
-// unsupported-mode error.
-int ColourChannelsOf(const std::string& path, TIFF* tiff, std::uint16_t photometric) {
-  switch (photometric) {
-    case PHOTOMETRIC_MINISBLACK: return 1;
-    case PHOTOMETRIC_RGB: return 3;
-    case PHOTOMETRIC_YCBCR: {
-      std::uint16_t compression = COMPRESSION_NONE;
-      TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-      if (compression == COMPRESSION_JPEG && TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB) == 1) return 3;
-      throw ImageFileError(path, "unsupported colour mode (YCbCr)");
-    }
-    case PHOTOMETRIC_PALETTE: throw ImageFileError(path, "unsupported colour mode (indexed colour)");
-    case PHOTOMETRIC_SEPARATED: throw ImageFileError(path, "unsupported colour mode (CMYK)");
-    case PHOTOMETRIC_CIELAB:
-    case PHOTOMETRIC_ICCLAB:
-    case PHOTOMETRIC_ITULAB: throw ImageFileError(path, "unsupported colour mode (Lab)");
-    case PHOTOMETRIC_MINISWHITE: throw ImageFileError(path, "unsupported colour mode (white-is-zero greyscale)");
-    default: throw ImageFileError(path, "unsupported colour mode (photometric interpretation " + std::to_string(photometric) + ")");
-  }
-}
+		// The number of colour channels of a photometric interpretation the host can take, or an
+		// unsupported-mode error.
+		int ColourChannelsOf(const std::string& path, TIFF* tiff, std::uint16_t photometric)
+		{
+			switch (photometric)
+			{
+				case PHOTOMETRIC_MINISBLACK:
+					return 1;
+				case PHOTOMETRIC_RGB:
+					return 3;
+				case PHOTOMETRIC_YCBCR:
+				{
+					std::uint16_t compression = COMPRESSION_NONE;
+					TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+					if (compression == COMPRESSION_JPEG &&
+						TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB) == 1)
+						return 3;
+					throw ImageFileError(path, "unsupported colour mode (YCbCr)");
+				}
+				case PHOTOMETRIC_PALETTE:
+					throw ImageFileError(path, "unsupported colour mode (indexed colour)");
+				case PHOTOMETRIC_SEPARATED:
+					throw ImageFileError(path, "unsupported colour mode (CMYK)");
+				case PHOTOMETRIC_CIELAB:
+				case PHOTOMETRIC_ICCLAB:
+				case PHOTOMETRIC_ITULAB:
+					throw ImageFileError(path, "unsupported colour mode (Lab)");
+				case PHOTOMETRIC_MINISWHITE:
+					throw ImageFileError(path, "unsupported colour mode (white-is-zero greyscale)");
+				default:
+					throw ImageFileError(path, "unsupported colour mode (photometric interpretation " +
+												   std::to_string(photometric) + ")");
+			}
+		}
 
-void ReadStrips(const std::string& path, TIFF* tiff, HostImage& image, bool separatePlanes, TiffMessages& messages) {
-  if (!separatePlanes) {
-    if (static_cast<std::size_t>(TIFFScanlineSize64(tiff)) != image.RowBytes()) ThrowReadError(path, messages);
-    for (int y = 0; y < image.Height(); ++y)
-      if (TIFFReadScanline(tiff, image.Row(y), static_cast<std::uint32_t>(y), 0) < 0) ThrowReadError(path, messages);
-    return;
-  }
-  const std::size_t bytes = image.BytesPerSample();
-  std::vector<std::uint8_t> plane(static_cast<std::size_t>(TIFFScanlineSize64(tiff)));
-  if (plane.size() != static_cast<std::size_t>(image.Width()) * bytes) ThrowReadError(path, messages);
-  for (int c = 0; c < image.Channels(); ++c) {
-    for (int y = 0; y < image.Height(); ++y) {
-      if (TIFFReadScanline(tiff, plane.data(), static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(c)) < 0)
-        ThrowReadError(path, messages);
-      std::uint8_t* row = image.Row(y);
-      for (int x = 0; x < image.Width(); ++x)
-        std::memcpy(row + (static_cast<std::size_t>(x) * image.Channels() + c) * bytes, plane.data() + x * bytes, bytes);
-    }
-  }
-}
+		void ReadStrips(const std::string& path, TIFF* tiff, HostImage& image, bool separatePlanes,
+						TiffMessages& messages)
+		{
+			if (!separatePlanes)
+			{
+				if (static_cast<std::size_t>(TIFFScanlineSize64(tiff)) != image.RowBytes())
+					ThrowReadError(path, messages);
+				for (int y = 0; y < image.Height(); ++y)
+					if (TIFFReadScanline(tiff, image.Row(y), static_cast<std::uint32_t>(y), 0) < 0)
+						ThrowReadError(path, messages);
+				return;
+			}
+			const std::size_t bytes = image.BytesPerSample();
+			std::vector<std::uint8_t> plane(static_cast<std::size_t>(TIFFScanlineSize64(tiff)));
+			if (plane.size() != static_cast<std::size_t>(image.Width()) * bytes)
+				ThrowReadError(path, messages);
+			for (int c = 0; c < image.Channels(); ++c)
+			{
+				for (int y = 0; y < image.Height(); ++y)
+				{
+					if (TIFFReadScanline(tiff, plane.data(), static_cast<std::uint32_t>(y),
+										 static_cast<std::uint16_t>(c)) < 0)
+						ThrowReadError(path, messages);
+					std::uint8_t* row = image.Row(y);
+					for (int x = 0; x < image.Width(); ++x)
+						std::memcpy(row + (static_cast<std::size_t>(x) * image.Channels() + c) * bytes,
+									plane.data() + x * bytes, bytes);
+				}
+			}
+		}
 
-void ReadTiles(const std::string& path, TIFF* tiff, HostImage& image, TiffMessages& messages) {
-  std::uint32_t tileWidth = 0, tileHeight = 0;
-  TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-  TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
-  const std::size_t pixelBytes = image.Channels() * image.BytesPerSample();
-  if (tileWidth == 0 || tileHeight == 0 ||
-      static_cast<std::uint64_t>(TIFFTileSize64(tiff)) != std::uint64_t{tileWidth} * tileHeight * pixelBytes)
-    ThrowReadError(path, messages);
-  std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(tiff)));
-  const auto width = static_cast<std::uint32_t>(image.Width()), height = static_cast<std::uint32_t>(image.Height());
-  for (std::uint32_t ty = 0; ty < height; ty += tileHeight) {
-    for (std::uint32_t tx = 0; tx < width; tx += tileWidth) {
-      if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, 0) < 0) ThrowReadError(path, messages);
-      const std::uint32_t columns = std::min(tileWidth, width - tx), rows = std::min(tileHeight, height - ty);
-      for (std::uint32_t r = 0; r < rows; ++r)
-        std::memcpy(image.Row(static_cast<int>(ty + r)) + tx * pixelBytes, tile.data() + r * tileWidth * pixelBytes,
-                    columns * pixelBytes);
-    }
-  }
-}
+		void ReadTiles(const std::string& path, TIFF* tiff, HostImage& image, TiffMessages& messages)
+		{
+			std::uint32_t tileWidth = 0, tileHeight = 0;
+			TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+			TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+			const std::size_t pixelBytes = image.Channels() * image.BytesPerSample();
+			if (tileWidth == 0 || tileHeight == 0 ||
+				static_cast<std::uint64_t>(TIFFTileSize64(tiff)) != std::uint64_t{tileWidth} * tileHeight * pixelBytes)
+				ThrowReadError(path, messages);
+			std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(tiff)));
+			const auto width = static_cast<std::uint32_t>(image.Width()),
+					   height = static_cast<std::uint32_t>(image.Height());
+			for (std::uint32_t ty = 0; ty < height; ty += tileHeight)
+			{
+				for (std::uint32_t tx = 0; tx < width; tx += tileWidth)
+				{
+					if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, 0) < 0)
+						ThrowReadError(path, messages);
+					const std::uint32_t columns = std::min(tileWidth, width - tx),
+										rows = std::min(tileHeight, height - ty);
+					for (std::uint32_t r = 0; r < rows; ++r)
+						std::memcpy(image.Row(static_cast<int>(ty + r)) + tx * pixelBytes,
+									tile.data() + r * tileWidth * pixelBytes, columns * pixelBytes);
+				}
+			}
+		}
 
-// IFD0 text tags of the EXIF block that a TIFF file keeps in its own IFD0.
-constexpr ttag_t kCarriedTextTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL,
-                                       TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT};
+		// IFD0 text tags of the EXIF block that a TIFF file keeps in its own IFD0.
+		constexpr ttag_t kCarriedTextTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,   TIFFTAG_MODEL,
+											   TIFFTAG_DATETIME,         TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT};
 
-// The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
-std::uint16_t OrientationOf(const ParsedExif* exif) {
-  const TiffEntry* entry = exif == nullptr ? nullptr : exif->ifd0.Find(TiffTag::kOrientation);
-  if (entry == nullptr || entry->type != TiffType::kShort || entry->value.size() < 2) return ORIENTATION_TOPLEFT;
-  const std::uint16_t orientation = ReadU16(entry->value.data(), exif->order);
-  return orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
-}
+		// The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
+		std::uint16_t OrientationOf(const ParsedExif* exif)
+		{
+			const TiffEntry* entry = exif == nullptr ? nullptr : exif->ifd0.Find(TiffTag::kOrientation);
+			if (entry == nullptr || entry->type != TiffType::kShort || entry->value.size() < 2)
+				return ORIENTATION_TOPLEFT;
+			const std::uint16_t orientation = ReadU16(entry->value.data(), exif->order);
+			return orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
+		}
 
-void SetMetadata(TIFF* tiff, const HostImage& image, const ParsedExif* exif) {
-  TIFFSetField(tiff, TIFFTAG_ORIENTATION, OrientationOf(exif));
-  if (!image.IccProfile().empty())
-    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(image.IccProfile().size()), image.IccProfile().data());
-  if (exif == nullptr) return;
-  for (ttag_t tag : kCarriedTextTags) {
-    const TiffEntry* entry = exif->ifd0.Find(static_cast<std::uint16_t>(tag));
-    if (entry != nullptr && entry->type == TiffType::kAscii) TIFFSetField(tiff, tag, AsciiValue(*entry).c_str());
-  }
-  // placeholders, pointed at the directories once libtiff has written the file
-  if (exif->ifd0.subDirectories.count(TiffTag::kExifIfd) != 0) TIFFSetField(tiff, TIFFTAG_EXIFIFD, std::uint64_t{0});
-  if (exif->ifd0.subDirectories.count(TiffTag::kGpsIfd) != 0) TIFFSetField(tiff, TIFFTAG_GPSIFD, std::uint64_t{0});
-}
+		void SetMetadata(TIFF* tiff, const HostImage& image, const ParsedExif* exif)
+		{
+			TIFFSetField(tiff, TIFFTAG_ORIENTATION, OrientationOf(exif));
+			if (!image.IccProfile().empty())
+				TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(image.IccProfile().size()),
+							 image.IccProfile().data());
+			if (exif == nullptr)
+				return;
+			for (ttag_t tag : kCarriedTextTags)
+			{
+				const TiffEntry* entry = exif->ifd0.Find(static_cast<std::uint16_t>(tag));
+				if (entry != nullptr && entry->type == TiffType::kAscii)
+					TIFFSetField(tiff, tag, AsciiValue(*entry).c_str());
+			}
+			// placeholders, pointed at the directories once libtiff has written the file
+			if (exif->ifd0.subDirectories.count(TiffTag::kExifIfd) != 0)
+				TIFFSetField(tiff, TIFFTAG_EXIFIFD, std::uint64_t{0});
+			if (exif->ifd0.subDirectories.count(TiffTag::kGpsIfd) != 0)
+				TIFFSetField(tiff, TIFFTAG_GPSIFD, std::uint64_t{0});
+		}
 
-}  // namespace
+	} // namespace
 
-HostImage ReadTiffImage(const std::string& path) {
-  TiffMessages messages;
-  TiffHandle handle = OpenTiff(path, "r", messages);
-  TIFF* tiff = handle.get();
-  std::uint32_t width = 0, height = 0;
-  std::uint16_t samplesPerPixel = 1, bitsPerSample = 1, sampleFormat = SAMPLEFORMAT_UINT,
-                planar = PLANARCONFIG_CONTIG, photometric = 0;
-  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-  if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
-    throw ImageFileError(path, "corrupt TIFF file (no photometric interpretation)");
+	HostImage ReadTiffImage(const std::string& path)
+	{
+		TiffMessages messages;
+		TiffHandle handle = OpenTiff(path, "r", messages);
+		TIFF* tiff = handle.get();
+		std::uint32_t width = 0, height = 0;
+		std::uint16_t samplesPerPixel = 1, bitsPerSample = 1, sampleFormat = SAMPLEFORMAT_UINT,
+					  planar = PLANARCONFIG_CONTIG, photometric = 0;
+		TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+		TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+		TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+		TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+		TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+		TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+		if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
+			throw ImageFileError(path, "corrupt TIFF file (no photometric interpretation)");
 
-  const int colour = ColourChannelsOf(path, tiff, photometric);
-  if (sampleFormat != SAMPLEFORMAT_UINT)
-    throw ImageFileError(path, "unsupported sample format (only unsigned integer samples are supported)");
-  if (bitsPerSample != 8 && bitsPerSample != 16)
-    throw ImageFileError(path, "unsupported bit depth " + std::to_string(bitsPerSample) + " (8 or 16 bits are supported)");
-  if (samplesPerPixel < colour || samplesPerPixel > colour + 1)
-    throw ImageFileError(path, "unsupported channel layout (" + std::to_string(samplesPerPixel) + " samples per pixel)");
+		const int colour = ColourChannelsOf(path, tiff, photometric);
+		if (sampleFormat != SAMPLEFORMAT_UINT)
+			throw ImageFileError(path, "unsupported sample format (only unsigned integer samples are supported)");
+		if (bitsPerSample != 8 && bitsPerSample != 16)
+			throw ImageFileError(path, "unsupported bit depth " + std::to_string(bitsPerSample) +
+										   " (8 or 16 bits are supported)");
+		if (samplesPerPixel < colour || samplesPerPixel > colour + 1)
+			throw ImageFileError(path, "unsupported channel layout (" + std::to_string(samplesPerPixel) +
+										   " samples per pixel)");
 
-  HostImage image = MakeImageFor(path, width, height, samplesPerPixel, bitsPerSample);
-  const bool separate = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
-  if (TIFFIsTiled(tiff)) {
-    if (separate) throw ImageFileError(path, "unsupported layout (tiles with separate planes)");
-    ReadTiles(path, tiff, image, messages);
-  } else {
-    ReadStrips(path, tiff, image, separate, messages);
-  }
-  if (image.BitDepth() == 16) FileSamplesToHost(image.Samples16(), image.SampleCount());
+		HostImage image = MakeImageFor(path, width, height, samplesPerPixel, bitsPerSample);
+		const bool separate = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
+		if (TIFFIsTiled(tiff))
+		{
+			if (separate)
+				throw ImageFileError(path, "unsupported layout (tiles with separate planes)");
+			ReadTiles(path, tiff, image, messages);
+		}
+		else
+		{
+			ReadStrips(path, tiff, image, separate, messages);
+		}
+		if (image.BitDepth() == 16)
+			FileSamplesToHost(image.Samples16(), image.SampleCount());
 
-  std::uint32_t iccSize = 0;
-  const std::uint8_t* icc = nullptr;
-  if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc != nullptr)
-    image.SetIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize));
-  handle.reset();
-  image.SetExif(ExifBlockFromTiffFile(path));
-  return image;
-}
+		std::uint32_t iccSize = 0;
+		const std::uint8_t* icc = nullptr;
+		if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc != nullptr)
+			image.SetIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize));
+		handle.reset();
+		image.SetExif(ExifBlockFromTiffFile(path));
+		return image;
+	}
 
-void WriteTiffImage(const HostImage& image, const std::string& path) {
-  RequireImageToWrite(image, path);
-  std::unique_ptr<ParsedExif> exif;
-  if (!image.Exif().empty()) {
-    try {
-      exif = std::make_unique<ParsedExif>(ParseExifBlock(image.Exif()));
-    } catch (const TiffStructureError&) {
-      // a malformed block is not carried
-    }
-  }
-  const bool bigEndian = exif != nullptr && exif->order == ByteOrder::BigEndian;
-  TiffMessages messages;
-  TiffHandle handle = OpenTiff(path, bigEndian ? "wb" : "wl", messages);
-  TIFF* tiff = handle.get();
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.Width()));
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.Height()));
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(image.Channels()));
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(image.BitDepth()));
-  TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.ColourChannels() == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
-  if (image.HasAlpha()) {
-    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-  }
-  SetMetadata(tiff, image, exif.get());
+	void WriteTiffImage(const HostImage& image, const std::string& path)
+	{
+		RequireImageToWrite(image, path);
+		std::unique_ptr<ParsedExif> exif;
+		if (!image.Exif().empty())
+		{
+			try
+			{
+				exif = std::make_unique<ParsedExif>(ParseExifBlock(image.Exif()));
+			}
+			catch (const TiffStructureError&)
+			{
+				// a malformed block is not carried
+			}
+		}
+		const bool bigEndian = exif != nullptr && exif->order == ByteOrder::BigEndian;
+		TiffMessages messages;
+		TiffHandle handle = OpenTiff(path, bigEndian ? "wb" : "wl", messages);
+		TIFF* tiff = handle.get();
+		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.Width()));
+		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.Height()));
+		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(image.Channels()));
+		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(image.BitDepth()));
+		TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.ColourChannels() == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+		TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+		TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+		TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+		if (image.HasAlpha())
+		{
+			const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+		}
+		SetMetadata(tiff, image, exif.get());
 
-  std::vector<std::uint16_t> fileRow(image.BitDepth() == 16 ? image.SamplesPerRow() : 0);
-  for (int y = 0; y < image.Height(); ++y) {
-    void* row = const_cast<std::uint8_t*>(image.Row(y));
-    if (image.BitDepth() == 16) {
-      HostSamplesToFile(image.Samples16() + image.SamplesPerRow() * static_cast<std::size_t>(y), fileRow.data(), fileRow.size());
-      row = fileRow.data();
-    }
-    if (TIFFWriteScanline(tiff, row, static_cast<std::uint32_t>(y), 0) < 0)
-      throw ImageFileError(path, "write failed" + (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
-  }
-  if (TIFFFlush(tiff) != 1)
-    throw ImageFileError(path, "write failed" + (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
-  handle.reset();
-  if (exif != nullptr && !exif->ifd0.subDirectories.empty()) {
-    try {
-      AppendExifSubDirectories(path, *exif);
-    } catch (const TiffStructureError& error) {
-      throw ImageFileError(path, std::string("cannot add EXIF data: ") + error.what());
-    }
-  }
-}
+		std::vector<std::uint16_t> fileRow(image.BitDepth() == 16 ? image.SamplesPerRow() : 0);
+		for (int y = 0; y < image.Height(); ++y)
+		{
+			void* row = const_cast<std::uint8_t*>(image.Row(y));
+			if (image.BitDepth() == 16)
+			{
+				HostSamplesToFile(image.Samples16() + image.SamplesPerRow() * static_cast<std::size_t>(y),
+								  fileRow.data(), fileRow.size());
+				row = fileRow.data();
+			}
+			if (TIFFWriteScanline(tiff, row, static_cast<std::uint32_t>(y), 0) < 0)
+				throw ImageFileError(
+					path,
+					"write failed" + (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
+		}
+		if (TIFFFlush(tiff) != 1)
+			throw ImageFileError(path,
+								 "write failed" +
+									 (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
+		handle.reset();
+		if (exif != nullptr && !exif->ifd0.subDirectories.empty())
+		{
+			try
+			{
+				AppendExifSubDirectories(path, *exif);
+			}
+			catch (const TiffStructureError& error)
+			{
+				throw ImageFileError(path, std::string("cannot add EXIF data: ") + error.what());
+			}
+		}
+	}
 
-}  // namespace ImageIO
+} // namespace ImageIO

@@ -9,241 +9,310 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ImageIO {
-namespace {
+namespace ImageIO
+{
+	namespace
+	{
 
-constexpr int kMaximumPointerDepth = 3;
-constexpr std::size_t kEntryBytes = 12;
-// No metadata value is anywhere near this size; a larger one is a damaged count.
-constexpr std::uint64_t kLargestValueBytes = std::uint64_t{1} << 24;
+		constexpr int kMaximumPointerDepth = 3;
+		constexpr std::size_t kEntryBytes = 12;
+		// No metadata value is anywhere near this size; a larger one is a damaged count.
+		constexpr std::uint64_t kLargestValueBytes = std::uint64_t{1} << 24;
 
-bool IsPointerTag(std::uint16_t tag) {
-  return tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd || tag == TiffTag::kInteropIfd;
-}
+		bool IsPointerTag(std::uint16_t tag)
+		{
+			return tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd || tag == TiffTag::kInteropIfd;
+		}
 
-bool FitsIn(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
-  return offset <= size && length <= size - offset;
-}
+		bool FitsIn(std::uint64_t offset, std::uint64_t length, std::uint64_t size)
+		{
+			return offset <= size && length <= size - offset;
+		}
 
-class DirectoryReader {
- public:
-  DirectoryReader(const ByteSource& source, ByteOrder order, const TiffEntryFilter& keep)
-      : source_(source), order_(order), keep_(keep) {}
+		class DirectoryReader
+		{
+		public:
+			DirectoryReader(const ByteSource& source, ByteOrder order, const TiffEntryFilter& keep)
+				: source_(source), order_(order), keep_(keep)
+			{
+			}
 
-  TiffDirectory Read(std::uint32_t offset, int depth) {
-    if (!visited_.insert(offset).second) throw TiffStructureError("directory chain loops back on itself");
-    std::uint8_t countBytes[2];
-    source_.Read(offset, 2, countBytes);
-    const std::uint16_t count = ReadU16(countBytes, order_);
-    std::vector<std::uint8_t> raw(count * kEntryBytes);
-    source_.Read(std::uint64_t{offset} + 2, raw.size(), raw.data());
+			TiffDirectory Read(std::uint32_t offset, int depth)
+			{
+				if (!visited_.insert(offset).second)
+					throw TiffStructureError("directory chain loops back on itself");
+				std::uint8_t countBytes[2];
+				source_.Read(offset, 2, countBytes);
+				const std::uint16_t count = ReadU16(countBytes, order_);
+				std::vector<std::uint8_t> raw(count * kEntryBytes);
+				source_.Read(std::uint64_t{offset} + 2, raw.size(), raw.data());
 
-    TiffDirectory directory;
-    std::set<std::uint16_t> seen;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t* field = raw.data() + i * kEntryBytes;
-      const std::uint16_t tag = ReadU16(field, order_);
-      if (!keep_(depth, tag) || !seen.insert(tag).second) continue;
-      if (IsPointerTag(tag)) {
-        ReadSubDirectory(field, depth, directory);
-      } else {
-        AddEntry(field, directory);
-      }
-    }
-    return directory;
-  }
+				TiffDirectory directory;
+				std::set<std::uint16_t> seen;
+				for (std::size_t i = 0; i < count; ++i)
+				{
+					const std::uint8_t* field = raw.data() + i * kEntryBytes;
+					const std::uint16_t tag = ReadU16(field, order_);
+					if (!keep_(depth, tag) || !seen.insert(tag).second)
+						continue;
+					if (IsPointerTag(tag))
+					{
+						ReadSubDirectory(field, depth, directory);
+					}
+					else
+					{
+						AddEntry(field, directory);
+					}
+				}
+				return directory;
+			}
 
- private:
-  void ReadSubDirectory(const std::uint8_t* field, int depth, TiffDirectory& directory) {
-    const std::uint16_t type = ReadU16(field + 2, order_);
-    const std::uint32_t count = ReadU32(field + 4, order_);
-    if ((type != TiffType::kLong && type != TiffType::kIfd) || count < 1 || depth + 1 > kMaximumPointerDepth) return;
-    const std::uint16_t tag = ReadU16(field, order_);
-    directory.subDirectories[tag] = Read(ReadU32(field + 8, order_), depth + 1);
-  }
+		private:
+			void ReadSubDirectory(const std::uint8_t* field, int depth, TiffDirectory& directory)
+			{
+				const std::uint16_t type = ReadU16(field + 2, order_);
+				const std::uint32_t count = ReadU32(field + 4, order_);
+				if ((type != TiffType::kLong && type != TiffType::kIfd) || count < 1 ||
+					depth + 1 > kMaximumPointerDepth)
+					return;
+				const std::uint16_t tag = ReadU16(field, order_);
+				directory.subDirectories[tag] = Read(ReadU32(field + 8, order_), depth + 1);
+			}
 
-  void AddEntry(const std::uint8_t* field, TiffDirectory& directory) {
-    TiffEntry entry;
-    entry.tag = ReadU16(field, order_);
-    entry.type = ReadU16(field + 2, order_);
-    entry.count = ReadU32(field + 4, order_);
-    const std::size_t unit = TiffTypeSize(entry.type);
-    if (unit == 0) return;  // unknown field types are skipped, as TIFF readers must
-    const std::uint64_t length = std::uint64_t{unit} * entry.count;
-    if (length > source_.Size() || length > kLargestValueBytes)
-      throw TiffStructureError("entry value reaches past the end");
-    entry.value.resize(static_cast<std::size_t>(length));
-    if (length <= 4) {
-      std::copy(field + 8, field + 8 + entry.value.size(), entry.value.begin());
-    } else {
-      source_.Read(ReadU32(field + 8, order_), entry.value.size(), entry.value.data());
-    }
-    directory.entries.push_back(std::move(entry));
-  }
+			void AddEntry(const std::uint8_t* field, TiffDirectory& directory)
+			{
+				TiffEntry entry;
+				entry.tag = ReadU16(field, order_);
+				entry.type = ReadU16(field + 2, order_);
+				entry.count = ReadU32(field + 4, order_);
+				const std::size_t unit = TiffTypeSize(entry.type);
+				if (unit == 0)
+					return; // unknown field types are skipped, as TIFF readers must
+				const std::uint64_t length = std::uint64_t{unit} * entry.count;
+				if (length > source_.Size() || length > kLargestValueBytes)
+					throw TiffStructureError("entry value reaches past the end");
+				entry.value.resize(static_cast<std::size_t>(length));
+				if (length <= 4)
+				{
+					std::copy(field + 8, field + 8 + entry.value.size(), entry.value.begin());
+				}
+				else
+				{
+					source_.Read(ReadU32(field + 8, order_), entry.value.size(), entry.value.data());
+				}
+				directory.entries.push_back(std::move(entry));
+			}
 
-  const ByteSource& source_;
-  ByteOrder order_;
-  const TiffEntryFilter& keep_;
-  std::set<std::uint32_t> visited_;
-};
+			const ByteSource& source_;
+			ByteOrder order_;
+			const TiffEntryFilter& keep_;
+			std::set<std::uint32_t> visited_;
+		};
 
-void AppendAligned(std::vector<std::uint8_t>& out, std::uint64_t base, const std::vector<std::uint8_t>& bytes,
-                   std::uint32_t& offsetOfBytes) {
-  if ((base + out.size()) % 2 != 0) out.push_back(0);
-  const std::uint64_t offset = base + out.size();
-  if (offset + bytes.size() > UINT32_MAX) throw TiffStructureError("structure exceeds 4 GB");
-  offsetOfBytes = static_cast<std::uint32_t>(offset);
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
+		void AppendAligned(std::vector<std::uint8_t>& out, std::uint64_t base, const std::vector<std::uint8_t>& bytes,
+						   std::uint32_t& offsetOfBytes)
+		{
+			if ((base + out.size()) % 2 != 0)
+				out.push_back(0);
+			const std::uint64_t offset = base + out.size();
+			if (offset + bytes.size() > UINT32_MAX)
+				throw TiffStructureError("structure exceeds 4 GB");
+			offsetOfBytes = static_cast<std::uint32_t>(offset);
+			out.insert(out.end(), bytes.begin(), bytes.end());
+		}
 
-}  // namespace
+	} // namespace
 
-void MemoryByteSource::Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const {
-  if (!FitsIn(offset, length, size_)) throw TiffStructureError("read past the end of the data");
-  if (length != 0) std::memcpy(out, data_ + offset, length);
-}
+	void MemoryByteSource::Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const
+	{
+		if (!FitsIn(offset, length, size_))
+			throw TiffStructureError("read past the end of the data");
+		if (length != 0)
+			std::memcpy(out, data_ + offset, length);
+	}
 
-FileByteSource::FileByteSource(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat status {};
-  if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
-    const std::string reason = std::strerror(errno);
-    if (fd_ >= 0) ::close(fd_);
-    throw TiffStructureError("cannot open: " + reason);
-  }
-  size_ = static_cast<std::uint64_t>(status.st_size);
-}
+	FileByteSource::FileByteSource(const std::string& path)
+	{
+		fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		struct stat status
+		{
+		};
+		if (fd_ < 0 || ::fstat(fd_, &status) != 0)
+		{
+			const std::string reason = std::strerror(errno);
+			if (fd_ >= 0)
+				::close(fd_);
+			throw TiffStructureError("cannot open: " + reason);
+		}
+		size_ = static_cast<std::uint64_t>(status.st_size);
+	}
 
-FileByteSource::~FileByteSource() { ::close(fd_); }
+	FileByteSource::~FileByteSource()
+	{
+		::close(fd_);
+	}
 
-void FileByteSource::Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const {
-  if (!FitsIn(offset, length, size_)) throw TiffStructureError("read past the end of the file");
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t got = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) throw TiffStructureError("read error");
-    done += static_cast<std::size_t>(got);
-  }
-}
+	void FileByteSource::Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const
+	{
+		if (!FitsIn(offset, length, size_))
+			throw TiffStructureError("read past the end of the file");
+		std::size_t done = 0;
+		while (done < length)
+		{
+			const ssize_t got = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+			if (got < 0 && errno == EINTR)
+				continue;
+			if (got <= 0)
+				throw TiffStructureError("read error");
+			done += static_cast<std::size_t>(got);
+		}
+	}
 
-std::size_t TiffTypeSize(std::uint16_t type) {
-  static constexpr std::size_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-  return type < sizeof(kSizes) / sizeof(kSizes[0]) ? kSizes[type] : 0;
-}
+	std::size_t TiffTypeSize(std::uint16_t type)
+	{
+		static constexpr std::size_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+		return type < sizeof(kSizes) / sizeof(kSizes[0]) ? kSizes[type] : 0;
+	}
 
-const TiffEntry* TiffDirectory::Find(std::uint16_t tag) const {
-  for (const TiffEntry& entry : entries)
-    if (entry.tag == tag) return &entry;
-  return nullptr;
-}
+	const TiffEntry* TiffDirectory::Find(std::uint16_t tag) const
+	{
+		for (const TiffEntry& entry : entries)
+			if (entry.tag == tag)
+				return &entry;
+		return nullptr;
+	}
 
-std::uint16_t ReadU16(const std::uint8_t* b, ByteOrder order) {
-  return order == ByteOrder::LittleEndian ? static_cast<std::uint16_t>(b[0] | (b[1] << 8))
-                                          : static_cast<std::uint16_t>((b[0] << 8) | b[1]);
-}
+	std::uint16_t ReadU16(const std::uint8_t* b, ByteOrder order)
+	{
+		return order == ByteOrder::LittleEndian ? static_cast<std::uint16_t>(b[0] | (b[1] << 8))
+												: static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+	}
 
-std::uint32_t ReadU32(const std::uint8_t* b, ByteOrder order) {
-  const std::uint32_t b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
-  return order == ByteOrder::LittleEndian ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24))
-                                          : ((b0 << 24) | (b1 << 16) | (b2 << 8) | b3);
-}
+	std::uint32_t ReadU32(const std::uint8_t* b, ByteOrder order)
+	{
+		const std::uint32_t b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+		return order == ByteOrder::LittleEndian ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24))
+												: ((b0 << 24) | (b1 << 16) | (b2 << 8) | b3);
+	}
 
-void WriteU16(std::uint8_t* b, std::uint16_t value, ByteOrder order) {
-  const std::uint8_t low = static_cast<std::uint8_t>(value & 0xFF), high = static_cast<std::uint8_t>(value >> 8);
-  b[0] = order == ByteOrder::LittleEndian ? low : high;
-  b[1] = order == ByteOrder::LittleEndian ? high : low;
-}
+	void WriteU16(std::uint8_t* b, std::uint16_t value, ByteOrder order)
+	{
+		const std::uint8_t low = static_cast<std::uint8_t>(value & 0xFF), high = static_cast<std::uint8_t>(value >> 8);
+		b[0] = order == ByteOrder::LittleEndian ? low : high;
+		b[1] = order == ByteOrder::LittleEndian ? high : low;
+	}
 
-void WriteU32(std::uint8_t* b, std::uint32_t value, ByteOrder order) {
-  const bool little = order == ByteOrder::LittleEndian;
-  WriteU16(b + (little ? 0 : 2), static_cast<std::uint16_t>(value & 0xFFFF), order);
-  WriteU16(b + (little ? 2 : 0), static_cast<std::uint16_t>(value >> 16), order);
-}
+	void WriteU32(std::uint8_t* b, std::uint32_t value, ByteOrder order)
+	{
+		const bool little = order == ByteOrder::LittleEndian;
+		WriteU16(b + (little ? 0 : 2), static_cast<std::uint16_t>(value & 0xFFFF), order);
+		WriteU16(b + (little ? 2 : 0), static_cast<std::uint16_t>(value >> 16), order);
+	}
 
-TiffHeader ReadTiffHeader(const ByteSource& source) {
-  std::uint8_t header[8];
-  source.Read(0, sizeof header, header);
-  TiffHeader result;
-  if (header[0] == 'I' && header[1] == 'I') {
-    result.order = ByteOrder::LittleEndian;
-  } else if (header[0] == 'M' && header[1] == 'M') {
-    result.order = ByteOrder::BigEndian;
-  } else {
-    throw TiffStructureError("no TIFF byte-order mark");
-  }
-  if (ReadU16(header + 2, result.order) != 42) throw TiffStructureError("not a classic TIFF header");
-  result.firstDirectory = ReadU32(header + 4, result.order);
-  return result;
-}
+	TiffHeader ReadTiffHeader(const ByteSource& source)
+	{
+		std::uint8_t header[8];
+		source.Read(0, sizeof header, header);
+		TiffHeader result;
+		if (header[0] == 'I' && header[1] == 'I')
+		{
+			result.order = ByteOrder::LittleEndian;
+		}
+		else if (header[0] == 'M' && header[1] == 'M')
+		{
+			result.order = ByteOrder::BigEndian;
+		}
+		else
+		{
+			throw TiffStructureError("no TIFF byte-order mark");
+		}
+		if (ReadU16(header + 2, result.order) != 42)
+			throw TiffStructureError("not a classic TIFF header");
+		result.firstDirectory = ReadU32(header + 4, result.order);
+		return result;
+	}
 
-TiffDirectory ReadTiffDirectory(const ByteSource& source, ByteOrder order, std::uint32_t offset,
-                                const TiffEntryFilter& keep) {
-  return DirectoryReader(source, order, keep).Read(offset, 0);
-}
+	TiffDirectory ReadTiffDirectory(const ByteSource& source, ByteOrder order, std::uint32_t offset,
+									const TiffEntryFilter& keep)
+	{
+		return DirectoryReader(source, order, keep).Read(offset, 0);
+	}
 
-std::vector<std::uint8_t> SerialiseTiffDirectory(const TiffDirectory& directory, ByteOrder order,
-                                                 std::uint32_t baseOffset) {
-  std::vector<const TiffEntry*> entries;
-  for (const TiffEntry& entry : directory.entries)
-    if (!IsPointerTag(entry.tag) && directory.subDirectories.count(entry.tag) == 0) entries.push_back(&entry);
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const TiffEntry* a, const TiffEntry* b) { return a->tag < b->tag; });
-  const std::size_t fieldCount = entries.size() + directory.subDirectories.size();
-  if (fieldCount > UINT16_MAX) throw TiffStructureError("too many entries for one directory");
+	std::vector<std::uint8_t> SerialiseTiffDirectory(const TiffDirectory& directory, ByteOrder order,
+													 std::uint32_t baseOffset)
+	{
+		std::vector<const TiffEntry*> entries;
+		for (const TiffEntry& entry : directory.entries)
+			if (!IsPointerTag(entry.tag) && directory.subDirectories.count(entry.tag) == 0)
+				entries.push_back(&entry);
+		std::stable_sort(entries.begin(), entries.end(),
+						 [](const TiffEntry* a, const TiffEntry* b) { return a->tag < b->tag; });
+		const std::size_t fieldCount = entries.size() + directory.subDirectories.size();
+		if (fieldCount > UINT16_MAX)
+			throw TiffStructureError("too many entries for one directory");
 
-  std::vector<std::uint8_t> out(2 + fieldCount * kEntryBytes + 4, 0);
-  WriteU16(out.data(), static_cast<std::uint16_t>(fieldCount), order);
+		std::vector<std::uint8_t> out(2 + fieldCount * kEntryBytes + 4, 0);
+		WriteU16(out.data(), static_cast<std::uint16_t>(fieldCount), order);
 
-  // Fields and pointers interleaved in tag order.
-  std::vector<std::pair<std::uint16_t, const void*>> fields;
-  for (const TiffEntry* entry : entries) fields.emplace_back(entry->tag, entry);
-  for (const auto& sub : directory.subDirectories) fields.emplace_back(sub.first, &sub.second);
-  std::stable_sort(fields.begin(), fields.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+		// Fields and pointers interleaved in tag order.
+		std::vector<std::pair<std::uint16_t, const void*>> fields;
+		for (const TiffEntry* entry : entries)
+			fields.emplace_back(entry->tag, entry);
+		for (const auto& sub : directory.subDirectories)
+			fields.emplace_back(sub.first, &sub.second);
+		std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    std::uint8_t* field = out.data() + 2 + i * kEntryBytes;
-    const std::uint16_t tag = fields[i].first;
-    if (directory.subDirectories.count(tag) != 0) {
-      const auto* sub = static_cast<const TiffDirectory*>(fields[i].second);
-      if ((baseOffset + out.size()) % 2 != 0) out.push_back(0);
-      const std::uint64_t subOffset = std::uint64_t{baseOffset} + out.size();
-      if (subOffset > UINT32_MAX) throw TiffStructureError("structure exceeds 4 GB");
-      const std::vector<std::uint8_t> bytes = SerialiseTiffDirectory(*sub, order, static_cast<std::uint32_t>(subOffset));
-      field = out.data() + 2 + i * kEntryBytes;
-      WriteU16(field, tag, order);
-      WriteU16(field + 2, TiffType::kLong, order);
-      WriteU32(field + 4, 1, order);
-      WriteU32(field + 8, static_cast<std::uint32_t>(subOffset), order);
-      out.insert(out.end(), bytes.begin(), bytes.end());
-      continue;
-    }
-    const auto* entry = static_cast<const TiffEntry*>(fields[i].second);
-    const std::uint32_t count =
-        static_cast<std::uint32_t>(entry->value.size() / std::max<std::size_t>(1, TiffTypeSize(entry->type)));
-    WriteU16(field, tag, order);
-    WriteU16(field + 2, entry->type, order);
-    WriteU32(field + 4, count, order);
-    if (entry->value.size() <= 4) {
-      std::copy(entry->value.begin(), entry->value.end(), field + 8);
-    } else {
-      std::uint32_t valueOffset = 0;
-      AppendAligned(out, baseOffset, entry->value, valueOffset);
-      WriteU32(out.data() + 2 + i * kEntryBytes + 8, valueOffset, order);
-    }
-  }
-  return out;
-}
+		for (std::size_t i = 0; i < fields.size(); ++i)
+		{
+			std::uint8_t* field = out.data() + 2 + i * kEntryBytes;
+			const std::uint16_t tag = fields[i].first;
+			if (directory.subDirectories.count(tag) != 0)
+			{
+				const auto* sub = static_cast<const TiffDirectory*>(fields[i].second);
+				if ((baseOffset + out.size()) % 2 != 0)
+					out.push_back(0);
+				const std::uint64_t subOffset = std::uint64_t{baseOffset} + out.size();
+				if (subOffset > UINT32_MAX)
+					throw TiffStructureError("structure exceeds 4 GB");
+				const std::vector<std::uint8_t> bytes =
+					SerialiseTiffDirectory(*sub, order, static_cast<std::uint32_t>(subOffset));
+				field = out.data() + 2 + i * kEntryBytes;
+				WriteU16(field, tag, order);
+				WriteU16(field + 2, TiffType::kLong, order);
+				WriteU32(field + 4, 1, order);
+				WriteU32(field + 8, static_cast<std::uint32_t>(subOffset), order);
+				out.insert(out.end(), bytes.begin(), bytes.end());
+				continue;
+			}
+			const auto* entry = static_cast<const TiffEntry*>(fields[i].second);
+			const std::uint32_t count =
+				static_cast<std::uint32_t>(entry->value.size() / std::max<std::size_t>(1, TiffTypeSize(entry->type)));
+			WriteU16(field, tag, order);
+			WriteU16(field + 2, entry->type, order);
+			WriteU32(field + 4, count, order);
+			if (entry->value.size() <= 4)
+			{
+				std::copy(entry->value.begin(), entry->value.end(), field + 8);
+			}
+			else
+			{
+				std::uint32_t valueOffset = 0;
+				AppendAligned(out, baseOffset, entry->value, valueOffset);
+				WriteU32(out.data() + 2 + i * kEntryBytes + 8, valueOffset, order);
+			}
+		}
+		return out;
+	}
 
-std::vector<std::uint8_t> SerialiseTiffBlock(const TiffDirectory& directory, ByteOrder order) {
-  std::vector<std::uint8_t> block(8);
-  block[0] = block[1] = order == ByteOrder::LittleEndian ? 'I' : 'M';
-  WriteU16(block.data() + 2, 42, order);
-  WriteU32(block.data() + 4, 8, order);
-  const std::vector<std::uint8_t> body = SerialiseTiffDirectory(directory, order, 8);
-  block.insert(block.end(), body.begin(), body.end());
-  return block;
-}
+	std::vector<std::uint8_t> SerialiseTiffBlock(const TiffDirectory& directory, ByteOrder order)
+	{
+		std::vector<std::uint8_t> block(8);
+		block[0] = block[1] = order == ByteOrder::LittleEndian ? 'I' : 'M';
+		WriteU16(block.data() + 2, 42, order);
+		WriteU32(block.data() + 4, 8, order);
+		const std::vector<std::uint8_t> body = SerialiseTiffDirectory(directory, order, 8);
+		block.insert(block.end(), body.begin(), body.end());
+		return block;
+	}
 
-}  // namespace ImageIO
+} // namespace ImageIO

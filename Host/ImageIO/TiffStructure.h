@@ -8,114 +8,127 @@
 #include <string>
 #include <vector>
 
-namespace ImageIO {
+namespace ImageIO
+{
 
-// Bounded reading and writing of TIFF directory structures: the EXIF block (a small
-// TIFF without image data) and the metadata directories of a TIFF file. Every read is
-// checked against the end of the source; a malformed structure raises TiffStructureError.
+	// Bounded reading and writing of TIFF directory structures: the EXIF block (a small
+	// TIFF without image data) and the metadata directories of a TIFF file. Every read is
+	// checked against the end of the source; a malformed structure raises TiffStructureError.
 
-class TiffStructureError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+	class TiffStructureError : public std::runtime_error
+	{
+	public:
+		using std::runtime_error::runtime_error;
+	};
 
-enum class ByteOrder { LittleEndian, BigEndian };
+	enum class ByteOrder { LittleEndian, BigEndian };
 
-// Random access to the bytes of a block or a file.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual std::uint64_t Size() const = 0;
-  // Copies length bytes at offset; throws TiffStructureError when they reach past the end.
-  virtual void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const = 0;
-};
+	// Random access to the bytes of a block or a file.
+	class ByteSource
+	{
+	public:
+		virtual ~ByteSource() = default;
+		virtual std::uint64_t Size() const = 0;
+		// Copies length bytes at offset; throws TiffStructureError when they reach past the end.
+		virtual void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const = 0;
+	};
 
-class MemoryByteSource : public ByteSource {
- public:
-  MemoryByteSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  explicit MemoryByteSource(const std::vector<std::uint8_t>& bytes) : MemoryByteSource(bytes.data(), bytes.size()) {}
-  std::uint64_t Size() const override { return size_; }
-  void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override;
+	class MemoryByteSource : public ByteSource
+	{
+	public:
+		MemoryByteSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+		explicit MemoryByteSource(const std::vector<std::uint8_t>& bytes) : MemoryByteSource(bytes.data(), bytes.size())
+		{
+		}
+		std::uint64_t Size() const override { return size_; }
+		void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override;
 
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-};
+	private:
+		const std::uint8_t* data_;
+		std::size_t size_;
+	};
 
-class FileByteSource : public ByteSource {
- public:
-  explicit FileByteSource(const std::string& path);  // throws TiffStructureError when it cannot be opened
-  ~FileByteSource() override;
-  FileByteSource(const FileByteSource&) = delete;
-  FileByteSource& operator=(const FileByteSource&) = delete;
-  std::uint64_t Size() const override { return size_; }
-  void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override;
+	class FileByteSource : public ByteSource
+	{
+	public:
+		explicit FileByteSource(const std::string& path); // throws TiffStructureError when it cannot be opened
+		~FileByteSource() override;
+		FileByteSource(const FileByteSource&) = delete;
+		FileByteSource& operator=(const FileByteSource&) = delete;
+		std::uint64_t Size() const override { return size_; }
+		void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override;
 
- private:
-  int fd_ = -1;
-  std::uint64_t size_ = 0;
-};
+	private:
+		int fd_ = -1;
+		std::uint64_t size_ = 0;
+	};
 
-// TIFF field types and the size of one value of each; 0 for types this code does not know.
-namespace TiffType {
-constexpr std::uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7,
-                        kSRational = 10, kIfd = 13;
-}
-std::size_t TiffTypeSize(std::uint16_t type);
+	// TIFF field types and the size of one value of each; 0 for types this code does not know.
+	namespace TiffType
+	{
+		constexpr std::uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7,
+								kSRational = 10, kIfd = 13;
+	}
+	std::size_t TiffTypeSize(std::uint16_t type);
 
-// One directory entry; value holds count * TiffTypeSize(type) bytes in the byte order
-// of the structure it belongs to.
-struct TiffEntry {
-  std::uint16_t tag = 0;
-  std::uint16_t type = 0;
-  std::uint32_t count = 0;
-  std::vector<std::uint8_t> value;
-};
+	// One directory entry; value holds count * TiffTypeSize(type) bytes in the byte order
+	// of the structure it belongs to.
+	struct TiffEntry
+	{
+		std::uint16_t tag = 0;
+		std::uint16_t type = 0;
+		std::uint32_t count = 0;
+		std::vector<std::uint8_t> value;
+	};
 
-// A directory with the sub-directories its pointer tags lead to (keyed by pointer tag).
-// Pointer entries are not kept among the entries: they are rewritten on serialisation.
-struct TiffDirectory {
-  std::vector<TiffEntry> entries;
-  std::map<std::uint16_t, TiffDirectory> subDirectories;
+	// A directory with the sub-directories its pointer tags lead to (keyed by pointer tag).
+	// Pointer entries are not kept among the entries: they are rewritten on serialisation.
+	struct TiffDirectory
+	{
+		std::vector<TiffEntry> entries;
+		std::map<std::uint16_t, TiffDirectory> subDirectories;
 
-  const TiffEntry* Find(std::uint16_t tag) const;
-  bool IsEmpty() const { return entries.empty() && subDirectories.empty(); }
-};
+		const TiffEntry* Find(std::uint16_t tag) const;
+		bool IsEmpty() const { return entries.empty() && subDirectories.empty(); }
+	};
 
-// Pointer tags followed into sub-directories.
-namespace TiffTag {
-constexpr std::uint16_t kMake = 271, kModel = 272, kOrientation = 274, kExifIfd = 34665, kGpsIfd = 34853, kInteropIfd = 40965;
-}
+	// Pointer tags followed into sub-directories.
+	namespace TiffTag
+	{
+		constexpr std::uint16_t kMake = 271, kModel = 272, kOrientation = 274, kExifIfd = 34665, kGpsIfd = 34853,
+								kInteropIfd = 40965;
+	}
 
-struct TiffHeader {
-  ByteOrder order = ByteOrder::LittleEndian;
-  std::uint32_t firstDirectory = 0;
-};
+	struct TiffHeader
+	{
+		ByteOrder order = ByteOrder::LittleEndian;
+		std::uint32_t firstDirectory = 0;
+	};
 
-// Reads the 8-byte classic TIFF header ("II" or "MM", 42, offset of IFD0).
-TiffHeader ReadTiffHeader(const ByteSource& source);
+	// Reads the 8-byte classic TIFF header ("II" or "MM", 42, offset of IFD0).
+	TiffHeader ReadTiffHeader(const ByteSource& source);
 
-// Reads the directory at offset. Entries of unknown type are skipped; the pointer tags
-// 34665, 34853 and 40965 are followed (to a bounded depth, never back to a directory
-// already read) when keep accepts them. keep decides, per (pointer depth, tag), which
-// entries are kept; depth 0 is the directory at offset.
-using TiffEntryFilter = std::function<bool(int depth, std::uint16_t tag)>;
-TiffDirectory ReadTiffDirectory(const ByteSource& source, ByteOrder order, std::uint32_t offset,
-                                const TiffEntryFilter& keep);
+	// Reads the directory at offset. Entries of unknown type are skipped; the pointer tags
+	// 34665, 34853 and 40965 are followed (to a bounded depth, never back to a directory
+	// already read) when keep accepts them. keep decides, per (pointer depth, tag), which
+	// entries are kept; depth 0 is the directory at offset.
+	using TiffEntryFilter = std::function<bool(int depth, std::uint16_t tag)>;
+	TiffDirectory ReadTiffDirectory(const ByteSource& source, ByteOrder order, std::uint32_t offset,
+									const TiffEntryFilter& keep);
 
-// Lays out a directory with its out-of-line values and sub-directories as bytes that will
-// sit at baseOffset of the final structure (all offsets are computed from there). Entries
-// are written in tag order; the next-directory offset is 0.
-std::vector<std::uint8_t> SerialiseTiffDirectory(const TiffDirectory& directory, ByteOrder order,
-                                                 std::uint32_t baseOffset);
+	// Lays out a directory with its out-of-line values and sub-directories as bytes that will
+	// sit at baseOffset of the final structure (all offsets are computed from there). Entries
+	// are written in tag order; the next-directory offset is 0.
+	std::vector<std::uint8_t> SerialiseTiffDirectory(const TiffDirectory& directory, ByteOrder order,
+													 std::uint32_t baseOffset);
 
-// A complete EXIF block: header followed by directory as IFD0.
-std::vector<std::uint8_t> SerialiseTiffBlock(const TiffDirectory& directory, ByteOrder order);
+	// A complete EXIF block: header followed by directory as IFD0.
+	std::vector<std::uint8_t> SerialiseTiffBlock(const TiffDirectory& directory, ByteOrder order);
 
-// Integer field helpers in a given byte order.
-std::uint16_t ReadU16(const std::uint8_t* bytes, ByteOrder order);
-std::uint32_t ReadU32(const std::uint8_t* bytes, ByteOrder order);
-void WriteU16(std::uint8_t* bytes, std::uint16_t value, ByteOrder order);
-void WriteU32(std::uint8_t* bytes, std::uint32_t value, ByteOrder order);
+	// Integer field helpers in a given byte order.
+	std::uint16_t ReadU16(const std::uint8_t* bytes, ByteOrder order);
+	std::uint32_t ReadU32(const std::uint8_t* bytes, ByteOrder order);
+	void WriteU16(std::uint8_t* bytes, std::uint16_t value, ByteOrder order);
+	void WriteU32(std::uint8_t* bytes, std::uint32_t value, ByteOrder order);
 
-}  // namespace ImageIO
+} // namespace ImageIO

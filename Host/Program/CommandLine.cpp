@@ -2,118 +2,142 @@
 
 #include "ProgramError.h"
 
-namespace FilterHost {
-
-namespace {
-
-[[noreturn]] void Refuse(std::string const& what)
+namespace FilterHost
 {
-    throw ProgramError(what + " (see 'filterhost --help')", kExitUsage);
-}
 
-// The options of run and the field each one sets.
-struct ValueOption {
-    char const* name;
-    std::optional<std::string> CommandLine::*field;
-};
-ValueOption const valueOptions[] = {
-    {"--replay", &CommandLine::replay},
-    {"--record", &CommandLine::record},
-    {"--selection", &CommandLine::selection},
-};
+	namespace
+	{
 
-struct FlagOption {
-    char const* name;
-    bool CommandLine::*field;
-};
-FlagOption const flagOptions[] = {
-    {"--dialog", &CommandLine::dialog},
-    {"--quiet", &CommandLine::quiet},
-    {"--time", &CommandLine::time},
-};
+		[[noreturn]] void Refuse(std::string const& what)
+		{
+			throw ProgramError(what + " (see 'filterhost --help')", kExitUsage);
+		}
 
-// Takes one option of run at arguments[i]; false when it is not an option.
-bool TakeOption(std::vector<std::string> const& arguments, std::size_t& i, CommandLine& line)
-{
-    std::string const& argument = arguments[i];
-    for (FlagOption const& option : flagOptions) {
-        if (argument == option.name) {
-            line.*option.field = true;
-            return true;
-        }
-    }
-    for (ValueOption const& option : valueOptions) {
-        std::string const name = option.name;
-        if (argument == name) {
-            if (i + 1 == arguments.size())
-                Refuse(name + " needs a file name");
-            line.*option.field = arguments[++i];
-            return true;
-        }
-        if (argument.rfind(name + "=", 0) == 0) {
-            line.*option.field = argument.substr(name.size() + 1);
-            return true;
-        }
-    }
-    return false;
-}
+		// The options of run and the field each one sets.
+		struct ValueOption
+		{
+			char const* name;
+			std::optional<std::string> CommandLine::*field;
+		};
+		ValueOption const valueOptions[] = {
+			{"--replay", &CommandLine::replay},
+			{"--record", &CommandLine::record},
+			{"--selection", &CommandLine::selection},
+		};
 
-CommandLine ParseRun(std::vector<std::string> const& arguments)
-{
-    CommandLine line;
-    line.command = CommandLine::Command::Run;
-    std::vector<std::string> positional;
-    bool optionsEnded = false;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        std::string const& argument = arguments[i];
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            if (!TakeOption(arguments, i, line))
-                Refuse(argument + ": unknown option of run");
-        } else {
-            positional.push_back(argument);
-        }
-    }
-    if (positional.size() < 3)
-        Refuse("run needs a filter, an input file and an output file");
-    line.filter = positional[0];
-    line.input = positional[1];
-    line.output = positional[2];
-    line.assignments.assign(positional.begin() + 3, positional.end());
-    return line;
-}
+		struct FlagOption
+		{
+			char const* name;
+			bool CommandLine::*field;
+		};
+		FlagOption const flagOptions[] = {
+			{"--dialog", &CommandLine::dialog},
+			{"--quiet", &CommandLine::quiet},
+			{"--time", &CommandLine::time},
+		};
 
-} // namespace
+		// Takes one option of run at arguments[i]; false when it is not an option.
+		bool TakeOption(std::vector<std::string> const& arguments, std::size_t& i, CommandLine& line)
+		{
+			std::string const& argument = arguments[i];
+			for (FlagOption const& option : flagOptions)
+			{
+				if (argument == option.name)
+				{
+					line.*option.field = true;
+					return true;
+				}
+			}
+			for (ValueOption const& option : valueOptions)
+			{
+				std::string const name = option.name;
+				if (argument == name)
+				{
+					if (i + 1 == arguments.size())
+						Refuse(name + " needs a file name");
+					line.*option.field = arguments[++i];
+					return true;
+				}
+				if (argument.rfind(name + "=", 0) == 0)
+				{
+					line.*option.field = argument.substr(name.size() + 1);
+					return true;
+				}
+			}
+			return false;
+		}
 
-CommandLine ParseCommandLine(std::vector<std::string> const& arguments)
-{
-    CommandLine line;
-    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")
-        return line;
-    std::string const& command = arguments[0];
-    if (command == "--version") {
-        line.command = CommandLine::Command::Version;
-    } else if (command == "list") {
-        line.command = CommandLine::Command::List;
-        if (arguments.size() != 1)
-            Refuse("list takes no arguments");
-    } else if (command == "about") {
-        line.command = CommandLine::Command::About;
-        if (arguments.size() != 2)
-            Refuse("about needs one filter name");
-        line.filter = arguments[1];
-    } else if (command == "run") {
-        line = ParseRun(arguments);
-    } else {
-        Refuse(command + ": unknown command");
-    }
-    return line;
-}
+		CommandLine ParseRun(std::vector<std::string> const& arguments)
+		{
+			CommandLine line;
+			line.command = CommandLine::Command::Run;
+			std::vector<std::string> positional;
+			bool optionsEnded = false;
+			for (std::size_t i = 1; i < arguments.size(); ++i)
+			{
+				std::string const& argument = arguments[i];
+				if (!optionsEnded && argument == "--")
+				{
+					optionsEnded = true;
+				}
+				else if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
+				{
+					if (!TakeOption(arguments, i, line))
+						Refuse(argument + ": unknown option of run");
+				}
+				else
+				{
+					positional.push_back(argument);
+				}
+			}
+			if (positional.size() < 3)
+				Refuse("run needs a filter, an input file and an output file");
+			line.filter = positional[0];
+			line.input = positional[1];
+			line.output = positional[2];
+			line.assignments.assign(positional.begin() + 3, positional.end());
+			return line;
+		}
 
-std::string HelpText(std::string const& buildPluginsFolder)
-{
-    return R"(Usage:
+	} // namespace
+
+	CommandLine ParseCommandLine(std::vector<std::string> const& arguments)
+	{
+		CommandLine line;
+		if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")
+			return line;
+		std::string const& command = arguments[0];
+		if (command == "--version")
+		{
+			line.command = CommandLine::Command::Version;
+		}
+		else if (command == "list")
+		{
+			line.command = CommandLine::Command::List;
+			if (arguments.size() != 1)
+				Refuse("list takes no arguments");
+		}
+		else if (command == "about")
+		{
+			line.command = CommandLine::Command::About;
+			if (arguments.size() != 2)
+				Refuse("about needs one filter name");
+			line.filter = arguments[1];
+		}
+		else if (command == "run")
+		{
+			line = ParseRun(arguments);
+		}
+		else
+		{
+			Refuse(command + ": unknown command");
+		}
+		return line;
+	}
+
+	std::string HelpText(std::string const& buildPluginsFolder)
+	{
+		return R"(Usage:
   filterhost list
   filterhost about <filter>
   filterhost run <filter> <input> <output> [key=value ...] [options]
@@ -155,12 +179,12 @@ Ctrl-C, leaves every file as it was.
 Filters are bundles (Name.plugin) found in the folders of $WENDALE_PLUGIN_PATH
 (separated by ':'), then in $XDG_DATA_HOME/wendale/plugins (by default
 ~/.local/share/wendale/plugins), then in )" +
-           buildPluginsFolder + R"(.
+			   buildPluginsFolder + R"(.
 
 Exit status: 0 done; 1 the run failed (an image file, the filter or the output);
 2 a command-line error (an option, a filter name or a parameter); 130 stopped
 by Ctrl-C.
 )";
-}
+	}
 
 } // namespace FilterHost

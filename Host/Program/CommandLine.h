@@ -11,29 +11,31 @@
 #include <string>
 #include <vector>
 
-namespace FilterHost {
+namespace FilterHost
+{
 
-struct CommandLine {
-    enum class Command { Help, Version, List, About, Run };
-    Command command = Command::Help;
-    std::string filter;
-    std::string input;
-    std::string output;
-    std::vector<std::string> assignments;  // key=value
-    std::optional<std::string> replay;
-    std::optional<std::string> record;
-    std::optional<std::string> selection;
-    bool dialog = false;
-    bool quiet = false;
-    bool time = false;
-};
+	struct CommandLine
+	{
+		enum class Command { Help, Version, List, About, Run };
+		Command command = Command::Help;
+		std::string filter;
+		std::string input;
+		std::string output;
+		std::vector<std::string> assignments; // key=value
+		std::optional<std::string> replay;
+		std::optional<std::string> record;
+		std::optional<std::string> selection;
+		bool dialog = false;
+		bool quiet = false;
+		bool time = false;
+	};
 
-// The arguments after the program's name; ProgramError (usage) naming the argument at
-// fault.
-CommandLine ParseCommandLine(std::vector<std::string> const& arguments);
+	// The arguments after the program's name; ProgramError (usage) naming the argument at
+	// fault.
+	CommandLine ParseCommandLine(std::vector<std::string> const& arguments);
 
-// The text of --help; the build's plug-in folder is named in it.
-std::string HelpText(std::string const& buildPluginsFolder);
+	// The text of --help; the build's plug-in folder is named in it.
+	std::string HelpText(std::string const& buildPluginsFolder);
 
 } // namespace FilterHost
 

@@ -6,76 +6,96 @@
 
 #include <cstring>
 
-namespace FilterHost {
-
-using ImageIO::HostImage;
-using WendaleHost::Document;
-
-int16_t ModeOfImage(HostImage const& image)
+namespace FilterHost
 {
-    bool const grey = image.ColourChannels() == 1;
-    if (image.BitDepth() == 16)
-        return grey ? kWPModeGrey16 : kWPModeRGB16;
-    return grey ? kWPModeGrey : kWPModeRGB;
-}
 
-std::string ModeName(int16_t mode)
-{
-    switch (mode) {
-    case kWPModeBitmap: return "bitmap";
-    case kWPModeGrey: return "8-bit greyscale";
-    case kWPModeIndexed: return "indexed colour";
-    case kWPModeRGB: return "8-bit RGB";
-    case kWPModeCMYK: return "8-bit CMYK";
-    case kWPModeHSL: return "8-bit HSL";
-    case kWPModeHSB: return "8-bit HSB";
-    case kWPModeMultichannel: return "multichannel";
-    case kWPModeDuotone: return "duotone";
-    case kWPModeLab: return "8-bit Lab";
-    case kWPModeGrey16: return "16-bit greyscale";
-    case kWPModeRGB16: return "16-bit RGB";
-    case kWPModeLab16: return "16-bit Lab";
-    case kWPModeCMYK16: return "16-bit CMYK";
-    default: return "mode " + std::to_string(mode);
-    }
-}
+	using ImageIO::HostImage;
+	using WendaleHost::Document;
 
-Document DocumentFromImage(HostImage const& image)
-{
-    Document document(image.Width(), image.Height(), ModeOfImage(image), image.HasAlpha() ? 1 : 0);
-    std::memcpy(document.Data(), image.Bytes(), document.RowBytes() * static_cast<std::size_t>(document.Height()));
-    if (!image.Exif().empty())
-        document.SetEXIF(image.Exif());
-    return document;
-}
+	int16_t ModeOfImage(HostImage const& image)
+	{
+		bool const grey = image.ColourChannels() == 1;
+		if (image.BitDepth() == 16)
+			return grey ? kWPModeGrey16 : kWPModeRGB16;
+		return grey ? kWPModeGrey : kWPModeRGB;
+	}
 
-HostImage ImageFromDocument(Document const& document, HostImage const& original)
-{
-    HostImage image(document.Width(), document.Height(), document.Planes(), document.BytesPerSample() * 8);
-    std::memcpy(image.Bytes(), document.Data(), image.RowBytes() * static_cast<std::size_t>(image.Height()));
-    image.SetExif(original.Exif());
-    image.SetIccProfile(original.IccProfile());
-    return image;
-}
+	std::string ModeName(int16_t mode)
+	{
+		switch (mode)
+		{
+			case kWPModeBitmap:
+				return "bitmap";
+			case kWPModeGrey:
+				return "8-bit greyscale";
+			case kWPModeIndexed:
+				return "indexed colour";
+			case kWPModeRGB:
+				return "8-bit RGB";
+			case kWPModeCMYK:
+				return "8-bit CMYK";
+			case kWPModeHSL:
+				return "8-bit HSL";
+			case kWPModeHSB:
+				return "8-bit HSB";
+			case kWPModeMultichannel:
+				return "multichannel";
+			case kWPModeDuotone:
+				return "duotone";
+			case kWPModeLab:
+				return "8-bit Lab";
+			case kWPModeGrey16:
+				return "16-bit greyscale";
+			case kWPModeRGB16:
+				return "16-bit RGB";
+			case kWPModeLab16:
+				return "16-bit Lab";
+			case kWPModeCMYK16:
+				return "16-bit CMYK";
+			default:
+				return "mode " + std::to_string(mode);
+		}
+	}
 
-std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height)
-{
-    HostImage const mask = ImageIO::ReadImageFile(path);
-    if (mask.Channels() != 1)
-        throw ProgramError(path + ": a selection must be a greyscale image without alpha");
-    if (mask.Width() != width || mask.Height() != height)
-        throw ProgramError(path + ": the selection is " + std::to_string(mask.Width()) + "x" +
-                           std::to_string(mask.Height()) + ", the image " + std::to_string(width) + "x" +
-                           std::to_string(height));
-    std::vector<uint8_t> selection(mask.SampleCount());
-    if (mask.BitDepth() == 8) {
-        std::memcpy(selection.data(), mask.Samples8(), selection.size());
-    } else {
-        std::uint16_t const* samples = mask.Samples16();
-        for (std::size_t i = 0; i < selection.size(); ++i)
-            selection[i] = ImageIO::Host16To8(samples[i]);
-    }
-    return selection;
-}
+	Document DocumentFromImage(HostImage const& image)
+	{
+		Document document(image.Width(), image.Height(), ModeOfImage(image), image.HasAlpha() ? 1 : 0);
+		std::memcpy(document.Data(), image.Bytes(), document.RowBytes() * static_cast<std::size_t>(document.Height()));
+		if (!image.Exif().empty())
+			document.SetEXIF(image.Exif());
+		return document;
+	}
+
+	HostImage ImageFromDocument(Document const& document, HostImage const& original)
+	{
+		HostImage image(document.Width(), document.Height(), document.Planes(), document.BytesPerSample() * 8);
+		std::memcpy(image.Bytes(), document.Data(), image.RowBytes() * static_cast<std::size_t>(image.Height()));
+		image.SetExif(original.Exif());
+		image.SetIccProfile(original.IccProfile());
+		return image;
+	}
+
+	std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height)
+	{
+		HostImage const mask = ImageIO::ReadImageFile(path);
+		if (mask.Channels() != 1)
+			throw ProgramError(path + ": a selection must be a greyscale image without alpha");
+		if (mask.Width() != width || mask.Height() != height)
+			throw ProgramError(path + ": the selection is " + std::to_string(mask.Width()) + "x" +
+							   std::to_string(mask.Height()) + ", the image " + std::to_string(width) + "x" +
+							   std::to_string(height));
+		std::vector<uint8_t> selection(mask.SampleCount());
+		if (mask.BitDepth() == 8)
+		{
+			std::memcpy(selection.data(), mask.Samples8(), selection.size());
+		}
+		else
+		{
+			std::uint16_t const* samples = mask.Samples16();
+			for (std::size_t i = 0; i < selection.size(); ++i)
+				selection[i] = ImageIO::Host16To8(samples[i]);
+		}
+		return selection;
+	}
 
 } // namespace FilterHost

@@ -12,159 +12,176 @@
 #include <iomanip>
 #include <sstream>
 
-namespace FilterHost {
-
-namespace {
-
-using WendaleHost::Descriptor;
-using WendaleHost::PluginBundle;
-
-std::string const programName = "filterhost";
-
-std::function<void(std::string const&)> Warner(ProgramContext const& context)
+namespace FilterHost
 {
-    return [&context](std::string const& what) { context.err << programName << ": warning: " << what << '\n'; };
-}
 
-PluginCatalogue Catalogue(ProgramContext const& context)
-{
-    return PluginCatalogue::Scan(PluginSearchFolders(context.environment, context.buildPluginsFolder),
-                                 Warner(context));
-}
+	namespace
+	{
 
-std::shared_ptr<PluginBundle> LoadFilter(InstalledFilter const& installed)
-{
-    try {
-        return PluginBundle::Load(installed.bundlePath);
-    } catch (std::runtime_error const& error) {
-        throw ProgramError(installed.bundlePath + ": cannot load the filter: " + error.what());
-    }
-}
+		using WendaleHost::Descriptor;
+		using WendaleHost::PluginBundle;
 
-std::string ValueText(Descriptor::Value const& value)
-{
-    std::ostringstream text;
-    if (auto const* integer = std::get_if<int32_t>(&value))
-        text << *integer;
-    else if (auto const* number = std::get_if<double>(&value))
-        text << *number;
-    else if (auto const* flag = std::get_if<bool>(&value))
-        text << (*flag ? "true" : "false");
-    else
-        text << '"' << std::get<std::string>(value) << '"';
-    return text.str();
-}
+		std::string const programName = "filterhost";
 
-int ListFilters(ProgramContext const& context)
-{
-    PluginCatalogue const catalogue = Catalogue(context);
-    if (catalogue.Filters().empty())
-        context.out << "No filters are installed.\n";
-    for (InstalledFilter const& filter : catalogue.Filters()) {
-        WendaleHost::PluginProperties const& properties = filter.properties;
-        context.out << properties.productName << "  (" << filter.bundlePath << ")\n  modes:";
-        for (std::size_t i = 0; i < properties.imageModes.size(); ++i)
-            context.out << (i ? ", " : " ") << ModeName(properties.imageModes[i]);
-        context.out << '\n';
-        if (properties.parameters.empty())
-            context.out << "  no parameters\n";
-        for (WendaleHost::ScriptingParameter const& parameter : properties.parameters) {
-            context.out << "  " << parameter.key << "  " << std::left << std::setw(8)
-                        << Descriptor::TypeName(parameter.type) << " default " << std::setw(10)
-                        << ValueText(parameter.defaultValue) << ' ' << parameter.name << '\n';
-        }
-    }
-    return kExitSuccess;
-}
+		std::function<void(std::string const&)> Warner(ProgramContext const& context)
+		{
+			return [&context](std::string const& what) { context.err << programName << ": warning: " << what << '\n'; };
+		}
 
-int ShowAbout(CommandLine const& line, ProgramContext const& context)
-{
-    PluginCatalogue const catalogue = Catalogue(context);
-    InstalledFilter const& installed = catalogue.Find(line.filter);
-    std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
-    context.out << installed.properties.productName << "  (" << installed.bundlePath << ")\n" << std::flush;
-    WendaleHost::Document document(1, 1, kWPModeRGB);
-    WendaleHost::HostStandin host(document);
-    short const result = host.Call(*filter, kWPSelectorAbout);
-    host.EndRun(false);
-    for (std::string const& problem : host.Problems())
-        Warner(context)("\"" + installed.properties.productName + "\" misused the host: " + problem);
-    if (result != kWPNoError)
-        throw ProgramError(installed.bundlePath + ": the about box of \"" + installed.properties.productName +
-                           "\" failed (result " + std::to_string(result) + ")");
-    return kExitSuccess;
-}
+		PluginCatalogue Catalogue(ProgramContext const& context)
+		{
+			return PluginCatalogue::Scan(PluginSearchFolders(context.environment, context.buildPluginsFolder),
+										 Warner(context));
+		}
 
-int RunFilter(CommandLine const& line, ProgramContext const& context)
-{
-    if (line.dialog)
-        throw ProgramError("--dialog: the filters' dialogs are not available yet; run without --dialog, with "
-                           "parameters given as key=value",
-                           kExitUsage);
-    PluginCatalogue const catalogue = Catalogue(context);
-    InstalledFilter const& installed = catalogue.Find(line.filter);
-    FilterJob job;
-    job.inputPath = line.input;
-    job.outputPath = line.output;
-    job.selectionPath = line.selection;
-    job.recordPath = line.record;
-    job.parameters = BuildRunParameters(installed.properties,
-                                        ParameterSources{line.assignments, line.replay, line.record.has_value()});
-    std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
+		std::shared_ptr<PluginBundle> LoadFilter(InstalledFilter const& installed)
+		{
+			try
+			{
+				return PluginBundle::Load(installed.bundlePath);
+			}
+			catch (std::runtime_error const& error)
+			{
+				throw ProgramError(installed.bundlePath + ": cannot load the filter: " + error.what());
+			}
+		}
 
-    ProgressBar bar(context.err, context.errIsTerminal && !line.quiet, installed.properties.productName);
-    job.progress = [&bar, &context](int32_t done, int32_t total) {
-        bar.Report(done, total);
-        if (context.progressObserver)
-            context.progressObserver(done, total);
-    };
-    job.warn = [&bar, &context](std::string const& what) {
-        bar.Clear();
-        Warner(context)(what);
-    };
-    FilterJobTimes times;
-    try {
-        times = RunFilterJob(*filter, job);
-    } catch (...) {
-        bar.Clear();
-        throw;
-    }
-    bar.Clear();
-    if (line.time) {
-        context.out << std::fixed << std::setprecision(3) << "time: read " << times.read << " s, filter "
-                    << times.filter << " s, write " << times.write << " s\n";
-    }
-    return kExitSuccess;
-}
+		std::string ValueText(Descriptor::Value const& value)
+		{
+			std::ostringstream text;
+			if (auto const* integer = std::get_if<int32_t>(&value))
+				text << *integer;
+			else if (auto const* number = std::get_if<double>(&value))
+				text << *number;
+			else if (auto const* flag = std::get_if<bool>(&value))
+				text << (*flag ? "true" : "false");
+			else
+				text << '"' << std::get<std::string>(value) << '"';
+			return text.str();
+		}
 
-} // namespace
+		int ListFilters(ProgramContext const& context)
+		{
+			PluginCatalogue const catalogue = Catalogue(context);
+			if (catalogue.Filters().empty())
+				context.out << "No filters are installed.\n";
+			for (InstalledFilter const& filter : catalogue.Filters())
+			{
+				WendaleHost::PluginProperties const& properties = filter.properties;
+				context.out << properties.productName << "  (" << filter.bundlePath << ")\n  modes:";
+				for (std::size_t i = 0; i < properties.imageModes.size(); ++i)
+					context.out << (i ? ", " : " ") << ModeName(properties.imageModes[i]);
+				context.out << '\n';
+				if (properties.parameters.empty())
+					context.out << "  no parameters\n";
+				for (WendaleHost::ScriptingParameter const& parameter : properties.parameters)
+				{
+					context.out << "  " << parameter.key << "  " << std::left << std::setw(8)
+								<< Descriptor::TypeName(parameter.type) << " default " << std::setw(10)
+								<< ValueText(parameter.defaultValue) << ' ' << parameter.name << '\n';
+				}
+			}
+			return kExitSuccess;
+		}
 
-int RunProgram(std::vector<std::string> const& arguments, ProgramContext const& context)
-{
-    try {
-        CommandLine const line = ParseCommandLine(arguments);
-        switch (line.command) {
-        case CommandLine::Command::Help:
-            context.out << HelpText(context.buildPluginsFolder);
-            return kExitSuccess;
-        case CommandLine::Command::Version:
-            context.out << programName << ' ' << context.version << '\n';
-            return kExitSuccess;
-        case CommandLine::Command::List:
-            return ListFilters(context);
-        case CommandLine::Command::About:
-            return ShowAbout(line, context);
-        case CommandLine::Command::Run:
-            return RunFilter(line, context);
-        }
-    } catch (ProgramError const& error) {
-        context.err << programName << ": " << error.what() << '\n';
-        return error.Status();
-    } catch (std::exception const& error) {
-        context.err << programName << ": " << error.what() << '\n';
-        return kExitFailure;
-    }
-    return kExitFailure;
-}
+		int ShowAbout(CommandLine const& line, ProgramContext const& context)
+		{
+			PluginCatalogue const catalogue = Catalogue(context);
+			InstalledFilter const& installed = catalogue.Find(line.filter);
+			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
+			context.out << installed.properties.productName << "  (" << installed.bundlePath << ")\n" << std::flush;
+			WendaleHost::Document document(1, 1, kWPModeRGB);
+			WendaleHost::HostStandin host(document);
+			short const result = host.Call(*filter, kWPSelectorAbout);
+			host.EndRun(false);
+			for (std::string const& problem : host.Problems())
+				Warner(context)("\"" + installed.properties.productName + "\" misused the host: " + problem);
+			if (result != kWPNoError)
+				throw ProgramError(installed.bundlePath + ": the about box of \"" + installed.properties.productName +
+								   "\" failed (result " + std::to_string(result) + ")");
+			return kExitSuccess;
+		}
+
+		int RunFilter(CommandLine const& line, ProgramContext const& context)
+		{
+			if (line.dialog)
+				throw ProgramError("--dialog: the filters' dialogs are not available yet; run without --dialog, with "
+								   "parameters given as key=value",
+								   kExitUsage);
+			PluginCatalogue const catalogue = Catalogue(context);
+			InstalledFilter const& installed = catalogue.Find(line.filter);
+			FilterJob job;
+			job.inputPath = line.input;
+			job.outputPath = line.output;
+			job.selectionPath = line.selection;
+			job.recordPath = line.record;
+			job.parameters = BuildRunParameters(
+				installed.properties, ParameterSources{line.assignments, line.replay, line.record.has_value()});
+			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
+
+			ProgressBar bar(context.err, context.errIsTerminal && !line.quiet, installed.properties.productName);
+			job.progress = [&bar, &context](int32_t done, int32_t total) {
+				bar.Report(done, total);
+				if (context.progressObserver)
+					context.progressObserver(done, total);
+			};
+			job.warn = [&bar, &context](std::string const& what) {
+				bar.Clear();
+				Warner(context)(what);
+			};
+			FilterJobTimes times;
+			try
+			{
+				times = RunFilterJob(*filter, job);
+			}
+			catch (...)
+			{
+				bar.Clear();
+				throw;
+			}
+			bar.Clear();
+			if (line.time)
+			{
+				context.out << std::fixed << std::setprecision(3) << "time: read " << times.read << " s, filter "
+							<< times.filter << " s, write " << times.write << " s\n";
+			}
+			return kExitSuccess;
+		}
+
+	} // namespace
+
+	int RunProgram(std::vector<std::string> const& arguments, ProgramContext const& context)
+	{
+		try
+		{
+			CommandLine const line = ParseCommandLine(arguments);
+			switch (line.command)
+			{
+				case CommandLine::Command::Help:
+					context.out << HelpText(context.buildPluginsFolder);
+					return kExitSuccess;
+				case CommandLine::Command::Version:
+					context.out << programName << ' ' << context.version << '\n';
+					return kExitSuccess;
+				case CommandLine::Command::List:
+					return ListFilters(context);
+				case CommandLine::Command::About:
+					return ShowAbout(line, context);
+				case CommandLine::Command::Run:
+					return RunFilter(line, context);
+			}
+		}
+		catch (ProgramError const& error)
+		{
+			context.err << programName << ": " << error.what() << '\n';
+			return error.Status();
+		}
+		catch (std::exception const& error)
+		{
+			context.err << programName << ": " << error.what() << '\n';
+			return kExitFailure;
+		}
+		return kExitFailure;
+	}
 
 } // namespace FilterHost

@@ -13,22 +13,24 @@
 #include <string>
 #include <vector>
 
-namespace FilterHost {
+namespace FilterHost
+{
 
-struct ProgramContext {
-    ProgramContext(std::ostream& out, std::ostream& err) : out(out), err(err) {}
+	struct ProgramContext
+	{
+		ProgramContext(std::ostream& out, std::ostream& err) : out(out), err(err) {}
 
-    std::ostream& out;
-    std::ostream& err;
-    bool errIsTerminal = false;         // the progress bar is drawn only on a terminal
-    EnvironmentLookup environment;      // WENDALE_PLUGIN_PATH, XDG_DATA_HOME, HOME
-    std::string buildPluginsFolder;     // the build's plug-in folder
-    std::string version;
-    std::function<void(int32_t done, int32_t total)> progressObserver;  // also told of progress (tests)
-};
+		std::ostream& out;
+		std::ostream& err;
+		bool errIsTerminal = false; // the progress bar is drawn only on a terminal
+		EnvironmentLookup environment; // WENDALE_PLUGIN_PATH, XDG_DATA_HOME, HOME
+		std::string buildPluginsFolder; // the build's plug-in folder
+		std::string version;
+		std::function<void(int32_t done, int32_t total)> progressObserver; // also told of progress (tests)
+	};
 
-// The arguments after the program's name; answers the exit status.
-int RunProgram(std::vector<std::string> const& arguments, ProgramContext const& context);
+	// The arguments after the program's name; answers the exit status.
+	int RunProgram(std::vector<std::string> const& arguments, ProgramContext const& context);
 
 } // namespace FilterHost
 

@@ -13,160 +13,179 @@
 #include <chrono>
 #include <memory>
 
-namespace FilterHost {
-
-namespace {
-
-using ImageIO::HostImage;
-using WendaleHost::Descriptor;
-using WendaleHost::Document;
-using WendaleHost::HostStandin;
-
-class Stopwatch {
-public:
-    double Lap()
-    {
-        auto const now = std::chrono::steady_clock::now();
-        double const seconds = std::chrono::duration<double>(now - start).count();
-        start = now;
-        return seconds;
-    }
-
-private:
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
-
-std::string FolderOf(std::string const& path)
+namespace FilterHost
 {
-    std::size_t const slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
-// Refuses, before any work is done, an output that cannot be made or that is the input.
-void CheckOutputPath(std::string const& path, std::string const& inputPath)
-{
-    std::string const folder = FolderOf(path);
-    if (::access(folder.c_str(), W_OK) != 0)
-        throw ProgramError(path + ": cannot write into the folder \"" + folder + "\"");
-    struct stat output{}, input{};
-    if (::stat(path.c_str(), &output) != 0)
-        return;
-    if (S_ISDIR(output.st_mode))
-        throw ProgramError(path + ": is a folder, not a file", kExitUsage);
-    if (::stat(inputPath.c_str(), &input) == 0 && output.st_dev == input.st_dev && output.st_ino == input.st_ino)
-        throw ProgramError(path + ": is the input file; write the result to another file", kExitUsage);
-}
+	namespace
+	{
 
-std::string ResultText(short result)
-{
-    switch (result) {
-    case kWPErrorReported: return "stopped with an error";
-    case kWPUserCancelled: return "was cancelled";
-    case kWPOutOfMemory: return "ran out of memory";
-    default: return "failed (result " + std::to_string(result) + ")";
-    }
-}
+		using ImageIO::HostImage;
+		using WendaleHost::Descriptor;
+		using WendaleHost::Document;
+		using WendaleHost::HostStandin;
 
-struct RunOutcome {
-    short result = 0;
-    std::optional<Descriptor> written;
-};
+		class Stopwatch
+		{
+		public:
+			double Lap()
+			{
+				auto const now = std::chrono::steady_clock::now();
+				double const seconds = std::chrono::duration<double>(now - start).count();
+				start = now;
+				return seconds;
+			}
 
-RunOutcome RunInStandin(WendaleHost::PluginBundle const& filter, Document& document, FilterJob const& job,
-                        InterruptToAbort& interrupt)
-{
-    WendaleHost::HostOptions options;
-    options.bigDocument = true;
-    options.descriptorBlock = true;
-    options.playInfo = kWPPlayWithoutDialog;
-    options.descriptor = job.parameters;
-    options.bufferAddressOffset = 0;
-    options.offerDisplayPixels = false;
-    options.progressListener = job.progress;
-    HostStandin host(document, options);
-    interrupt.AbortThrough(&host);
-    RunOutcome outcome;
-    outcome.result = host.Run(filter);
-    interrupt.AbortThrough(nullptr);
-    outcome.written = host.RecordedDescriptor();
-    if (job.warn)
-        for (std::string const& problem : host.Problems())
-            job.warn("\"" + filter.Properties().productName + "\" misused the host: " + problem);
-    return outcome;
-}
+		private:
+			std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+		};
 
-void WriteOutputs(Document const& document, HostImage const& metadata, FilterJob const& job,
-                  std::optional<Descriptor> const& action, InterruptToAbort const& interrupt)
-{
-    ImageIO::ImageFileFormat const format = ImageIO::OutputFormatFor(job.outputPath);
-    ImageIO::PendingOutputFile output(job.outputPath);
-    try {
-        ImageIO::WriteImageFileAs(ImageFromDocument(document, metadata), format, output.TemporaryPath());
-    } catch (ImageIO::ImageFileError const& error) {
-        throw ImageIO::ImageFileError(job.outputPath, error.Problem());
-    }
-    std::unique_ptr<ImageIO::PendingOutputFile> record;
-    if (job.recordPath) {
-        record = std::make_unique<ImageIO::PendingOutputFile>(*job.recordPath);
-        try {
-            action->SaveToFile(record->TemporaryPath());
-        } catch (std::runtime_error const&) {
-            throw ProgramError(*job.recordPath + ": cannot write the action file");
-        }
-    }
-    if (interrupt.Interrupted())
-        throw ProgramError(job.outputPath + ": interrupted; nothing written", kExitInterrupted);
-    output.Commit();
-    if (record)
-        record->Commit();
-}
+		std::string FolderOf(std::string const& path)
+		{
+			std::size_t const slash = path.find_last_of('/');
+			if (slash == std::string::npos)
+				return ".";
+			return slash == 0 ? "/" : path.substr(0, slash);
+		}
 
-} // namespace
+		// Refuses, before any work is done, an output that cannot be made or that is the input.
+		void CheckOutputPath(std::string const& path, std::string const& inputPath)
+		{
+			std::string const folder = FolderOf(path);
+			if (::access(folder.c_str(), W_OK) != 0)
+				throw ProgramError(path + ": cannot write into the folder \"" + folder + "\"");
+			struct stat output
+			{
+			}, input{};
+			if (::stat(path.c_str(), &output) != 0)
+				return;
+			if (S_ISDIR(output.st_mode))
+				throw ProgramError(path + ": is a folder, not a file", kExitUsage);
+			if (::stat(inputPath.c_str(), &input) == 0 && output.st_dev == input.st_dev &&
+				output.st_ino == input.st_ino)
+				throw ProgramError(path + ": is the input file; write the result to another file", kExitUsage);
+		}
 
-FilterJobTimes RunFilterJob(WendaleHost::PluginBundle const& filter, FilterJob const& job)
-{
-    WendaleHost::PluginProperties const& properties = filter.Properties();
-    ImageIO::OutputFormatFor(job.outputPath);
-    CheckOutputPath(job.outputPath, job.inputPath);
-    if (job.recordPath)
-        CheckOutputPath(*job.recordPath, job.inputPath);
+		std::string ResultText(short result)
+		{
+			switch (result)
+			{
+				case kWPErrorReported:
+					return "stopped with an error";
+				case kWPUserCancelled:
+					return "was cancelled";
+				case kWPOutOfMemory:
+					return "ran out of memory";
+				default:
+					return "failed (result " + std::to_string(result) + ")";
+			}
+		}
 
-    FilterJobTimes times;
-    Stopwatch stopwatch;
-    std::optional<Document> document;
-    HostImage metadata;  // the input's EXIF and ICC, without its pixels
-    {
-        HostImage const image = ImageIO::ReadImageFile(job.inputPath);
-        int16_t const mode = ModeOfImage(image);
-        if (!properties.AcceptsMode(mode))
-            throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" does not take " +
-                               ModeName(mode) + " images");
-        metadata.SetExif(image.Exif());
-        metadata.SetIccProfile(image.IccProfile());
-        document.emplace(DocumentFromImage(image));
-    }
-    if (job.selectionPath)
-        document->SetSelection(ReadSelectionMask(*job.selectionPath, document->Width(), document->Height()));
-    times.read = stopwatch.Lap();
+		struct RunOutcome
+		{
+			short result = 0;
+			std::optional<Descriptor> written;
+		};
 
-    InterruptToAbort interrupt;
-    RunOutcome const outcome = RunInStandin(filter, *document, job, interrupt);
-    times.filter = stopwatch.Lap();
-    if (interrupt.Interrupted())
-        throw ProgramError(job.outputPath + ": interrupted; nothing written", kExitInterrupted);
-    if (outcome.result != kWPNoError)
-        throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" " + ResultText(outcome.result) +
-                           "; nothing written");
+		RunOutcome RunInStandin(WendaleHost::PluginBundle const& filter, Document& document, FilterJob const& job,
+								InterruptToAbort& interrupt)
+		{
+			WendaleHost::HostOptions options;
+			options.bigDocument = true;
+			options.descriptorBlock = true;
+			options.playInfo = kWPPlayWithoutDialog;
+			options.descriptor = job.parameters;
+			options.bufferAddressOffset = 0;
+			options.offerDisplayPixels = false;
+			options.progressListener = job.progress;
+			HostStandin host(document, options);
+			interrupt.AbortThrough(&host);
+			RunOutcome outcome;
+			outcome.result = host.Run(filter);
+			interrupt.AbortThrough(nullptr);
+			outcome.written = host.RecordedDescriptor();
+			if (job.warn)
+				for (std::string const& problem : host.Problems())
+					job.warn("\"" + filter.Properties().productName + "\" misused the host: " + problem);
+			return outcome;
+		}
 
-    // The filter's own record of the run, or else what it was given.
-    std::optional<Descriptor> const action = outcome.written ? outcome.written : job.parameters;
-    if (job.recordPath && !action)
-        throw ProgramError(*job.recordPath + ": the filter recorded no parameters; nothing written");
-    WriteOutputs(*document, metadata, job, action, interrupt);
-    times.write = stopwatch.Lap();
-    return times;
-}
+		void WriteOutputs(Document const& document, HostImage const& metadata, FilterJob const& job,
+						  std::optional<Descriptor> const& action, InterruptToAbort const& interrupt)
+		{
+			ImageIO::ImageFileFormat const format = ImageIO::OutputFormatFor(job.outputPath);
+			ImageIO::PendingOutputFile output(job.outputPath);
+			try
+			{
+				ImageIO::WriteImageFileAs(ImageFromDocument(document, metadata), format, output.TemporaryPath());
+			}
+			catch (ImageIO::ImageFileError const& error)
+			{
+				throw ImageIO::ImageFileError(job.outputPath, error.Problem());
+			}
+			std::unique_ptr<ImageIO::PendingOutputFile> record;
+			if (job.recordPath)
+			{
+				record = std::make_unique<ImageIO::PendingOutputFile>(*job.recordPath);
+				try
+				{
+					action->SaveToFile(record->TemporaryPath());
+				}
+				catch (std::runtime_error const&)
+				{
+					throw ProgramError(*job.recordPath + ": cannot write the action file");
+				}
+			}
+			if (interrupt.Interrupted())
+				throw ProgramError(job.outputPath + ": interrupted; nothing written", kExitInterrupted);
+			output.Commit();
+			if (record)
+				record->Commit();
+		}
+
+	} // namespace
+
+	FilterJobTimes RunFilterJob(WendaleHost::PluginBundle const& filter, FilterJob const& job)
+	{
+		WendaleHost::PluginProperties const& properties = filter.Properties();
+		ImageIO::OutputFormatFor(job.outputPath);
+		CheckOutputPath(job.outputPath, job.inputPath);
+		if (job.recordPath)
+			CheckOutputPath(*job.recordPath, job.inputPath);
+
+		FilterJobTimes times;
+		Stopwatch stopwatch;
+		std::optional<Document> document;
+		HostImage metadata; // the input's EXIF and ICC, without its pixels
+		{
+			HostImage const image = ImageIO::ReadImageFile(job.inputPath);
+			int16_t const mode = ModeOfImage(image);
+			if (!properties.AcceptsMode(mode))
+				throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" does not take " +
+								   ModeName(mode) + " images");
+			metadata.SetExif(image.Exif());
+			metadata.SetIccProfile(image.IccProfile());
+			document.emplace(DocumentFromImage(image));
+		}
+		if (job.selectionPath)
+			document->SetSelection(ReadSelectionMask(*job.selectionPath, document->Width(), document->Height()));
+		times.read = stopwatch.Lap();
+
+		InterruptToAbort interrupt;
+		RunOutcome const outcome = RunInStandin(filter, *document, job, interrupt);
+		times.filter = stopwatch.Lap();
+		if (interrupt.Interrupted())
+			throw ProgramError(job.outputPath + ": interrupted; nothing written", kExitInterrupted);
+		if (outcome.result != kWPNoError)
+			throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" " + ResultText(outcome.result) +
+							   "; nothing written");
+
+		// The filter's own record of the run, or else what it was given.
+		std::optional<Descriptor> const action = outcome.written ? outcome.written : job.parameters;
+		if (job.recordPath && !action)
+			throw ProgramError(*job.recordPath + ": the filter recorded no parameters; nothing written");
+		WriteOutputs(*document, metadata, job, action, interrupt);
+		times.write = stopwatch.Lap();
+		return times;
+	}
 
 } // namespace FilterHost

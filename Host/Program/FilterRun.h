@@ -14,30 +14,33 @@
 #include <optional>
 #include <string>
 
-namespace FilterHost {
+namespace FilterHost
+{
 
-struct FilterJob {
-    std::string inputPath;
-    std::string outputPath;  // its extension names the format
-    std::optional<std::string> selectionPath;  // a greyscale mask of the image's size
-    std::optional<std::string> recordPath;     // where the run's action file goes
-    // The descriptor handed to the filter with play information "no dialog"; without
-    // one the filter runs from its stored settings or its defaults.
-    std::optional<WendaleHost::Descriptor> parameters;
-    std::function<void(int32_t done, int32_t total)> progress;  // the filter's reports
-    std::function<void(std::string const&)> warn;               // protocol problems seen
-};
+	struct FilterJob
+	{
+		std::string inputPath;
+		std::string outputPath; // its extension names the format
+		std::optional<std::string> selectionPath; // a greyscale mask of the image's size
+		std::optional<std::string> recordPath; // where the run's action file goes
+		// The descriptor handed to the filter with play information "no dialog"; without
+		// one the filter runs from its stored settings or its defaults.
+		std::optional<WendaleHost::Descriptor> parameters;
+		std::function<void(int32_t done, int32_t total)> progress; // the filter's reports
+		std::function<void(std::string const&)> warn; // protocol problems seen
+	};
 
-struct FilterJobTimes {
-    double read = 0;    // seconds reading the input and the selection
-    double filter = 0;  // seconds in the filter
-    double write = 0;   // seconds writing the outputs
-};
+	struct FilterJobTimes
+	{
+		double read = 0; // seconds reading the input and the selection
+		double filter = 0; // seconds in the filter
+		double write = 0; // seconds writing the outputs
+	};
 
-// Throws ProgramError (or ImageIO::ImageFileError) naming the file at fault: an image
-// that cannot be read or written, a mode the filter does not take, a bad selection, a
-// failed run (kExitFailure) or one stopped by Ctrl-C (kExitInterrupted).
-FilterJobTimes RunFilterJob(WendaleHost::PluginBundle const& filter, FilterJob const& job);
+	// Throws ProgramError (or ImageIO::ImageFileError) naming the file at fault: an image
+	// that cannot be read or written, a mode the filter does not take, a bad selection, a
+	// failed run (kExitFailure) or one stopped by Ctrl-C (kExitInterrupted).
+	FilterJobTimes RunFilterJob(WendaleHost::PluginBundle const& filter, FilterJob const& job);
 
 } // namespace FilterHost
 

@@ -10,25 +10,31 @@
 
 #include <signal.h>
 
-namespace FilterHost {
+namespace FilterHost
+{
 
-class InterruptToAbort {
-public:
-    InterruptToAbort();
-    // The stand-in whose user abort a signal sets (null: none); one that comes while
-    // none is named is still noted.
-    void AbortThrough(WendaleHost::HostStandin* host);
-    ~InterruptToAbort();  // restores the handlers that were there
-    InterruptToAbort(InterruptToAbort const&) = delete;
-    InterruptToAbort& operator=(InterruptToAbort const&) = delete;
+	class InterruptToAbort
+	{
+	public:
+		InterruptToAbort();
+		// The stand-in whose user abort a signal sets (null: none); one that comes while
+		// none is named is still noted.
+		void AbortThrough(WendaleHost::HostStandin* host);
+		~InterruptToAbort(); // restores the handlers that were there
+		InterruptToAbort(InterruptToAbort const&) = delete;
+		InterruptToAbort& operator=(InterruptToAbort const&) = delete;
 
-    // Whether a signal came while the object lived.
-    bool Interrupted() const;
+		// Whether a signal came while the object lived.
+		bool Interrupted() const;
 
-private:
-    struct sigaction previousInterrupt{};
-    struct sigaction previousTerminate{};
-};
+	private:
+		struct sigaction previousInterrupt
+		{
+		};
+		struct sigaction previousTerminate
+		{
+		};
+	};
 
 } // namespace FilterHost
 

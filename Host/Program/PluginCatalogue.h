@@ -14,36 +14,39 @@
 #include <string>
 #include <vector>
 
-namespace FilterHost {
+namespace FilterHost
+{
 
-// Reads an environment variable: null when it is not set.
-using EnvironmentLookup = std::function<char const*(char const* name)>;
+	// Reads an environment variable: null when it is not set.
+	using EnvironmentLookup = std::function<char const*(char const* name)>;
 
-std::vector<std::string> PluginSearchFolders(EnvironmentLookup const& environment,
-                                             std::string const& buildPluginsFolder);
+	std::vector<std::string> PluginSearchFolders(EnvironmentLookup const& environment,
+												 std::string const& buildPluginsFolder);
 
-struct InstalledFilter {
-    std::string bundlePath;  // .../Name.plugin
-    std::string bundleName;  // Name
-    WendaleHost::PluginProperties properties;
-};
+	struct InstalledFilter
+	{
+		std::string bundlePath; // .../Name.plugin
+		std::string bundleName; // Name
+		WendaleHost::PluginProperties properties;
+	};
 
-class PluginCatalogue {
-public:
-    // Every bundle of the folders, in search order; a folder that does not exist is
-    // skipped, and a bundle whose property resource cannot be read is reported through
-    // `warn` and left out.
-    static PluginCatalogue Scan(std::vector<std::string> const& folders,
-                                std::function<void(std::string const&)> const& warn);
+	class PluginCatalogue
+	{
+	public:
+		// Every bundle of the folders, in search order; a folder that does not exist is
+		// skipped, and a bundle whose property resource cannot be read is reported through
+		// `warn` and left out.
+		static PluginCatalogue Scan(std::vector<std::string> const& folders,
+									std::function<void(std::string const&)> const& warn);
 
-    std::vector<InstalledFilter> const& Filters() const { return filters; }
-    // The first filter whose product name or bundle name equals `name`, ignoring case;
-    // ProgramError (usage) naming the filter otherwise.
-    InstalledFilter const& Find(std::string const& name) const;
+		std::vector<InstalledFilter> const& Filters() const { return filters; }
+		// The first filter whose product name or bundle name equals `name`, ignoring case;
+		// ProgramError (usage) naming the filter otherwise.
+		InstalledFilter const& Find(std::string const& name) const;
 
-private:
-    std::vector<InstalledFilter> filters;
-};
+	private:
+		std::vector<InstalledFilter> filters;
+	};
 
 } // namespace FilterHost
 

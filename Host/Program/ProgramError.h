@@ -6,26 +6,28 @@
 #include <stdexcept>
 #include <string>
 
-namespace FilterHost {
+namespace FilterHost
+{
 
-enum ExitStatus : int {
-    kExitSuccess = 0,
-    kExitFailure = 1,      // the run failed: an image file, the filter or the output
-    kExitUsage = 2,        // the command line: an option, a filter name, a parameter
-    kExitInterrupted = 130 // stopped by Ctrl-C (128 + SIGINT)
-};
+	enum ExitStatus : int {
+		kExitSuccess = 0,
+		kExitFailure = 1, // the run failed: an image file, the filter or the output
+		kExitUsage = 2, // the command line: an option, a filter name, a parameter
+		kExitInterrupted = 130 // stopped by Ctrl-C (128 + SIGINT)
+	};
 
-class ProgramError : public std::runtime_error {
-public:
-    ProgramError(std::string const& what, ExitStatus status = kExitFailure)
-        : std::runtime_error(what), status(status)
-    {
-    }
-    ExitStatus Status() const { return status; }
+	class ProgramError : public std::runtime_error
+	{
+	public:
+		ProgramError(std::string const& what, ExitStatus status = kExitFailure)
+			: std::runtime_error(what), status(status)
+		{
+		}
+		ExitStatus Status() const { return status; }
 
-private:
-    ExitStatus status;
-};
+	private:
+		ExitStatus status;
+	};
 
 } // namespace FilterHost
 

@@ -2,46 +2,48 @@
 
 #include <algorithm>
 
-namespace FilterHost {
-
-namespace {
-
-int const barWidth = 30;
-
-} // namespace
-
-ProgressBar::ProgressBar(std::ostream& terminal, bool enabled, std::string label)
-    : terminal(terminal), enabled(enabled), label(std::move(label))
+namespace FilterHost
 {
-}
 
-ProgressBar::~ProgressBar()
-{
-    Clear();
-}
+	namespace
+	{
 
-void ProgressBar::Report(int32_t done, int32_t total)
-{
-    if (!enabled || total <= 0)
-        return;
-    int const percent = static_cast<int>(std::clamp<int64_t>(int64_t{done} * 100 / total, 0, 100));
-    if (percent == shownPercent)
-        return;
-    shownPercent = percent;
-    int const filled = percent * barWidth / 100;
-    std::string const line = label + " [" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "] " +
-                             std::to_string(percent) + "%";
-    terminal << '\r' << line << std::flush;
-    shownWidth = line.size();
-}
+		int const barWidth = 30;
 
-void ProgressBar::Clear()
-{
-    if (shownWidth == 0)
-        return;
-    terminal << '\r' << std::string(shownWidth, ' ') << '\r' << std::flush;
-    shownWidth = 0;
-    shownPercent = -1;
-}
+	} // namespace
+
+	ProgressBar::ProgressBar(std::ostream& terminal, bool enabled, std::string label)
+		: terminal(terminal), enabled(enabled), label(std::move(label))
+	{
+	}
+
+	ProgressBar::~ProgressBar()
+	{
+		Clear();
+	}
+
+	void ProgressBar::Report(int32_t done, int32_t total)
+	{
+		if (!enabled || total <= 0)
+			return;
+		int const percent = static_cast<int>(std::clamp<int64_t>(int64_t{done} * 100 / total, 0, 100));
+		if (percent == shownPercent)
+			return;
+		shownPercent = percent;
+		int const filled = percent * barWidth / 100;
+		std::string const line = label + " [" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "] " +
+								 std::to_string(percent) + "%";
+		terminal << '\r' << line << std::flush;
+		shownWidth = line.size();
+	}
+
+	void ProgressBar::Clear()
+	{
+		if (shownWidth == 0)
+			return;
+		terminal << '\r' << std::string(shownWidth, ' ') << '\r' << std::flush;
+		shownWidth = 0;
+		shownPercent = -1;
+	}
 
 } // namespace FilterHost

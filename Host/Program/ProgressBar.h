@@ -8,26 +8,28 @@
 #include <ostream>
 #include <string>
 
-namespace FilterHost {
+namespace FilterHost
+{
 
-class ProgressBar {
-public:
-    ProgressBar(std::ostream& terminal, bool enabled, std::string label);
-    ~ProgressBar();  // clears the line
-    ProgressBar(ProgressBar const&) = delete;
-    ProgressBar& operator=(ProgressBar const&) = delete;
+	class ProgressBar
+	{
+	public:
+		ProgressBar(std::ostream& terminal, bool enabled, std::string label);
+		~ProgressBar(); // clears the line
+		ProgressBar(ProgressBar const&) = delete;
+		ProgressBar& operator=(ProgressBar const&) = delete;
 
-    // A progress report of the filter: done out of total (total <= 0 is ignored).
-    void Report(int32_t done, int32_t total);
-    void Clear();
+		// A progress report of the filter: done out of total (total <= 0 is ignored).
+		void Report(int32_t done, int32_t total);
+		void Clear();
 
-private:
-    std::ostream& terminal;
-    bool enabled;
-    std::string label;
-    int shownPercent = -1;
-    std::size_t shownWidth = 0;
-};
+	private:
+		std::ostream& terminal;
+		bool enabled;
+		std::string label;
+		int shownPercent = -1;
+		std::size_t shownWidth = 0;
+	};
 
 } // namespace FilterHost
 

@@ -4,276 +4,290 @@
 
 #include <cstring>
 
-namespace WendaleHost {
-
-namespace {
-
-std::atomic<HostStandin*> activeHost{nullptr};
-
-HostStandin::Internals* Inner()
+namespace WendaleHost
 {
-    HostStandin* host = activeHost.load();
-    return host ? &host->Inner() : nullptr;
-}
 
-void CheckInCall(HostStandin::Internals& inner, char const* what)
-{
-    if (!inner.inCall)
-        inner.Problem(std::string(what) + " outside a filter call");
-}
+	namespace
+	{
 
-void CheckCallingThread(HostStandin::Internals& inner, char const* what)
-{
-    CheckInCall(inner, what);
-    if (inner.inCall && std::this_thread::get_id() != inner.callingThread)
-        inner.Problem(std::string(what) + " from a thread other than the host's calling thread");
-}
+		std::atomic<HostStandin*> activeHost{nullptr};
 
-// ------------------------------------------------------------------ callbacks
+		HostStandin::Internals* Inner()
+		{
+			HostStandin* host = activeHost.load();
+			return host ? &host->Inner() : nullptr;
+		}
 
-WPStatus AdvanceState()
-{
-    HostStandin::Internals* inner = Inner();
-    if (!inner)
-        return kWPBadParameter;
-    CheckInCall(*inner, "advance-state");
-    if (!inner->exchange)
-        return kWPBadParameter;
-    if (inner->advancesBusy.fetch_add(1) != 0)
-        inner->Problem("advance-state calls overlapped");
-    AdvanceRequest request = inner->exchange->CurrentRequest();
-    auto failure = inner->advanceFailures.find(++inner->advanceCount);
-    if (failure != inner->advanceFailures.end()) {
-        request.status = failure->second;
-    } else {
-        std::string why;
-        request.status = inner->exchange->Advance(why);
-        if (request.status != kWPNoError)
-            inner->Problem("advance-state refused the request: " + why);
-    }
-    inner->advances.push_back(request);
-    inner->advancesBusy.fetch_sub(1);
-    return request.status;
-}
+		void CheckInCall(HostStandin::Internals& inner, char const* what)
+		{
+			if (!inner.inCall)
+				inner.Problem(std::string(what) + " outside a filter call");
+		}
 
-void Progress(int32_t done, int32_t total)
-{
-    HostStandin::Internals* inner = Inner();
-    if (!inner)
-        return;
-    CheckCallingThread(*inner, "progress");
-    inner->progressReports.emplace_back(done, total);
-    if (auto const& listener = inner->host.Options().progressListener)
-        listener(done, total);
-}
+		void CheckCallingThread(HostStandin::Internals& inner, char const* what)
+		{
+			CheckInCall(inner, what);
+			if (inner.inCall && std::this_thread::get_id() != inner.callingThread)
+				inner.Problem(std::string(what) + " from a thread other than the host's calling thread");
+		}
 
-uint8_t Abort()
-{
-    HostStandin::Internals* inner = Inner();
-    if (!inner)
-        return 0;
-    CheckCallingThread(*inner, "abort");
-    ++inner->abortPolls;
-    bool const injected = inner->abortAfterReports >= 0 &&
-                          static_cast<int>(inner->progressReports.size()) >= inner->abortAfterReports;
-    return (inner->userAbort.load() || injected) ? 1 : 0;
-}
+		// ------------------------------------------------------------------ callbacks
 
-WPStatus DisplayPixels(WPPixelMap const* source, VRect const* srcRect, int32_t dstRow, int32_t dstColumn,
-                       void* platformContext)
-{
-    HostStandin::Internals* inner = Inner();
-    if (!inner)
-        return kWPBadParameter;
-    CheckCallingThread(*inner, "display pixels");
-    if (!source || !srcRect) {
-        inner->Problem("display pixels without a pixel map or a source rectangle");
-        return kWPBadParameter;
-    }
-    DisplayCall call{*source, *srcRect, dstRow, dstColumn, platformContext, {}, kWPNoError};
-    VRect const& r = *srcRect;
-    VRect const& b = source->bounds;
-    int const channels = WPPlaneCountOfMode(static_cast<int16_t>(source->imageMode), 0);
-    bool const eightBit = source->imageMode >= kWPModeGrey && source->imageMode <= kWPModeLab && channels > 0;
-    if (source->version != 1 || !eightBit || !source->baseAddress || r.bottom <= r.top || r.right <= r.left ||
-        r.top < b.top || r.left < b.left || r.bottom > b.bottom || r.right > b.right) {
-        inner->Problem("display pixels of a map the host cannot draw (8-bit maps only, source inside the bounds)");
-        call.status = kWPBadParameter;
-    } else {
-        unsigned char const* base = static_cast<unsigned char const*>(source->baseAddress);
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            for (int32_t x = r.left; x < r.right; ++x)
-                for (int k = 0; k < channels; ++k)
-                    call.pixels.push_back(base[static_cast<std::ptrdiff_t>(y - b.top) * source->rowBytes +
-                                               static_cast<std::ptrdiff_t>(x - b.left) * source->columnBytes +
-                                               static_cast<std::ptrdiff_t>(k) * source->planeBytes]);
-    }
-    inner->displayCalls.push_back(std::move(call));
-    return inner->displayCalls.back().status;
-}
+		WPStatus AdvanceState()
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner)
+				return kWPBadParameter;
+			CheckInCall(*inner, "advance-state");
+			if (!inner->exchange)
+				return kWPBadParameter;
+			if (inner->advancesBusy.fetch_add(1) != 0)
+				inner->Problem("advance-state calls overlapped");
+			AdvanceRequest request = inner->exchange->CurrentRequest();
+			auto failure = inner->advanceFailures.find(++inner->advanceCount);
+			if (failure != inner->advanceFailures.end())
+			{
+				request.status = failure->second;
+			}
+			else
+			{
+				std::string why;
+				request.status = inner->exchange->Advance(why);
+				if (request.status != kWPNoError)
+					inner->Problem("advance-state refused the request: " + why);
+			}
+			inner->advances.push_back(request);
+			inner->advancesBusy.fetch_sub(1);
+			return request.status;
+		}
 
-// --------------------------------------------------------------- buffer suite
+		void Progress(int32_t done, int32_t total)
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner)
+				return;
+			CheckCallingThread(*inner, "progress");
+			inner->progressReports.emplace_back(done, total);
+			if (auto const& listener = inner->host.Options().progressListener)
+				listener(done, total);
+		}
 
-WPStatus AllocateBuffer(uint64_t byteCount, PSBuffer** buffer)
-{
-    HostStandin::Internals* inner = Inner();
-    if (!inner)
-        return kWPBadParameter;
-    CheckInCall(*inner, "buffer allocation");
-    return inner->memory.Allocate(byteCount, buffer, inner->host.Options().bufferAddressOffset);
-}
+		uint8_t Abort()
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner)
+				return 0;
+			CheckCallingThread(*inner, "abort");
+			++inner->abortPolls;
+			bool const injected = inner->abortAfterReports >= 0 &&
+								  static_cast<int>(inner->progressReports.size()) >= inner->abortAfterReports;
+			return (inner->userAbort.load() || injected) ? 1 : 0;
+		}
 
-char* LockBuffer(PSBuffer* buffer, uint8_t)
-{
-    HostStandin::Internals* inner = Inner();
-    if (!inner)
-        return nullptr;
-    CheckInCall(*inner, "buffer lock");
-    return inner->memory.Lock(buffer);
-}
+		WPStatus DisplayPixels(WPPixelMap const* source, VRect const* srcRect, int32_t dstRow, int32_t dstColumn,
+							   void* platformContext)
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner)
+				return kWPBadParameter;
+			CheckCallingThread(*inner, "display pixels");
+			if (!source || !srcRect)
+			{
+				inner->Problem("display pixels without a pixel map or a source rectangle");
+				return kWPBadParameter;
+			}
+			DisplayCall call{*source, *srcRect, dstRow, dstColumn, platformContext, {}, kWPNoError};
+			VRect const& r = *srcRect;
+			VRect const& b = source->bounds;
+			int const channels = WPPlaneCountOfMode(static_cast<int16_t>(source->imageMode), 0);
+			bool const eightBit = source->imageMode >= kWPModeGrey && source->imageMode <= kWPModeLab && channels > 0;
+			if (source->version != 1 || !eightBit || !source->baseAddress || r.bottom <= r.top || r.right <= r.left ||
+				r.top < b.top || r.left < b.left || r.bottom > b.bottom || r.right > b.right)
+			{
+				inner->Problem(
+					"display pixels of a map the host cannot draw (8-bit maps only, source inside the bounds)");
+				call.status = kWPBadParameter;
+			}
+			else
+			{
+				unsigned char const* base = static_cast<unsigned char const*>(source->baseAddress);
+				for (int32_t y = r.top; y < r.bottom; ++y)
+					for (int32_t x = r.left; x < r.right; ++x)
+						for (int k = 0; k < channels; ++k)
+							call.pixels.push_back(base[static_cast<std::ptrdiff_t>(y - b.top) * source->rowBytes +
+													   static_cast<std::ptrdiff_t>(x - b.left) * source->columnBytes +
+													   static_cast<std::ptrdiff_t>(k) * source->planeBytes]);
+			}
+			inner->displayCalls.push_back(std::move(call));
+			return inner->displayCalls.back().status;
+		}
 
-void UnlockBuffer(PSBuffer* buffer)
-{
-    if (HostStandin::Internals* inner = Inner()) {
-        CheckInCall(*inner, "buffer unlock");
-        inner->memory.Unlock(buffer);
-    }
-}
+		// --------------------------------------------------------------- buffer suite
 
-void ReleaseBuffer(PSBuffer* buffer)
-{
-    if (HostStandin::Internals* inner = Inner()) {
-        CheckInCall(*inner, "buffer release");
-        inner->memory.Release(buffer);
-    }
-}
+		WPStatus AllocateBuffer(uint64_t byteCount, PSBuffer** buffer)
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner)
+				return kWPBadParameter;
+			CheckInCall(*inner, "buffer allocation");
+			return inner->memory.Allocate(byteCount, buffer, inner->host.Options().bufferAddressOffset);
+		}
 
-// ------------------------------------------------------------- handle suite
+		char* LockBuffer(PSBuffer* buffer, uint8_t)
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner)
+				return nullptr;
+			CheckInCall(*inner, "buffer lock");
+			return inner->memory.Lock(buffer);
+		}
 
-char* LockHandle(WPHandle handle, uint8_t)
-{
-    HostStandin::Internals* inner = Inner();
-    return inner ? inner->memory.LockHandle(handle) : nullptr;
-}
+		void UnlockBuffer(PSBuffer* buffer)
+		{
+			if (HostStandin::Internals* inner = Inner())
+			{
+				CheckInCall(*inner, "buffer unlock");
+				inner->memory.Unlock(buffer);
+			}
+		}
 
-void UnlockHandle(WPHandle handle)
-{
-    if (HostStandin::Internals* inner = Inner())
-        inner->memory.UnlockHandle(handle);
-}
+		void ReleaseBuffer(PSBuffer* buffer)
+		{
+			if (HostStandin::Internals* inner = Inner())
+			{
+				CheckInCall(*inner, "buffer release");
+				inner->memory.Release(buffer);
+			}
+		}
 
-int64_t HandleSize(WPHandle handle)
-{
-    HostStandin::Internals* inner = Inner();
-    return inner ? inner->memory.HandleSize(handle) : 0;
-}
+		// ------------------------------------------------------------- handle suite
 
-void DisposeHandle(WPHandle handle)
-{
-    if (HostStandin::Internals* inner = Inner())
-        inner->memory.DisposeHandle(handle);
-}
+		char* LockHandle(WPHandle handle, uint8_t)
+		{
+			HostStandin::Internals* inner = Inner();
+			return inner ? inner->memory.LockHandle(handle) : nullptr;
+		}
 
-// ----------------------------------------------------------- property suite
+		void UnlockHandle(WPHandle handle)
+		{
+			if (HostStandin::Internals* inner = Inner())
+				inner->memory.UnlockHandle(handle);
+		}
 
-WPStatus GetProperty(uint32_t signature, uint32_t key, int32_t index, intptr_t* simpleValue,
-                     WPHandle* complexValue)
-{
-    HostStandin::Internals* inner = Inner();
-    if (!inner)
-        return kWPBadParameter;
-    CheckInCall(*inner, "get property");
-    if (simpleValue)
-        *simpleValue = 0;
-    if (complexValue)
-        *complexValue = nullptr;
-    WPStatus status = kWPPropertyUnavailable;
-    if (key == kWPPropertyEXIF && index == 0 && inner->source && inner->source->EXIF() && complexValue) {
-        auto const& exif = *inner->source->EXIF();
-        *complexValue = inner->memory.NewHandle(std::string(exif.begin(), exif.end()));
-        status = kWPNoError;
-    }
-    inner->propertyRequests.push_back(PropertyRequest{signature, key, index, status});
-    return status;
-}
+		int64_t HandleSize(WPHandle handle)
+		{
+			HostStandin::Internals* inner = Inner();
+			return inner ? inner->memory.HandleSize(handle) : 0;
+		}
 
-// -------------------------------------------------------- basic and file list
+		void DisposeHandle(WPHandle handle)
+		{
+			if (HostStandin::Internals* inner = Inner())
+				inner->memory.DisposeHandle(handle);
+		}
 
-WPStatus AcquireSuite(char const* name, int32_t version, void const** suite)
-{
-    HostStandin::Internals* inner = Inner();
-    if (!inner || !suite)
-        return kWPBadParameter;
-    *suite = nullptr;
-    if (!name || std::strcmp(name, kWPFileListSuiteName) != 0 || version != kWPFileListSuiteVersion)
-        return kWPSuiteNotFound;
-    ++inner->suiteAcquisitions;
-    *suite = &inner->fileListSuite;
-    return kWPNoError;
-}
+		// ----------------------------------------------------------- property suite
 
-WPStatus ReleaseSuite(char const* name, int32_t version)
-{
-    HostStandin::Internals* inner = Inner();
-    if (!inner)
-        return kWPBadParameter;
-    if (!name || std::strcmp(name, kWPFileListSuiteName) != 0 || version != kWPFileListSuiteVersion)
-        return kWPSuiteNotFound;
-    if (inner->suiteAcquisitions == 0) {
-        inner->Problem("a suite released more often than acquired");
-        return kWPBadParameter;
-    }
-    --inner->suiteAcquisitions;
-    return kWPNoError;
-}
+		WPStatus GetProperty(uint32_t signature, uint32_t key, int32_t index, intptr_t* simpleValue,
+							 WPHandle* complexValue)
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner)
+				return kWPBadParameter;
+			CheckInCall(*inner, "get property");
+			if (simpleValue)
+				*simpleValue = 0;
+			if (complexValue)
+				*complexValue = nullptr;
+			WPStatus status = kWPPropertyUnavailable;
+			if (key == kWPPropertyEXIF && index == 0 && inner->source && inner->source->EXIF() && complexValue)
+			{
+				auto const& exif = *inner->source->EXIF();
+				*complexValue = inner->memory.NewHandle(std::string(exif.begin(), exif.end()));
+				status = kWPNoError;
+			}
+			inner->propertyRequests.push_back(PropertyRequest{signature, key, index, status});
+			return status;
+		}
 
-WPStatus NotSupported()
-{
-    return kWPNotSupported;
-}
+		// -------------------------------------------------------- basic and file list
 
-WPStatus BrowseURL(char const* address)
-{
-    HostStandin::Internals* inner = Inner();
-    if (!inner || !address)
-        return kWPBadParameter;
-    inner->openedURLs.emplace_back(address);
-    return inner->urlOpener && inner->urlOpener(address) ? kWPNoError : kWPNotSupported;
-}
+		WPStatus AcquireSuite(char const* name, int32_t version, void const** suite)
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner || !suite)
+				return kWPBadParameter;
+			*suite = nullptr;
+			if (!name || std::strcmp(name, kWPFileListSuiteName) != 0 || version != kWPFileListSuiteVersion)
+				return kWPSuiteNotFound;
+			++inner->suiteAcquisitions;
+			*suite = &inner->fileListSuite;
+			return kWPNoError;
+		}
 
-} // namespace
+		WPStatus ReleaseSuite(char const* name, int32_t version)
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner)
+				return kWPBadParameter;
+			if (!name || std::strcmp(name, kWPFileListSuiteName) != 0 || version != kWPFileListSuiteVersion)
+				return kWPSuiteNotFound;
+			if (inner->suiteAcquisitions == 0)
+			{
+				inner->Problem("a suite released more often than acquired");
+				return kWPBadParameter;
+			}
+			--inner->suiteAcquisitions;
+			return kWPNoError;
+		}
 
-HostStandin* ActiveHost()
-{
-    return activeHost.load();
-}
+		WPStatus NotSupported()
+		{
+			return kWPNotSupported;
+		}
 
-void SetActiveHost(HostStandin* host)
-{
-    activeHost.store(host);
-}
+		WPStatus BrowseURL(char const* address)
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner || !address)
+				return kWPBadParameter;
+			inner->openedURLs.emplace_back(address);
+			return inner->urlOpener && inner->urlOpener(address) ? kWPNoError : kWPNotSupported;
+		}
 
-void InstallDescriptorProcs(HostStandin::Internals& inner);
+	} // namespace
 
-void InstallCallbacks(HostStandin& host)
-{
-    HostStandin::Internals& inner = host.Inner();
-    inner.bufferProcs = WPBufferProcs{1, AllocateBuffer, LockBuffer, UnlockBuffer, ReleaseBuffer};
-    inner.handleProcs = WPHandleProcs{1, LockHandle, UnlockHandle, HandleSize, DisposeHandle};
-    inner.propertyProcs = WPPropertyProcs{1, GetProperty};
-    inner.basicSuite = WPBasicSuite{AcquireSuite, ReleaseSuite};
-    inner.fileListSuite = WPFileListSuite{NotSupported, NotSupported, NotSupported, BrowseURL};
-    InstallDescriptorProcs(inner);
+	HostStandin* ActiveHost()
+	{
+		return activeHost.load();
+	}
 
-    FilterRecord& record = host.Record();
-    record.advanceState = AdvanceState;
-    record.progressProc = Progress;
-    record.abortProc = Abort;
-    record.displayPixels = host.Options().offerDisplayPixels ? DisplayPixels : nullptr;
-    record.bufferProcs = &inner.bufferProcs;
-    record.handleProcs = &inner.handleProcs;
-    record.propertyProcs = &inner.propertyProcs;
-    record.basicSuite = &inner.basicSuite;
-}
+	void SetActiveHost(HostStandin* host)
+	{
+		activeHost.store(host);
+	}
+
+	void InstallDescriptorProcs(HostStandin::Internals& inner);
+
+	void InstallCallbacks(HostStandin& host)
+	{
+		HostStandin::Internals& inner = host.Inner();
+		inner.bufferProcs = WPBufferProcs{1, AllocateBuffer, LockBuffer, UnlockBuffer, ReleaseBuffer};
+		inner.handleProcs = WPHandleProcs{1, LockHandle, UnlockHandle, HandleSize, DisposeHandle};
+		inner.propertyProcs = WPPropertyProcs{1, GetProperty};
+		inner.basicSuite = WPBasicSuite{AcquireSuite, ReleaseSuite};
+		inner.fileListSuite = WPFileListSuite{NotSupported, NotSupported, NotSupported, BrowseURL};
+		InstallDescriptorProcs(inner);
+
+		FilterRecord& record = host.Record();
+		record.advanceState = AdvanceState;
+		record.progressProc = Progress;
+		record.abortProc = Abort;
+		record.displayPixels = host.Options().offerDisplayPixels ? DisplayPixels : nullptr;
+		record.bufferProcs = &inner.bufferProcs;
+		record.handleProcs = &inner.handleProcs;
+		record.propertyProcs = &inner.propertyProcs;
+		record.basicSuite = &inner.basicSuite;
+	}
 
 } // namespace WendaleHost

@@ -7,236 +7,258 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace WendaleHost {
-
-WPDescriptorKey MakeKey(std::string const& text)
+namespace WendaleHost
 {
-    if (text.size() != 4)
-        throw std::invalid_argument("a descriptor key has four characters: \"" + text + "\"");
-    return WP_FOURCC(text[0], text[1], text[2], text[3]);
-}
 
-std::string KeyText(WPDescriptorKey key)
-{
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i)
-        text[i] = static_cast<char>((key >> (24 - 8 * i)) & 0xFF);
-    return text;
-}
+	WPDescriptorKey MakeKey(std::string const& text)
+	{
+		if (text.size() != 4)
+			throw std::invalid_argument("a descriptor key has four characters: \"" + text + "\"");
+		return WP_FOURCC(text[0], text[1], text[2], text[3]);
+	}
 
-WPDescriptorType Descriptor::TypeOf(Value const& value)
-{
-    static WPDescriptorType const types[] = {kWPDescriptorInteger, kWPDescriptorFloat,
-                                             kWPDescriptorBoolean, kWPDescriptorString};
-    return types[value.index()];
-}
+	std::string KeyText(WPDescriptorKey key)
+	{
+		std::string text(4, ' ');
+		for (int i = 0; i < 4; ++i)
+			text[i] = static_cast<char>((key >> (24 - 8 * i)) & 0xFF);
+		return text;
+	}
 
-namespace {
+	WPDescriptorType Descriptor::TypeOf(Value const& value)
+	{
+		static WPDescriptorType const types[] = {kWPDescriptorInteger, kWPDescriptorFloat, kWPDescriptorBoolean,
+												 kWPDescriptorString};
+		return types[value.index()];
+	}
 
-struct TypeNameEntry {
-    WPDescriptorType type;
-    char const* name;
-};
+	namespace
+	{
 
-TypeNameEntry const typeNames[] = {{kWPDescriptorInteger, "integer"},
-                                   {kWPDescriptorFloat, "float"},
-                                   {kWPDescriptorBoolean, "boolean"},
-                                   {kWPDescriptorString, "string"}};
+		struct TypeNameEntry
+		{
+			WPDescriptorType type;
+			char const* name;
+		};
 
-} // namespace
+		TypeNameEntry const typeNames[] = {{kWPDescriptorInteger, "integer"},
+										   {kWPDescriptorFloat, "float"},
+										   {kWPDescriptorBoolean, "boolean"},
+										   {kWPDescriptorString, "string"}};
 
-std::string Descriptor::TypeName(WPDescriptorType type)
-{
-    for (TypeNameEntry const& entry : typeNames)
-        if (entry.type == type)
-            return entry.name;
-    return "type '" + KeyText(type) + "'";
-}
+	} // namespace
 
-WPDescriptorType Descriptor::TypeFromName(std::string const& name)
-{
-    for (TypeNameEntry const& entry : typeNames)
-        if (name == entry.name)
-            return entry.type;
-    throw std::invalid_argument("unknown value type \"" + name + "\"");
-}
+	std::string Descriptor::TypeName(WPDescriptorType type)
+	{
+		for (TypeNameEntry const& entry : typeNames)
+			if (entry.type == type)
+				return entry.name;
+		return "type '" + KeyText(type) + "'";
+	}
 
-Descriptor::Value Descriptor::ParseValue(WPDescriptorType type, std::string const& text)
-{
-    if (type == kWPDescriptorInteger) {
-        errno = 0;
-        char* end = nullptr;
-        long long value = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
-            throw std::invalid_argument("\"" + text + "\" is not a 32-bit integer");
-        return static_cast<int32_t>(value);
-    }
-    if (type == kWPDescriptorFloat) {
-        errno = 0;
-        char* end = nullptr;
-        double value = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || errno == ERANGE || value != value)
-            throw std::invalid_argument("\"" + text + "\" is not a number");
-        return value;
-    }
-    if (type == kWPDescriptorBoolean) {
-        if (text == "true")
-            return true;
-        if (text == "false")
-            return false;
-        throw std::invalid_argument("\"" + text + "\" is not true or false");
-    }
-    if (type == kWPDescriptorString)
-        return text;
-    throw std::invalid_argument("unknown value " + TypeName(type));
-}
+	WPDescriptorType Descriptor::TypeFromName(std::string const& name)
+	{
+		for (TypeNameEntry const& entry : typeNames)
+			if (name == entry.name)
+				return entry.type;
+		throw std::invalid_argument("unknown value type \"" + name + "\"");
+	}
 
-void Descriptor::Set(WPDescriptorKey key, Value value)
-{
-    for (Item& item : items) {
-        if (item.key == key) {
-            item.value = std::move(value);
-            return;
-        }
-    }
-    items.push_back(Item{key, std::move(value)});
-}
+	Descriptor::Value Descriptor::ParseValue(WPDescriptorType type, std::string const& text)
+	{
+		if (type == kWPDescriptorInteger)
+		{
+			errno = 0;
+			char* end = nullptr;
+			long long value = std::strtoll(text.c_str(), &end, 10);
+			if (text.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+				throw std::invalid_argument("\"" + text + "\" is not a 32-bit integer");
+			return static_cast<int32_t>(value);
+		}
+		if (type == kWPDescriptorFloat)
+		{
+			errno = 0;
+			char* end = nullptr;
+			double value = std::strtod(text.c_str(), &end);
+			if (text.empty() || *end != '\0' || errno == ERANGE || value != value)
+				throw std::invalid_argument("\"" + text + "\" is not a number");
+			return value;
+		}
+		if (type == kWPDescriptorBoolean)
+		{
+			if (text == "true")
+				return true;
+			if (text == "false")
+				return false;
+			throw std::invalid_argument("\"" + text + "\" is not true or false");
+		}
+		if (type == kWPDescriptorString)
+			return text;
+		throw std::invalid_argument("unknown value " + TypeName(type));
+	}
 
-Descriptor::Value const* Descriptor::Find(WPDescriptorKey key) const
-{
-    for (Item const& item : items)
-        if (item.key == key)
-            return &item.value;
-    return nullptr;
-}
+	void Descriptor::Set(WPDescriptorKey key, Value value)
+	{
+		for (Item& item : items)
+		{
+			if (item.key == key)
+			{
+				item.value = std::move(value);
+				return;
+			}
+		}
+		items.push_back(Item{key, std::move(value)});
+	}
 
-namespace {
+	Descriptor::Value const* Descriptor::Find(WPDescriptorKey key) const
+	{
+		for (Item const& item : items)
+			if (item.key == key)
+				return &item.value;
+		return nullptr;
+	}
 
-char const* const header = "wendale-descriptor 1";
+	namespace
+	{
 
-std::string Quote(std::string const& text)
-{
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        if (c == '\n') {
-            quoted += "\\n";
-            continue;
-        }
-        quoted += c;
-    }
-    return quoted + "\"";
-}
+		char const* const header = "wendale-descriptor 1";
 
-std::string FormatDouble(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
+		std::string Quote(std::string const& text)
+		{
+			std::string quoted = "\"";
+			for (char c : text)
+			{
+				if (c == '"' || c == '\\')
+					quoted += '\\';
+				if (c == '\n')
+				{
+					quoted += "\\n";
+					continue;
+				}
+				quoted += c;
+			}
+			return quoted + "\"";
+		}
 
-std::string Unquote(std::string const& text)
-{
-    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
-        throw std::invalid_argument("a string is written in double quotes");
-    std::string value;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\\') {
-            if (i + 2 >= text.size())
-                throw std::invalid_argument("unfinished escape");
-            c = text[++i];
-            value += (c == 'n') ? '\n' : c;
-        } else if (c == '"') {
-            throw std::invalid_argument("unescaped quote");
-        } else {
-            value += c;
-        }
-    }
-    return value;
-}
+		std::string FormatDouble(double value)
+		{
+			char text[64];
+			std::snprintf(text, sizeof text, "%.17g", value);
+			return text;
+		}
 
-} // namespace
+		std::string Unquote(std::string const& text)
+		{
+			if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+				throw std::invalid_argument("a string is written in double quotes");
+			std::string value;
+			for (std::size_t i = 1; i + 1 < text.size(); ++i)
+			{
+				char c = text[i];
+				if (c == '\\')
+				{
+					if (i + 2 >= text.size())
+						throw std::invalid_argument("unfinished escape");
+					c = text[++i];
+					value += (c == 'n') ? '\n' : c;
+				}
+				else if (c == '"')
+				{
+					throw std::invalid_argument("unescaped quote");
+				}
+				else
+				{
+					value += c;
+				}
+			}
+			return value;
+		}
 
-std::string Descriptor::ToText() const
-{
-    std::string text = std::string(header) + "\n";
-    for (Item const& item : items) {
-        text += KeyText(item.key);
-        std::visit(
-            [&text](auto const& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, int32_t>)
-                    text += " integer " + std::to_string(v);
-                else if constexpr (std::is_same_v<T, double>)
-                    text += " float " + FormatDouble(v);
-                else if constexpr (std::is_same_v<T, bool>)
-                    text += v ? " boolean true" : " boolean false";
-                else
-                    text += " string " + Quote(v);
-            },
-            item.value);
-        text += "\n";
-    }
-    return text;
-}
+	} // namespace
 
-Descriptor Descriptor::FromText(std::string const& text)
-{
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != header)
-        throw std::runtime_error("not a descriptor: the first line must be \"" + std::string(header) + "\"");
-    Descriptor descriptor;
-    for (std::size_t number = 2; std::getline(in, line); ++number) {
-        if (line.empty())
-            continue;
-        // key (exactly four characters, may hold spaces), one space, type, one space, value
-        std::size_t typeEnd = line.size() > 5 ? line.find(' ', 5) : std::string::npos;
-        try {
-            if (typeEnd == std::string::npos || line[4] != ' ')
-                throw std::invalid_argument("expected a four-character key, a type and a value");
-            WPDescriptorType type = TypeFromName(line.substr(5, typeEnd - 5));
-            std::string valueText = line.substr(typeEnd + 1);
-            if (type == kWPDescriptorString)
-                valueText = Unquote(valueText);
-            descriptor.Set(MakeKey(line.substr(0, 4)), ParseValue(type, valueText));
-        } catch (std::invalid_argument const& error) {
-            throw std::runtime_error("descriptor line " + std::to_string(number) + ": " + error.what() +
-                                     ": \"" + line + "\"");
-        }
-    }
-    return descriptor;
-}
+	std::string Descriptor::ToText() const
+	{
+		std::string text = std::string(header) + "\n";
+		for (Item const& item : items)
+		{
+			text += KeyText(item.key);
+			std::visit(
+				[&text](auto const& v) {
+					using T = std::decay_t<decltype(v)>;
+					if constexpr (std::is_same_v<T, int32_t>)
+						text += " integer " + std::to_string(v);
+					else if constexpr (std::is_same_v<T, double>)
+						text += " float " + FormatDouble(v);
+					else if constexpr (std::is_same_v<T, bool>)
+						text += v ? " boolean true" : " boolean false";
+					else
+						text += " string " + Quote(v);
+				},
+				item.value);
+			text += "\n";
+		}
+		return text;
+	}
 
-void Descriptor::SaveToFile(std::string const& path) const
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << ToText();
-    out.flush();
-    if (!out)
-        throw std::runtime_error("could not write the descriptor file \"" + path + "\"");
-}
+	Descriptor Descriptor::FromText(std::string const& text)
+	{
+		std::istringstream in(text);
+		std::string line;
+		if (!std::getline(in, line) || line != header)
+			throw std::runtime_error("not a descriptor: the first line must be \"" + std::string(header) + "\"");
+		Descriptor descriptor;
+		for (std::size_t number = 2; std::getline(in, line); ++number)
+		{
+			if (line.empty())
+				continue;
+			// key (exactly four characters, may hold spaces), one space, type, one space, value
+			std::size_t typeEnd = line.size() > 5 ? line.find(' ', 5) : std::string::npos;
+			try
+			{
+				if (typeEnd == std::string::npos || line[4] != ' ')
+					throw std::invalid_argument("expected a four-character key, a type and a value");
+				WPDescriptorType type = TypeFromName(line.substr(5, typeEnd - 5));
+				std::string valueText = line.substr(typeEnd + 1);
+				if (type == kWPDescriptorString)
+					valueText = Unquote(valueText);
+				descriptor.Set(MakeKey(line.substr(0, 4)), ParseValue(type, valueText));
+			}
+			catch (std::invalid_argument const& error)
+			{
+				throw std::runtime_error("descriptor line " + std::to_string(number) + ": " + error.what() + ": \"" +
+										 line + "\"");
+			}
+		}
+		return descriptor;
+	}
 
-Descriptor Descriptor::LoadFromFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("could not read the descriptor file \"" + path + "\"");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return FromText(text.str());
-}
+	void Descriptor::SaveToFile(std::string const& path) const
+	{
+		std::ofstream out(path, std::ios::binary | std::ios::trunc);
+		out << ToText();
+		out.flush();
+		if (!out)
+			throw std::runtime_error("could not write the descriptor file \"" + path + "\"");
+	}
 
-bool Descriptor::operator==(Descriptor const& other) const
-{
-    if (items.size() != other.items.size())
-        return false;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].key != other.items[i].key || items[i].value != other.items[i].value)
-            return false;
-    return true;
-}
+	Descriptor Descriptor::LoadFromFile(std::string const& path)
+	{
+		std::ifstream in(path, std::ios::binary);
+		if (!in)
+			throw std::runtime_error("could not read the descriptor file \"" + path + "\"");
+		std::ostringstream text;
+		text << in.rdbuf();
+		return FromText(text.str());
+	}
+
+	bool Descriptor::operator==(Descriptor const& other) const
+	{
+		if (items.size() != other.items.size())
+			return false;
+		for (std::size_t i = 0; i < items.size(); ++i)
+			if (items[i].key != other.items[i].key || items[i].value != other.items[i].value)
+				return false;
+		return true;
+	}
 
 } // namespace WendaleHost

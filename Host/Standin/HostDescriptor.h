@@ -12,58 +12,61 @@
 #include <variant>
 #include <vector>
 
-namespace WendaleHost {
+namespace WendaleHost
+{
 
-// "keS0" <-> WP_FOURCC('k','e','S','0'). MakeKey throws std::invalid_argument unless
-// the text has exactly four characters.
-WPDescriptorKey MakeKey(std::string const& text);
-std::string KeyText(WPDescriptorKey key);
+	// "keS0" <-> WP_FOURCC('k','e','S','0'). MakeKey throws std::invalid_argument unless
+	// the text has exactly four characters.
+	WPDescriptorKey MakeKey(std::string const& text);
+	std::string KeyText(WPDescriptorKey key);
 
-class Descriptor {
-public:
-    using Value = std::variant<int32_t, double, bool, std::string>;
-    struct Item {
-        WPDescriptorKey key;
-        Value value;
-    };
+	class Descriptor
+	{
+	public:
+		using Value = std::variant<int32_t, double, bool, std::string>;
+		struct Item
+		{
+			WPDescriptorKey key;
+			Value value;
+		};
 
-    // The descriptor type of a value (kWPDescriptorInteger, ...).
-    static WPDescriptorType TypeOf(Value const& value);
-    // "integer", "float", "boolean", "string" and back; TypeFromName throws
-    // std::invalid_argument for other names.
-    static std::string TypeName(WPDescriptorType type);
-    static WPDescriptorType TypeFromName(std::string const& name);
-    // A value of the type from its text: a decimal 32-bit integer, a number, "true" or
-    // "false", or the string itself. Throws std::invalid_argument when the text does
-    // not parse as that type, so a value is never silently changed.
-    static Value ParseValue(WPDescriptorType type, std::string const& text);
+		// The descriptor type of a value (kWPDescriptorInteger, ...).
+		static WPDescriptorType TypeOf(Value const& value);
+		// "integer", "float", "boolean", "string" and back; TypeFromName throws
+		// std::invalid_argument for other names.
+		static std::string TypeName(WPDescriptorType type);
+		static WPDescriptorType TypeFromName(std::string const& name);
+		// A value of the type from its text: a decimal 32-bit integer, a number, "true" or
+		// "false", or the string itself. Throws std::invalid_argument when the text does
+		// not parse as that type, so a value is never silently changed.
+		static Value ParseValue(WPDescriptorType type, std::string const& text);
 
-    // Sets a value; a key already present keeps its place and takes the new value.
-    void Set(WPDescriptorKey key, Value value);
-    Value const* Find(WPDescriptorKey key) const;
-    std::vector<Item> const& Items() const { return items; }
-    bool Empty() const { return items.empty(); }
+		// Sets a value; a key already present keeps its place and takes the new value.
+		void Set(WPDescriptorKey key, Value value);
+		Value const* Find(WPDescriptorKey key) const;
+		std::vector<Item> const& Items() const { return items; }
+		bool Empty() const { return items.empty(); }
 
-    // Text form, one value a line after a header line:
-    //   wendale-descriptor 1
-    //   keS0 float 3.5
-    //   keS1 integer -2
-    //   keS2 boolean true
-    //   keS3 string "text with \" and \\ escaped"
-    // Floats are written with 17 significant digits so that they read back exactly.
-    std::string ToText() const;
-    // Throws std::runtime_error naming the line for text that is not a descriptor.
-    static Descriptor FromText(std::string const& text);
+		// Text form, one value a line after a header line:
+		//   wendale-descriptor 1
+		//   keS0 float 3.5
+		//   keS1 integer -2
+		//   keS2 boolean true
+		//   keS3 string "text with \" and \\ escaped"
+		// Floats are written with 17 significant digits so that they read back exactly.
+		std::string ToText() const;
+		// Throws std::runtime_error naming the line for text that is not a descriptor.
+		static Descriptor FromText(std::string const& text);
 
-    void SaveToFile(std::string const& path) const;
-    static Descriptor LoadFromFile(std::string const& path);
+		void SaveToFile(std::string const& path) const;
+		static Descriptor LoadFromFile(std::string const& path);
 
-    bool operator==(Descriptor const& other) const;
-    bool operator!=(Descriptor const& other) const { return !(*this == other); }
+		bool operator==(Descriptor const& other) const;
+		bool operator!=(Descriptor const& other) const { return !(*this == other); }
 
-private:
-    std::vector<Item> items;
-};
+	private:
+		std::vector<Item> items;
+	};
 
 } // namespace WendaleHost
 

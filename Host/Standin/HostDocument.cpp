@@ -5,118 +5,125 @@
 #include <stdexcept>
 #include <string>
 
-namespace WendaleHost {
-
-namespace {
-
-bool IsColourMode(int16_t mode)
+namespace WendaleHost
 {
-    return WPPlaneCountOfMode(mode, 0) != 0;
-}
 
-} // namespace
+	namespace
+	{
 
-Document::Document(int width, int height, int16_t mode, int extraChannels)
-    : width(width), height(height), mode(mode), extraChannels(extraChannels)
-{
-    if (width < 1 || height < 1)
-        throw std::invalid_argument("a document has at least one pixel on each axis");
-    if (!IsColourMode(mode))
-        throw std::invalid_argument("the host holds no documents of image mode " + std::to_string(mode));
-    if (extraChannels < 0 || Planes() > 32)
-        throw std::invalid_argument("unsupported number of extra channels");
-    samples.assign(RowBytes() * static_cast<std::size_t>(height), 0);
-}
+		bool IsColourMode(int16_t mode)
+		{
+			return WPPlaneCountOfMode(mode, 0) != 0;
+		}
 
-int Document::ColourPlanes() const
-{
-    return WPPlaneCountOfMode(mode, 0);
-}
+	} // namespace
 
-int Document::BytesPerSample() const
-{
-    return mode >= kWPModeGrey16 ? 2 : 1;
-}
+	Document::Document(int width, int height, int16_t mode, int extraChannels)
+		: width(width), height(height), mode(mode), extraChannels(extraChannels)
+	{
+		if (width < 1 || height < 1)
+			throw std::invalid_argument("a document has at least one pixel on each axis");
+		if (!IsColourMode(mode))
+			throw std::invalid_argument("the host holds no documents of image mode " + std::to_string(mode));
+		if (extraChannels < 0 || Planes() > 32)
+			throw std::invalid_argument("unsupported number of extra channels");
+		samples.assign(RowBytes() * static_cast<std::size_t>(height), 0);
+	}
 
-unsigned Document::FullScale() const
-{
-    return BytesPerSample() == 1 ? 255u : 32768u;
-}
+	int Document::ColourPlanes() const
+	{
+		return WPPlaneCountOfMode(mode, 0);
+	}
 
-std::size_t Document::RowBytes() const
-{
-    return static_cast<std::size_t>(width) * Planes() * BytesPerSample();
-}
+	int Document::BytesPerSample() const
+	{
+		return mode >= kWPModeGrey16 ? 2 : 1;
+	}
 
-std::size_t Document::Offset(int x, int y, int plane) const
-{
-    if (x < 0 || x >= width || y < 0 || y >= height || plane < 0 || plane >= Planes())
-        throw std::out_of_range("sample outside the document");
-    return static_cast<std::size_t>(y) * RowBytes() +
-           (static_cast<std::size_t>(x) * Planes() + plane) * BytesPerSample();
-}
+	unsigned Document::FullScale() const
+	{
+		return BytesPerSample() == 1 ? 255u : 32768u;
+	}
 
-unsigned Document::Get(int x, int y, int plane) const
-{
-    std::size_t offset = Offset(x, y, plane);
-    if (BytesPerSample() == 1)
-        return samples[offset];
-    uint16_t value;
-    std::memcpy(&value, &samples[offset], sizeof value);
-    return value;
-}
+	std::size_t Document::RowBytes() const
+	{
+		return static_cast<std::size_t>(width) * Planes() * BytesPerSample();
+	}
 
-void Document::Set(int x, int y, int plane, unsigned value)
-{
-    std::size_t offset = Offset(x, y, plane);
-    if (value > FullScale())
-        throw std::out_of_range("sample value above the host's full scale");
-    if (BytesPerSample() == 1) {
-        samples[offset] = static_cast<unsigned char>(value);
-    } else {
-        uint16_t v = static_cast<uint16_t>(value);
-        std::memcpy(&samples[offset], &v, sizeof v);
-    }
-}
+	std::size_t Document::Offset(int x, int y, int plane) const
+	{
+		if (x < 0 || x >= width || y < 0 || y >= height || plane < 0 || plane >= Planes())
+			throw std::out_of_range("sample outside the document");
+		return static_cast<std::size_t>(y) * RowBytes() +
+			   (static_cast<std::size_t>(x) * Planes() + plane) * BytesPerSample();
+	}
 
-void Document::SetSelection(std::vector<uint8_t> mask)
-{
-    if (mask.size() != static_cast<std::size_t>(width) * height)
-        throw std::invalid_argument("the selection must have one value per pixel");
-    selection = std::move(mask);
-}
+	unsigned Document::Get(int x, int y, int plane) const
+	{
+		std::size_t offset = Offset(x, y, plane);
+		if (BytesPerSample() == 1)
+			return samples[offset];
+		uint16_t value;
+		std::memcpy(&value, &samples[offset], sizeof value);
+		return value;
+	}
 
-uint8_t Document::SelectionAt(int x, int y) const
-{
-    if (x < 0 || x >= width || y < 0 || y >= height)
-        throw std::out_of_range("selection pixel outside the document");
-    return selection ? (*selection)[static_cast<std::size_t>(y) * width + x] : 255;
-}
+	void Document::Set(int x, int y, int plane, unsigned value)
+	{
+		std::size_t offset = Offset(x, y, plane);
+		if (value > FullScale())
+			throw std::out_of_range("sample value above the host's full scale");
+		if (BytesPerSample() == 1)
+		{
+			samples[offset] = static_cast<unsigned char>(value);
+		}
+		else
+		{
+			uint16_t v = static_cast<uint16_t>(value);
+			std::memcpy(&samples[offset], &v, sizeof v);
+		}
+	}
 
-VRect Document::FilterRect() const
-{
-    if (!selection)
-        return VRect{0, 0, height, width};
-    VRect box{height, width, 0, 0};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if ((*selection)[static_cast<std::size_t>(y) * width + x] == 0)
-                continue;
-            box.top = std::min(box.top, y);
-            box.left = std::min(box.left, x);
-            box.bottom = std::max(box.bottom, y + 1);
-            box.right = std::max(box.right, x + 1);
-        }
-    }
-    if (box.bottom <= box.top)
-        return VRect{0, 0, 0, 0};
-    return box;
-}
+	void Document::SetSelection(std::vector<uint8_t> mask)
+	{
+		if (mask.size() != static_cast<std::size_t>(width) * height)
+			throw std::invalid_argument("the selection must have one value per pixel");
+		selection = std::move(mask);
+	}
 
-bool Document::SamePixelsAs(Document const& other) const
-{
-    return width == other.width && height == other.height && mode == other.mode &&
-           extraChannels == other.extraChannels && samples == other.samples;
-}
+	uint8_t Document::SelectionAt(int x, int y) const
+	{
+		if (x < 0 || x >= width || y < 0 || y >= height)
+			throw std::out_of_range("selection pixel outside the document");
+		return selection ? (*selection)[static_cast<std::size_t>(y) * width + x] : 255;
+	}
+
+	VRect Document::FilterRect() const
+	{
+		if (!selection)
+			return VRect{0, 0, height, width};
+		VRect box{height, width, 0, 0};
+		for (int y = 0; y < height; ++y)
+		{
+			for (int x = 0; x < width; ++x)
+			{
+				if ((*selection)[static_cast<std::size_t>(y) * width + x] == 0)
+					continue;
+				box.top = std::min(box.top, y);
+				box.left = std::min(box.left, x);
+				box.bottom = std::max(box.bottom, y + 1);
+				box.right = std::max(box.right, x + 1);
+			}
+		}
+		if (box.bottom <= box.top)
+			return VRect{0, 0, 0, 0};
+		return box;
+	}
+
+	bool Document::SamePixelsAs(Document const& other) const
+	{
+		return width == other.width && height == other.height && mode == other.mode &&
+			   extraChannels == other.extraChannels && samples == other.samples;
+	}
 
 } // namespace WendaleHost

@@ -11,61 +11,63 @@
 #include <optional>
 #include <vector>
 
-namespace WendaleHost {
+namespace WendaleHost
+{
 
-// Pixels are interleaved, every plane of a pixel together: the mode's colour channels
-// first, then the extra channels. Samples use the host's ranges: 0..255 for 8-bit and
-// 0..32768 for 16-bit modes.
-class Document {
-public:
-    // Any of the ten colour modes of the plug-in API (1, 3, 4, 5, 6, 9, 10, 11, 12, 13);
-    // width and height at least 1. Throws std::invalid_argument otherwise.
-    Document(int width, int height, int16_t mode, int extraChannels = 0);
+	// Pixels are interleaved, every plane of a pixel together: the mode's colour channels
+	// first, then the extra channels. Samples use the host's ranges: 0..255 for 8-bit and
+	// 0..32768 for 16-bit modes.
+	class Document
+	{
+	public:
+		// Any of the ten colour modes of the plug-in API (1, 3, 4, 5, 6, 9, 10, 11, 12, 13);
+		// width and height at least 1. Throws std::invalid_argument otherwise.
+		Document(int width, int height, int16_t mode, int extraChannels = 0);
 
-    int Width() const { return width; }
-    int Height() const { return height; }
-    int16_t Mode() const { return mode; }
-    int ColourPlanes() const;
-    int Planes() const { return ColourPlanes() + extraChannels; }
-    int BytesPerSample() const;  // 1 or 2
-    unsigned FullScale() const;  // 255 or 32768
+		int Width() const { return width; }
+		int Height() const { return height; }
+		int16_t Mode() const { return mode; }
+		int ColourPlanes() const;
+		int Planes() const { return ColourPlanes() + extraChannels; }
+		int BytesPerSample() const; // 1 or 2
+		unsigned FullScale() const; // 255 or 32768
 
-    // Sample access; throws std::out_of_range outside the image or the sample range.
-    unsigned Get(int x, int y, int plane) const;
-    void Set(int x, int y, int plane, unsigned value);
+		// Sample access; throws std::out_of_range outside the image or the sample range.
+		unsigned Get(int x, int y, int plane) const;
+		void Set(int x, int y, int plane, unsigned value);
 
-    // The selection: one byte 0..255 per pixel, row after row. No selection means the
-    // whole image is filtered and nothing is masked.
-    void SetSelection(std::vector<uint8_t> mask);
-    void ClearSelection() { selection.reset(); }
-    bool HasSelection() const { return selection.has_value(); }
-    uint8_t SelectionAt(int x, int y) const;  // 255 without a selection
-    // The bounding box of the selected (non-zero) pixels, or the whole image without a
-    // selection; empty when nothing is selected.
-    VRect FilterRect() const;
+		// The selection: one byte 0..255 per pixel, row after row. No selection means the
+		// whole image is filtered and nothing is masked.
+		void SetSelection(std::vector<uint8_t> mask);
+		void ClearSelection() { selection.reset(); }
+		bool HasSelection() const { return selection.has_value(); }
+		uint8_t SelectionAt(int x, int y) const; // 255 without a selection
+		// The bounding box of the selected (non-zero) pixels, or the whole image without a
+		// selection; empty when nothing is selected.
+		VRect FilterRect() const;
 
-    void SetEXIF(std::vector<uint8_t> block) { exif = std::move(block); }
-    void ClearEXIF() { exif.reset(); }
-    std::optional<std::vector<uint8_t>> const& EXIF() const { return exif; }
+		void SetEXIF(std::vector<uint8_t> block) { exif = std::move(block); }
+		void ClearEXIF() { exif.reset(); }
+		std::optional<std::vector<uint8_t>> const& EXIF() const { return exif; }
 
-    // Raw interleaved samples (uint8_t or uint16_t per BytesPerSample).
-    unsigned char* Data() { return samples.data(); }
-    unsigned char const* Data() const { return samples.data(); }
-    std::size_t RowBytes() const;
+		// Raw interleaved samples (uint8_t or uint16_t per BytesPerSample).
+		unsigned char* Data() { return samples.data(); }
+		unsigned char const* Data() const { return samples.data(); }
+		std::size_t RowBytes() const;
 
-    bool SamePixelsAs(Document const& other) const;
+		bool SamePixelsAs(Document const& other) const;
 
-private:
-    std::size_t Offset(int x, int y, int plane) const;
+	private:
+		std::size_t Offset(int x, int y, int plane) const;
 
-    int width;
-    int height;
-    int16_t mode;
-    int extraChannels;
-    std::vector<unsigned char, LargeBlockAllocator<unsigned char>> samples;
-    std::optional<std::vector<uint8_t>> selection;
-    std::optional<std::vector<uint8_t>> exif;
-};
+		int width;
+		int height;
+		int16_t mode;
+		int extraChannels;
+		std::vector<unsigned char, LargeBlockAllocator<unsigned char>> samples;
+		std::optional<std::vector<uint8_t>> selection;
+		std::optional<std::vector<uint8_t>> exif;
+	};
 
 } // namespace WendaleHost
 

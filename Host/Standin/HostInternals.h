@@ -15,72 +15,74 @@
 #include <thread>
 #include <vector>
 
-namespace WendaleHost {
+namespace WendaleHost
+{
 
-struct HostStandin::Internals {
-    explicit Internals(HostStandin& host);
+	struct HostStandin::Internals
+	{
+		explicit Internals(HostStandin& host);
 
-    void Problem(std::string const& what);
+		void Problem(std::string const& what);
 
-    HostStandin& host;
-    mutable std::mutex problemMutex;
-    std::vector<std::string> problems;
+		HostStandin& host;
+		mutable std::mutex problemMutex;
+		std::vector<std::string> problems;
 
-    HostMemory memory;
+		HostMemory memory;
 
-    // The run: the caller's document is its source (left alone until the run ends) and
-    // a copy of it receives the committed output.
-    Document const* source = nullptr;
-    std::unique_ptr<Document> destination;
-    std::unique_ptr<ImageExchange> exchange;
-    std::unique_ptr<Document> lastDestination;  // of the run that ended last
-    WPHandle givenDescriptor = nullptr;
+		// The run: the caller's document is its source (left alone until the run ends) and
+		// a copy of it receives the committed output.
+		Document const* source = nullptr;
+		std::unique_ptr<Document> destination;
+		std::unique_ptr<ImageExchange> exchange;
+		std::unique_ptr<Document> lastDestination; // of the run that ended last
+		WPHandle givenDescriptor = nullptr;
 
-    // The call in progress.
-    bool inCall = false;
-    std::thread::id callingThread;
-    std::atomic<int> advancesBusy{0};
-    int advanceCount = 0;
-    std::map<int, WPStatus> advanceFailures;
-    int suiteAcquisitions = 0;
+		// The call in progress.
+		bool inCall = false;
+		std::thread::id callingThread;
+		std::atomic<int> advancesBusy{0};
+		int advanceCount = 0;
+		std::map<int, WPStatus> advanceFailures;
+		int suiteAcquisitions = 0;
 
-    // Abort.
-    std::atomic<bool> userAbort{false};
-    int abortAfterReports = -1;
+		// Abort.
+		std::atomic<bool> userAbort{false};
+		int abortAfterReports = -1;
 
-    std::function<bool(std::string const&)> urlOpener;
+		std::function<bool(std::string const&)> urlOpener;
 
-    // Observations of the run.
-    std::vector<AdvanceRequest> advances;
-    std::vector<VRect> commits;
-    std::vector<std::pair<int32_t, int32_t>> progressReports;
-    int abortPolls = 0;
-    std::vector<PropertyRequest> propertyRequests;
-    std::vector<DisplayCall> displayCalls;
-    std::vector<std::string> openedURLs;
-    std::optional<Descriptor> recordedDescriptor;
+		// Observations of the run.
+		std::vector<AdvanceRequest> advances;
+		std::vector<VRect> commits;
+		std::vector<std::pair<int32_t, int32_t>> progressReports;
+		int abortPolls = 0;
+		std::vector<PropertyRequest> propertyRequests;
+		std::vector<DisplayCall> displayCalls;
+		std::vector<std::string> openedURLs;
+		std::optional<Descriptor> recordedDescriptor;
 
-    // Descriptor tokens handed out and not yet closed.
-    std::set<WPWriteToken> writeTokens;
-    std::set<WPReadToken> readTokens;
+		// Descriptor tokens handed out and not yet closed.
+		std::set<WPWriteToken> writeTokens;
+		std::set<WPReadToken> readTokens;
 
-    // Procedure tables the record points to.
-    WPBufferProcs bufferProcs{};
-    WPHandleProcs handleProcs{};
-    WPPropertyProcs propertyProcs{};
-    WPWriteDescriptorProcs writeProcs{};
-    WPReadDescriptorProcs readProcs{};
-    WPBasicSuite basicSuite{};
-    WPFileListSuite fileListSuite{};
-};
+		// Procedure tables the record points to.
+		WPBufferProcs bufferProcs{};
+		WPHandleProcs handleProcs{};
+		WPPropertyProcs propertyProcs{};
+		WPWriteDescriptorProcs writeProcs{};
+		WPReadDescriptorProcs readProcs{};
+		WPBasicSuite basicSuite{};
+		WPFileListSuite fileListSuite{};
+	};
 
-// Points the record's callbacks and suites at the stand-in's procedures.
-void InstallCallbacks(HostStandin& host);
-// The stand-in the callbacks serve; null when none exists.
-HostStandin* ActiveHost();
-void SetActiveHost(HostStandin* host);
-// Releases descriptor tokens the plug-in left open.
-void ForgetDescriptorTokens(HostStandin::Internals& inner);
+	// Points the record's callbacks and suites at the stand-in's procedures.
+	void InstallCallbacks(HostStandin& host);
+	// The stand-in the callbacks serve; null when none exists.
+	HostStandin* ActiveHost();
+	void SetActiveHost(HostStandin* host);
+	// Releases descriptor tokens the plug-in left open.
+	void ForgetDescriptorTokens(HostStandin::Internals& inner);
 
 } // namespace WendaleHost
 

@@ -5,230 +5,241 @@
 #include <new>
 #include <thread>
 
-namespace WendaleHost {
-
-struct HostMemory::Block {
-    std::unique_ptr<unsigned char[]> storage;
-    char* address;
-    uint64_t size;
-    int locks = 0;
-};
-
-// The first member is the address of the bytes, so the handle (the address of that
-// member) dereferences to the data as the plug-in API promises.
-struct HostMemory::Handle {
-    char* data;
-    std::unique_ptr<char[]> storage;
-    std::size_t size;
-    int locks = 0;
-};
-
-// Counts the buffer-suite calls in progress; a second one at the same time is misuse.
-class HostMemory::OverlapCheck {
-public:
-    explicit OverlapCheck(HostMemory& memory) : memory(memory)
-    {
-        if (memory.buffersBusy.fetch_add(1) != 0)
-            memory.reportProblem("buffer-suite calls overlapped (the plug-in must serialise them)");
-        // Widen the window in which an unserialised caller would be caught.
-        std::this_thread::yield();
-    }
-    ~OverlapCheck() { memory.buffersBusy.fetch_sub(1); }
-
-private:
-    HostMemory& memory;
-};
-
-HostMemory::HostMemory(ProblemReporter reportProblem) : reportProblem(std::move(reportProblem)) {}
-
-HostMemory::~HostMemory() = default;
-
-void HostMemory::RefuseAllocationsAfter(int granted, WPStatus status)
+namespace WendaleHost
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    grantsLeft = granted;
-    refusalStatus = status;
-}
 
-WPStatus HostMemory::Allocate(uint64_t byteCount, PSBuffer** buffer, unsigned addressOffset)
-{
-    OverlapCheck check(*this);
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!buffer) {
-        reportProblem("buffer allocation without a place for the buffer");
-        return kWPBadParameter;
-    }
-    *buffer = nullptr;
-    if (grantsLeft == 0) {
-        ++statistics.refusals;
-        return refusalStatus;
-    }
-    uint64_t const alignment = 64;
-    if (byteCount > std::numeric_limits<std::size_t>::max() - 2 * alignment)
-        return kWPOutOfMemory;
-    auto block = std::make_unique<Block>();
-    block->storage.reset(new (std::nothrow) unsigned char[byteCount + 2 * alignment]);
-    if (!block->storage)
-        return kWPOutOfMemory;
-    uintptr_t base = reinterpret_cast<uintptr_t>(block->storage.get());
-    uintptr_t aligned = (base + alignment - 1) / alignment * alignment;
-    block->address = reinterpret_cast<char*>(block->storage.get() + (aligned - base) + addressOffset % alignment);
-    block->size = byteCount;
-    std::memset(block->address, 0xA5, byteCount);  // fresh host memory is not zeroed
-    // The handle the plug-in sees is the block's own address, opaque to it.
-    PSBuffer* id = reinterpret_cast<PSBuffer*>(block.get());
-    blocks.emplace(id, std::move(block));
-    *buffer = id;
-    if (grantsLeft > 0)
-        --grantsLeft;
-    ++statistics.allocations;
-    ++statistics.live;
-    statistics.liveBytes += static_cast<int64_t>(byteCount);
-    return kWPNoError;
-}
+	struct HostMemory::Block
+	{
+		std::unique_ptr<unsigned char[]> storage;
+		char* address;
+		uint64_t size;
+		int locks = 0;
+	};
 
-HostMemory::Block* HostMemory::FindBlock(PSBuffer* buffer, char const* operation)
-{
-    auto found = blocks.find(buffer);
-    if (found == blocks.end()) {
-        reportProblem(std::string(operation) + " of a buffer the host did not allocate (or already released)");
-        return nullptr;
-    }
-    return found->second.get();
-}
+	// The first member is the address of the bytes, so the handle (the address of that
+	// member) dereferences to the data as the plug-in API promises.
+	struct HostMemory::Handle
+	{
+		char* data;
+		std::unique_ptr<char[]> storage;
+		std::size_t size;
+		int locks = 0;
+	};
 
-char* HostMemory::Lock(PSBuffer* buffer)
-{
-    OverlapCheck check(*this);
-    std::lock_guard<std::mutex> lock(mutex);
-    Block* block = FindBlock(buffer, "lock");
-    if (!block)
-        return nullptr;
-    ++block->locks;
-    ++statistics.locks;
-    return block->address;
-}
+	// Counts the buffer-suite calls in progress; a second one at the same time is misuse.
+	class HostMemory::OverlapCheck
+	{
+	public:
+		explicit OverlapCheck(HostMemory& memory) : memory(memory)
+		{
+			if (memory.buffersBusy.fetch_add(1) != 0)
+				memory.reportProblem("buffer-suite calls overlapped (the plug-in must serialise them)");
+			// Widen the window in which an unserialised caller would be caught.
+			std::this_thread::yield();
+		}
+		~OverlapCheck() { memory.buffersBusy.fetch_sub(1); }
 
-void HostMemory::Unlock(PSBuffer* buffer)
-{
-    OverlapCheck check(*this);
-    std::lock_guard<std::mutex> lock(mutex);
-    Block* block = FindBlock(buffer, "unlock");
-    if (!block)
-        return;
-    if (block->locks == 0) {
-        reportProblem("unlock of a buffer that is not locked");
-        return;
-    }
-    --block->locks;
-    ++statistics.unlocks;
-}
+	private:
+		HostMemory& memory;
+	};
 
-void HostMemory::Release(PSBuffer* buffer)
-{
-    OverlapCheck check(*this);
-    std::lock_guard<std::mutex> lock(mutex);
-    Block* block = FindBlock(buffer, "release");
-    if (!block)
-        return;
-    ++statistics.releases;
-    --statistics.live;
-    statistics.liveBytes -= static_cast<int64_t>(block->size);
-    blocks.erase(buffer);
-}
+	HostMemory::HostMemory(ProblemReporter reportProblem) : reportProblem(std::move(reportProblem))
+	{
+	}
 
-BufferStatistics HostMemory::Statistics() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return statistics;
-}
+	HostMemory::~HostMemory() = default;
 
-void HostMemory::ReportLeakedBuffers()
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!blocks.empty())
-        reportProblem(std::to_string(blocks.size()) + " host buffer(s) still allocated when the call ended");
-}
+	void HostMemory::RefuseAllocationsAfter(int granted, WPStatus status)
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		grantsLeft = granted;
+		refusalStatus = status;
+	}
 
-WPHandle HostMemory::NewHandle(std::string const& bytes)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    auto handle = std::make_unique<Handle>();
-    handle->storage.reset(new char[bytes.size() + 1]);
-    std::memcpy(handle->storage.get(), bytes.data(), bytes.size());
-    handle->storage[bytes.size()] = '\0';
-    handle->data = handle->storage.get();
-    handle->size = bytes.size();
-    WPHandle id = &handle->data;
-    handles.emplace(id, std::move(handle));
-    return id;
-}
+	WPStatus HostMemory::Allocate(uint64_t byteCount, PSBuffer** buffer, unsigned addressOffset)
+	{
+		OverlapCheck check(*this);
+		std::lock_guard<std::mutex> lock(mutex);
+		if (!buffer)
+		{
+			reportProblem("buffer allocation without a place for the buffer");
+			return kWPBadParameter;
+		}
+		*buffer = nullptr;
+		if (grantsLeft == 0)
+		{
+			++statistics.refusals;
+			return refusalStatus;
+		}
+		uint64_t const alignment = 64;
+		if (byteCount > std::numeric_limits<std::size_t>::max() - 2 * alignment)
+			return kWPOutOfMemory;
+		auto block = std::make_unique<Block>();
+		block->storage.reset(new (std::nothrow) unsigned char[byteCount + 2 * alignment]);
+		if (!block->storage)
+			return kWPOutOfMemory;
+		uintptr_t base = reinterpret_cast<uintptr_t>(block->storage.get());
+		uintptr_t aligned = (base + alignment - 1) / alignment * alignment;
+		block->address = reinterpret_cast<char*>(block->storage.get() + (aligned - base) + addressOffset % alignment);
+		block->size = byteCount;
+		std::memset(block->address, 0xA5, byteCount); // fresh host memory is not zeroed
+		// The handle the plug-in sees is the block's own address, opaque to it.
+		PSBuffer* id = reinterpret_cast<PSBuffer*>(block.get());
+		blocks.emplace(id, std::move(block));
+		*buffer = id;
+		if (grantsLeft > 0)
+			--grantsLeft;
+		++statistics.allocations;
+		++statistics.live;
+		statistics.liveBytes += static_cast<int64_t>(byteCount);
+		return kWPNoError;
+	}
 
-HostMemory::Handle* HostMemory::FindHandle(WPHandle handle, char const* operation)
-{
-    auto found = handles.find(handle);
-    if (found == handles.end()) {
-        reportProblem(std::string(operation) + " of a handle the host did not make (or already disposed)");
-        return nullptr;
-    }
-    return found->second.get();
-}
+	HostMemory::Block* HostMemory::FindBlock(PSBuffer* buffer, char const* operation)
+	{
+		auto found = blocks.find(buffer);
+		if (found == blocks.end())
+		{
+			reportProblem(std::string(operation) + " of a buffer the host did not allocate (or already released)");
+			return nullptr;
+		}
+		return found->second.get();
+	}
 
-char* HostMemory::LockHandle(WPHandle handle)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    Handle* found = FindHandle(handle, "lock");
-    if (!found)
-        return nullptr;
-    ++found->locks;
-    return found->data;
-}
+	char* HostMemory::Lock(PSBuffer* buffer)
+	{
+		OverlapCheck check(*this);
+		std::lock_guard<std::mutex> lock(mutex);
+		Block* block = FindBlock(buffer, "lock");
+		if (!block)
+			return nullptr;
+		++block->locks;
+		++statistics.locks;
+		return block->address;
+	}
 
-void HostMemory::UnlockHandle(WPHandle handle)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    Handle* found = FindHandle(handle, "unlock");
-    if (!found)
-        return;
-    if (found->locks == 0)
-        reportProblem("unlock of a handle that is not locked");
-    else
-        --found->locks;
-}
+	void HostMemory::Unlock(PSBuffer* buffer)
+	{
+		OverlapCheck check(*this);
+		std::lock_guard<std::mutex> lock(mutex);
+		Block* block = FindBlock(buffer, "unlock");
+		if (!block)
+			return;
+		if (block->locks == 0)
+		{
+			reportProblem("unlock of a buffer that is not locked");
+			return;
+		}
+		--block->locks;
+		++statistics.unlocks;
+	}
 
-int64_t HostMemory::HandleSize(WPHandle handle)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    Handle* found = FindHandle(handle, "size");
-    return found ? static_cast<int64_t>(found->size) : 0;
-}
+	void HostMemory::Release(PSBuffer* buffer)
+	{
+		OverlapCheck check(*this);
+		std::lock_guard<std::mutex> lock(mutex);
+		Block* block = FindBlock(buffer, "release");
+		if (!block)
+			return;
+		++statistics.releases;
+		--statistics.live;
+		statistics.liveBytes -= static_cast<int64_t>(block->size);
+		blocks.erase(buffer);
+	}
 
-void HostMemory::DisposeHandle(WPHandle handle)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    if (FindHandle(handle, "dispose"))
-        handles.erase(handle);
-}
+	BufferStatistics HostMemory::Statistics() const
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		return statistics;
+	}
 
-bool HostMemory::IsHandle(WPHandle handle) const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return handles.count(handle) != 0;
-}
+	void HostMemory::ReportLeakedBuffers()
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		if (!blocks.empty())
+			reportProblem(std::to_string(blocks.size()) + " host buffer(s) still allocated when the call ended");
+	}
 
-std::string HostMemory::HandleBytes(WPHandle handle) const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = handles.find(handle);
-    if (found == handles.end())
-        return std::string();
-    return std::string(found->second->data, found->second->size);
-}
+	WPHandle HostMemory::NewHandle(std::string const& bytes)
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		auto handle = std::make_unique<Handle>();
+		handle->storage.reset(new char[bytes.size() + 1]);
+		std::memcpy(handle->storage.get(), bytes.data(), bytes.size());
+		handle->storage[bytes.size()] = '\0';
+		handle->data = handle->storage.get();
+		handle->size = bytes.size();
+		WPHandle id = &handle->data;
+		handles.emplace(id, std::move(handle));
+		return id;
+	}
 
-int HostMemory::LiveHandles() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return static_cast<int>(handles.size());
-}
+	HostMemory::Handle* HostMemory::FindHandle(WPHandle handle, char const* operation)
+	{
+		auto found = handles.find(handle);
+		if (found == handles.end())
+		{
+			reportProblem(std::string(operation) + " of a handle the host did not make (or already disposed)");
+			return nullptr;
+		}
+		return found->second.get();
+	}
+
+	char* HostMemory::LockHandle(WPHandle handle)
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		Handle* found = FindHandle(handle, "lock");
+		if (!found)
+			return nullptr;
+		++found->locks;
+		return found->data;
+	}
+
+	void HostMemory::UnlockHandle(WPHandle handle)
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		Handle* found = FindHandle(handle, "unlock");
+		if (!found)
+			return;
+		if (found->locks == 0)
+			reportProblem("unlock of a handle that is not locked");
+		else
+			--found->locks;
+	}
+
+	int64_t HostMemory::HandleSize(WPHandle handle)
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		Handle* found = FindHandle(handle, "size");
+		return found ? static_cast<int64_t>(found->size) : 0;
+	}
+
+	void HostMemory::DisposeHandle(WPHandle handle)
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		if (FindHandle(handle, "dispose"))
+			handles.erase(handle);
+	}
+
+	bool HostMemory::IsHandle(WPHandle handle) const
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		return handles.count(handle) != 0;
+	}
+
+	std::string HostMemory::HandleBytes(WPHandle handle) const
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		auto found = handles.find(handle);
+		if (found == handles.end())
+			return std::string();
+		return std::string(found->second->data, found->second->size);
+	}
+
+	int HostMemory::LiveHandles() const
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		return static_cast<int>(handles.size());
+	}
 
 } // namespace WendaleHost

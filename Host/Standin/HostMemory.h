@@ -13,52 +13,54 @@
 #include <mutex>
 #include <string>
 
-namespace WendaleHost {
+namespace WendaleHost
+{
 
-class HostMemory {
-public:
-    using ProblemReporter = std::function<void(std::string const&)>;
-    explicit HostMemory(ProblemReporter reportProblem);
-    ~HostMemory();
+	class HostMemory
+	{
+	public:
+		using ProblemReporter = std::function<void(std::string const&)>;
+		explicit HostMemory(ProblemReporter reportProblem);
+		~HostMemory();
 
-    // Buffer suite. Allocation can be refused by injection: `granted` more blocks are
-    // given (-1: no limit), then the status is answered.
-    void RefuseAllocationsAfter(int granted, WPStatus status);
-    WPStatus Allocate(uint64_t byteCount, PSBuffer** buffer, unsigned addressOffset);
-    char* Lock(PSBuffer* buffer);
-    void Unlock(PSBuffer* buffer);
-    void Release(PSBuffer* buffer);
-    BufferStatistics Statistics() const;
-    // Reports the blocks still allocated (a filter call must free what it allocates).
-    void ReportLeakedBuffers();
+		// Buffer suite. Allocation can be refused by injection: `granted` more blocks are
+		// given (-1: no limit), then the status is answered.
+		void RefuseAllocationsAfter(int granted, WPStatus status);
+		WPStatus Allocate(uint64_t byteCount, PSBuffer** buffer, unsigned addressOffset);
+		char* Lock(PSBuffer* buffer);
+		void Unlock(PSBuffer* buffer);
+		void Release(PSBuffer* buffer);
+		BufferStatistics Statistics() const;
+		// Reports the blocks still allocated (a filter call must free what it allocates).
+		void ReportLeakedBuffers();
 
-    // Handles.
-    WPHandle NewHandle(std::string const& bytes);
-    char* LockHandle(WPHandle handle);
-    void UnlockHandle(WPHandle handle);
-    int64_t HandleSize(WPHandle handle);
-    void DisposeHandle(WPHandle handle);
-    bool IsHandle(WPHandle handle) const;
-    std::string HandleBytes(WPHandle handle) const;  // empty for an unknown handle
-    int LiveHandles() const;
+		// Handles.
+		WPHandle NewHandle(std::string const& bytes);
+		char* LockHandle(WPHandle handle);
+		void UnlockHandle(WPHandle handle);
+		int64_t HandleSize(WPHandle handle);
+		void DisposeHandle(WPHandle handle);
+		bool IsHandle(WPHandle handle) const;
+		std::string HandleBytes(WPHandle handle) const; // empty for an unknown handle
+		int LiveHandles() const;
 
-private:
-    struct Block;
-    struct Handle;
-    class OverlapCheck;
+	private:
+		struct Block;
+		struct Handle;
+		class OverlapCheck;
 
-    Block* FindBlock(PSBuffer* buffer, char const* operation);
-    Handle* FindHandle(WPHandle handle, char const* operation);
+		Block* FindBlock(PSBuffer* buffer, char const* operation);
+		Handle* FindHandle(WPHandle handle, char const* operation);
 
-    ProblemReporter reportProblem;
-    mutable std::mutex mutex;
-    std::atomic<int> buffersBusy{0};
-    std::map<PSBuffer*, std::unique_ptr<Block>> blocks;
-    std::map<WPHandle, std::unique_ptr<Handle>> handles;
-    BufferStatistics statistics;
-    int grantsLeft = -1;
-    WPStatus refusalStatus = kWPOutOfMemory;
-};
+		ProblemReporter reportProblem;
+		mutable std::mutex mutex;
+		std::atomic<int> buffersBusy{0};
+		std::map<PSBuffer*, std::unique_ptr<Block>> blocks;
+		std::map<WPHandle, std::unique_ptr<Handle>> handles;
+		BufferStatistics statistics;
+		int grantsLeft = -1;
+		WPStatus refusalStatus = kWPOutOfMemory;
+	};
 
 } // namespace WendaleHost
 

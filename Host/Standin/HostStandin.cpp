@@ -7,305 +7,353 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace WendaleHost {
-
-namespace {
-
-// A plug-in that keeps asking for data after this many continue calls is stuck.
-int const continueLimit = 1 << 20;
-
-bool OpenWithInternetConfig(std::string const& address)
+namespace WendaleHost
 {
+
+	namespace
+	{
+
+		// A plug-in that keeps asking for data after this many continue calls is stuck.
+		int const continueLimit = 1 << 20;
+
+		bool OpenWithInternetConfig(std::string const& address)
+		{
 #if WENDALE_HOST_HAS_URL_OPENER
-    ICInstance instance = nullptr;
-    if (ICStart(&instance, MakeFourCharCode("WNDH")) != noErr)
-        return false;
-    OSStatus const status = ICLaunchURL(instance, nullptr, address.data(), static_cast<long>(address.size()),
-                                        nullptr, nullptr);
-    ICStop(instance);
-    return status == noErr;
+			ICInstance instance = nullptr;
+			if (ICStart(&instance, MakeFourCharCode("WNDH")) != noErr)
+				return false;
+			OSStatus const status =
+				ICLaunchURL(instance, nullptr, address.data(), static_cast<long>(address.size()), nullptr, nullptr);
+			ICStop(instance);
+			return status == noErr;
 #else
-    (void)address;
-    return false;
+			(void)address;
+			return false;
 #endif
-}
+		}
 
-Rect Narrow(VRect const& r)
-{
-    return Rect{static_cast<int16_t>(r.top), static_cast<int16_t>(r.left), static_cast<int16_t>(r.bottom),
-                static_cast<int16_t>(r.right)};
-}
+		Rect Narrow(VRect const& r)
+		{
+			return Rect{static_cast<int16_t>(r.top), static_cast<int16_t>(r.left), static_cast<int16_t>(r.bottom),
+						static_cast<int16_t>(r.right)};
+		}
 
-bool IsEmpty(VRect const& r)
-{
-    return r.bottom <= r.top || r.right <= r.left;
-}
+		bool IsEmpty(VRect const& r)
+		{
+			return r.bottom <= r.top || r.right <= r.left;
+		}
 
-// result may be the source itself: each sample is read before it is written.
-template <typename Sample>
-void BlendThroughSelection(Document const& source, Document const& destination, Document& result)
-{
-    int const planes = source.Planes();
-    for (int y = 0; y < source.Height(); ++y) {
-        auto const* s = reinterpret_cast<Sample const*>(source.Data() + y * source.RowBytes());
-        auto const* d = reinterpret_cast<Sample const*>(destination.Data() + y * destination.RowBytes());
-        auto* r = reinterpret_cast<Sample*>(result.Data() + y * result.RowBytes());
-        for (int x = 0; x < source.Width(); ++x) {
-            uint32_t const m = source.SelectionAt(x, y);
-            for (int k = 0; k < planes; ++k, ++s, ++d, ++r)
-                *r = static_cast<Sample>((uint32_t{*s} * (255 - m) + uint32_t{*d} * m + 127) / 255);
-        }
-    }
-}
+		// result may be the source itself: each sample is read before it is written.
+		template <typename Sample>
+		void BlendThroughSelection(Document const& source, Document const& destination, Document& result)
+		{
+			int const planes = source.Planes();
+			for (int y = 0; y < source.Height(); ++y)
+			{
+				auto const* s = reinterpret_cast<Sample const*>(source.Data() + y * source.RowBytes());
+				auto const* d = reinterpret_cast<Sample const*>(destination.Data() + y * destination.RowBytes());
+				auto* r = reinterpret_cast<Sample*>(result.Data() + y * result.RowBytes());
+				for (int x = 0; x < source.Width(); ++x)
+				{
+					uint32_t const m = source.SelectionAt(x, y);
+					for (int k = 0; k < planes; ++k, ++s, ++d, ++r)
+						*r = static_cast<Sample>((uint32_t{*s} * (255 - m) + uint32_t{*d} * m + 127) / 255);
+				}
+			}
+		}
 
-} // namespace
+	} // namespace
 
-HostStandin::Internals::Internals(HostStandin& host)
-    : host(host), memory([this](std::string const& what) { Problem(what); }), urlOpener(OpenWithInternetConfig)
-{
-}
+	HostStandin::Internals::Internals(HostStandin& host)
+		: host(host), memory([this](std::string const& what) { Problem(what); }), urlOpener(OpenWithInternetConfig)
+	{
+	}
 
-void HostStandin::Internals::Problem(std::string const& what)
-{
-    std::lock_guard<std::mutex> lock(problemMutex);
-    problems.push_back(what);
-}
+	void HostStandin::Internals::Problem(std::string const& what)
+	{
+		std::lock_guard<std::mutex> lock(problemMutex);
+		problems.push_back(what);
+	}
 
-HostStandin::HostStandin(Document& document, HostOptions options)
-    : document(document), options(std::move(options))
-{
-    if (ActiveHost())
-        throw std::logic_error("only one host stand-in may exist at a time");
-    if (this->options.bufferAddressOffset >= 64)
-        throw std::invalid_argument("the buffer address offset must be below 64");
-    inner = std::make_unique<Internals>(*this);
-    SetActiveHost(this);
-}
+	HostStandin::HostStandin(Document& document, HostOptions options) : document(document), options(std::move(options))
+	{
+		if (ActiveHost())
+			throw std::logic_error("only one host stand-in may exist at a time");
+		if (this->options.bufferAddressOffset >= 64)
+			throw std::invalid_argument("the buffer address offset must be below 64");
+		inner = std::make_unique<Internals>(*this);
+		SetActiveHost(this);
+	}
 
-HostStandin::~HostStandin()
-{
-    SetActiveHost(nullptr);
-}
+	HostStandin::~HostStandin()
+	{
+		SetActiveHost(nullptr);
+	}
 
-void HostStandin::BeginRun()
-{
-    if (!options.bigDocument && (document.Width() > INT16_MAX || document.Height() > INT16_MAX))
-        throw std::runtime_error("a document this large needs big-document coordinates");
-    Internals& in = *inner;
-    in.source = &document;
-    in.destination = std::make_unique<Document>(document);
-    in.exchange = std::make_unique<ImageExchange>(*in.source, *in.destination, record, bigDocument, options,
-                                                  in.commits, [&in](std::string const& what) { in.Problem(what); });
-    in.advances.clear();
-    in.commits.clear();
-    in.progressReports.clear();
-    in.abortPolls = 0;
-    in.propertyRequests.clear();
-    in.displayCalls.clear();
-    in.openedURLs.clear();
-    in.recordedDescriptor.reset();
-    in.advanceCount = 0;
+	void HostStandin::BeginRun()
+	{
+		if (!options.bigDocument && (document.Width() > INT16_MAX || document.Height() > INT16_MAX))
+			throw std::runtime_error("a document this large needs big-document coordinates");
+		Internals& in = *inner;
+		in.source = &document;
+		in.destination = std::make_unique<Document>(document);
+		in.exchange = std::make_unique<ImageExchange>(*in.source, *in.destination, record, bigDocument, options,
+													  in.commits, [&in](std::string const& what) { in.Problem(what); });
+		in.advances.clear();
+		in.commits.clear();
+		in.progressReports.clear();
+		in.abortPolls = 0;
+		in.propertyRequests.clear();
+		in.displayCalls.clear();
+		in.openedURLs.clear();
+		in.recordedDescriptor.reset();
+		in.advanceCount = 0;
 
-    VRect const filterRect = document.FilterRect();
-    record = FilterRecord{};
-    InstallCallbacks(*this);
-    record.imageSize = WPSize16{static_cast<int16_t>(document.Width()), static_cast<int16_t>(document.Height())};
-    record.planes = static_cast<int16_t>(document.Planes());
-    record.imageMode = document.Mode();
-    record.inLayerPlanes = 0;
-    record.inNonLayerPlanes = static_cast<int16_t>(document.ColourPlanes());
-    record.filterRect = Narrow(filterRect);
-    record.hostSupportsPadding = options.hostSupportsPadding ? 1 : 0;
-    record.platformData = options.platformData;
-    record.hostSignature = options.hostSignature;
-    record.haveMask = document.HasSelection() ? 1 : 0;
+		VRect const filterRect = document.FilterRect();
+		record = FilterRecord{};
+		InstallCallbacks(*this);
+		record.imageSize = WPSize16{static_cast<int16_t>(document.Width()), static_cast<int16_t>(document.Height())};
+		record.planes = static_cast<int16_t>(document.Planes());
+		record.imageMode = document.Mode();
+		record.inLayerPlanes = 0;
+		record.inNonLayerPlanes = static_cast<int16_t>(document.ColourPlanes());
+		record.filterRect = Narrow(filterRect);
+		record.hostSupportsPadding = options.hostSupportsPadding ? 1 : 0;
+		record.platformData = options.platformData;
+		record.hostSignature = options.hostSignature;
+		record.haveMask = document.HasSelection() ? 1 : 0;
 
-    bigDocument = WPBigDocumentData{};
-    bigDocument.imageSize = WPSize32{document.Width(), document.Height()};
-    bigDocument.filterRect = filterRect;
-    record.bigDocumentData = options.bigDocument ? &bigDocument : nullptr;
+		bigDocument = WPBigDocumentData{};
+		bigDocument.imageSize = WPSize32{document.Width(), document.Height()};
+		bigDocument.filterRect = filterRect;
+		record.bigDocumentData = options.bigDocument ? &bigDocument : nullptr;
 
-    descriptorBlock = WPDescriptorParameters{};
-    descriptorBlock.version = 1;
-    descriptorBlock.playInfo = options.playInfo;
-    descriptorBlock.recordInfo = -1;  // not yet said by the plug-in
-    descriptorBlock.writeProcs = &in.writeProcs;
-    descriptorBlock.readProcs = &in.readProcs;
-    if (options.descriptor)
-        descriptorBlock.descriptor = in.memory.NewHandle(options.descriptor->ToText());
-    in.givenDescriptor = descriptorBlock.descriptor;
-    record.descriptorParameters = options.descriptorBlock ? &descriptorBlock : nullptr;
+		descriptorBlock = WPDescriptorParameters{};
+		descriptorBlock.version = 1;
+		descriptorBlock.playInfo = options.playInfo;
+		descriptorBlock.recordInfo = -1; // not yet said by the plug-in
+		descriptorBlock.writeProcs = &in.writeProcs;
+		descriptorBlock.readProcs = &in.readProcs;
+		if (options.descriptor)
+			descriptorBlock.descriptor = in.memory.NewHandle(options.descriptor->ToText());
+		in.givenDescriptor = descriptorBlock.descriptor;
+		record.descriptorParameters = options.descriptorBlock ? &descriptorBlock : nullptr;
 
-    aboutRecord = AboutRecord{options.platformData, &in.basicSuite};
-}
+		aboutRecord = AboutRecord{options.platformData, &in.basicSuite};
+	}
 
-void HostStandin::ClearRequests()
-{
-    record.inRect = record.outRect = record.maskRect = Rect{0, 0, 0, 0};
-    bigDocument.inRect = bigDocument.outRect = bigDocument.maskRect = VRect{0, 0, 0, 0};
-    record.inputRate = record.maskRate = 0;
-    record.inLoPlane = record.inHiPlane = record.outLoPlane = record.outHiPlane = 0;
-    record.inData = record.outData = record.maskData = nullptr;
-    record.inRowBytes = record.outRowBytes = record.maskRowBytes = 0;
-    record.inColumnBytes = record.inPlaneBytes = record.outColumnBytes = record.outPlaneBytes = 0;
-    record.inputPadding = 0;
-    inner->exchange->Forget();
-}
+	void HostStandin::ClearRequests()
+	{
+		record.inRect = record.outRect = record.maskRect = Rect{0, 0, 0, 0};
+		bigDocument.inRect = bigDocument.outRect = bigDocument.maskRect = VRect{0, 0, 0, 0};
+		record.inputRate = record.maskRate = 0;
+		record.inLoPlane = record.inHiPlane = record.outLoPlane = record.outHiPlane = 0;
+		record.inData = record.outData = record.maskData = nullptr;
+		record.inRowBytes = record.outRowBytes = record.maskRowBytes = 0;
+		record.inColumnBytes = record.inPlaneBytes = record.outColumnBytes = record.outPlaneBytes = 0;
+		record.inputPadding = 0;
+		inner->exchange->Forget();
+	}
 
-short HostStandin::Call(PluginBundle const& plugin, short selector)
-{
-    Internals& in = *inner;
-    if (!in.exchange || !in.source)
-        BeginRun();
-    if (selector != kWPSelectorContinue)
-        ClearRequests();
-    in.inCall = true;
-    in.callingThread = std::this_thread::get_id();
-    short result = 0;
-    long data = 0;
-    FilterRecord* block = selector == kWPSelectorAbout ? reinterpret_cast<FilterRecord*>(&aboutRecord) : &record;
-    try {
-        plugin.EntryPoint()(selector, block, &data, &result);
-    } catch (...) {
-        in.Problem("an exception escaped the entry point");
-        result = kWPErrorReported;
-    }
-    AfterCall();
-    return result;
-}
+	short HostStandin::Call(PluginBundle const& plugin, short selector)
+	{
+		Internals& in = *inner;
+		if (!in.exchange || !in.source)
+			BeginRun();
+		if (selector != kWPSelectorContinue)
+			ClearRequests();
+		in.inCall = true;
+		in.callingThread = std::this_thread::get_id();
+		short result = 0;
+		long data = 0;
+		FilterRecord* block = selector == kWPSelectorAbout ? reinterpret_cast<FilterRecord*>(&aboutRecord) : &record;
+		try
+		{
+			plugin.EntryPoint()(selector, block, &data, &result);
+		}
+		catch (...)
+		{
+			in.Problem("an exception escaped the entry point");
+			result = kWPErrorReported;
+		}
+		AfterCall();
+		return result;
+	}
 
-void HostStandin::AfterCall()
-{
-    Internals& in = *inner;
-    in.exchange->CommitOutput();
-    in.memory.ReportLeakedBuffers();
-    ForgetDescriptorTokens(in);
-    if (in.suiteAcquisitions != 0) {
-        in.Problem("suites still acquired when the call ended");
-        in.suiteAcquisitions = 0;
-    }
-    in.inCall = false;
-}
+	void HostStandin::AfterCall()
+	{
+		Internals& in = *inner;
+		in.exchange->CommitOutput();
+		in.memory.ReportLeakedBuffers();
+		ForgetDescriptorTokens(in);
+		if (in.suiteAcquisitions != 0)
+		{
+			in.Problem("suites still acquired when the call ended");
+			in.suiteAcquisitions = 0;
+		}
+		in.inCall = false;
+	}
 
-bool HostStandin::RecordAsksForData() const
-{
-    AdvanceRequest const request = inner->exchange->CurrentRequest();
-    return !IsEmpty(request.inRect) || !IsEmpty(request.outRect) || !IsEmpty(request.maskRect);
-}
+	bool HostStandin::RecordAsksForData() const
+	{
+		AdvanceRequest const request = inner->exchange->CurrentRequest();
+		return !IsEmpty(request.inRect) || !IsEmpty(request.outRect) || !IsEmpty(request.maskRect);
+	}
 
-short HostStandin::Run(PluginBundle const& plugin)
-{
-    EndRun(false);
-    BeginRun();
-    bool const wantsDialog = !options.descriptorBlock || options.playInfo == kWPPlayWithDialog;
-    short result = wantsDialog ? Call(plugin, kWPSelectorParameters) : short{0};
-    if (result == 0)
-        result = Call(plugin, kWPSelectorPrepare);
-    if (result == 0)
-        result = Call(plugin, kWPSelectorStart);
-    for (int continues = 0; result == 0 && RecordAsksForData(); ++continues) {
-        if (continues == continueLimit) {
-            inner->Problem("the plug-in kept asking for data");
-            result = kWPBadParameter;
-            break;
-        }
-        std::string why;
-        WPStatus const status = inner->exchange->Advance(why);
-        if (status != kWPNoError) {
-            inner->Problem("the host could not serve the request: " + why);
-            result = status;
-            break;
-        }
-        result = Call(plugin, kWPSelectorContinue);
-    }
-    if (result == 0)
-        result = Call(plugin, kWPSelectorFinish);
-    EndRun(result == 0);
-    return result;
-}
+	short HostStandin::Run(PluginBundle const& plugin)
+	{
+		EndRun(false);
+		BeginRun();
+		bool const wantsDialog = !options.descriptorBlock || options.playInfo == kWPPlayWithDialog;
+		short result = wantsDialog ? Call(plugin, kWPSelectorParameters) : short{0};
+		if (result == 0)
+			result = Call(plugin, kWPSelectorPrepare);
+		if (result == 0)
+			result = Call(plugin, kWPSelectorStart);
+		for (int continues = 0; result == 0 && RecordAsksForData(); ++continues)
+		{
+			if (continues == continueLimit)
+			{
+				inner->Problem("the plug-in kept asking for data");
+				result = kWPBadParameter;
+				break;
+			}
+			std::string why;
+			WPStatus const status = inner->exchange->Advance(why);
+			if (status != kWPNoError)
+			{
+				inner->Problem("the host could not serve the request: " + why);
+				result = status;
+				break;
+			}
+			result = Call(plugin, kWPSelectorContinue);
+		}
+		if (result == 0)
+			result = Call(plugin, kWPSelectorFinish);
+		EndRun(result == 0);
+		return result;
+	}
 
-void HostStandin::EndRun(bool applyOutput)
-{
-    Internals& in = *inner;
-    if (!in.source)
-        return;
-    WPHandle const held = options.descriptorBlock ? descriptorBlock.descriptor : nullptr;
-    if (held) {
-        if (in.memory.IsHandle(held)) {
-            try {
-                in.recordedDescriptor = Descriptor::FromText(in.memory.HandleBytes(held));
-            } catch (std::runtime_error const&) {
-                in.Problem("the scripting block holds a handle that is not a descriptor");
-            }
-            in.memory.DisposeHandle(held);
-        } else {
-            in.Problem("the scripting block holds a handle the host did not make (or one already disposed)");
-        }
-        descriptorBlock.descriptor = nullptr;
-    }
-    if (applyOutput) {
-        if (!in.source->HasSelection())
-            std::memcpy(document.Data(), in.destination->Data(), document.RowBytes() * document.Height());
-        else if (document.BytesPerSample() == 1)
-            BlendThroughSelection<uint8_t>(*in.source, *in.destination, document);
-        else
-            BlendThroughSelection<uint16_t>(*in.source, *in.destination, document);
-    }
-    in.userAbort = false;
-    // The destination stays for inspection until the next run.
-    in.exchange.reset();
-    in.source = nullptr;
-    in.lastDestination = std::move(in.destination);
-}
+	void HostStandin::EndRun(bool applyOutput)
+	{
+		Internals& in = *inner;
+		if (!in.source)
+			return;
+		WPHandle const held = options.descriptorBlock ? descriptorBlock.descriptor : nullptr;
+		if (held)
+		{
+			if (in.memory.IsHandle(held))
+			{
+				try
+				{
+					in.recordedDescriptor = Descriptor::FromText(in.memory.HandleBytes(held));
+				}
+				catch (std::runtime_error const&)
+				{
+					in.Problem("the scripting block holds a handle that is not a descriptor");
+				}
+				in.memory.DisposeHandle(held);
+			}
+			else
+			{
+				in.Problem("the scripting block holds a handle the host did not make (or one already disposed)");
+			}
+			descriptorBlock.descriptor = nullptr;
+		}
+		if (applyOutput)
+		{
+			if (!in.source->HasSelection())
+				std::memcpy(document.Data(), in.destination->Data(), document.RowBytes() * document.Height());
+			else if (document.BytesPerSample() == 1)
+				BlendThroughSelection<uint8_t>(*in.source, *in.destination, document);
+			else
+				BlendThroughSelection<uint16_t>(*in.source, *in.destination, document);
+		}
+		in.userAbort = false;
+		// The destination stays for inspection until the next run.
+		in.exchange.reset();
+		in.source = nullptr;
+		in.lastDestination = std::move(in.destination);
+	}
 
-void HostStandin::AbortAfterProgressReports(int count)
-{
-    inner->abortAfterReports = count;
-}
+	void HostStandin::AbortAfterProgressReports(int count)
+	{
+		inner->abortAfterReports = count;
+	}
 
-void HostStandin::RequestAbort()
-{
-    inner->userAbort.store(true);
-}
+	void HostStandin::RequestAbort()
+	{
+		inner->userAbort.store(true);
+	}
 
-void HostStandin::RefuseAllocationsAfter(int granted, WPStatus status)
-{
-    inner->memory.RefuseAllocationsAfter(granted, status);
-}
+	void HostStandin::RefuseAllocationsAfter(int granted, WPStatus status)
+	{
+		inner->memory.RefuseAllocationsAfter(granted, status);
+	}
 
-void HostStandin::FailAdvanceState(int callNumber, WPStatus status)
-{
-    inner->advanceFailures[callNumber] = status;
-}
+	void HostStandin::FailAdvanceState(int callNumber, WPStatus status)
+	{
+		inner->advanceFailures[callNumber] = status;
+	}
 
-void HostStandin::SetURLOpener(std::function<bool(std::string const&)> opener)
-{
-    inner->urlOpener = std::move(opener);
-}
+	void HostStandin::SetURLOpener(std::function<bool(std::string const&)> opener)
+	{
+		inner->urlOpener = std::move(opener);
+	}
 
-Document const& HostStandin::Destination() const
-{
-    Document const* d = inner->destination ? inner->destination.get() : inner->lastDestination.get();
-    if (!d)
-        throw std::logic_error("no run has begun");
-    return *d;
-}
+	Document const& HostStandin::Destination() const
+	{
+		Document const* d = inner->destination ? inner->destination.get() : inner->lastDestination.get();
+		if (!d)
+			throw std::logic_error("no run has begun");
+		return *d;
+	}
 
-std::vector<AdvanceRequest> const& HostStandin::Advances() const { return inner->advances; }
-std::vector<VRect> const& HostStandin::Commits() const { return inner->commits; }
-std::vector<std::pair<int32_t, int32_t>> const& HostStandin::ProgressReports() const { return inner->progressReports; }
-int HostStandin::AbortPolls() const { return inner->abortPolls; }
-BufferStatistics HostStandin::Buffers() const { return inner->memory.Statistics(); }
-int HostStandin::LiveHandles() const { return inner->memory.LiveHandles(); }
-std::vector<PropertyRequest> const& HostStandin::PropertyRequests() const { return inner->propertyRequests; }
-std::vector<DisplayCall> const& HostStandin::DisplayCalls() const { return inner->displayCalls; }
-std::vector<std::string> const& HostStandin::OpenedURLs() const { return inner->openedURLs; }
-std::optional<Descriptor> const& HostStandin::RecordedDescriptor() const { return inner->recordedDescriptor; }
+	std::vector<AdvanceRequest> const& HostStandin::Advances() const
+	{
+		return inner->advances;
+	}
+	std::vector<VRect> const& HostStandin::Commits() const
+	{
+		return inner->commits;
+	}
+	std::vector<std::pair<int32_t, int32_t>> const& HostStandin::ProgressReports() const
+	{
+		return inner->progressReports;
+	}
+	int HostStandin::AbortPolls() const
+	{
+		return inner->abortPolls;
+	}
+	BufferStatistics HostStandin::Buffers() const
+	{
+		return inner->memory.Statistics();
+	}
+	int HostStandin::LiveHandles() const
+	{
+		return inner->memory.LiveHandles();
+	}
+	std::vector<PropertyRequest> const& HostStandin::PropertyRequests() const
+	{
+		return inner->propertyRequests;
+	}
+	std::vector<DisplayCall> const& HostStandin::DisplayCalls() const
+	{
+		return inner->displayCalls;
+	}
+	std::vector<std::string> const& HostStandin::OpenedURLs() const
+	{
+		return inner->openedURLs;
+	}
+	std::optional<Descriptor> const& HostStandin::RecordedDescriptor() const
+	{
+		return inner->recordedDescriptor;
+	}
 
-std::vector<std::string> HostStandin::Problems() const
-{
-    std::lock_guard<std::mutex> lock(inner->problemMutex);
-    return inner->problems;
-}
+	std::vector<std::string> HostStandin::Problems() const
+	{
+		std::lock_guard<std::mutex> lock(inner->problemMutex);
+		return inner->problems;
+	}
 
 } // namespace WendaleHost

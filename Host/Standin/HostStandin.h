@@ -30,128 +30,135 @@
 #include <string>
 #include <vector>
 
-namespace WendaleHost {
+namespace WendaleHost
+{
 
-struct HostOptions {
-    bool bigDocument = false;                       // offer 32-bit coordinates
-    bool descriptorBlock = true;                    // offer a scripting-parameters block
-    int16_t playInfo = kWPPlayWithDialog;           // what the block asks for
-    std::optional<Descriptor> descriptor;           // the descriptor handed to the plug-in (a replay)
-    bool hostSupportsPadding = true;                // input outside the image is filled by edge replication
-    int32_t extraRowBytes = 0;                      // unused bytes at the end of every delivered row
-    unsigned bufferAddressOffset = 8;               // host memory lies this many bytes above a 64-byte boundary (< 64)
-    uint32_t hostSignature = WP_FOURCC('W', 'N', 'D', 'H');
-    bool offerDisplayPixels = true;                 // offer the display-pixels callback
-    void* platformData = nullptr;                   // the drawing context handed to display pixels
-    // Told of every progress report as it is made (on the host's calling thread).
-    std::function<void(int32_t done, int32_t total)> progressListener;
-};
+	struct HostOptions
+	{
+		bool bigDocument = false; // offer 32-bit coordinates
+		bool descriptorBlock = true; // offer a scripting-parameters block
+		int16_t playInfo = kWPPlayWithDialog; // what the block asks for
+		std::optional<Descriptor> descriptor; // the descriptor handed to the plug-in (a replay)
+		bool hostSupportsPadding = true; // input outside the image is filled by edge replication
+		int32_t extraRowBytes = 0; // unused bytes at the end of every delivered row
+		unsigned bufferAddressOffset = 8; // host memory lies this many bytes above a 64-byte boundary (< 64)
+		uint32_t hostSignature = WP_FOURCC('W', 'N', 'D', 'H');
+		bool offerDisplayPixels = true; // offer the display-pixels callback
+		void* platformData = nullptr; // the drawing context handed to display pixels
+		// Told of every progress report as it is made (on the host's calling thread).
+		std::function<void(int32_t done, int32_t total)> progressListener;
+	};
 
-// What the record asked for at one advance-state call (in the coordinate width in use).
-struct AdvanceRequest {
-    VRect inRect;
-    WPSamplingRate inputRate;
-    int16_t inLoPlane, inHiPlane;
-    VRect outRect;
-    int16_t outLoPlane, outHiPlane;
-    VRect maskRect;
-    WPSamplingRate maskRate;
-    WPStatus status;  // what the call answered
-};
+	// What the record asked for at one advance-state call (in the coordinate width in use).
+	struct AdvanceRequest
+	{
+		VRect inRect;
+		WPSamplingRate inputRate;
+		int16_t inLoPlane, inHiPlane;
+		VRect outRect;
+		int16_t outLoPlane, outHiPlane;
+		VRect maskRect;
+		WPSamplingRate maskRate;
+		WPStatus status; // what the call answered
+	};
 
-struct DisplayCall {
-    WPPixelMap map;
-    VRect srcRect;
-    int32_t dstRow, dstColumn;
-    void* platformContext;
-    std::vector<uint8_t> pixels;  // the samples of srcRect, row by row, the mode's channels
-    WPStatus status;
-};
+	struct DisplayCall
+	{
+		WPPixelMap map;
+		VRect srcRect;
+		int32_t dstRow, dstColumn;
+		void* platformContext;
+		std::vector<uint8_t> pixels; // the samples of srcRect, row by row, the mode's channels
+		WPStatus status;
+	};
 
-struct PropertyRequest {
-    uint32_t signature, key;
-    int32_t index;
-    WPStatus status;
-};
+	struct PropertyRequest
+	{
+		uint32_t signature, key;
+		int32_t index;
+		WPStatus status;
+	};
 
-struct BufferStatistics {
-    int allocations = 0;   // granted
-    int refusals = 0;      // refused by injection
-    int locks = 0;
-    int unlocks = 0;
-    int releases = 0;
-    int live = 0;          // allocated and not released
-    int64_t liveBytes = 0;
-};
+	struct BufferStatistics
+	{
+		int allocations = 0; // granted
+		int refusals = 0; // refused by injection
+		int locks = 0;
+		int unlocks = 0;
+		int releases = 0;
+		int live = 0; // allocated and not released
+		int64_t liveBytes = 0;
+	};
 
-class HostStandin {
-public:
-    // The document is the caller's and must outlive the stand-in; during a run it is the
-    // source of the input and must not be changed.
-    explicit HostStandin(Document& document, HostOptions options = {});
-    ~HostStandin();
-    HostStandin(HostStandin const&) = delete;
-    HostStandin& operator=(HostStandin const&) = delete;
+	class HostStandin
+	{
+	public:
+		// The document is the caller's and must outlive the stand-in; during a run it is the
+		// source of the input and must not be changed.
+		explicit HostStandin(Document& document, HostOptions options = {});
+		~HostStandin();
+		HostStandin(HostStandin const&) = delete;
+		HostStandin& operator=(HostStandin const&) = delete;
 
-    HostOptions& Options() { return options; }
+		HostOptions& Options() { return options; }
 
-    // A whole filter run as the host makes it: parameters (when the dialog is wanted),
-    // prepare, start, continue while the record still asks for data, finish; stops at
-    // the first non-zero result and answers it. On success the document receives the
-    // output blended through the selection.
-    short Run(PluginBundle const& plugin);
-    // One call of the entry point, inside the current run (a run is begun when none is).
-    // The record's requests and data are cleared first, except for continue.
-    short Call(PluginBundle const& plugin, short selector);
-    // Ends the current run: the descriptor the block holds is recorded and, when asked,
-    // the committed output is blended into the document through the selection.
-    void EndRun(bool applyOutput = true);
+		// A whole filter run as the host makes it: parameters (when the dialog is wanted),
+		// prepare, start, continue while the record still asks for data, finish; stops at
+		// the first non-zero result and answers it. On success the document receives the
+		// output blended through the selection.
+		short Run(PluginBundle const& plugin);
+		// One call of the entry point, inside the current run (a run is begun when none is).
+		// The record's requests and data are cleared first, except for continue.
+		short Call(PluginBundle const& plugin, short selector);
+		// Ends the current run: the descriptor the block holds is recorded and, when asked,
+		// the committed output is blended into the document through the selection.
+		void EndRun(bool applyOutput = true);
 
-    // Injections.
-    void AbortAfterProgressReports(int count);  // abort answers true once count reports were made
-    void RequestAbort();                        // abort answers true from now on (async-signal-safe)
-    void RefuseAllocationsAfter(int granted, WPStatus status = kWPOutOfMemory);  // -1: never refuse
-    void FailAdvanceState(int callNumber, WPStatus status);  // the n-th advance of the run (from 1) answers status
-    void SetURLOpener(std::function<bool(std::string const&)> opener);
+		// Injections.
+		void AbortAfterProgressReports(int count); // abort answers true once count reports were made
+		void RequestAbort(); // abort answers true from now on (async-signal-safe)
+		void RefuseAllocationsAfter(int granted, WPStatus status = kWPOutOfMemory); // -1: never refuse
+		void FailAdvanceState(int callNumber, WPStatus status); // the n-th advance of the run (from 1) answers status
+		void SetURLOpener(std::function<bool(std::string const&)> opener);
 
-    // Observations.
-    FilterRecord& Record() { return record; }
-    WPBigDocumentData& BigDocumentData() { return bigDocument; }
-    WPDescriptorParameters& DescriptorBlock() { return descriptorBlock; }
-    Document const& Destination() const;   // the source with every committed output
-    std::vector<AdvanceRequest> const& Advances() const;
-    std::vector<VRect> const& Commits() const;  // each output buffer handed back, in order
-    std::vector<std::pair<int32_t, int32_t>> const& ProgressReports() const;
-    int AbortPolls() const;
-    BufferStatistics Buffers() const;
-    int LiveHandles() const;
-    std::vector<PropertyRequest> const& PropertyRequests() const;
-    std::vector<DisplayCall> const& DisplayCalls() const;
-    std::vector<std::string> const& OpenedURLs() const;
-    // The descriptor the scripting block held when the last run ended (none when empty).
-    std::optional<Descriptor> const& RecordedDescriptor() const;
-    // Protocol misuse seen: overlapping calls, leaks, unknown handles, calls from the
-    // wrong thread or outside a call, unbalanced suites...
-    std::vector<std::string> Problems() const;
+		// Observations.
+		FilterRecord& Record() { return record; }
+		WPBigDocumentData& BigDocumentData() { return bigDocument; }
+		WPDescriptorParameters& DescriptorBlock() { return descriptorBlock; }
+		Document const& Destination() const; // the source with every committed output
+		std::vector<AdvanceRequest> const& Advances() const;
+		std::vector<VRect> const& Commits() const; // each output buffer handed back, in order
+		std::vector<std::pair<int32_t, int32_t>> const& ProgressReports() const;
+		int AbortPolls() const;
+		BufferStatistics Buffers() const;
+		int LiveHandles() const;
+		std::vector<PropertyRequest> const& PropertyRequests() const;
+		std::vector<DisplayCall> const& DisplayCalls() const;
+		std::vector<std::string> const& OpenedURLs() const;
+		// The descriptor the scripting block held when the last run ended (none when empty).
+		std::optional<Descriptor> const& RecordedDescriptor() const;
+		// Protocol misuse seen: overlapping calls, leaks, unknown handles, calls from the
+		// wrong thread or outside a call, unbalanced suites...
+		std::vector<std::string> Problems() const;
 
-    // Implementation; used by the callbacks.
-    struct Internals;
-    Internals& Inner() { return *inner; }
+		// Implementation; used by the callbacks.
+		struct Internals;
+		Internals& Inner() { return *inner; }
 
-private:
-    void BeginRun();
-    void ClearRequests();
-    void AfterCall();
-    bool RecordAsksForData() const;
+	private:
+		void BeginRun();
+		void ClearRequests();
+		void AfterCall();
+		bool RecordAsksForData() const;
 
-    Document& document;
-    HostOptions options;
-    FilterRecord record{};
-    WPBigDocumentData bigDocument{};
-    WPDescriptorParameters descriptorBlock{};
-    AboutRecord aboutRecord{};
-    std::unique_ptr<Internals> inner;
-};
+		Document& document;
+		HostOptions options;
+		FilterRecord record{};
+		WPBigDocumentData bigDocument{};
+		WPDescriptorParameters descriptorBlock{};
+		AboutRecord aboutRecord{};
+		std::unique_ptr<Internals> inner;
+	};
 
 } // namespace WendaleHost
 

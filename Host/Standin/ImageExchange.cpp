@@ -3,309 +3,344 @@
 #include <algorithm>
 #include <cstring>
 
-namespace WendaleHost {
-
-namespace {
-
-bool IsEmpty(VRect const& r)
+namespace WendaleHost
 {
-    return r.bottom <= r.top || r.right <= r.left;
-}
 
-bool SameRect(VRect const& a, VRect const& b)
-{
-    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
-}
+	namespace
+	{
 
-VRect Widen(Rect const& r)
-{
-    return VRect{r.top, r.left, r.bottom, r.right};
-}
+		bool IsEmpty(VRect const& r)
+		{
+			return r.bottom <= r.top || r.right <= r.left;
+		}
 
-bool Inside(VRect const& r, int width, int height)
-{
-    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
-}
+		bool SameRect(VRect const& a, VRect const& b)
+		{
+			return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+		}
 
-// The level of a sampling rate as a shift: rate = 65536 << shift, shift 0..15.
-bool ShiftOfRate(WPSamplingRate rate, int& shift)
-{
-    for (shift = 0; shift <= 15; ++shift)
-        if (rate == (static_cast<WPSamplingRate>(kWPRateLevel0) << shift))
-            return true;
-    return false;
-}
+		VRect Widen(Rect const& r)
+		{
+			return VRect{r.top, r.left, r.bottom, r.right};
+		}
 
-std::string Describe(VRect const& r)
-{
-    return "[(" + std::to_string(r.left) + ", " + std::to_string(r.top) + "), (" + std::to_string(r.right) +
-           ", " + std::to_string(r.bottom) + "))";
-}
+		bool Inside(VRect const& r, int width, int height)
+		{
+			return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
+		}
 
-// Copies planes [loPlane, loPlane + planeCount) of every pixel of a full-size rectangle
-// between a packed tile buffer and the document's samples, in the direction asked.
-void TransferTile(Document& document, VRect const& rect, int loPlane,
-                  int planeCount, unsigned char* tile, int32_t tileRowBytes, bool intoDocument)
-{
-    std::size_t const bps = static_cast<std::size_t>(document.BytesPerSample());
-    std::size_t const pixelBytes = static_cast<std::size_t>(planeCount) * bps;
-    std::size_t const documentRowBytes = document.RowBytes();
-    std::size_t const documentPixelBytes = static_cast<std::size_t>(document.Planes()) * bps;
-    // With every plane requested a row of the tile is one run of the document's row.
-    bool const wholePixels = loPlane == 0 && pixelBytes == documentPixelBytes;
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        unsigned char* tileRow = tile + static_cast<std::ptrdiff_t>(y - rect.top) * tileRowBytes;
-        unsigned char* documentRow = document.Data() + static_cast<std::size_t>(y) * documentRowBytes;
-        if (wholePixels) {
-            unsigned char* run = documentRow + static_cast<std::size_t>(rect.left) * documentPixelBytes;
-            std::size_t const bytes = static_cast<std::size_t>(rect.right - rect.left) * pixelBytes;
-            if (intoDocument)
-                std::memcpy(run, tileRow, bytes);
-            else
-                std::memcpy(tileRow, run, bytes);
-            continue;
-        }
-        for (int x = rect.left; x < rect.right; ++x) {
-            unsigned char* inTile = tileRow + static_cast<std::size_t>(x - rect.left) * pixelBytes;
-            unsigned char* inDocument = documentRow + static_cast<std::size_t>(x) * documentPixelBytes +
-                                        static_cast<std::size_t>(loPlane) * bps;
-            if (intoDocument)
-                std::memcpy(inDocument, inTile, pixelBytes);
-            else
-                std::memcpy(inTile, inDocument, pixelBytes);
-        }
-    }
-}
+		// The level of a sampling rate as a shift: rate = 65536 << shift, shift 0..15.
+		bool ShiftOfRate(WPSamplingRate rate, int& shift)
+		{
+			for (shift = 0; shift <= 15; ++shift)
+				if (rate == (static_cast<WPSamplingRate>(kWPRateLevel0) << shift))
+					return true;
+			return false;
+		}
 
-} // namespace
+		std::string Describe(VRect const& r)
+		{
+			return "[(" + std::to_string(r.left) + ", " + std::to_string(r.top) + "), (" + std::to_string(r.right) +
+				   ", " + std::to_string(r.bottom) + "))";
+		}
 
-ImageExchange::ImageExchange(Document const& source, Document& destination, FilterRecord& record,
-                             WPBigDocumentData& bigDocument, HostOptions const& options,
-                             std::vector<VRect>& commits, ProblemReporter reportProblem)
-    : source(source), destination(destination), record(record), bigDocument(bigDocument), options(options),
-      commits(commits), reportProblem(std::move(reportProblem))
-{
-}
+		// Copies planes [loPlane, loPlane + planeCount) of every pixel of a full-size rectangle
+		// between a packed tile buffer and the document's samples, in the direction asked.
+		void TransferTile(Document& document, VRect const& rect, int loPlane, int planeCount, unsigned char* tile,
+						  int32_t tileRowBytes, bool intoDocument)
+		{
+			std::size_t const bps = static_cast<std::size_t>(document.BytesPerSample());
+			std::size_t const pixelBytes = static_cast<std::size_t>(planeCount) * bps;
+			std::size_t const documentRowBytes = document.RowBytes();
+			std::size_t const documentPixelBytes = static_cast<std::size_t>(document.Planes()) * bps;
+			// With every plane requested a row of the tile is one run of the document's row.
+			bool const wholePixels = loPlane == 0 && pixelBytes == documentPixelBytes;
+			for (int y = rect.top; y < rect.bottom; ++y)
+			{
+				unsigned char* tileRow = tile + static_cast<std::ptrdiff_t>(y - rect.top) * tileRowBytes;
+				unsigned char* documentRow = document.Data() + static_cast<std::size_t>(y) * documentRowBytes;
+				if (wholePixels)
+				{
+					unsigned char* run = documentRow + static_cast<std::size_t>(rect.left) * documentPixelBytes;
+					std::size_t const bytes = static_cast<std::size_t>(rect.right - rect.left) * pixelBytes;
+					if (intoDocument)
+						std::memcpy(run, tileRow, bytes);
+					else
+						std::memcpy(tileRow, run, bytes);
+					continue;
+				}
+				for (int x = rect.left; x < rect.right; ++x)
+				{
+					unsigned char* inTile = tileRow + static_cast<std::size_t>(x - rect.left) * pixelBytes;
+					unsigned char* inDocument = documentRow + static_cast<std::size_t>(x) * documentPixelBytes +
+												static_cast<std::size_t>(loPlane) * bps;
+					if (intoDocument)
+						std::memcpy(inDocument, inTile, pixelBytes);
+					else
+						std::memcpy(inTile, inDocument, pixelBytes);
+				}
+			}
+		}
 
-void ImageExchange::Forget()
-{
-    input = Delivery();
-    output = Delivery();
-    mask = Delivery();
-}
+	} // namespace
 
-bool ImageExchange::Uses32Bit() const
-{
-    return options.bigDocument && bigDocument.pluginUsing32BitCoordinates != 0;
-}
+	ImageExchange::ImageExchange(Document const& source, Document& destination, FilterRecord& record,
+								 WPBigDocumentData& bigDocument, HostOptions const& options,
+								 std::vector<VRect>& commits, ProblemReporter reportProblem)
+		: source(source), destination(destination), record(record), bigDocument(bigDocument), options(options),
+		  commits(commits), reportProblem(std::move(reportProblem))
+	{
+	}
 
-AdvanceRequest ImageExchange::CurrentRequest() const
-{
-    bool const wide = Uses32Bit();
-    AdvanceRequest request{};
-    request.inRect = wide ? bigDocument.inRect : Widen(record.inRect);
-    request.inputRate = record.inputRate;
-    request.inLoPlane = record.inLoPlane;
-    request.inHiPlane = record.inHiPlane;
-    request.outRect = wide ? bigDocument.outRect : Widen(record.outRect);
-    request.outLoPlane = record.outLoPlane;
-    request.outHiPlane = record.outHiPlane;
-    request.maskRect = wide ? bigDocument.maskRect : Widen(record.maskRect);
-    request.maskRate = record.maskRate;
-    return request;
-}
+	void ImageExchange::Forget()
+	{
+		input = Delivery();
+		output = Delivery();
+		mask = Delivery();
+	}
 
-bool ImageExchange::Check(AdvanceRequest const& request, std::string& why) const
-{
-    int const planes = source.Planes();
-    auto planesOk = [planes](int lo, int hi) { return lo >= 0 && lo <= hi && hi < planes; };
-    int shift = 0;
+	bool ImageExchange::Uses32Bit() const
+	{
+		return options.bigDocument && bigDocument.pluginUsing32BitCoordinates != 0;
+	}
 
-    if (!IsEmpty(request.inRect)) {
-        if (!ShiftOfRate(request.inputRate, shift)) {
-            why = "input sampling rate " + std::to_string(request.inputRate) + " is not 2^(16 - level)";
-            return false;
-        }
-        if (!planesOk(request.inLoPlane, request.inHiPlane)) {
-            why = "input planes outside the image's planes";
-            return false;
-        }
-        int const w = source.Width() >> shift, h = source.Height() >> shift;
-        bool const canPad = options.hostSupportsPadding && record.inputPadding == kWPPaddingEdgeReplicate;
-        if (!Inside(request.inRect, w, h) && !(canPad && w > 0 && h > 0)) {
-            why = "input request " + Describe(request.inRect) + " outside the image at its level";
-            return false;
-        }
-    }
-    if (!IsEmpty(request.outRect)) {
-        if (!planesOk(request.outLoPlane, request.outHiPlane)) {
-            why = "output planes outside the image's planes";
-            return false;
-        }
-        if (!Inside(request.outRect, source.Width(), source.Height())) {
-            why = "output request " + Describe(request.outRect) + " outside the image";
-            return false;
-        }
-    }
-    if (!IsEmpty(request.maskRect) && source.HasSelection()) {
-        if (!ShiftOfRate(request.maskRate, shift)) {
-            why = "mask sampling rate " + std::to_string(request.maskRate) + " is not 2^(16 - level)";
-            return false;
-        }
-        if (!Inside(request.maskRect, source.Width() >> shift, source.Height() >> shift)) {
-            why = "mask request " + Describe(request.maskRect) + " outside the image at its level";
-            return false;
-        }
-    }
-    return true;
-}
+	AdvanceRequest ImageExchange::CurrentRequest() const
+	{
+		bool const wide = Uses32Bit();
+		AdvanceRequest request{};
+		request.inRect = wide ? bigDocument.inRect : Widen(record.inRect);
+		request.inputRate = record.inputRate;
+		request.inLoPlane = record.inLoPlane;
+		request.inHiPlane = record.inHiPlane;
+		request.outRect = wide ? bigDocument.outRect : Widen(record.outRect);
+		request.outLoPlane = record.outLoPlane;
+		request.outHiPlane = record.outHiPlane;
+		request.maskRect = wide ? bigDocument.maskRect : Widen(record.maskRect);
+		request.maskRate = record.maskRate;
+		return request;
+	}
 
-WPStatus ImageExchange::Advance(std::string& why)
-{
-    AdvanceRequest const request = CurrentRequest();
-    // A buffer that stays is committed when it is handed back, at the latest when the call
-    // ends: until then nothing can tell the difference.
-    if (!OutputStays(request))
-        CommitOutput();
-    if (!Check(request, why))
-        return kWPBadParameter;
-    DeliverInput(request);
-    DeliverOutput(request);
-    DeliverMask(request);
-    return kWPNoError;
-}
+	bool ImageExchange::Check(AdvanceRequest const& request, std::string& why) const
+	{
+		int const planes = source.Planes();
+		auto planesOk = [planes](int lo, int hi) { return lo >= 0 && lo <= hi && hi < planes; };
+		int shift = 0;
 
-void ImageExchange::Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel)
-{
-    int64_t const width = rect.right - rect.left, height = rect.bottom - rect.top;
-    delivery.held = true;
-    delivery.rect = rect;
-    delivery.rowBytes = static_cast<int32_t>(width * bytesPerPixel + options.extraRowBytes);
-    delivery.bytes.reset(new unsigned char[static_cast<std::size_t>(delivery.rowBytes * height)]);
-    std::memset(delivery.bytes.get(), 0xA5, static_cast<std::size_t>(delivery.rowBytes * height));
-    delivery.generation = nextGeneration++;
-}
+		if (!IsEmpty(request.inRect))
+		{
+			if (!ShiftOfRate(request.inputRate, shift))
+			{
+				why = "input sampling rate " + std::to_string(request.inputRate) + " is not 2^(16 - level)";
+				return false;
+			}
+			if (!planesOk(request.inLoPlane, request.inHiPlane))
+			{
+				why = "input planes outside the image's planes";
+				return false;
+			}
+			int const w = source.Width() >> shift, h = source.Height() >> shift;
+			bool const canPad = options.hostSupportsPadding && record.inputPadding == kWPPaddingEdgeReplicate;
+			if (!Inside(request.inRect, w, h) && !(canPad && w > 0 && h > 0))
+			{
+				why = "input request " + Describe(request.inRect) + " outside the image at its level";
+				return false;
+			}
+		}
+		if (!IsEmpty(request.outRect))
+		{
+			if (!planesOk(request.outLoPlane, request.outHiPlane))
+			{
+				why = "output planes outside the image's planes";
+				return false;
+			}
+			if (!Inside(request.outRect, source.Width(), source.Height()))
+			{
+				why = "output request " + Describe(request.outRect) + " outside the image";
+				return false;
+			}
+		}
+		if (!IsEmpty(request.maskRect) && source.HasSelection())
+		{
+			if (!ShiftOfRate(request.maskRate, shift))
+			{
+				why = "mask sampling rate " + std::to_string(request.maskRate) + " is not 2^(16 - level)";
+				return false;
+			}
+			if (!Inside(request.maskRect, source.Width() >> shift, source.Height() >> shift))
+			{
+				why = "mask request " + Describe(request.maskRect) + " outside the image at its level";
+				return false;
+			}
+		}
+		return true;
+	}
 
-void ImageExchange::DeliverInput(AdvanceRequest const& request)
-{
-    int const bps = source.BytesPerSample();
-    int const planeCount = request.inHiPlane - request.inLoPlane + 1;
-    if (IsEmpty(request.inRect)) {
-        input = Delivery();
-    } else if (!(input.held && SameRect(input.rect, request.inRect) && input.rate == request.inputRate &&
-                 input.loPlane == request.inLoPlane && input.hiPlane == request.inHiPlane)) {
-        int shift = 0;
-        ShiftOfRate(request.inputRate, shift);
-        Prepare(input, request.inRect, planeCount * bps);
-        input.rate = request.inputRate;
-        input.loPlane = request.inLoPlane;
-        input.hiPlane = request.inHiPlane;
-        // Point sampling; outside the level's image the edge pixel is repeated.
-        int const w = source.Width() >> shift, h = source.Height() >> shift;
-        std::size_t const sourceRowBytes = source.RowBytes();
-        std::size_t const sourcePixelBytes = static_cast<std::size_t>(source.Planes()) * bps;
-        std::size_t const pixelBytes = static_cast<std::size_t>(planeCount) * bps;
-        // At full size with every plane requested, the columns inside the image are one run.
-        bool const runs = shift == 0 && request.inLoPlane == 0 && pixelBytes == sourcePixelBytes;
-        int const runStart = std::clamp(request.inRect.left, 0, w), runEnd = std::clamp(request.inRect.right, 0, w);
-        for (int y = request.inRect.top; y < request.inRect.bottom; ++y) {
-            int const sy = std::clamp(y, 0, h - 1) << shift;
-            unsigned char* row = input.bytes.get() + static_cast<std::ptrdiff_t>(y - request.inRect.top) * input.rowBytes;
-            unsigned char const* sourceRow = source.Data() + static_cast<std::size_t>(sy) * sourceRowBytes;
-            for (int x = request.inRect.left; x < request.inRect.right; ++x) {
-                if (runs && x == runStart && runStart < runEnd) {
-                    std::memcpy(row + static_cast<std::ptrdiff_t>(x - request.inRect.left) * pixelBytes,
-                                sourceRow + static_cast<std::size_t>(x) * sourcePixelBytes,
-                                static_cast<std::size_t>(runEnd - runStart) * pixelBytes);
-                    x = runEnd - 1;
-                    continue;
-                }
-                int const sx = std::clamp(x, 0, w - 1) << shift;
-                unsigned char const* from = sourceRow + static_cast<std::size_t>(sx) * sourcePixelBytes +
-                                            static_cast<std::size_t>(request.inLoPlane) * bps;
-                std::memcpy(row + static_cast<std::ptrdiff_t>(x - request.inRect.left) * pixelBytes, from, pixelBytes);
-            }
-        }
-    }
-    record.inData = input.held ? input.bytes.get() : nullptr;
-    record.inRowBytes = input.held ? input.rowBytes : 0;
-    record.inColumnBytes = input.held ? planeCount * bps : 0;
-    record.inPlaneBytes = input.held ? bps : 0;
-}
+	WPStatus ImageExchange::Advance(std::string& why)
+	{
+		AdvanceRequest const request = CurrentRequest();
+		// A buffer that stays is committed when it is handed back, at the latest when the call
+		// ends: until then nothing can tell the difference.
+		if (!OutputStays(request))
+			CommitOutput();
+		if (!Check(request, why))
+			return kWPBadParameter;
+		DeliverInput(request);
+		DeliverOutput(request);
+		DeliverMask(request);
+		return kWPNoError;
+	}
 
-bool ImageExchange::OutputStays(AdvanceRequest const& request) const
-{
-    return output.held && SameRect(output.rect, request.outRect) && output.loPlane == request.outLoPlane &&
-           output.hiPlane == request.outHiPlane;
-}
+	void ImageExchange::Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel)
+	{
+		int64_t const width = rect.right - rect.left, height = rect.bottom - rect.top;
+		delivery.held = true;
+		delivery.rect = rect;
+		delivery.rowBytes = static_cast<int32_t>(width * bytesPerPixel + options.extraRowBytes);
+		delivery.bytes.reset(new unsigned char[static_cast<std::size_t>(delivery.rowBytes * height)]);
+		std::memset(delivery.bytes.get(), 0xA5, static_cast<std::size_t>(delivery.rowBytes * height));
+		delivery.generation = nextGeneration++;
+	}
 
-void ImageExchange::DeliverOutput(AdvanceRequest const& request)
-{
-    int const bps = destination.BytesPerSample();
-    int const planeCount = request.outHiPlane - request.outLoPlane + 1;
-    if (IsEmpty(request.outRect)) {
-        output = Delivery();
-    } else if (!OutputStays(request)) {
-        Prepare(output, request.outRect, planeCount * bps);
-        output.loPlane = request.outLoPlane;
-        output.hiPlane = request.outHiPlane;
-        // The destination's current pixels: the source wherever nothing was committed yet.
-        TransferTile(destination, request.outRect, request.outLoPlane, planeCount,
-                     output.bytes.get(), output.rowBytes, false);
-    }
-    record.outData = output.held ? output.bytes.get() : nullptr;
-    record.outRowBytes = output.held ? output.rowBytes : 0;
-    record.outColumnBytes = output.held ? planeCount * bps : 0;
-    record.outPlaneBytes = output.held ? bps : 0;
-}
+	void ImageExchange::DeliverInput(AdvanceRequest const& request)
+	{
+		int const bps = source.BytesPerSample();
+		int const planeCount = request.inHiPlane - request.inLoPlane + 1;
+		if (IsEmpty(request.inRect))
+		{
+			input = Delivery();
+		}
+		else if (!(input.held && SameRect(input.rect, request.inRect) && input.rate == request.inputRate &&
+				   input.loPlane == request.inLoPlane && input.hiPlane == request.inHiPlane))
+		{
+			int shift = 0;
+			ShiftOfRate(request.inputRate, shift);
+			Prepare(input, request.inRect, planeCount * bps);
+			input.rate = request.inputRate;
+			input.loPlane = request.inLoPlane;
+			input.hiPlane = request.inHiPlane;
+			// Point sampling; outside the level's image the edge pixel is repeated.
+			int const w = source.Width() >> shift, h = source.Height() >> shift;
+			std::size_t const sourceRowBytes = source.RowBytes();
+			std::size_t const sourcePixelBytes = static_cast<std::size_t>(source.Planes()) * bps;
+			std::size_t const pixelBytes = static_cast<std::size_t>(planeCount) * bps;
+			// At full size with every plane requested, the columns inside the image are one run.
+			bool const runs = shift == 0 && request.inLoPlane == 0 && pixelBytes == sourcePixelBytes;
+			int const runStart = std::clamp(request.inRect.left, 0, w), runEnd = std::clamp(request.inRect.right, 0, w);
+			for (int y = request.inRect.top; y < request.inRect.bottom; ++y)
+			{
+				int const sy = std::clamp(y, 0, h - 1) << shift;
+				unsigned char* row =
+					input.bytes.get() + static_cast<std::ptrdiff_t>(y - request.inRect.top) * input.rowBytes;
+				unsigned char const* sourceRow = source.Data() + static_cast<std::size_t>(sy) * sourceRowBytes;
+				for (int x = request.inRect.left; x < request.inRect.right; ++x)
+				{
+					if (runs && x == runStart && runStart < runEnd)
+					{
+						std::memcpy(row + static_cast<std::ptrdiff_t>(x - request.inRect.left) * pixelBytes,
+									sourceRow + static_cast<std::size_t>(x) * sourcePixelBytes,
+									static_cast<std::size_t>(runEnd - runStart) * pixelBytes);
+						x = runEnd - 1;
+						continue;
+					}
+					int const sx = std::clamp(x, 0, w - 1) << shift;
+					unsigned char const* from = sourceRow + static_cast<std::size_t>(sx) * sourcePixelBytes +
+												static_cast<std::size_t>(request.inLoPlane) * bps;
+					std::memcpy(row + static_cast<std::ptrdiff_t>(x - request.inRect.left) * pixelBytes, from,
+								pixelBytes);
+				}
+			}
+		}
+		record.inData = input.held ? input.bytes.get() : nullptr;
+		record.inRowBytes = input.held ? input.rowBytes : 0;
+		record.inColumnBytes = input.held ? planeCount * bps : 0;
+		record.inPlaneBytes = input.held ? bps : 0;
+	}
 
-void ImageExchange::DeliverMask(AdvanceRequest const& request)
-{
-    if (IsEmpty(request.maskRect) || !source.HasSelection()) {
-        mask = Delivery();
-    } else if (!(mask.held && SameRect(mask.rect, request.maskRect) && mask.rate == request.maskRate)) {
-        int shift = 0;
-        ShiftOfRate(request.maskRate, shift);
-        Prepare(mask, request.maskRect, 1);
-        mask.rate = request.maskRate;
-        for (int y = request.maskRect.top; y < request.maskRect.bottom; ++y) {
-            unsigned char* row = mask.bytes.get() + static_cast<std::ptrdiff_t>(y - request.maskRect.top) * mask.rowBytes;
-            for (int x = request.maskRect.left; x < request.maskRect.right; ++x)
-                row[x - request.maskRect.left] = source.SelectionAt(x << shift, y << shift);
-        }
-    }
-    record.maskData = mask.held ? mask.bytes.get() : nullptr;
-    record.maskRowBytes = mask.held ? mask.rowBytes : 0;
-}
+	bool ImageExchange::OutputStays(AdvanceRequest const& request) const
+	{
+		return output.held && SameRect(output.rect, request.outRect) && output.loPlane == request.outLoPlane &&
+			   output.hiPlane == request.outHiPlane;
+	}
 
-void ImageExchange::CheckSixteenBitRange(Delivery const& tile) const
-{
-    int const samplesPerRow = (tile.rect.right - tile.rect.left) * (tile.hiPlane - tile.loPlane + 1);
-    for (int y = 0; y < tile.rect.bottom - tile.rect.top; ++y) {
-        unsigned char const* row = tile.bytes.get() + static_cast<std::ptrdiff_t>(y) * tile.rowBytes;
-        for (int i = 0; i < samplesPerRow; ++i) {
-            uint16_t sample;
-            std::memcpy(&sample, row + 2 * i, sizeof sample);
-            if (sample > 32768) {
-                reportProblem("committed 16-bit output above 32768 (" + std::to_string(sample) + ")");
-                return;
-            }
-        }
-    }
-}
+	void ImageExchange::DeliverOutput(AdvanceRequest const& request)
+	{
+		int const bps = destination.BytesPerSample();
+		int const planeCount = request.outHiPlane - request.outLoPlane + 1;
+		if (IsEmpty(request.outRect))
+		{
+			output = Delivery();
+		}
+		else if (!OutputStays(request))
+		{
+			Prepare(output, request.outRect, planeCount * bps);
+			output.loPlane = request.outLoPlane;
+			output.hiPlane = request.outHiPlane;
+			// The destination's current pixels: the source wherever nothing was committed yet.
+			TransferTile(destination, request.outRect, request.outLoPlane, planeCount, output.bytes.get(),
+						 output.rowBytes, false);
+		}
+		record.outData = output.held ? output.bytes.get() : nullptr;
+		record.outRowBytes = output.held ? output.rowBytes : 0;
+		record.outColumnBytes = output.held ? planeCount * bps : 0;
+		record.outPlaneBytes = output.held ? bps : 0;
+	}
 
-void ImageExchange::CommitOutput()
-{
-    if (!output.held)
-        return;
-    TransferTile(destination, output.rect, output.loPlane, output.hiPlane - output.loPlane + 1,
-                 output.bytes.get(), output.rowBytes, true);
-    if (destination.BytesPerSample() == 2)
-        CheckSixteenBitRange(output);
-    if (output.generation != lastCommittedGeneration) {
-        commits.push_back(output.rect);
-        lastCommittedGeneration = output.generation;
-    }
-}
+	void ImageExchange::DeliverMask(AdvanceRequest const& request)
+	{
+		if (IsEmpty(request.maskRect) || !source.HasSelection())
+		{
+			mask = Delivery();
+		}
+		else if (!(mask.held && SameRect(mask.rect, request.maskRect) && mask.rate == request.maskRate))
+		{
+			int shift = 0;
+			ShiftOfRate(request.maskRate, shift);
+			Prepare(mask, request.maskRect, 1);
+			mask.rate = request.maskRate;
+			for (int y = request.maskRect.top; y < request.maskRect.bottom; ++y)
+			{
+				unsigned char* row =
+					mask.bytes.get() + static_cast<std::ptrdiff_t>(y - request.maskRect.top) * mask.rowBytes;
+				for (int x = request.maskRect.left; x < request.maskRect.right; ++x)
+					row[x - request.maskRect.left] = source.SelectionAt(x << shift, y << shift);
+			}
+		}
+		record.maskData = mask.held ? mask.bytes.get() : nullptr;
+		record.maskRowBytes = mask.held ? mask.rowBytes : 0;
+	}
+
+	void ImageExchange::CheckSixteenBitRange(Delivery const& tile) const
+	{
+		int const samplesPerRow = (tile.rect.right - tile.rect.left) * (tile.hiPlane - tile.loPlane + 1);
+		for (int y = 0; y < tile.rect.bottom - tile.rect.top; ++y)
+		{
+			unsigned char const* row = tile.bytes.get() + static_cast<std::ptrdiff_t>(y) * tile.rowBytes;
+			for (int i = 0; i < samplesPerRow; ++i)
+			{
+				uint16_t sample;
+				std::memcpy(&sample, row + 2 * i, sizeof sample);
+				if (sample > 32768)
+				{
+					reportProblem("committed 16-bit output above 32768 (" + std::to_string(sample) + ")");
+					return;
+				}
+			}
+		}
+	}
+
+	void ImageExchange::CommitOutput()
+	{
+		if (!output.held)
+			return;
+		TransferTile(destination, output.rect, output.loPlane, output.hiPlane - output.loPlane + 1, output.bytes.get(),
+					 output.rowBytes, true);
+		if (destination.BytesPerSample() == 2)
+			CheckSixteenBitRange(output);
+		if (output.generation != lastCommittedGeneration)
+		{
+			commits.push_back(output.rect);
+			lastCommittedGeneration = output.generation;
+		}
+	}
 
 } // namespace WendaleHost

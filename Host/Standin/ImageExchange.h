@@ -12,62 +12,65 @@
 #include <string>
 #include <vector>
 
-namespace WendaleHost {
+namespace WendaleHost
+{
 
-class ImageExchange {
-public:
-    using ProblemReporter = std::function<void(std::string const&)>;
+	class ImageExchange
+	{
+	public:
+		using ProblemReporter = std::function<void(std::string const&)>;
 
-    // The source is read, the destination receives committed output; both must outlive
-    // the exchange and have the same geometry. Committed samples above the host's full
-    // scale are reported as problems.
-    ImageExchange(Document const& source, Document& destination, FilterRecord& record,
-                  WPBigDocumentData& bigDocument, HostOptions const& options,
-                  std::vector<VRect>& commits, ProblemReporter reportProblem);
+		// The source is read, the destination receives committed output; both must outlive
+		// the exchange and have the same geometry. Committed samples above the host's full
+		// scale are reported as problems.
+		ImageExchange(Document const& source, Document& destination, FilterRecord& record,
+					  WPBigDocumentData& bigDocument, HostOptions const& options, std::vector<VRect>& commits,
+					  ProblemReporter reportProblem);
 
-    // Forgets every delivery (the record's requests are cleared by the caller).
-    void Forget();
-    // Commits the current output when its request changed, checks the requests and
-    // delivers them. Answers
-    // kWPBadParameter, without delivering anything, for a request the host cannot serve;
-    // `why` then tells what was wrong.
-    WPStatus Advance(std::string& why);
-    // Commits the output written into the current output request.
-    void CommitOutput();
-    // The requests in the coordinate width the plug-in uses.
-    AdvanceRequest CurrentRequest() const;
+		// Forgets every delivery (the record's requests are cleared by the caller).
+		void Forget();
+		// Commits the current output when its request changed, checks the requests and
+		// delivers them. Answers
+		// kWPBadParameter, without delivering anything, for a request the host cannot serve;
+		// `why` then tells what was wrong.
+		WPStatus Advance(std::string& why);
+		// Commits the output written into the current output request.
+		void CommitOutput();
+		// The requests in the coordinate width the plug-in uses.
+		AdvanceRequest CurrentRequest() const;
 
-private:
-    struct Delivery {
-        bool held = false;
-        VRect rect{};
-        WPSamplingRate rate = 0;
-        int16_t loPlane = 0, hiPlane = 0;
-        std::unique_ptr<unsigned char[]> bytes;
-        int32_t rowBytes = 0;
-        uint64_t generation = 0;
-    };
+	private:
+		struct Delivery
+		{
+			bool held = false;
+			VRect rect{};
+			WPSamplingRate rate = 0;
+			int16_t loPlane = 0, hiPlane = 0;
+			std::unique_ptr<unsigned char[]> bytes;
+			int32_t rowBytes = 0;
+			uint64_t generation = 0;
+		};
 
-    bool Uses32Bit() const;
-    bool OutputStays(AdvanceRequest const& request) const;
-    bool Check(AdvanceRequest const& request, std::string& why) const;
-    void DeliverInput(AdvanceRequest const& request);
-    void DeliverOutput(AdvanceRequest const& request);
-    void DeliverMask(AdvanceRequest const& request);
-    void Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel);
-    void CheckSixteenBitRange(Delivery const& tile) const;
+		bool Uses32Bit() const;
+		bool OutputStays(AdvanceRequest const& request) const;
+		bool Check(AdvanceRequest const& request, std::string& why) const;
+		void DeliverInput(AdvanceRequest const& request);
+		void DeliverOutput(AdvanceRequest const& request);
+		void DeliverMask(AdvanceRequest const& request);
+		void Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel);
+		void CheckSixteenBitRange(Delivery const& tile) const;
 
-    Document const& source;
-    Document& destination;
-    FilterRecord& record;
-    WPBigDocumentData& bigDocument;
-    HostOptions const& options;
-    std::vector<VRect>& commits;
-    ProblemReporter reportProblem;
-    Delivery input, output, mask;
-    uint64_t nextGeneration = 1;
-    uint64_t lastCommittedGeneration = 0;
-};
+		Document const& source;
+		Document& destination;
+		FilterRecord& record;
+		WPBigDocumentData& bigDocument;
+		HostOptions const& options;
+		std::vector<VRect>& commits;
+		ProblemReporter reportProblem;
+		Delivery input, output, mask;
+		uint64_t nextGeneration = 1;
+		uint64_t lastCommittedGeneration = 0;
+	};
 
 } // namespace WendaleHost
 

@@ -4,75 +4,78 @@
 
 #include <stdexcept>
 
-namespace WendaleHost {
-
-namespace {
-
-std::string WithoutTrailingSeparators(std::string path)
+namespace WendaleHost
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
 
-char const* const propertiesFileName = "PluginProperties.xml";
+	namespace
+	{
 
-} // namespace
+		std::string WithoutTrailingSeparators(std::string path)
+		{
+			while (path.size() > 1 && path.back() == '/')
+				path.pop_back();
+			return path;
+		}
 
-std::string PluginBundle::BundleName(std::string const& bundlePath)
-{
-    std::string path = WithoutTrailingSeparators(bundlePath);
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    std::string const suffix = ".plugin";
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        throw std::runtime_error("\"" + bundlePath + "\" is not a bundle (Name.plugin)");
-    return name.substr(0, name.size() - suffix.size());
-}
+		char const* const propertiesFileName = "PluginProperties.xml";
 
-std::shared_ptr<PluginBundle> PluginBundle::Load(std::string const& path)
-{
-    std::shared_ptr<PluginBundle> bundle(new PluginBundle);
-    bundle->bundlePath = WithoutTrailingSeparators(path);
-    BundleName(bundle->bundlePath);  // checks the folder's name
-    bundle->properties = PluginProperties::LoadFromFile(bundle->ResourcesPath() + "/" + propertiesFileName);
+	} // namespace
 
-    std::string const library = bundle->LibraryPath();
-    bundle->library = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!bundle->library) {
-        char const* why = dlerror();
-        throw std::runtime_error("cannot load \"" + library + "\": " + (why ? why : "unknown error"));
-    }
-    void* symbol = dlsym(bundle->library, bundle->properties.entryPoint.c_str());
-    if (!symbol)
-        throw std::runtime_error("\"" + library + "\" does not export \"" + bundle->properties.entryPoint + "\"");
-    bundle->entryPoint = reinterpret_cast<WPEntryPoint>(symbol);
-    return bundle;
-}
+	std::string PluginBundle::BundleName(std::string const& bundlePath)
+	{
+		std::string path = WithoutTrailingSeparators(bundlePath);
+		std::string name = path.substr(path.find_last_of('/') + 1);
+		std::string const suffix = ".plugin";
+		if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+			throw std::runtime_error("\"" + bundlePath + "\" is not a bundle (Name.plugin)");
+		return name.substr(0, name.size() - suffix.size());
+	}
 
-std::shared_ptr<PluginBundle> PluginBundle::FromEntryPoint(WPEntryPoint entryPoint, PluginProperties properties)
-{
-    if (!entryPoint)
-        throw std::invalid_argument("a linked plug-in needs an entry point");
-    std::shared_ptr<PluginBundle> bundle(new PluginBundle);
-    bundle->entryPoint = entryPoint;
-    bundle->properties = std::move(properties);
-    return bundle;
-}
+	std::shared_ptr<PluginBundle> PluginBundle::Load(std::string const& path)
+	{
+		std::shared_ptr<PluginBundle> bundle(new PluginBundle);
+		bundle->bundlePath = WithoutTrailingSeparators(path);
+		BundleName(bundle->bundlePath); // checks the folder's name
+		bundle->properties = PluginProperties::LoadFromFile(bundle->ResourcesPath() + "/" + propertiesFileName);
 
-PluginBundle::~PluginBundle()
-{
-    if (library)
-        dlclose(library);
-}
+		std::string const library = bundle->LibraryPath();
+		bundle->library = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+		if (!bundle->library)
+		{
+			char const* why = dlerror();
+			throw std::runtime_error("cannot load \"" + library + "\": " + (why ? why : "unknown error"));
+		}
+		void* symbol = dlsym(bundle->library, bundle->properties.entryPoint.c_str());
+		if (!symbol)
+			throw std::runtime_error("\"" + library + "\" does not export \"" + bundle->properties.entryPoint + "\"");
+		bundle->entryPoint = reinterpret_cast<WPEntryPoint>(symbol);
+		return bundle;
+	}
 
-std::string PluginBundle::ResourcesPath() const
-{
-    return bundlePath.empty() ? std::string() : bundlePath + "/Contents/Resources";
-}
+	std::shared_ptr<PluginBundle> PluginBundle::FromEntryPoint(WPEntryPoint entryPoint, PluginProperties properties)
+	{
+		if (!entryPoint)
+			throw std::invalid_argument("a linked plug-in needs an entry point");
+		std::shared_ptr<PluginBundle> bundle(new PluginBundle);
+		bundle->entryPoint = entryPoint;
+		bundle->properties = std::move(properties);
+		return bundle;
+	}
 
-std::string PluginBundle::LibraryPath() const
-{
-    return bundlePath.empty() ? std::string() : bundlePath + "/Contents/Linux/" + BundleName(bundlePath);
-}
+	PluginBundle::~PluginBundle()
+	{
+		if (library)
+			dlclose(library);
+	}
+
+	std::string PluginBundle::ResourcesPath() const
+	{
+		return bundlePath.empty() ? std::string() : bundlePath + "/Contents/Resources";
+	}
+
+	std::string PluginBundle::LibraryPath() const
+	{
+		return bundlePath.empty() ? std::string() : bundlePath + "/Contents/Linux/" + BundleName(bundlePath);
+	}
 
 } // namespace WendaleHost

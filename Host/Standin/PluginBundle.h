@@ -10,40 +10,41 @@
 #include <memory>
 #include <string>
 
-namespace WendaleHost {
+namespace WendaleHost
+{
 
-class PluginBundle {
-public:
-    // Reads the property resource and loads the shared library with dlopen; throws
-    // std::runtime_error naming the file and the reason when either fails or the
-    // library does not export the entry point the resource names.
-    static std::shared_ptr<PluginBundle> Load(std::string const& bundlePath);
-    // A plug-in linked into the host (tests): no library, properties given.
-    static std::shared_ptr<PluginBundle> FromEntryPoint(WPEntryPoint entryPoint,
-                                                        PluginProperties properties = {});
+	class PluginBundle
+	{
+	public:
+		// Reads the property resource and loads the shared library with dlopen; throws
+		// std::runtime_error naming the file and the reason when either fails or the
+		// library does not export the entry point the resource names.
+		static std::shared_ptr<PluginBundle> Load(std::string const& bundlePath);
+		// A plug-in linked into the host (tests): no library, properties given.
+		static std::shared_ptr<PluginBundle> FromEntryPoint(WPEntryPoint entryPoint, PluginProperties properties = {});
 
-    // The library stays loaded while the bundle object lives.
-    ~PluginBundle();
-    PluginBundle(PluginBundle const&) = delete;
-    PluginBundle& operator=(PluginBundle const&) = delete;
+		// The library stays loaded while the bundle object lives.
+		~PluginBundle();
+		PluginBundle(PluginBundle const&) = delete;
+		PluginBundle& operator=(PluginBundle const&) = delete;
 
-    WPEntryPoint EntryPoint() const { return entryPoint; }
-    PluginProperties const& Properties() const { return properties; }
-    std::string const& BundlePath() const { return bundlePath; }  // empty when linked
-    std::string ResourcesPath() const;
-    std::string LibraryPath() const;
+		WPEntryPoint EntryPoint() const { return entryPoint; }
+		PluginProperties const& Properties() const { return properties; }
+		std::string const& BundlePath() const { return bundlePath; } // empty when linked
+		std::string ResourcesPath() const;
+		std::string LibraryPath() const;
 
-    // "Name" of ".../Name.plugin" (a trailing separator is allowed).
-    static std::string BundleName(std::string const& bundlePath);
+		// "Name" of ".../Name.plugin" (a trailing separator is allowed).
+		static std::string BundleName(std::string const& bundlePath);
 
-private:
-    PluginBundle() = default;
+	private:
+		PluginBundle() = default;
 
-    std::string bundlePath;
-    void* library = nullptr;
-    WPEntryPoint entryPoint = nullptr;
-    PluginProperties properties;
-};
+		std::string bundlePath;
+		void* library = nullptr;
+		WPEntryPoint entryPoint = nullptr;
+		PluginProperties properties;
+	};
 
 } // namespace WendaleHost
 

@@ -9,129 +9,136 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace WendaleHost {
-
-Descriptor::Value ScriptingParameter::ParseValue(std::string const& text) const
+namespace WendaleHost
 {
-    return Descriptor::ParseValue(type, text);
-}
 
-bool PluginProperties::AcceptsMode(int16_t mode) const
-{
-    return std::find(imageModes.begin(), imageModes.end(), mode) != imageModes.end();
-}
+	Descriptor::Value ScriptingParameter::ParseValue(std::string const& text) const
+	{
+		return Descriptor::ParseValue(type, text);
+	}
 
-ScriptingParameter const* PluginProperties::FindParameter(std::string const& key) const
-{
-    for (ScriptingParameter const& parameter : parameters)
-        if (parameter.key == key)
-            return &parameter;
-    return nullptr;
-}
+	bool PluginProperties::AcceptsMode(int16_t mode) const
+	{
+		return std::find(imageModes.begin(), imageModes.end(), mode) != imageModes.end();
+	}
 
-Descriptor PluginProperties::Defaults() const
-{
-    Descriptor defaults;
-    for (ScriptingParameter const& parameter : parameters)
-        defaults.Set(MakeKey(parameter.key), parameter.defaultValue);
-    return defaults;
-}
+	ScriptingParameter const* PluginProperties::FindParameter(std::string const& key) const
+	{
+		for (ScriptingParameter const& parameter : parameters)
+			if (parameter.key == key)
+				return &parameter;
+		return nullptr;
+	}
 
-namespace {
+	Descriptor PluginProperties::Defaults() const
+	{
+		Descriptor defaults;
+		for (ScriptingParameter const& parameter : parameters)
+			defaults.Set(MakeKey(parameter.key), parameter.defaultValue);
+		return defaults;
+	}
 
-[[noreturn]] void Fail(std::string const& why)
-{
-    throw std::runtime_error("plug-in property resource: " + why);
-}
+	namespace
+	{
 
-std::string TextOf(TiXmlElement const* element)
-{
-    char const* text = element ? element->GetText() : nullptr;
-    return text ? text : "";
-}
+		[[noreturn]] void Fail(std::string const& why)
+		{
+			throw std::runtime_error("plug-in property resource: " + why);
+		}
 
-std::vector<int16_t> ParseModes(std::string const& text)
-{
-    std::vector<int16_t> modes;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) {
-        errno = 0;
-        char* end = nullptr;
-        long mode = std::strtol(word.c_str(), &end, 10);
-        if (*end != '\0' || errno != 0 || mode < 0 || mode > INT16_MAX ||
-            WPPlaneCountOfMode(static_cast<int16_t>(mode), 0) == 0)
-            Fail("\"" + word + "\" is not an image mode");
-        modes.push_back(static_cast<int16_t>(mode));
-    }
-    if (modes.empty())
-        Fail("no image modes");
-    return modes;
-}
+		std::string TextOf(TiXmlElement const* element)
+		{
+			char const* text = element ? element->GetText() : nullptr;
+			return text ? text : "";
+		}
 
-ScriptingParameter ParseParameter(TiXmlElement const& element)
-{
-    char const* key = element.Attribute("key");
-    char const* type = element.Attribute("type");
-    char const* defaultText = element.Attribute("default");
-    char const* name = element.Attribute("name");
-    if (!key || !type || !defaultText)
-        Fail("a Parameter needs the attributes key, type and default");
-    try {
-        ScriptingParameter parameter;
-        parameter.key = key;
-        MakeKey(parameter.key);
-        parameter.type = Descriptor::TypeFromName(type);
-        parameter.defaultValue = parameter.ParseValue(defaultText);
-        parameter.name = name ? name : "";
-        return parameter;
-    } catch (std::invalid_argument const& error) {
-        Fail(std::string("parameter \"") + key + "\": " + error.what());
-    }
-}
+		std::vector<int16_t> ParseModes(std::string const& text)
+		{
+			std::vector<int16_t> modes;
+			std::istringstream in(text);
+			std::string word;
+			while (in >> word)
+			{
+				errno = 0;
+				char* end = nullptr;
+				long mode = std::strtol(word.c_str(), &end, 10);
+				if (*end != '\0' || errno != 0 || mode < 0 || mode > INT16_MAX ||
+					WPPlaneCountOfMode(static_cast<int16_t>(mode), 0) == 0)
+					Fail("\"" + word + "\" is not an image mode");
+				modes.push_back(static_cast<int16_t>(mode));
+			}
+			if (modes.empty())
+				Fail("no image modes");
+			return modes;
+		}
 
-} // namespace
+		ScriptingParameter ParseParameter(TiXmlElement const& element)
+		{
+			char const* key = element.Attribute("key");
+			char const* type = element.Attribute("type");
+			char const* defaultText = element.Attribute("default");
+			char const* name = element.Attribute("name");
+			if (!key || !type || !defaultText)
+				Fail("a Parameter needs the attributes key, type and default");
+			try
+			{
+				ScriptingParameter parameter;
+				parameter.key = key;
+				MakeKey(parameter.key);
+				parameter.type = Descriptor::TypeFromName(type);
+				parameter.defaultValue = parameter.ParseValue(defaultText);
+				parameter.name = name ? name : "";
+				return parameter;
+			}
+			catch (std::invalid_argument const& error)
+			{
+				Fail(std::string("parameter \"") + key + "\": " + error.what());
+			}
+		}
 
-PluginProperties PluginProperties::Parse(std::string const& xmlText)
-{
-    TiXmlDocument document;
-    document.Parse(xmlText.c_str());
-    if (document.Error())
-        Fail(std::string("not XML: ") + document.ErrorDesc());
-    TiXmlElement const* root = document.RootElement();
-    if (!root || root->ValueStr() != "PluginProperties")
-        Fail("the root element must be PluginProperties");
-    char const* version = root->Attribute("version");
-    if (!version || std::string(version) != "1")
-        Fail("unknown version");
+	} // namespace
 
-    PluginProperties properties;
-    if (TiXmlElement const* entry = root->FirstChildElement("EntryPoint"))
-        properties.entryPoint = TextOf(entry);
-    if (properties.entryPoint.empty())
-        Fail("empty entry point");
-    properties.productName = TextOf(root->FirstChildElement("ProductName"));
-    if (properties.productName.empty())
-        Fail("no product name");
-    properties.imageModes = ParseModes(TextOf(root->FirstChildElement("ImageModes")));
-    for (TiXmlElement const* element = root->FirstChildElement("Parameter"); element;
-         element = element->NextSiblingElement("Parameter")) {
-        ScriptingParameter parameter = ParseParameter(*element);
-        if (properties.FindParameter(parameter.key))
-            Fail("parameter \"" + parameter.key + "\" is listed twice");
-        properties.parameters.push_back(std::move(parameter));
-    }
-    return properties;
-}
+	PluginProperties PluginProperties::Parse(std::string const& xmlText)
+	{
+		TiXmlDocument document;
+		document.Parse(xmlText.c_str());
+		if (document.Error())
+			Fail(std::string("not XML: ") + document.ErrorDesc());
+		TiXmlElement const* root = document.RootElement();
+		if (!root || root->ValueStr() != "PluginProperties")
+			Fail("the root element must be PluginProperties");
+		char const* version = root->Attribute("version");
+		if (!version || std::string(version) != "1")
+			Fail("unknown version");
 
-PluginProperties PluginProperties::LoadFromFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Fail("cannot read \"" + path + "\"");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str());
-}
+		PluginProperties properties;
+		if (TiXmlElement const* entry = root->FirstChildElement("EntryPoint"))
+			properties.entryPoint = TextOf(entry);
+		if (properties.entryPoint.empty())
+			Fail("empty entry point");
+		properties.productName = TextOf(root->FirstChildElement("ProductName"));
+		if (properties.productName.empty())
+			Fail("no product name");
+		properties.imageModes = ParseModes(TextOf(root->FirstChildElement("ImageModes")));
+		for (TiXmlElement const* element = root->FirstChildElement("Parameter"); element;
+			 element = element->NextSiblingElement("Parameter"))
+		{
+			ScriptingParameter parameter = ParseParameter(*element);
+			if (properties.FindParameter(parameter.key))
+				Fail("parameter \"" + parameter.key + "\" is listed twice");
+			properties.parameters.push_back(std::move(parameter));
+		}
+		return properties;
+	}
+
+	PluginProperties PluginProperties::LoadFromFile(std::string const& path)
+	{
+		std::ifstream in(path, std::ios::binary);
+		if (!in)
+			Fail("cannot read \"" + path + "\"");
+		std::ostringstream text;
+		text << in.rdbuf();
+		return Parse(text.str());
+	}
 
 } // namespace WendaleHost

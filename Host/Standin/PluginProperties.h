@@ -23,35 +23,38 @@
 #include <string>
 #include <vector>
 
-namespace WendaleHost {
+namespace WendaleHost
+{
 
-struct ScriptingParameter {
-    std::string key;             // four characters
-    WPDescriptorType type;       // kWPDescriptorInteger, ...
-    Descriptor::Value defaultValue;
-    std::string name;            // may be empty
+	struct ScriptingParameter
+	{
+		std::string key; // four characters
+		WPDescriptorType type; // kWPDescriptorInteger, ...
+		Descriptor::Value defaultValue;
+		std::string name; // may be empty
 
-    // The value of a text given for this parameter; std::invalid_argument when the text
-    // is not a value of the parameter's type.
-    Descriptor::Value ParseValue(std::string const& text) const;
-};
+		// The value of a text given for this parameter; std::invalid_argument when the text
+		// is not a value of the parameter's type.
+		Descriptor::Value ParseValue(std::string const& text) const;
+	};
 
-struct PluginProperties {
-    std::string entryPoint = kWPEntryPointName;
-    std::string productName;
-    std::vector<int16_t> imageModes;
-    std::vector<ScriptingParameter> parameters;
+	struct PluginProperties
+	{
+		std::string entryPoint = kWPEntryPointName;
+		std::string productName;
+		std::vector<int16_t> imageModes;
+		std::vector<ScriptingParameter> parameters;
 
-    bool AcceptsMode(int16_t mode) const;
-    ScriptingParameter const* FindParameter(std::string const& key) const;
-    // A descriptor holding every parameter's default.
-    Descriptor Defaults() const;
+		bool AcceptsMode(int16_t mode) const;
+		ScriptingParameter const* FindParameter(std::string const& key) const;
+		// A descriptor holding every parameter's default.
+		Descriptor Defaults() const;
 
-    // Both throw std::runtime_error with a clear reason for a missing, malformed or
-    // incomplete resource.
-    static PluginProperties Parse(std::string const& xmlText);
-    static PluginProperties LoadFromFile(std::string const& path);
-};
+		// Both throw std::runtime_error with a clear reason for a missing, malformed or
+		// incomplete resource.
+		static PluginProperties Parse(std::string const& xmlText);
+		static PluginProperties LoadFromFile(std::string const& path);
+	};
 
 } // namespace WendaleHost
 

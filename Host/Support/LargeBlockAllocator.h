@@ -13,46 +13,56 @@
 #include <memory>
 #include <new>
 
-namespace WendaleHost {
+namespace WendaleHost
+{
 
-template <class T>
-struct LargeBlockAllocator {
-    using value_type = T;
+	template <class T>
+	struct LargeBlockAllocator
+	{
+		using value_type = T;
 
-    static constexpr std::size_t kHugePage = std::size_t(2) << 20;
+		static constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
-    LargeBlockAllocator() = default;
-    template <class U>
-    LargeBlockAllocator(LargeBlockAllocator<U> const&) {}
+		LargeBlockAllocator() = default;
+		template <class U>
+		LargeBlockAllocator(LargeBlockAllocator<U> const&)
+		{
+		}
 
-    T* allocate(std::size_t n)
-    {
-        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
-            throw std::bad_alloc();
-        std::size_t const bytes = n * sizeof(T);
-        if (bytes < kHugePage)
-            return std::allocator<T>().allocate(n);
-        std::size_t const rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* block = std::aligned_alloc(kHugePage, rounded);
-        if (block == nullptr)
-            throw std::bad_alloc();
-        madvise(block, rounded, MADV_HUGEPAGE);  // a hint: ignored where huge pages are off
-        return static_cast<T*>(block);
-    }
+		T* allocate(std::size_t n)
+		{
+			if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+				throw std::bad_alloc();
+			std::size_t const bytes = n * sizeof(T);
+			if (bytes < kHugePage)
+				return std::allocator<T>().allocate(n);
+			std::size_t const rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+			void* block = std::aligned_alloc(kHugePage, rounded);
+			if (block == nullptr)
+				throw std::bad_alloc();
+			madvise(block, rounded, MADV_HUGEPAGE); // a hint: ignored where huge pages are off
+			return static_cast<T*>(block);
+		}
 
-    void deallocate(T* block, std::size_t n)
-    {
-        if (n * sizeof(T) < kHugePage)
-            std::allocator<T>().deallocate(block, n);
-        else
-            std::free(block);
-    }
+		void deallocate(T* block, std::size_t n)
+		{
+			if (n * sizeof(T) < kHugePage)
+				std::allocator<T>().deallocate(block, n);
+			else
+				std::free(block);
+		}
 
-    template <class U>
-    bool operator==(LargeBlockAllocator<U> const&) const { return true; }
-    template <class U>
-    bool operator!=(LargeBlockAllocator<U> const&) const { return false; }
-};
+		template <class U>
+		bool operator==(LargeBlockAllocator<U> const&) const
+		{
+			return true;
+		}
+		template <class U>
+		bool operator!=(LargeBlockAllocator<U> const&) const
+		{
+			return false;
+		}
+	};
 
 } // namespace WendaleHost
 

@@ -9,8 +9,9 @@ namespace AccelerateStandIn
 	namespace
 	{
 		void TransformComplex2D(FFTSetup setup, DSPSplitComplex const* in, vDSP_Stride inStride,
-			vDSP_Stride inRowStride, DSPSplitComplex const* out, vDSP_Stride outStride,
-			vDSP_Stride outRowStride, vDSP_Length log2Columns, vDSP_Length log2Rows, FFTDirection direction)
+								vDSP_Stride inRowStride, DSPSplitComplex const* out, vDSP_Stride outStride,
+								vDSP_Stride outRowStride, vDSP_Length log2Columns, vDSP_Length log2Rows,
+								FFTDirection direction)
 		{
 			CheckTransformArguments(setup, log2Columns, log2Rows, direction);
 			std::size_t const columns = std::size_t(1) << log2Columns;
@@ -40,19 +41,18 @@ namespace AccelerateStandIn
 
 using namespace AccelerateStandIn;
 
-void fft2d_zipt(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow,
-	vDSP_Stride strideInCol, const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
-	FFTDirection direction)
+void fft2d_zipt(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
+				const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow, FFTDirection direction)
 {
 	TransformComplex2D(setup, ioData, strideInRow, strideInCol, ioData, strideInRow, strideInCol, log2nInCol,
-		log2nInRow, direction);
+					   log2nInRow, direction);
 }
 
 void fft2d_zopt(FFTSetup setup, const DSPSplitComplex* signal, vDSP_Stride signalStrideInRow,
-	vDSP_Stride signalStrideInCol, const DSPSplitComplex* result, vDSP_Stride resultStrideInRow,
-	vDSP_Stride resultStrideInCol, const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
-	FFTDirection direction)
+				vDSP_Stride signalStrideInCol, const DSPSplitComplex* result, vDSP_Stride resultStrideInRow,
+				vDSP_Stride resultStrideInCol, const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
+				FFTDirection direction)
 {
 	TransformComplex2D(setup, signal, signalStrideInRow, signalStrideInCol, result, resultStrideInRow,
-		resultStrideInCol, log2nInCol, log2nInRow, direction);
+					   resultStrideInCol, log2nInCol, log2nInRow, direction);
 }

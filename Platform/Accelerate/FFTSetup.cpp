@@ -29,8 +29,7 @@ void destroy_fftsetup(FFTSetup setup)
 
 namespace AccelerateStandIn
 {
-	void CheckTransformArguments(FFTSetup setup, vDSP_Length log2Columns, vDSP_Length log2Rows,
-		FFTDirection direction)
+	void CheckTransformArguments(FFTSetup setup, vDSP_Length log2Columns, vDSP_Length log2Rows, FFTDirection direction)
 	{
 		if (!setup)
 			throw std::invalid_argument("FFT setup is null");

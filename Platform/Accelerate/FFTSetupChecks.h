@@ -7,6 +7,5 @@ namespace AccelerateStandIn
 {
 	// Throws std::invalid_argument unless the setup exists, covers both lengths
 	// and the direction is forward or inverse.
-	void CheckTransformArguments(FFTSetup setup, vDSP_Length log2Columns, vDSP_Length log2Rows,
-		FFTDirection direction);
+	void CheckTransformArguments(FFTSetup setup, vDSP_Length log2Columns, vDSP_Length log2Rows, FFTDirection direction);
 }

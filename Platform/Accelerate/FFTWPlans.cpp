@@ -3,15 +3,15 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <utility>
 #include <tuple>
+#include <utility>
 
 namespace AccelerateStandIn
 {
 	bool XPlanKey::operator<(XPlanKey const& other) const
 	{
-		return std::tie(kind, log2Columns, log2Rows, direction)
-			< std::tie(other.kind, other.log2Columns, other.log2Rows, other.direction);
+		return std::tie(kind, log2Columns, log2Rows, direction) <
+			   std::tie(other.kind, other.log2Columns, other.log2Rows, other.direction);
 	}
 
 	// Estimated plans take milliseconds to make and give the same arithmetic on
@@ -36,10 +36,7 @@ namespace AccelerateStandIn
 		class XScratch
 		{
 		public:
-			~XScratch()
-			{
-				fftwf_free(data);
-			}
+			~XScratch() { fftwf_free(data); }
 
 			float* Get(std::size_t floats)
 			{

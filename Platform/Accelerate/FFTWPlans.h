@@ -11,10 +11,9 @@
 
 namespace AccelerateStandIn
 {
-	enum class XTransformKind
-	{
-		real,       // r2c forward, c2r inverse, between image and spectrum scratch
-		complex     // split-array complex DFT, in place
+	enum class XTransformKind {
+		real, // r2c forward, c2r inverse, between image and spectrum scratch
+		complex // split-array complex DFT, in place
 	};
 
 	// log2Rows of 0 asks for a one-dimensional transform.

@@ -17,11 +17,11 @@ namespace AccelerateStandIn
 	{
 		struct XRealShape
 		{
-			std::size_t halfColumns;    // M = W / 2, elements of a split row
-			std::size_t rows;           // H, 1 for a one-dimensional transform
-			std::size_t rowFloats;        // W + 2, floats of a scratch spectrum row
-			std::size_t imageRowFloats;   // W, floats of a scratch image row
-			std::size_t spectrumStart;    // float of the scratch where the spectrum starts
+			std::size_t halfColumns; // M = W / 2, elements of a split row
+			std::size_t rows; // H, 1 for a one-dimensional transform
+			std::size_t rowFloats; // W + 2, floats of a scratch spectrum row
+			std::size_t imageRowFloats; // W, floats of a scratch image row
+			std::size_t spectrumStart; // float of the scratch where the spectrum starts
 		};
 
 		// Calls rowFunction(re, im, scratchRow, index) for every row, where index(k)
@@ -29,7 +29,7 @@ namespace AccelerateStandIn
 		// instantiation so the copies vectorise.
 		template <class RowFunction>
 		void ForEachRow(XStridedSplit const& split, XRealShape const& shape, float* scratch, std::size_t pitch,
-			RowFunction rowFunction)
+						RowFunction rowFunction)
 		{
 			std::ptrdiff_t const step = split.step;
 			for (std::size_t y = 0; y < shape.rows; ++y)
@@ -46,24 +46,26 @@ namespace AccelerateStandIn
 
 		void Interleave(XStridedSplit const& in, XRealShape const& shape, float* scratch)
 		{
-			ForEachRow(in, shape, scratch, shape.imageRowFloats, [&shape](float const* re, float const* im, float* row, auto index) {
-				for (std::size_t k = 0; k < shape.halfColumns; ++k)
-				{
-					row[2 * k] = re[index(k)];
-					row[2 * k + 1] = im[index(k)];
-				}
-			});
+			ForEachRow(in, shape, scratch, shape.imageRowFloats,
+					   [&shape](float const* re, float const* im, float* row, auto index) {
+						   for (std::size_t k = 0; k < shape.halfColumns; ++k)
+						   {
+							   row[2 * k] = re[index(k)];
+							   row[2 * k + 1] = im[index(k)];
+						   }
+					   });
 		}
 
 		void Deinterleave(float* scratch, XRealShape const& shape, XStridedSplit const& out)
 		{
-			ForEachRow(out, shape, scratch, shape.imageRowFloats, [&shape](float* re, float* im, float const* row, auto index) {
-				for (std::size_t k = 0; k < shape.halfColumns; ++k)
-				{
-					re[index(k)] = row[2 * k];
-					im[index(k)] = row[2 * k + 1];
-				}
-			});
+			ForEachRow(out, shape, scratch, shape.imageRowFloats,
+					   [&shape](float* re, float* im, float const* row, auto index) {
+						   for (std::size_t k = 0; k < shape.halfColumns; ++k)
+						   {
+							   re[index(k)] = row[2 * k];
+							   im[index(k)] = row[2 * k + 1];
+						   }
+					   });
 		}
 
 		// Z[v][u] as a pair of floats in the padded scratch rows.
@@ -75,7 +77,7 @@ namespace AccelerateStandIn
 		// Column u (0 or M) of the spectrum into column 0 of one half of the
 		// packed layout: rows (v = 0, v = H/2, re 1, im 1, re 2, im 2, ...).
 		void PackSpecialColumn(float* scratch, XRealShape const& shape, std::size_t u, float* column,
-			std::ptrdiff_t rowStep)
+							   std::ptrdiff_t rowStep)
 		{
 			column[0] = 2.0f * Cell(scratch, shape, u, 0)[0];
 			if (shape.rows == 1)
@@ -90,8 +92,8 @@ namespace AccelerateStandIn
 			}
 		}
 
-		void UnpackSpecialColumn(float const* column, std::ptrdiff_t rowStep, XRealShape const& shape,
-			std::size_t u, float* scratch)
+		void UnpackSpecialColumn(float const* column, std::ptrdiff_t rowStep, XRealShape const& shape, std::size_t u,
+								 float* scratch)
 		{
 			float* z0 = Cell(scratch, shape, u, 0);
 			z0[0] = column[0];
@@ -118,13 +120,13 @@ namespace AccelerateStandIn
 		void PackSpectrum(float* scratch, XRealShape const& shape, XStridedSplit const& out)
 		{
 			ForEachRow(out, shape, Cell(scratch, shape, 0, 0), shape.rowFloats,
-				[&shape](float* re, float* im, float const* z, auto index) {
-				for (std::size_t u = 1; u < shape.halfColumns; ++u)
-				{
-					re[index(u)] = 2.0f * z[2 * u];
-					im[index(u)] = 2.0f * z[2 * u + 1];
-				}
-			});
+					   [&shape](float* re, float* im, float const* z, auto index) {
+						   for (std::size_t u = 1; u < shape.halfColumns; ++u)
+						   {
+							   re[index(u)] = 2.0f * z[2 * u];
+							   im[index(u)] = 2.0f * z[2 * u + 1];
+						   }
+					   });
 			PackSpecialColumn(scratch, shape, 0, out.re, out.rowStep);
 			PackSpecialColumn(scratch, shape, shape.halfColumns, out.im, out.rowStep);
 		}
@@ -132,20 +134,20 @@ namespace AccelerateStandIn
 		void UnpackSpectrum(XStridedSplit const& in, XRealShape const& shape, float* scratch)
 		{
 			ForEachRow(in, shape, Cell(scratch, shape, 0, 0), shape.rowFloats,
-				[&shape](float const* re, float const* im, float* z, auto index) {
-				for (std::size_t u = 1; u < shape.halfColumns; ++u)
-				{
-					z[2 * u] = re[index(u)];
-					z[2 * u + 1] = im[index(u)];
-				}
-			});
+					   [&shape](float const* re, float const* im, float* z, auto index) {
+						   for (std::size_t u = 1; u < shape.halfColumns; ++u)
+						   {
+							   z[2 * u] = re[index(u)];
+							   z[2 * u + 1] = im[index(u)];
+						   }
+					   });
 			UnpackSpecialColumn(in.re, in.rowStep, shape, 0, scratch);
 			UnpackSpecialColumn(in.im, in.rowStep, shape, shape.halfColumns, scratch);
 		}
 
 		// log2Rows of 0 is the one-dimensional transform.
-		void TransformReal(FFTSetup setup, XStridedSplit const& in, XStridedSplit const& out,
-			vDSP_Length log2Columns, vDSP_Length log2Rows, FFTDirection direction)
+		void TransformReal(FFTSetup setup, XStridedSplit const& in, XStridedSplit const& out, vDSP_Length log2Columns,
+						   vDSP_Length log2Rows, FFTDirection direction)
 		{
 			CheckTransformArguments(setup, log2Columns, log2Rows, direction);
 			if (log2Columns < 1)
@@ -169,52 +171,50 @@ namespace AccelerateStandIn
 			}
 		}
 
-		void TransformReal2D(FFTSetup setup, DSPSplitComplex const* in, vDSP_Stride inStride,
-			vDSP_Stride inRowStride, DSPSplitComplex const* out, vDSP_Stride outStride,
-			vDSP_Stride outRowStride, vDSP_Length log2Columns, vDSP_Length log2Rows, FFTDirection direction)
+		void TransformReal2D(FFTSetup setup, DSPSplitComplex const* in, vDSP_Stride inStride, vDSP_Stride inRowStride,
+							 DSPSplitComplex const* out, vDSP_Stride outStride, vDSP_Stride outRowStride,
+							 vDSP_Length log2Columns, vDSP_Length log2Rows, FFTDirection direction)
 		{
 			if (log2Columns < 1 || log2Rows < 1)
 				throw std::invalid_argument("real 2-D FFT needs at least 2 columns and 2 rows");
 			std::size_t const rowLength = std::size_t(1) << (log2Columns - 1);
 			TransformReal(setup, XStridedSplit(*in, inStride, inRowStride, rowLength),
-				XStridedSplit(*out, outStride, outRowStride, rowLength), log2Columns, log2Rows, direction);
+						  XStridedSplit(*out, outStride, outRowStride, rowLength), log2Columns, log2Rows, direction);
 		}
 	}
 }
 
 using namespace AccelerateStandIn;
 
-void fft2d_zrip(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow,
-	vDSP_Stride strideInCol, vDSP_Length log2nInCol, vDSP_Length log2nInRow, FFTDirection direction)
+void fft2d_zrip(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
+				vDSP_Length log2nInCol, vDSP_Length log2nInRow, FFTDirection direction)
 {
-	TransformReal2D(setup, ioData, strideInRow, strideInCol, ioData, strideInRow, strideInCol, log2nInCol,
-		log2nInRow, direction);
+	TransformReal2D(setup, ioData, strideInRow, strideInCol, ioData, strideInRow, strideInCol, log2nInCol, log2nInRow,
+					direction);
 }
 
-void fft2d_zript(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow,
-	vDSP_Stride strideInCol, const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
-	FFTDirection direction)
+void fft2d_zript(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
+				 const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow, FFTDirection direction)
 {
-	TransformReal2D(setup, ioData, strideInRow, strideInCol, ioData, strideInRow, strideInCol, log2nInCol,
-		log2nInRow, direction);
+	TransformReal2D(setup, ioData, strideInRow, strideInCol, ioData, strideInRow, strideInCol, log2nInCol, log2nInRow,
+					direction);
 }
 
 void fft2d_zropt(FFTSetup setup, const DSPSplitComplex* signal, vDSP_Stride signalStrideInRow,
-	vDSP_Stride signalStrideInCol, const DSPSplitComplex* result, vDSP_Stride resultStrideInRow,
-	vDSP_Stride resultStrideInCol, const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
-	FFTDirection direction)
+				 vDSP_Stride signalStrideInCol, const DSPSplitComplex* result, vDSP_Stride resultStrideInRow,
+				 vDSP_Stride resultStrideInCol, const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
+				 FFTDirection direction)
 {
-	TransformReal2D(setup, signal, signalStrideInRow, signalStrideInCol, result, resultStrideInRow,
-		resultStrideInCol, log2nInCol, log2nInRow, direction);
+	TransformReal2D(setup, signal, signalStrideInRow, signalStrideInCol, result, resultStrideInRow, resultStrideInCol,
+					log2nInCol, log2nInRow, direction);
 }
 
-void fft_zropt(FFTSetup setup, const DSPSplitComplex* signal, vDSP_Stride signalStride,
-	const DSPSplitComplex* result, vDSP_Stride resultStride, const DSPSplitComplex*, vDSP_Length log2n,
-	FFTDirection direction)
+void fft_zropt(FFTSetup setup, const DSPSplitComplex* signal, vDSP_Stride signalStride, const DSPSplitComplex* result,
+			   vDSP_Stride resultStride, const DSPSplitComplex*, vDSP_Length log2n, FFTDirection direction)
 {
 	if (log2n < 1)
 		throw std::invalid_argument("real FFT needs at least 2 samples");
 	std::size_t const length = std::size_t(1) << (log2n - 1);
 	TransformReal(setup, XStridedSplit(*signal, signalStride, 0, length),
-		XStridedSplit(*result, resultStride, 0, length), log2n, 0, direction);
+				  XStridedSplit(*result, resultStride, 0, length), log2n, 0, direction);
 }

@@ -1,7 +1,7 @@
 #include "vDSP.h"
 
 void ctoz(const DSPComplex* interleaved, vDSP_Stride interleavedStride, const DSPSplitComplex* split,
-	vDSP_Stride splitStride, vDSP_Length count)
+		  vDSP_Stride splitStride, vDSP_Length count)
 {
 	float const* pairs = reinterpret_cast<float const*>(interleaved);
 	float* re = split->realp;
@@ -22,8 +22,8 @@ void ctoz(const DSPComplex* interleaved, vDSP_Stride interleavedStride, const DS
 	}
 }
 
-void ztoc(const DSPSplitComplex* split, vDSP_Stride splitStride, DSPComplex* interleaved,
-	vDSP_Stride interleavedStride, vDSP_Length count)
+void ztoc(const DSPSplitComplex* split, vDSP_Stride splitStride, DSPComplex* interleaved, vDSP_Stride interleavedStride,
+		  vDSP_Length count)
 {
 	float* pairs = reinterpret_cast<float*>(interleaved);
 	float const* re = split->realp;

@@ -6,20 +6,17 @@
 
 using namespace AccelerateStandIn;
 
-void vadd(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
-	vDSP_Length N)
+void vadd(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	ApplyBinary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a + b; });
 }
 
-void vsub(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
-	vDSP_Length N)
+void vsub(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	ApplyBinary(A, IA, B, IB, C, IC, N, [](float a, float b) { return b - a; });
 }
 
-void vmul(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
-	vDSP_Length N)
+void vmul(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	ApplyBinary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a * b; });
 }
@@ -41,8 +38,7 @@ void vDSP_vsadd(const float* A, vDSP_Stride IA, const float* B, float* C, vDSP_S
 	ApplyUnary(A, IA, C, IC, N, [b](float a) { return a + b; });
 }
 
-void vDSP_vdiv(const float* B, vDSP_Stride IB, const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC,
-	vDSP_Length N)
+void vDSP_vdiv(const float* B, vDSP_Stride IB, const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	ApplyBinary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a / b; });
 }
@@ -84,8 +80,8 @@ void vDSP_mmov(const float* A, float* C, vDSP_Length M, vDSP_Length N, vDSP_Leng
 		std::memmove(C + row * TC, A + row * TA, M * sizeof(float));
 }
 
-void zvmul(const DSPSplitComplex* A, vDSP_Stride IA, const DSPSplitComplex* B, vDSP_Stride IB,
-	const DSPSplitComplex* C, vDSP_Stride IC, vDSP_Length N, int conjugate)
+void zvmul(const DSPSplitComplex* A, vDSP_Stride IA, const DSPSplitComplex* B, vDSP_Stride IB, const DSPSplitComplex* C,
+		   vDSP_Stride IC, vDSP_Length N, int conjugate)
 {
 	float const sign = conjugate == -1 ? -1.0f : 1.0f;
 	for (vDSP_Length i = 0; i < N; ++i)

@@ -20,7 +20,7 @@ namespace AccelerateStandIn
 
 	template <class Operation>
 	void ApplyBinary(float const* A, vDSP_Stride IA, float const* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
-		vDSP_Length N, Operation op)
+					 vDSP_Length N, Operation op)
 	{
 		if (IA == 1 && IB == 1 && IC == 1)
 		{

@@ -11,12 +11,11 @@ namespace AccelerateStandIn
 	{
 		float* re;
 		float* im;
-		std::ptrdiff_t step;       // between elements of a row
-		std::ptrdiff_t rowStep;    // between rows
+		std::ptrdiff_t step; // between elements of a row
+		std::ptrdiff_t rowStep; // between rows
 
 		// A row stride of 0 means rows of rowLength elements follow each other.
-		XStridedSplit(DSPSplitComplex const& split, vDSP_Stride stride, vDSP_Stride rowStride,
-			std::size_t rowLength)
+		XStridedSplit(DSPSplitComplex const& split, vDSP_Stride stride, vDSP_Stride rowStride, std::size_t rowLength)
 			: re(split.realp), im(split.imagp), step(stride),
 			  rowStep(rowStride != 0 ? rowStride : stride * std::ptrdiff_t(rowLength))
 		{

@@ -9,10 +9,7 @@
 struct CFBundleObject : CFObject
 {
 	explicit CFBundleObject(CFURLRef folder) : url(folder) {}
-	~CFBundleObject() override
-	{
-		CFRelease(url);
-	}
+	~CFBundleObject() override { CFRelease(url); }
 
 	CFURLRef const url;
 };
@@ -50,7 +47,7 @@ CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle)
 		return nullptr;
 	std::string const path = bundle->url->path + "/Contents/Resources";
 	return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(path.data()),
-		static_cast<CFIndex>(path.size()), true);
+												   static_cast<CFIndex>(path.size()), true);
 }
 
 CFBundleRef CFBundleGetMainBundle()
@@ -59,8 +56,9 @@ CFBundleRef CFBundleGetMainBundle()
 		std::string const folder = GetRunningProgramFolder();
 		if (folder.empty())
 			return nullptr;
-		CFURLRef const url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
-			reinterpret_cast<UInt8 const*>(folder.data()), static_cast<CFIndex>(folder.size()), true);
+		CFURLRef const url =
+			CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(folder.data()),
+													static_cast<CFIndex>(folder.size()), true);
 		CFBundleRef const bundle = CFBundleCreate(kCFAllocatorDefault, url);
 		CFRelease(url);
 		return bundle;

@@ -7,8 +7,8 @@ namespace
 {
 	bool IsSupported(CFStringEncoding encoding)
 	{
-		return encoding == kCFStringEncodingMacRoman || encoding == kCFStringEncodingASCII
-			|| encoding == kCFStringEncodingUTF8;
+		return encoding == kCFStringEncodingMacRoman || encoding == kCFStringEncodingASCII ||
+			   encoding == kCFStringEncodingUTF8;
 	}
 
 	// Appends the character's form in the encoding; false when it has none.
@@ -16,28 +16,28 @@ namespace
 	{
 		switch (encoding)
 		{
-		case kCFStringEncodingUTF8:
-			EncodeUTF8Character(character, out);
-			return true;
-		case kCFStringEncodingASCII:
-			if (character >= 0x80)
-				return false;
-			out.push_back(static_cast<char>(character));
-			return true;
-		default:
-		{
-			unsigned char byte = 0;
-			if (!EncodeMacRomanCharacter(character, byte))
-				return false;
-			out.push_back(static_cast<char>(byte));
-			return true;
-		}
+			case kCFStringEncodingUTF8:
+				EncodeUTF8Character(character, out);
+				return true;
+			case kCFStringEncodingASCII:
+				if (character >= 0x80)
+					return false;
+				out.push_back(static_cast<char>(character));
+				return true;
+			default:
+			{
+				unsigned char byte = 0;
+				if (!EncodeMacRomanCharacter(character, byte))
+					return false;
+				out.push_back(static_cast<char>(byte));
+				return true;
+			}
 		}
 	}
 }
 
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef, UInt8 const* bytes, CFIndex length, CFStringEncoding encoding,
-	Boolean)
+									Boolean)
 {
 	if (!IsSupported(encoding) || length < 0 || (bytes == nullptr && length > 0))
 		return nullptr;
@@ -45,23 +45,23 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, UInt8 const* bytes, CFIndex 
 	CFStringObject* string = new CFStringObject;
 	switch (encoding)
 	{
-	case kCFStringEncodingUTF8:
-		string->characters = DecodeUTF8(source);
-		break;
-	case kCFStringEncodingASCII:
-		for (char c : source)
-		{
-			if (static_cast<unsigned char>(c) >= 0x80)
+		case kCFStringEncodingUTF8:
+			string->characters = DecodeUTF8(source);
+			break;
+		case kCFStringEncodingASCII:
+			for (char c : source)
 			{
-				delete string;
-				return nullptr;
+				if (static_cast<unsigned char>(c) >= 0x80)
+				{
+					delete string;
+					return nullptr;
+				}
 			}
-		}
-		string->characters.assign(source.begin(), source.end());
-		break;
-	default:
-		string->characters = DecodeMacRoman(source);
-		break;
+			string->characters.assign(source.begin(), source.end());
+			break;
+		default:
+			string->characters = DecodeMacRoman(source);
+			break;
 	}
 	string->directEncoding = encoding;
 	string->directBytes = source;
@@ -74,7 +74,7 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, char const* text
 	if (text == nullptr)
 		return nullptr;
 	return CFStringCreateWithBytes(allocator, reinterpret_cast<UInt8 const*>(text),
-		static_cast<CFIndex>(std::strlen(text)), encoding, false);
+								   static_cast<CFIndex>(std::strlen(text)), encoding, false);
 }
 
 CFIndex CFStringGetLength(CFStringRef string)
@@ -93,12 +93,12 @@ char const* CFStringGetCStringPtr(CFStringRef string, CFStringEncoding encoding)
 }
 
 CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding encoding, UInt8 lossByte, Boolean,
-	UInt8* buffer, CFIndex maxBufferLength, CFIndex* usedBufferLength)
+						 UInt8* buffer, CFIndex maxBufferLength, CFIndex* usedBufferLength)
 {
 	CFIndex converted = 0;
 	std::string out;
-	if (string != nullptr && IsSupported(encoding) && range.location >= 0 && range.length >= 0
-		&& range.location + range.length <= CFStringGetLength(string))
+	if (string != nullptr && IsSupported(encoding) && range.location >= 0 && range.length >= 0 &&
+		range.location + range.length <= CFStringGetLength(string))
 	{
 		for (CFIndex i = range.location; i < range.location + range.length; ++i)
 		{
@@ -131,7 +131,7 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
 	CFIndex const length = CFStringGetLength(string);
 	CFIndex used = 0;
 	CFIndex const converted = CFStringGetBytes(string, CFRangeMake(0, length), encoding, 0, false,
-		reinterpret_cast<UInt8*>(buffer), bufferSize - 1, &used);
+											   reinterpret_cast<UInt8*>(buffer), bufferSize - 1, &used);
 	if (converted != length)
 		return false;
 	buffer[used] = '\0';
@@ -157,5 +157,5 @@ std::string GetUTF8BytesOfString(CFStringRef string)
 CFStringRef CreateStringFromUTF8Bytes(std::string const& bytes)
 {
 	return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(bytes.data()),
-		static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8, false);
+								   static_cast<CFIndex>(bytes.size()), kCFStringEncodingUTF8, false);
 }

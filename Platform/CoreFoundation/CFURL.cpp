@@ -48,8 +48,8 @@ namespace
 
 	bool IsUnreservedInURL(unsigned char byte)
 	{
-		return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
-			|| std::strchr("-._~/", byte) != nullptr;
+		return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+			   std::strchr("-._~/", byte) != nullptr;
 	}
 
 	std::string MakeURLText(std::string const& path, bool isDirectory)
@@ -84,8 +84,7 @@ CFURLObject::~CFURLObject()
 	CFRelease(text);
 }
 
-CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, UInt8 const* path, CFIndex length,
-	Boolean isDirectory)
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, UInt8 const* path, CFIndex length, Boolean isDirectory)
 {
 	if (path == nullptr || length <= 0)
 		return nullptr;
@@ -135,8 +134,7 @@ CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle style)
 	return CreateStringFromUTF8Bytes(hfs);
 }
 
-CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url, CFStringRef component,
-	Boolean isDirectory)
+CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url, CFStringRef component, Boolean isDirectory)
 {
 	if (url == nullptr || component == nullptr)
 		return nullptr;

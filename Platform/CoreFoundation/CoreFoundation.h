@@ -31,7 +31,7 @@ struct CFRange
 
 inline CFRange CFRangeMake(CFIndex location, CFIndex length)
 {
-	CFRange range = { location, length };
+	CFRange range = {location, length};
 	return range;
 }
 
@@ -42,8 +42,7 @@ CFIndex CFGetRetainCount(CFTypeRef object);
 
 // Strings: sequences of Unicode characters.
 typedef UInt32 CFStringEncoding;
-enum : CFStringEncoding
-{
+enum : CFStringEncoding {
 	kCFStringEncodingMacRoman = 0,
 	kCFStringEncodingASCII = 0x0600,
 	kCFStringEncodingUTF8 = 0x08000100
@@ -53,7 +52,7 @@ enum : CFStringEncoding
 // back to UTF-8 gives the same bytes, so Linux file names of any bytes pass
 // through unchanged. Answers null for an unknown encoding.
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef allocator, UInt8 const* bytes, CFIndex length,
-	CFStringEncoding encoding, Boolean isExternalRepresentation);
+									CFStringEncoding encoding, Boolean isExternalRepresentation);
 CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, char const* text, CFStringEncoding encoding);
 CFIndex CFStringGetLength(CFStringRef string);
 // The string's characters in the encoding without conversion, when the string
@@ -68,31 +67,28 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
 // null buffer only the needed length is computed. Answers the number of
 // characters converted and, in usedBufferLength, the bytes written.
 CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
-	Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufferLength, CFIndex* usedBufferLength);
+						 Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufferLength,
+						 CFIndex* usedBufferLength);
 CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding);
 
 // File URLs. A URL holds an absolute file system path (relative paths are
 // taken from the working folder when the URL is made) and whether it names a
 // folder.
-enum CFURLPathStyle
-{
-	kCFURLPOSIXPathStyle = 0,
-	kCFURLHFSPathStyle = 1
-};
+enum CFURLPathStyle { kCFURLPOSIXPathStyle = 0, kCFURLHFSPathStyle = 1 };
 
 CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, UInt8 const* path, CFIndex length,
-	Boolean isDirectory);
+												 Boolean isDirectory);
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef path, CFURLPathStyle style,
-	Boolean isDirectory);
+									   Boolean isDirectory);
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, FSRef const* reference);
 // Copies the path's bytes with a terminating zero byte; false when they do not fit.
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,
-	CFIndex maxBufferLength);
+										 CFIndex maxBufferLength);
 // The path without a final separator (the root folder stays "/"). The HFS
 // style separates the components with colons.
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle style);
 CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef allocator, CFURLRef url, CFStringRef component,
-	Boolean isDirectory);
+											   Boolean isDirectory);
 CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef allocator, CFURLRef url);
 CFURLRef CFURLCopyAbsoluteURL(CFURLRef url);
 // The URL as text: "file://" and the percent-encoded path, with a final "/"

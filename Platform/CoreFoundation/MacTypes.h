@@ -24,22 +24,15 @@ typedef UInt32 FourCharCode;
 // A length-prefixed (Pascal) string: the first byte is the length.
 typedef unsigned char const* ConstStr255Param;
 
-enum
-{
-	noErr = 0,
-	paramErr = -50,
-	fnfErr = -43,
-	memFullErr = -108,
-	dirNFErr = -120
-};
+enum { noErr = 0, paramErr = -50, fnfErr = -43, memFullErr = -108, dirNFErr = -120 };
 
 // Four-character codes written as texts, for example MakeFourCharCode("pref").
 constexpr FourCharCode MakeFourCharCode(char const (&code)[5])
 {
-	return (static_cast<FourCharCode>(static_cast<unsigned char>(code[0])) << 24)
-		| (static_cast<FourCharCode>(static_cast<unsigned char>(code[1])) << 16)
-		| (static_cast<FourCharCode>(static_cast<unsigned char>(code[2])) << 8)
-		| static_cast<FourCharCode>(static_cast<unsigned char>(code[3]));
+	return (static_cast<FourCharCode>(static_cast<unsigned char>(code[0])) << 24) |
+		   (static_cast<FourCharCode>(static_cast<unsigned char>(code[1])) << 16) |
+		   (static_cast<FourCharCode>(static_cast<unsigned char>(code[2])) << 8) |
+		   static_cast<FourCharCode>(static_cast<unsigned char>(code[3]));
 }
 
 // A reference to an existing file or folder: on Linux its absolute path.

@@ -8,10 +8,7 @@
 // and the user's name.
 
 // Recognised folders.
-enum : SInt16
-{
-	kOnSystemDisk = -32768
-};
+enum : SInt16 { kOnSystemDisk = -32768 };
 
 constexpr OSType kPreferencesFolderType = MakeFourCharCode("pref");
 constexpr OSType kSystemFolderType = MakeFourCharCode("macs");
@@ -39,11 +36,7 @@ constexpr OSType gestaltSystemVersion = MakeFourCharCode("sysv");
 constexpr OSType gestaltPhysicalRAMSize = MakeFourCharCode("ram ");
 constexpr OSType gestaltLogicalRAMSize = MakeFourCharCode("lram");
 
-enum
-{
-	gestaltUnknownErr = -5550,
-	gestaltUndefSelectorErr = -5551
-};
+enum { gestaltUnknownErr = -5550, gestaltUndefSelectorErr = -5551 };
 
 // Answers, for
 // - gestaltSystemVersion: the kernel version, binary-coded as major in the

@@ -25,8 +25,8 @@ namespace
 		std::vector<char> buffer(16384);
 		struct passwd entry;
 		struct passwd* found = nullptr;
-		if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
-			|| found->pw_dir == nullptr)
+		if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+			found->pw_dir == nullptr)
 			return std::string();
 		return found->pw_dir;
 	}
@@ -46,7 +46,7 @@ namespace
 	// Makes the folder and its missing parents; true when it exists afterwards.
 	bool MakeFolders(std::string const& path)
 	{
-		for (std::string::size_type at = path.find('/', 1); ; at = path.find('/', at + 1))
+		for (std::string::size_type at = path.find('/', 1);; at = path.find('/', at + 1))
 		{
 			std::string const prefix = path.substr(0, at);
 			if (!prefix.empty() && mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
@@ -81,21 +81,21 @@ OSErr FSFindFolder(SInt16, OSType folderType, Boolean createFolder, FSRef* found
 OSErr FSGetVolumeName(FSRef const* reference, CFStringRef* volumeName)
 {
 	struct stat status;
-	if (reference == nullptr || volumeName == nullptr || reference->path.empty()
-		|| stat(reference->path.c_str(), &status) != 0)
+	if (reference == nullptr || volumeName == nullptr || reference->path.empty() ||
+		stat(reference->path.c_str(), &status) != 0)
 		return fnfErr;
 	std::string mountPoint = reference->path;
 	while (mountPoint != "/")
 	{
 		std::string::size_type const lastSeparator = mountPoint.rfind('/');
-		std::string const parent = lastSeparator == 0 || lastSeparator == std::string::npos
-			? "/" : mountPoint.substr(0, lastSeparator);
+		std::string const parent =
+			lastSeparator == 0 || lastSeparator == std::string::npos ? "/" : mountPoint.substr(0, lastSeparator);
 		struct stat parentStatus;
 		if (stat(parent.c_str(), &parentStatus) != 0 || parentStatus.st_dev != status.st_dev)
 			break;
 		mountPoint = parent;
 	}
 	*volumeName = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(mountPoint.data()),
-		static_cast<CFIndex>(mountPoint.size()), kCFStringEncodingUTF8, false);
+										  static_cast<CFIndex>(mountPoint.size()), kCFStringEncodingUTF8, false);
 	return noErr;
 }

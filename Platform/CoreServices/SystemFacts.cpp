@@ -17,7 +17,7 @@ namespace
 	CFStringRef MakeString(std::string const& text)
 	{
 		return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(text.data()),
-			static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false);
+									   static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false);
 	}
 
 	bool GetKernelVersion(SInt64& version)
@@ -47,8 +47,8 @@ namespace
 	{
 		long const pages = sysconf(_SC_PHYS_PAGES);
 		long const pageSize = sysconf(_SC_PAGESIZE);
-		return pages > 0 && pageSize > 0 && MultiplyCounts(static_cast<unsigned long long>(pages),
-			static_cast<unsigned long long>(pageSize), bytes);
+		return pages > 0 && pageSize > 0 &&
+			   MultiplyCounts(static_cast<unsigned long long>(pages), static_cast<unsigned long long>(pageSize), bytes);
 	}
 
 	bool GetLogicalMemory(SInt64& bytes)
@@ -58,7 +58,7 @@ namespace
 			return false;
 		unsigned long long units = 0;
 		if (__builtin_add_overflow(static_cast<unsigned long long>(facts.totalram),
-			static_cast<unsigned long long>(facts.totalswap), &units))
+								   static_cast<unsigned long long>(facts.totalswap), &units))
 			return false;
 		return MultiplyCounts(units, facts.mem_unit == 0 ? 1 : facts.mem_unit, bytes);
 	}

@@ -47,8 +47,8 @@ namespace
 	// Waits for the process within the time limit; true when it exited with status 0.
 	bool WaitForSuccess(pid_t process)
 	{
-		std::chrono::steady_clock::time_point const deadline
-			= std::chrono::steady_clock::now() + std::chrono::milliseconds(kURLOpenerTimeLimitInMilliseconds);
+		std::chrono::steady_clock::time_point const deadline =
+			std::chrono::steady_clock::now() + std::chrono::milliseconds(kURLOpenerTimeLimitInMilliseconds);
 		for (;;)
 		{
 			int status = 0;
@@ -72,7 +72,7 @@ namespace
 		CollectFinishedOpeners();
 		std::string opener = GetOpener();
 		std::string argument = address;
-		char* arguments[] = { &opener[0], &argument[0], nullptr };
+		char* arguments[] = {&opener[0], &argument[0], nullptr};
 		pid_t process = 0;
 		if (posix_spawnp(&process, opener.c_str(), nullptr, nullptr, arguments, environ) != 0)
 			return false;
@@ -84,7 +84,7 @@ OSStatus ICStart(ICInstance* instance, OSType signature)
 {
 	if (instance == nullptr)
 		return paramErr;
-	*instance = new ICInstanceObject{ signature };
+	*instance = new ICInstanceObject{signature};
 	return noErr;
 }
 
@@ -95,7 +95,7 @@ OSStatus ICStop(ICInstance instance)
 }
 
 OSStatus ICLaunchURL(ICInstance instance, ConstStr255Param, void const* data, long length, long* selectionStart,
-	long* selectionEnd)
+					 long* selectionEnd)
 {
 	if (instance == nullptr || data == nullptr || length < 0)
 		return paramErr;

@@ -13,12 +13,7 @@ constexpr char const* kURLOpenerVariable = "WENDALE_URL_OPENER";
 // How long a launch waits for the opener to finish.
 constexpr int kURLOpenerTimeLimitInMilliseconds = 10000;
 
-enum
-{
-	icPrefNotFoundErr = -666,
-	icNoURLErr = -673,
-	icInternalErr = -669
-};
+enum { icPrefNotFoundErr = -666, icNoURLErr = -673, icInternalErr = -669 };
 
 struct ICInstanceObject;
 typedef ICInstanceObject* ICInstance;
@@ -30,5 +25,5 @@ OSStatus ICStop(ICInstance instance);
 // when the selection is null). The hint, a length-prefixed text, is not used.
 // noErr exactly when the opener started and exited with status 0 within the
 // time limit.
-OSStatus ICLaunchURL(ICInstance instance, ConstStr255Param hint, void const* data, long length,
-	long* selectionStart, long* selectionEnd);
+OSStatus ICLaunchURL(ICInstance instance, ConstStr255Param hint, void const* data, long length, long* selectionStart,
+					 long* selectionEnd);

@@ -19,7 +19,8 @@ namespace
 		std::vector<char> buffer(4096);
 		ssize_t const length = readlink("/proc/self/exe", buffer.data(), buffer.size());
 		return length > 0 && static_cast<std::size_t>(length) < buffer.size()
-			? std::string(buffer.data(), static_cast<std::size_t>(length)) : std::string();
+				   ? std::string(buffer.data(), static_cast<std::size_t>(length))
+				   : std::string();
 	}
 
 	int AddImage(struct dl_phdr_info* info, size_t, void* data)
@@ -37,7 +38,7 @@ namespace
 		}
 		bool const isProgram = images.empty();
 		std::string const name = info->dlpi_name == nullptr ? std::string() : std::string(info->dlpi_name);
-		images.push_back(Image{ header, isProgram && name.empty() ? GetProgramPath() : name });
+		images.push_back(Image{header, isProgram && name.empty() ? GetProgramPath() : name});
 		return 0;
 	}
 

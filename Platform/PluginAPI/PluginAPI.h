@@ -27,313 +27,342 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
 /* Four-character code: WP_FOURCC('E','X','I','F'). */
-#define WP_FOURCC(a, b, c, d) \
-    ((uint32_t)(((uint32_t)(unsigned char)(a) << 24) | ((uint32_t)(unsigned char)(b) << 16) | \
-                ((uint32_t)(unsigned char)(c) << 8) | (uint32_t)(unsigned char)(d)))
+#define WP_FOURCC(a, b, c, d)                                                                                          \
+	((uint32_t)(((uint32_t)(unsigned char)(a) << 24) | ((uint32_t)(unsigned char)(b) << 16) |                          \
+				((uint32_t)(unsigned char)(c) << 8) | (uint32_t)(unsigned char)(d)))
 
-/* ---------------------------------------------------------------- selectors */
+	/* ---------------------------------------------------------------- selectors */
 
-enum {
-    kWPSelectorAbout = 0,      /* show the about box; the block is an AboutRecord */
-    kWPSelectorParameters = 1, /* the user asked for the filter's parameters */
-    kWPSelectorPrepare = 2,    /* the run is about to start */
-    kWPSelectorStart = 3,      /* process the image (requests, advance-state, output) */
-    kWPSelectorContinue = 4,   /* the host delivered the requests made at the end of the last call */
-    kWPSelectorFinish = 5      /* the run has ended */
-};
+	enum {
+		kWPSelectorAbout = 0, /* show the about box; the block is an AboutRecord */
+		kWPSelectorParameters = 1, /* the user asked for the filter's parameters */
+		kWPSelectorPrepare = 2, /* the run is about to start */
+		kWPSelectorStart = 3, /* process the image (requests, advance-state, output) */
+		kWPSelectorContinue = 4, /* the host delivered the requests made at the end of the last call */
+		kWPSelectorFinish = 5 /* the run has ended */
+	};
 
-/* ----------------------------------------------------- results and statuses */
+	/* ----------------------------------------------------- results and statuses */
 
-typedef int16_t WPStatus; /* 0 success, negative host error, see below */
+	typedef int16_t WPStatus; /* 0 success, negative host error, see below */
 
-enum {
-    kWPNoError = 0,                   /* success */
-    kWPErrorReported = 1,             /* result: an error was shown to the user, or the user aborted */
-    kWPUserCancelled = -128,          /* result: dialog cancelled; status: the user cancelled */
-    kWPOutOfMemory = -108,            /* status: the host could not allocate memory */
-    kWPBadParameter = -50,            /* status: a request the host cannot serve */
-    kWPPropertyUnavailable = -1715,   /* status: the document has no such property */
-    kWPDescriptorTypeMismatch = -1700,/* status: a descriptor value read with the call of another type */
-    kWPSuiteNotFound = -1719,         /* status: the basic suite knows no suite of that name and version */
-    kWPNotSupported = -4,             /* status: the host does not offer this operation */
-    kWPBadSelector = -30100           /* result: the selector is not one of the plug-in's */
-};
+	enum {
+		kWPNoError = 0, /* success */
+		kWPErrorReported = 1, /* result: an error was shown to the user, or the user aborted */
+		kWPUserCancelled = -128, /* result: dialog cancelled; status: the user cancelled */
+		kWPOutOfMemory = -108, /* status: the host could not allocate memory */
+		kWPBadParameter = -50, /* status: a request the host cannot serve */
+		kWPPropertyUnavailable = -1715, /* status: the document has no such property */
+		kWPDescriptorTypeMismatch = -1700, /* status: a descriptor value read with the call of another type */
+		kWPSuiteNotFound = -1719, /* status: the basic suite knows no suite of that name and version */
+		kWPNotSupported = -4, /* status: the host does not offer this operation */
+		kWPBadSelector = -30100 /* result: the selector is not one of the plug-in's */
+	};
 
-/* -------------------------------------------------------------- image modes */
+	/* -------------------------------------------------------------- image modes */
 
-enum {
-    kWPModeBitmap = 0,       /* 1-bit (not supported by the filters) */
-    kWPModeGrey = 1,         /* 8-bit greyscale, one channel */
-    kWPModeIndexed = 2,      /* indexed colour (not supported by the filters) */
-    kWPModeRGB = 3,          /* 8-bit RGB, three channels */
-    kWPModeCMYK = 4,         /* 8-bit CMYK, four channels */
-    kWPModeHSL = 5,          /* 8-bit HSL, three channels */
-    kWPModeHSB = 6,          /* 8-bit HSB, three channels */
-    kWPModeMultichannel = 7, /* any number of 8-bit channels */
-    kWPModeDuotone = 8,      /* duotone (not supported by the filters) */
-    kWPModeLab = 9,          /* 8-bit Lab, three channels */
-    kWPModeGrey16 = 10,      /* 16-bit greyscale, one channel */
-    kWPModeRGB16 = 11,       /* 16-bit RGB, three channels */
-    kWPModeLab16 = 12,       /* 16-bit Lab, three channels */
-    kWPModeCMYK16 = 13       /* 16-bit CMYK, four channels */
-};
+	enum {
+		kWPModeBitmap = 0, /* 1-bit (not supported by the filters) */
+		kWPModeGrey = 1, /* 8-bit greyscale, one channel */
+		kWPModeIndexed = 2, /* indexed colour (not supported by the filters) */
+		kWPModeRGB = 3, /* 8-bit RGB, three channels */
+		kWPModeCMYK = 4, /* 8-bit CMYK, four channels */
+		kWPModeHSL = 5, /* 8-bit HSL, three channels */
+		kWPModeHSB = 6, /* 8-bit HSB, three channels */
+		kWPModeMultichannel = 7, /* any number of 8-bit channels */
+		kWPModeDuotone = 8, /* duotone (not supported by the filters) */
+		kWPModeLab = 9, /* 8-bit Lab, three channels */
+		kWPModeGrey16 = 10, /* 16-bit greyscale, one channel */
+		kWPModeRGB16 = 11, /* 16-bit RGB, three channels */
+		kWPModeLab16 = 12, /* 16-bit Lab, three channels */
+		kWPModeCMYK16 = 13 /* 16-bit CMYK, four channels */
+	};
 
-/* The colour planes of an image mode; defaultPlanes for modes without a fixed count. */
-static inline int16_t WPPlaneCountOfMode(int16_t mode, int16_t defaultPlanes)
-{
-    switch (mode) {
-    case kWPModeGrey: case kWPModeGrey16: return 1;
-    case kWPModeRGB: case kWPModeHSL: case kWPModeHSB: case kWPModeLab:
-    case kWPModeRGB16: case kWPModeLab16: return 3;
-    case kWPModeCMYK: case kWPModeCMYK16: return 4;
-    default: return defaultPlanes;
-    }
-}
+	/* The colour planes of an image mode; defaultPlanes for modes without a fixed count. */
+	static inline int16_t WPPlaneCountOfMode(int16_t mode, int16_t defaultPlanes)
+	{
+		switch (mode)
+		{
+			case kWPModeGrey:
+			case kWPModeGrey16:
+				return 1;
+			case kWPModeRGB:
+			case kWPModeHSL:
+			case kWPModeHSB:
+			case kWPModeLab:
+			case kWPModeRGB16:
+			case kWPModeLab16:
+				return 3;
+			case kWPModeCMYK:
+			case kWPModeCMYK16:
+				return 4;
+			default:
+				return defaultPlanes;
+		}
+	}
 
-/* ----------------------------------------------------------- plain records */
+	/* ----------------------------------------------------------- plain records */
 
-typedef struct Rect {
-    int16_t top, left, bottom, right; /* half-open 16-bit rectangle */
-} Rect;
+	typedef struct Rect
+	{
+		int16_t top, left, bottom, right; /* half-open 16-bit rectangle */
+	} Rect;
 
-typedef struct VRect {
-    int32_t top, left, bottom, right; /* half-open 32-bit rectangle */
-} VRect;
+	typedef struct VRect
+	{
+		int32_t top, left, bottom, right; /* half-open 32-bit rectangle */
+	} VRect;
 
-typedef struct WPSize16 {
-    int16_t width;  /* horizontal extent in pixels */
-    int16_t height; /* vertical extent in pixels */
-} WPSize16;
+	typedef struct WPSize16
+	{
+		int16_t width; /* horizontal extent in pixels */
+		int16_t height; /* vertical extent in pixels */
+	} WPSize16;
 
-typedef struct WPSize32 {
-    int32_t width;  /* horizontal extent in pixels */
-    int32_t height; /* vertical extent in pixels */
-} WPSize32;
+	typedef struct WPSize32
+	{
+		int32_t width; /* horizontal extent in pixels */
+		int32_t height; /* vertical extent in pixels */
+	} WPSize32;
 
-typedef uint32_t WPSamplingRate; /* 16.16 fixed point, 2^(16 - level) */
+	typedef uint32_t WPSamplingRate; /* 16.16 fixed point, 2^(16 - level) */
 
-enum { kWPRateLevel0 = 65536 }; /* the sampling rate of full size */
+	enum { kWPRateLevel0 = 65536 }; /* the sampling rate of full size */
 
-enum { kWPPaddingEdgeReplicate = -1 }; /* input padding: repeat the edge pixels */
+	enum { kWPPaddingEdgeReplicate = -1 }; /* input padding: repeat the edge pixels */
 
-/* A relocatable host block; *handle is the address of its bytes while locked. */
-typedef char** WPHandle;
+	/* A relocatable host block; *handle is the address of its bytes while locked. */
+	typedef char** WPHandle;
 
-/* Opaque host memory block of the buffer suite. */
-typedef struct PSBuffer PSBuffer;
+	/* Opaque host memory block of the buffer suite. */
+	typedef struct PSBuffer PSBuffer;
 
-/* ---------------------------------------------------------------- pixel map */
+	/* ---------------------------------------------------------------- pixel map */
 
-/* Interleaved pixels of a rectangle in an image mode; sample k of pixel (x, y)
+	/* Interleaved pixels of a rectangle in an image mode; sample k of pixel (x, y)
    lies at baseAddress + (y - top) * rowBytes + (x - left) * columnBytes + k * planeBytes. */
-typedef struct WPPixelMap {
-    int32_t version;              /* always 1 */
-    VRect bounds;                 /* the pixels described */
-    int32_t imageMode;            /* image mode of the samples, -1 when the map describes nothing */
-    int32_t rowBytes;             /* byte distance between vertically neighbouring pixels */
-    int32_t columnBytes;          /* byte distance between horizontally neighbouring pixels */
-    int32_t planeBytes;           /* byte distance between the channels of one pixel */
-    void* baseAddress;            /* first sample of the top-left pixel of bounds */
-    void* matteMask;              /* masking of version 1: always null */
-    void* masks;                  /* masking of version 1: always null */
-    int32_t maskPhaseRow;         /* masking of version 1: always 0 */
-    int32_t maskPhaseColumn;      /* masking of version 1: always 0 */
-    void* pixelOverlays;          /* version 2: always null */
-    uint32_t colourManagementOptions; /* version 2: always 0 */
-} WPPixelMap;
+	typedef struct WPPixelMap
+	{
+		int32_t version; /* always 1 */
+		VRect bounds; /* the pixels described */
+		int32_t imageMode; /* image mode of the samples, -1 when the map describes nothing */
+		int32_t rowBytes; /* byte distance between vertically neighbouring pixels */
+		int32_t columnBytes; /* byte distance between horizontally neighbouring pixels */
+		int32_t planeBytes; /* byte distance between the channels of one pixel */
+		void* baseAddress; /* first sample of the top-left pixel of bounds */
+		void* matteMask; /* masking of version 1: always null */
+		void* masks; /* masking of version 1: always null */
+		int32_t maskPhaseRow; /* masking of version 1: always 0 */
+		int32_t maskPhaseColumn; /* masking of version 1: always 0 */
+		void* pixelOverlays; /* version 2: always null */
+		uint32_t colourManagementOptions; /* version 2: always 0 */
+	} WPPixelMap;
 
-/* ---------------------------------------------------------------- callbacks */
+	/* ---------------------------------------------------------------- callbacks */
 
-/* Makes the host commit the output written into the current output request
+	/* Makes the host commit the output written into the current output request
    and deliver what the record now asks for. 0, kWPUserCancelled or an error. */
-typedef WPStatus (*WPAdvanceStateProc)(void);
+	typedef WPStatus (*WPAdvanceStateProc)(void);
 
-/* Reports progress: done out of total. Called on the host's calling thread. */
-typedef void (*WPProgressProc)(int32_t done, int32_t total);
+	/* Reports progress: done out of total. Called on the host's calling thread. */
+	typedef void (*WPProgressProc)(int32_t done, int32_t total);
 
-/* Answers non-zero when the user asked to cancel. Called on the host's calling thread. */
-typedef uint8_t (*WPAbortProc)(void);
+	/* Answers non-zero when the user asked to cancel. Called on the host's calling thread. */
+	typedef uint8_t (*WPAbortProc)(void);
 
-/* Draws srcRect of an 8-bit pixel map at (dstRow, dstColumn) of the host's
+	/* Draws srcRect of an 8-bit pixel map at (dstRow, dstColumn) of the host's
    drawing context (the record's platform data). 0 or an error. */
-typedef WPStatus (*WPDisplayPixelsProc)(const WPPixelMap* source, const VRect* srcRect,
-                                        int32_t dstRow, int32_t dstColumn, void* platformContext);
+	typedef WPStatus (*WPDisplayPixelsProc)(const WPPixelMap* source, const VRect* srcRect, int32_t dstRow,
+											int32_t dstColumn, void* platformContext);
 
-/* ------------------------------------------------------------- buffer suite */
+	/* ------------------------------------------------------------- buffer suite */
 
-/* Host memory. Calls may come from worker threads, but never two at once. */
-typedef struct WPBufferProcs {
-    int16_t version;                                          /* 1 */
-    WPStatus (*allocate)(uint64_t byteCount, PSBuffer** buffer); /* new block; non-zero status when refused */
-    char* (*lock)(PSBuffer* buffer, uint8_t moveHigh);        /* address of its bytes; locks nest */
-    void (*unlock)(PSBuffer* buffer);                         /* undoes one lock */
-    void (*release)(PSBuffer* buffer);                        /* frees the block */
-} WPBufferProcs;
+	/* Host memory. Calls may come from worker threads, but never two at once. */
+	typedef struct WPBufferProcs
+	{
+		int16_t version; /* 1 */
+		WPStatus (*allocate)(uint64_t byteCount, PSBuffer** buffer); /* new block; non-zero status when refused */
+		char* (*lock)(PSBuffer* buffer, uint8_t moveHigh); /* address of its bytes; locks nest */
+		void (*unlock)(PSBuffer* buffer); /* undoes one lock */
+		void (*release)(PSBuffer* buffer); /* frees the block */
+	} WPBufferProcs;
 
-/* ------------------------------------------------------------- handle suite */
+	/* ------------------------------------------------------------- handle suite */
 
-typedef struct WPHandleProcs {
-    int16_t version;                                   /* 1 */
-    char* (*lock)(WPHandle handle, uint8_t moveHigh);  /* address of the handle's bytes; locks nest */
-    void (*unlock)(WPHandle handle);                   /* undoes one lock */
-    int64_t (*getSize)(WPHandle handle);               /* byte count of the handle */
-    void (*dispose)(WPHandle handle);                  /* frees the handle */
-} WPHandleProcs;
+	typedef struct WPHandleProcs
+	{
+		int16_t version; /* 1 */
+		char* (*lock)(WPHandle handle, uint8_t moveHigh); /* address of the handle's bytes; locks nest */
+		void (*unlock)(WPHandle handle); /* undoes one lock */
+		int64_t (*getSize)(WPHandle handle); /* byte count of the handle */
+		void (*dispose)(WPHandle handle); /* frees the handle */
+	} WPHandleProcs;
 
-/* ----------------------------------------------------------- property suite */
+	/* ----------------------------------------------------------- property suite */
 
 #define kWPPropertyEXIF WP_FOURCC('E', 'X', 'I', 'F') /* TIFF-structured EXIF block of the document */
 
-typedef struct WPPropertyProcs {
-    int16_t version; /* 1 */
-    /* A document property by signature, key and index: small values in
+	typedef struct WPPropertyProcs
+	{
+		int16_t version; /* 1 */
+		/* A document property by signature, key and index: small values in
        *simpleValue, blocks in a new handle in *complexValue that the caller disposes. */
-    WPStatus (*getProperty)(uint32_t signature, uint32_t key, int32_t index,
-                            intptr_t* simpleValue, WPHandle* complexValue);
-} WPPropertyProcs;
+		WPStatus (*getProperty)(uint32_t signature, uint32_t key, int32_t index, intptr_t* simpleValue,
+								WPHandle* complexValue);
+	} WPPropertyProcs;
 
-/* --------------------------------------------------------- descriptor suite */
+	/* --------------------------------------------------------- descriptor suite */
 
-typedef uint32_t WPDescriptorKey;  /* four-character key of a value */
-typedef uint32_t WPDescriptorType; /* type of a value, below */
+	typedef uint32_t WPDescriptorKey; /* four-character key of a value */
+	typedef uint32_t WPDescriptorType; /* type of a value, below */
 
 #define kWPDescriptorInteger WP_FOURCC('i', 'n', 't', 'g') /* signed 32-bit integer */
-#define kWPDescriptorFloat WP_FOURCC('f', 'l', 'o', 't')   /* double-precision float */
-#define kWPDescriptorString WP_FOURCC('s', 't', 'r', 'g')  /* length-prefixed string, at most 255 bytes */
+#define kWPDescriptorFloat WP_FOURCC('f', 'l', 'o', 't') /* double-precision float */
+#define kWPDescriptorString WP_FOURCC('s', 't', 'r', 'g') /* length-prefixed string, at most 255 bytes */
 #define kWPDescriptorBoolean WP_FOURCC('b', 'o', 'o', 'l') /* boolean */
 
-typedef struct WPWriteDescriptor* WPWriteToken; /* a descriptor being written */
-typedef struct WPReadDescriptor* WPReadToken;   /* a descriptor being read */
+	typedef struct WPWriteDescriptor* WPWriteToken; /* a descriptor being written */
+	typedef struct WPReadDescriptor* WPReadToken; /* a descriptor being read */
 
-typedef struct WPWriteDescriptorProcs {
-    int16_t version;                                                           /* 1 */
-    WPWriteToken (*open)(void);                                                /* starts a new descriptor */
-    WPStatus (*close)(WPWriteToken token, WPHandle* descriptor);               /* ends it: a new descriptor handle */
-    WPStatus (*putInteger)(WPWriteToken token, WPDescriptorKey key, int32_t value);       /* integer value */
-    WPStatus (*putFloat)(WPWriteToken token, WPDescriptorKey key, double value);         /* float value */
-    WPStatus (*putString)(WPWriteToken token, WPDescriptorKey key, const unsigned char* lengthPrefixed); /* byte 0 = length */
-    WPStatus (*putBoolean)(WPWriteToken token, WPDescriptorKey key, uint8_t value);      /* boolean value */
-} WPWriteDescriptorProcs;
+	typedef struct WPWriteDescriptorProcs
+	{
+		int16_t version; /* 1 */
+		WPWriteToken (*open)(void); /* starts a new descriptor */
+		WPStatus (*close)(WPWriteToken token, WPHandle* descriptor); /* ends it: a new descriptor handle */
+		WPStatus (*putInteger)(WPWriteToken token, WPDescriptorKey key, int32_t value); /* integer value */
+		WPStatus (*putFloat)(WPWriteToken token, WPDescriptorKey key, double value); /* float value */
+		WPStatus (*putString)(WPWriteToken token, WPDescriptorKey key,
+							  const unsigned char* lengthPrefixed); /* byte 0 = length */
+		WPStatus (*putBoolean)(WPWriteToken token, WPDescriptorKey key, uint8_t value); /* boolean value */
+	} WPWriteDescriptorProcs;
 
-typedef struct WPReadDescriptorProcs {
-    int16_t version; /* 1 */
-    /* Starts reading a descriptor handle; keyList (zero-terminated) or null for every key. */
-    WPReadToken (*open)(WPHandle descriptor, const WPDescriptorKey* keyList);
-    /* Ends reading: 0, or the first error met while reading. */
-    WPStatus (*close)(WPReadToken token);
-    /* Moves to the next value: its key, type and flags; 0 when there is none left. */
-    uint8_t (*getKey)(WPReadToken token, WPDescriptorKey* key, WPDescriptorType* type, int32_t* flags);
-    WPStatus (*getInteger)(WPReadToken token, int32_t* value);               /* the current value as integer */
-    WPStatus (*getFloat)(WPReadToken token, double* value);                  /* the current value as float */
-    WPStatus (*getString)(WPReadToken token, unsigned char lengthPrefixed[256]); /* the current value as string */
-    WPStatus (*getBoolean)(WPReadToken token, uint8_t* value);               /* the current value as boolean */
-} WPReadDescriptorProcs;
+	typedef struct WPReadDescriptorProcs
+	{
+		int16_t version; /* 1 */
+		/* Starts reading a descriptor handle; keyList (zero-terminated) or null for every key. */
+		WPReadToken (*open)(WPHandle descriptor, const WPDescriptorKey* keyList);
+		/* Ends reading: 0, or the first error met while reading. */
+		WPStatus (*close)(WPReadToken token);
+		/* Moves to the next value: its key, type and flags; 0 when there is none left. */
+		uint8_t (*getKey)(WPReadToken token, WPDescriptorKey* key, WPDescriptorType* type, int32_t* flags);
+		WPStatus (*getInteger)(WPReadToken token, int32_t* value); /* the current value as integer */
+		WPStatus (*getFloat)(WPReadToken token, double* value); /* the current value as float */
+		WPStatus (*getString)(WPReadToken token, unsigned char lengthPrefixed[256]); /* the current value as string */
+		WPStatus (*getBoolean)(WPReadToken token, uint8_t* value); /* the current value as boolean */
+	} WPReadDescriptorProcs;
 
-enum {
-    kWPPlayWithoutDialog = 0, /* play information: replay silently (dialog optional) */
-    kWPPlayWithDialog = 1,    /* play information: show the dialog */
-    kWPPlaySilent = 2         /* play information: replay silently */
-};
+	enum {
+		kWPPlayWithoutDialog = 0, /* play information: replay silently (dialog optional) */
+		kWPPlayWithDialog = 1, /* play information: show the dialog */
+		kWPPlaySilent = 2 /* play information: replay silently */
+	};
 
-enum { kWPRecordDialogOptional = 0 }; /* record information: a recorded step whose dialog is optional */
+	enum { kWPRecordDialogOptional = 0 }; /* record information: a recorded step whose dialog is optional */
 
-/* Scripting parameters of a filter call. */
-typedef struct WPDescriptorParameters {
-    int16_t version;                        /* 1 */
-    int16_t playInfo;                       /* kWPPlay...: whether the host wants the dialog */
-    int16_t recordInfo;                     /* written by the plug-in when it stores a descriptor */
-    WPHandle descriptor;                    /* the descriptor of this call, or null */
-    WPWriteDescriptorProcs* writeProcs;     /* makes descriptors */
-    WPReadDescriptorProcs* readProcs;       /* reads descriptors */
-} WPDescriptorParameters;
+	/* Scripting parameters of a filter call. */
+	typedef struct WPDescriptorParameters
+	{
+		int16_t version; /* 1 */
+		int16_t playInfo; /* kWPPlay...: whether the host wants the dialog */
+		int16_t recordInfo; /* written by the plug-in when it stores a descriptor */
+		WPHandle descriptor; /* the descriptor of this call, or null */
+		WPWriteDescriptorProcs* writeProcs; /* makes descriptors */
+		WPReadDescriptorProcs* readProcs; /* reads descriptors */
+	} WPDescriptorParameters;
 
-/* ------------------------------------------------ basic suite and file list */
+	/* ------------------------------------------------ basic suite and file list */
 
-/* Named suites, acquired and released in pairs. */
-typedef struct WPBasicSuite {
-    /* The suite of that name and version in *suite; kWPSuiteNotFound when unknown. */
-    WPStatus (*acquireSuite)(const char* name, int32_t version, const void** suite);
-    /* Ends one acquisition. */
-    WPStatus (*releaseSuite)(const char* name, int32_t version);
-} WPBasicSuite;
+	/* Named suites, acquired and released in pairs. */
+	typedef struct WPBasicSuite
+	{
+		/* The suite of that name and version in *suite; kWPSuiteNotFound when unknown. */
+		WPStatus (*acquireSuite)(const char* name, int32_t version, const void** suite);
+		/* Ends one acquisition. */
+		WPStatus (*releaseSuite)(const char* name, int32_t version);
+	} WPBasicSuite;
 
 #define kWPFileListSuiteName "Wendale Host File List Suite"
 #define kWPFileListSuiteVersion 4
 
-typedef struct WPFileListSuite {
-    WPStatus (*listFiles)(void);      /* not used by the filters; answers kWPNotSupported */
-    WPStatus (*listFolders)(void);    /* not used by the filters; answers kWPNotSupported */
-    WPStatus (*chooseFile)(void);     /* not used by the filters; answers kWPNotSupported */
-    WPStatus (*browseURL)(const char* address); /* opens a web address in the user's browser */
-} WPFileListSuite;
+	typedef struct WPFileListSuite
+	{
+		WPStatus (*listFiles)(void); /* not used by the filters; answers kWPNotSupported */
+		WPStatus (*listFolders)(void); /* not used by the filters; answers kWPNotSupported */
+		WPStatus (*chooseFile)(void); /* not used by the filters; answers kWPNotSupported */
+		WPStatus (*browseURL)(const char* address); /* opens a web address in the user's browser */
+	} WPFileListSuite;
 
-/* ---------------------------------------------------------------- records */
+	/* ---------------------------------------------------------------- records */
 
-/* The 32-bit coordinates of a host that handles large documents. */
-typedef struct WPBigDocumentData {
-    int32_t pluginUsing32BitCoordinates; /* the plug-in writes 1 when it works with the fields below */
-    WPSize32 imageSize;                  /* whole image */
-    VRect filterRect;                    /* area to filter */
-    VRect inRect;                        /* input request, at the input rate's level */
-    VRect outRect;                       /* output request, full size */
-    VRect maskRect;                      /* selection request, at the mask rate's level */
-} WPBigDocumentData;
+	/* The 32-bit coordinates of a host that handles large documents. */
+	typedef struct WPBigDocumentData
+	{
+		int32_t pluginUsing32BitCoordinates; /* the plug-in writes 1 when it works with the fields below */
+		WPSize32 imageSize; /* whole image */
+		VRect filterRect; /* area to filter */
+		VRect inRect; /* input request, at the input rate's level */
+		VRect outRect; /* output request, full size */
+		VRect maskRect; /* selection request, at the mask rate's level */
+	} WPBigDocumentData;
 
-/* The block of the about selector. */
-typedef struct AboutRecord {
-    void* platformData;        /* the host's drawing context */
-    WPBasicSuite* basicSuite;  /* named suites */
-} AboutRecord;
+	/* The block of the about selector. */
+	typedef struct AboutRecord
+	{
+		void* platformData; /* the host's drawing context */
+		WPBasicSuite* basicSuite; /* named suites */
+	} AboutRecord;
 
-/* The block of every other selector. */
-typedef struct FilterRecord {
-    WPAbortProc abortProc;                          /* asks whether the user cancelled */
-    WPProgressProc progressProc;                    /* reports progress */
-    WPDescriptorParameters* descriptorParameters;   /* scripting parameters, null when the host has none */
-    WPSize16 imageSize;                             /* whole image */
-    int16_t planes;                                 /* planes of the image: colour and extra channels */
-    Rect filterRect;                                /* area to filter: the selection's bounds or the whole image */
-    Rect inRect;                                    /* input request, at the input rate's level */
-    int16_t inLoPlane;                              /* first plane of the input request */
-    int16_t inHiPlane;                              /* last plane of the input request */
-    Rect outRect;                                   /* output request, full size */
-    int16_t outLoPlane;                             /* first plane of the output request */
-    int16_t outHiPlane;                             /* last plane of the output request */
-    void* inData;                                   /* delivered input, null when none */
-    int32_t inRowBytes;                             /* byte distance between input rows */
-    void* outData;                                  /* delivered output, to be written */
-    int32_t outRowBytes;                            /* byte distance between output rows */
-    int16_t imageMode;                              /* kWPMode... of the image */
-    WPSamplingRate inputRate;                       /* input sampling rate */
-    WPSamplingRate maskRate;                        /* selection sampling rate */
-    Rect maskRect;                                  /* selection request, at the mask rate's level */
-    void* maskData;                                 /* delivered selection, one byte 0..255 per pixel; null without a selection */
-    int32_t maskRowBytes;                           /* byte distance between selection rows */
-    uint8_t hostSupportsPadding;                    /* non-zero when inputPadding is honoured */
-    int16_t inputPadding;                           /* fill of input outside the image: kWPPaddingEdgeReplicate */
-    int32_t inColumnBytes;                          /* byte distance between input pixels, 0 when not filled */
-    int32_t inPlaneBytes;                           /* byte distance between input planes, 0 when not filled */
-    int32_t outColumnBytes;                         /* byte distance between output pixels, 0 when not filled */
-    int32_t outPlaneBytes;                          /* byte distance between output planes, 0 when not filled */
-    int16_t inLayerPlanes;                          /* colour planes of a layer */
-    int16_t inNonLayerPlanes;                       /* colour planes of a flat image */
-    WPAdvanceStateProc advanceState;                /* commits output and delivers the requests */
-    WPBufferProcs* bufferProcs;                     /* host memory */
-    WPHandleProcs* handleProcs;                     /* host handles */
-    WPPropertyProcs* propertyProcs;                 /* document properties */
-    WPDisplayPixelsProc displayPixels;              /* draws pixels into the host's context, null when unavailable */
-    void* platformData;                             /* the host's drawing context */
-    WPBasicSuite* basicSuite;                       /* named suites */
-    WPBigDocumentData* bigDocumentData;             /* 32-bit coordinates, null when the host has none */
-    uint32_t hostSignature;                         /* four-character code of the host, 0 when unknown */
-    uint8_t haveMask;                               /* non-zero when the document has a selection mask */
-} FilterRecord;
+	/* The block of every other selector. */
+	typedef struct FilterRecord
+	{
+		WPAbortProc abortProc; /* asks whether the user cancelled */
+		WPProgressProc progressProc; /* reports progress */
+		WPDescriptorParameters* descriptorParameters; /* scripting parameters, null when the host has none */
+		WPSize16 imageSize; /* whole image */
+		int16_t planes; /* planes of the image: colour and extra channels */
+		Rect filterRect; /* area to filter: the selection's bounds or the whole image */
+		Rect inRect; /* input request, at the input rate's level */
+		int16_t inLoPlane; /* first plane of the input request */
+		int16_t inHiPlane; /* last plane of the input request */
+		Rect outRect; /* output request, full size */
+		int16_t outLoPlane; /* first plane of the output request */
+		int16_t outHiPlane; /* last plane of the output request */
+		void* inData; /* delivered input, null when none */
+		int32_t inRowBytes; /* byte distance between input rows */
+		void* outData; /* delivered output, to be written */
+		int32_t outRowBytes; /* byte distance between output rows */
+		int16_t imageMode; /* kWPMode... of the image */
+		WPSamplingRate inputRate; /* input sampling rate */
+		WPSamplingRate maskRate; /* selection sampling rate */
+		Rect maskRect; /* selection request, at the mask rate's level */
+		void* maskData; /* delivered selection, one byte 0..255 per pixel; null without a selection */
+		int32_t maskRowBytes; /* byte distance between selection rows */
+		uint8_t hostSupportsPadding; /* non-zero when inputPadding is honoured */
+		int16_t inputPadding; /* fill of input outside the image: kWPPaddingEdgeReplicate */
+		int32_t inColumnBytes; /* byte distance between input pixels, 0 when not filled */
+		int32_t inPlaneBytes; /* byte distance between input planes, 0 when not filled */
+		int32_t outColumnBytes; /* byte distance between output pixels, 0 when not filled */
+		int32_t outPlaneBytes; /* byte distance between output planes, 0 when not filled */
+		int16_t inLayerPlanes; /* colour planes of a layer */
+		int16_t inNonLayerPlanes; /* colour planes of a flat image */
+		WPAdvanceStateProc advanceState; /* commits output and delivers the requests */
+		WPBufferProcs* bufferProcs; /* host memory */
+		WPHandleProcs* handleProcs; /* host handles */
+		WPPropertyProcs* propertyProcs; /* document properties */
+		WPDisplayPixelsProc displayPixels; /* draws pixels into the host's context, null when unavailable */
+		void* platformData; /* the host's drawing context */
+		WPBasicSuite* basicSuite; /* named suites */
+		WPBigDocumentData* bigDocumentData; /* 32-bit coordinates, null when the host has none */
+		uint32_t hostSignature; /* four-character code of the host, 0 when unknown */
+		uint8_t haveMask; /* non-zero when the document has a selection mask */
+	} FilterRecord;
 
-/* ------------------------------------------------------------ entry point */
+	/* ------------------------------------------------------------ entry point */
 
 #if defined(__GNUC__)
 #define WP_EXPORT __attribute__((visibility("default")))
@@ -341,11 +370,11 @@ typedef struct FilterRecord {
 #define WP_EXPORT
 #endif
 
-/* The entry point of every bundle, exported under this unmangled name. The
+	/* The entry point of every bundle, exported under this unmangled name. The
    record is an AboutRecord for kWPSelectorAbout. data is not used. */
-typedef void (*WPEntryPoint)(short selector, FilterRecord* record, long* data, short* result);
+	typedef void (*WPEntryPoint)(short selector, FilterRecord* record, long* data, short* result);
 
-WP_EXPORT void PluginMain(short selector, FilterRecord* record, long* data, short* result);
+	WP_EXPORT void PluginMain(short selector, FilterRecord* record, long* data, short* result);
 
 #define kWPEntryPointName "PluginMain"
 

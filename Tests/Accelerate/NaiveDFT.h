@@ -9,7 +9,7 @@
 
 namespace NaiveDFT
 {
-	using Spectrum = std::vector<std::complex<double>>;    // row-major, (u, v) at u + v * W
+	using Spectrum = std::vector<std::complex<double>>; // row-major, (u, v) at u + v * W
 
 	// One-dimensional DFTs, in place, of `lines` lines of `length` elements each:
 	// element i of line l sits at l * lineStep + i * step.
@@ -23,7 +23,8 @@ namespace NaiveDFT
 			{
 				std::complex<double> sum;
 				for (int i = 0; i < length; ++i)
-					sum += data[l * lineStep + i * step] * std::polar(1.0, sign * 2 * pi * double((u * i) % length) / length);
+					sum += data[l * lineStep + i * step] *
+						   std::polar(1.0, sign * 2 * pi * double((u * i) % length) / length);
 				line[u] = sum;
 			}
 			for (int u = 0; u < length; ++u)

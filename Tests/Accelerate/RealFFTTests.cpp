@@ -29,10 +29,7 @@ namespace
 
 	struct XSetupDeleter
 	{
-		void operator()(OpaqueFFTSetup* setup) const
-		{
-			destroy_fftsetup(setup);
-		}
+		void operator()(OpaqueFFTSetup* setup) const { destroy_fftsetup(setup); }
 	};
 	using XSetup = std::unique_ptr<OpaqueFFTSetup, XSetupDeleter>;
 
@@ -84,7 +81,7 @@ TEST_P(RealFFT2D, ForwardMatchesNaiveDFTInEveryPackedSlotForEveryPlacement)
 	DSPSplitComplex sourceSplit = SplitOf(source);
 	DSPSplitComplex destinationSplit = SplitOf(destination);
 	fft2d_zropt(setup.get(), &sourceSplit, 1, 0, &destinationSplit, 1, 0, &tempSplit, Log2(W), Log2(H),
-		kFFTDirection_Forward);
+				kFFTDirection_Forward);
 	EXPECT_EQ(destination, inPlace);
 	EXPECT_EQ(source, sourceBefore);
 }
@@ -106,20 +103,19 @@ TEST_P(RealFFT2D, ForwardThenInverseGivesTwiceWHTimesTheInput)
 	std::vector<float> source = image, spectrum(image.size()), back(image.size());
 	DSPSplitComplex sourceSplit = SplitOf(source), spectrumSplit = SplitOf(spectrum), backSplit = SplitOf(back);
 	fft2d_zropt(setup.get(), &sourceSplit, 1, 0, &spectrumSplit, 1, 0, nullptr, Log2(W), Log2(H),
-		kFFTDirection_Forward);
+				kFFTDirection_Forward);
 	std::vector<float> const spectrumBefore = spectrum;
-	fft2d_zropt(setup.get(), &spectrumSplit, 1, 0, &backSplit, 1, 0, nullptr, Log2(W), Log2(H),
-		kFFTDirection_Inverse);
+	fft2d_zropt(setup.get(), &spectrumSplit, 1, 0, &backSplit, 1, 0, nullptr, Log2(W), Log2(H), kFFTDirection_Inverse);
 	EXPECT_EQ(spectrum, spectrumBefore);
 	EXPECT_EQ(back, block);
 }
 
 INSTANTIATE_TEST_SUITE_P(Extents, RealFFT2D,
-	testing::Values(XExtents{2, 2}, XExtents{4, 2}, XExtents{2, 4}, XExtents{8, 4}, XExtents{4, 8},
-		XExtents{16, 16}, XExtents{64, 32}, XExtents{32, 64}, XExtents{256, 128}),
-	[](testing::TestParamInfo<XExtents> const& info) {
-		return std::to_string(info.param.W) + "x" + std::to_string(info.param.H);
-	});
+						 testing::Values(XExtents{2, 2}, XExtents{4, 2}, XExtents{2, 4}, XExtents{8, 4}, XExtents{4, 8},
+										 XExtents{16, 16}, XExtents{64, 32}, XExtents{32, 64}, XExtents{256, 128}),
+						 [](testing::TestParamInfo<XExtents> const& info) {
+							 return std::to_string(info.param.W) + "x" + std::to_string(info.param.H);
+						 });
 
 TEST(RealFFT2DLayout, ImpulseAtOriginGivesExactlyTwoInEveryRealSlotAndZeroElsewhere)
 {

@@ -15,7 +15,7 @@ namespace
 	{
 		char const* name;
 		std::function<void(float const*, float const*, float*, vDSP_Length)> call;
-		Floats expected;    // for A = {6, 8, -3}, B = {3, 2, 4}
+		Floats expected; // for A = {6, 8, -3}, B = {3, 2, 4}
 	};
 }
 
@@ -23,23 +23,27 @@ TEST(VectorFunctions, BinaryOperationsTakeThePlatformsArgumentOrders)
 {
 	Floats const A{6, 8, -3}, B{3, 2, 4};
 	std::vector<XBinaryCase> const cases{
-		{"vadd", [](float const* a, float const* b, float* c, vDSP_Length n) { vadd(a, 1, b, 1, c, 1, n); },
-			{9, 10, 1}},
-		{"vsub is B - A", [](float const* a, float const* b, float* c, vDSP_Length n) { vsub(a, 1, b, 1, c, 1, n); },
-			{-3, -6, 7}},
-		{"vmul", [](float const* a, float const* b, float* c, vDSP_Length n) { vmul(a, 1, b, 1, c, 1, n); },
-			{18, 16, -12}},
+		{"vadd",
+		 [](float const* a, float const* b, float* c, vDSP_Length n) { vadd(a, 1, b, 1, c, 1, n); },
+		 {9, 10, 1}},
+		{"vsub is B - A",
+		 [](float const* a, float const* b, float* c, vDSP_Length n) { vsub(a, 1, b, 1, c, 1, n); },
+		 {-3, -6, 7}},
+		{"vmul",
+		 [](float const* a, float const* b, float* c, vDSP_Length n) { vmul(a, 1, b, 1, c, 1, n); },
+		 {18, 16, -12}},
 		{"vdiv takes the divisor first",
-			[](float const* a, float const* b, float* c, vDSP_Length n) { vDSP_vdiv(b, 1, a, 1, c, 1, n); },
-			{2, 4, -0.75f}},
-		{"vsmul by B[0]", [](float const* a, float const* b, float* c, vDSP_Length n) { vsmul(a, 1, b, c, 1, n); },
-			{18, 24, -9}},
+		 [](float const* a, float const* b, float* c, vDSP_Length n) { vDSP_vdiv(b, 1, a, 1, c, 1, n); },
+		 {2, 4, -0.75f}},
+		{"vsmul by B[0]",
+		 [](float const* a, float const* b, float* c, vDSP_Length n) { vsmul(a, 1, b, c, 1, n); },
+		 {18, 24, -9}},
 		{"vsadd of B[0]",
-			[](float const* a, float const* b, float* c, vDSP_Length n) { vDSP_vsadd(a, 1, b, c, 1, n); },
-			{9, 11, 0}},
+		 [](float const* a, float const* b, float* c, vDSP_Length n) { vDSP_vsadd(a, 1, b, c, 1, n); },
+		 {9, 11, 0}},
 		{"vsdiv by B[0]",
-			[](float const* a, float const* b, float* c, vDSP_Length n) { vDSP_vsdiv(a, 1, b, c, 1, n); },
-			{2, 8.0f / 3.0f, -1}},
+		 [](float const* a, float const* b, float* c, vDSP_Length n) { vDSP_vsdiv(a, 1, b, c, 1, n); },
+		 {2, 8.0f / 3.0f, -1}},
 	};
 	for (auto const& binary : cases)
 	{
@@ -81,15 +85,15 @@ TEST(VectorFunctions, StridesCountElementsAndInPlaceUseWorks)
 
 TEST(VectorFunctions, MatrixMoveCopiesRowsBetweenDifferentWidths)
 {
-	Floats const A{1, 2, 3, 4, 5, 6, 7, 8, 9};    // 3 x 3
-	Floats C(8, 0.0f);                             // 4 wide
+	Floats const A{1, 2, 3, 4, 5, 6, 7, 8, 9}; // 3 x 3
+	Floats C(8, 0.0f); // 4 wide
 	vDSP_mmov(A.data() + 1, C.data() + 1, 2, 2, 3, 4);
 	EXPECT_EQ(C, (Floats{0, 2, 3, 0, 0, 5, 6, 0}));
 }
 
 TEST(VectorFunctions, ComplexMultiplyWithAndWithoutConjugate)
 {
-	Floats a{1, 2}, b{3, 4}, c(2);    // (1 + 2i)(3 + 4i) = -5 + 10i; (1 - 2i)(3 + 4i) = 11 - 2i
+	Floats a{1, 2}, b{3, 4}, c(2); // (1 + 2i)(3 + 4i) = -5 + 10i; (1 - 2i)(3 + 4i) = 11 - 2i
 	DSPSplitComplex A{&a[0], &a[1]}, B{&b[0], &b[1]}, C{&c[0], &c[1]};
 	zvmul(&A, 1, &B, 1, &C, 1, 1, 1);
 	EXPECT_EQ(c, (Floats{-5, 10}));

@@ -27,12 +27,12 @@ namespace
 		return 0;
 	}
 
-	std::vector<std::pair<int, XTypeCode> > GetPairs(XDataHolder const& holder)
+	std::vector<std::pair<int, XTypeCode>> GetPairs(XDataHolder const& holder)
 	{
-		std::vector<std::pair<int, XTypeCode> > pairs;
+		std::vector<std::pair<int, XTypeCode>> pairs;
 		boost::shared_ptr<XDataHolderSchema> const schema = holder.GetSchema();
 		for (boost::shared_ptr<XSchemaIterator> pair = schema->GetIterator(); pair->HasPairsLeft();
-			pair->MoveToNextPair())
+			 pair->MoveToNextPair())
 			pairs.push_back(std::make_pair(pair->GetKey(), pair->GetTypeCode()));
 		return pairs;
 	}
@@ -69,7 +69,7 @@ TEST(DataHolder, SettingAnotherTypeReplacesValueAndType)
 	holder->SetFloat(3, 2.0f);
 	holder->SetString(3, "text");
 	EXPECT_EQ(typeid(std::string), holder->GetTypeForKey(3));
-	EXPECT_EQ((std::vector<std::pair<int, XTypeCode> >{ { 3, kTypeCodeString } }), GetPairs(*holder));
+	EXPECT_EQ((std::vector<std::pair<int, XTypeCode>>{{3, kTypeCodeString}}), GetPairs(*holder));
 	holder->EraseKey(3);
 	holder->EraseKey(3);
 	EXPECT_FALSE(holder->HasKey(3));
@@ -85,16 +85,20 @@ TEST(DataHolder, SchemaListsKeysInAscendingOrderWithTheirCodes)
 	holder->SetUInt32(7, 1u);
 	holder->SetFloat(4, 1.0f);
 	holder->SetString(5, "");
-	EXPECT_EQ((std::vector<std::pair<int, XTypeCode> >{ { -1, kTypeCodeSInt32 }, { 0, kTypeCodeDouble },
-		{ 2, kTypeCodeBoolean }, { 4, kTypeCodeFloat }, { 5, kTypeCodeString }, { 7, kTypeCodeUInt32 } }),
-		GetPairs(*holder));
+	EXPECT_EQ((std::vector<std::pair<int, XTypeCode>>{{-1, kTypeCodeSInt32},
+													  {0, kTypeCodeDouble},
+													  {2, kTypeCodeBoolean},
+													  {4, kTypeCodeFloat},
+													  {5, kTypeCodeString},
+													  {7, kTypeCodeUInt32}}),
+			  GetPairs(*holder));
 	EXPECT_EQ(0, holder->GetSchema()->GetHash());
 }
 
 TEST(DataHolder, InclusiveKeyRanges)
 {
 	boost::shared_ptr<XDataHolder> const holder = ManufacturerDefaultDataHolder();
-	for (int key : { 0, 1, 3, 4 })
+	for (int key : {0, 1, 3, 4})
 		holder->SetSInt32(key, key);
 	EXPECT_TRUE(holder->HasInclusiveKeyRange(2, 1));
 	EXPECT_TRUE(holder->HasInclusiveKeyRange(0, 1));
@@ -122,10 +126,10 @@ TEST(DataHolder, TypeCodesAndErrorTexts)
 	EXPECT_EQ(3u, GetErrorCode([] { DispatchOnTypeCode(7, [](auto) {}); }));
 
 	EXPECT_EQ("information was requested with a key that has no corresponding storage entry",
-		XDataHolderException(1).GetErrorStringSelf());
+			  XDataHolderException(1).GetErrorStringSelf());
 	EXPECT_EQ("information requested did not match the type asked for", XDataHolderException(2).GetErrorStringSelf());
 	EXPECT_EQ("there was an attempt to retrieve an unsupported data type from storage",
-		XDataHolderException(3).GetErrorStringSelf());
+			  XDataHolderException(3).GetErrorStringSelf());
 	EXPECT_EQ("there was a data storage error", XDataHolderException(0).GetErrorString());
 	EXPECT_EQ("there was a data storage error", XDataHolderException(4000000000u).GetErrorString());
 }
@@ -159,10 +163,7 @@ namespace
 			holder->SetSInt32(1, _count);
 			return holder;
 		}
-		boost::shared_ptr<XSelfDescriber> GetClone() const override
-		{
-			return GetSharedClone(*this);
-		}
+		boost::shared_ptr<XSelfDescriber> GetClone() const override { return GetSharedClone(*this); }
 		boost::shared_ptr<XSelfDescriber> ManufactureFromHolderSelf(XDataHolder const& holder) const override
 		{
 			return boost::shared_ptr<XSelfDescriber>(new XTestParameters(holder.GetFloat(0), holder.GetSInt32(1)));
@@ -205,8 +206,8 @@ TEST(SelfDescriber, WithoutStoredValuesTheResultIsAnIndependentCloneOfTheDefault
 {
 	XTestParameters defaults(2.5f, 3);
 	XTestReader const empty((boost::shared_ptr<XDataHolder>()));
-	for (XPersistantDataReader const* reader : { static_cast<XPersistantDataReader const*>(&empty),
-		static_cast<XPersistantDataReader const*>(nullptr) })
+	for (XPersistantDataReader const* reader :
+		 {static_cast<XPersistantDataReader const*>(&empty), static_cast<XPersistantDataReader const*>(nullptr)})
 	{
 		boost::shared_ptr<XSelfDescriber> const made = defaults.ManufactureFromReader(reader);
 		EXPECT_NE(&defaults, made.get());

@@ -10,29 +10,35 @@
 
 namespace
 {
-template <class F>
-std::string ErrorTextOf(F raise, bool* isBug = nullptr)
-{
-	try
+	template <class F>
+	std::string ErrorTextOf(F raise, bool* isBug = nullptr)
 	{
-		raise();
+		try
+		{
+			raise();
+		}
+		catch (XException const& e)
+		{
+			if (isBug)
+				*isBug = e.IsABugIfItReachesTopLevelHandler();
+			return e.GetErrorString();
+		}
+		ADD_FAILURE() << "nothing was thrown";
+		return std::string();
 	}
-	catch (XException const& e)
-	{
-		if (isBug)
-			*isBug = e.IsABugIfItReachesTopLevelHandler();
-		return e.GetErrorString();
-	}
-	ADD_FAILURE() << "nothing was thrown";
-	return std::string();
-}
 }
 
 TEST(Exceptions, FailedAssertionNamesFileWithoutFoldersAndLine)
 {
 	bool isBug = false;
 	int line = 0;
-	std::string text = ErrorTextOf([&] { line = __LINE__; XASSERT(1 + 1 == 3); }, &isBug);
+	std::string text = ErrorTextOf(
+		[&] {
+			// clang-format off
+			line = __LINE__; XASSERT(1 + 1 == 3);
+			// clang-format on
+		},
+		&isBug);
 	EXPECT_EQ("An assertion failed. File: ExceptionTests.cpp Line: " + std::to_string(line), text);
 	EXPECT_TRUE(isBug);
 }
@@ -146,13 +152,13 @@ TEST(ExceptionHolder, AssigningAnEmptyHolderKeepsTheTarget)
 
 namespace
 {
-void InitialiseTestTable(XStringMap& map)
-{
-	map.SetDefaultString("default for PRODUCT_NAME");
-	map.Add(1, "first");
-	map.Add(1, "second");
-	map.Add(2, "PRODUCT_NAME version PRODUCT_VERSION failed");
-}
+	void InitialiseTestTable(XStringMap& map)
+	{
+		map.SetDefaultString("default for PRODUCT_NAME");
+		map.Add(1, "first");
+		map.Add(1, "second");
+		map.Add(2, "PRODUCT_NAME version PRODUCT_VERSION failed");
+	}
 }
 
 TEST(StringMap, DefaultsFirstEntriesAndSubstitution)

@@ -13,7 +13,7 @@
 
 namespace
 {
-	typedef XMutexedObject<std::map<int, int> > XGuardedMap;
+	typedef XMutexedObject<std::map<int, int>> XGuardedMap;
 
 	// Counts the messages it receives; optionally reads the value of the
 	// holder that sent them, or fails.
@@ -45,8 +45,8 @@ TEST(MutexedObject, TheValueStartsValueInitialisedOrAsACopy)
 {
 	XGuardedMap guarded;
 	EXPECT_TRUE((*XGuardedMap::XWriteLock(guarded)).empty());
-	XMutexedObject<boost::shared_ptr<float> > pointer;
-	EXPECT_FALSE(*XMutexedObject<boost::shared_ptr<float> >::XWriteLock(pointer));
+	XMutexedObject<boost::shared_ptr<float>> pointer;
+	EXPECT_FALSE(*XMutexedObject<boost::shared_ptr<float>>::XWriteLock(pointer));
 	XMutexedObject<int> seven(7);
 	EXPECT_EQ(7, *XMutexedObject<int>::XWriteLock(seven));
 	EXPECT_NE(nullptr, seven.GetManagedLockObject());
@@ -116,8 +116,8 @@ TEST(MessageBroadcaster, ConnectionsForwardWhileBothSidesLive)
 {
 	XMessageBroadcaster broadcaster;
 	boost::shared_ptr<XCountingHandler> handler(new XCountingHandler);
-	boost::shared_ptr<XMessageBroadcaster::XConnection> connection
-		= broadcaster.ManufactureConnectionToHandler(handler);
+	boost::shared_ptr<XMessageBroadcaster::XConnection> connection =
+		broadcaster.ManufactureConnectionToHandler(handler);
 	broadcaster.BroadcastMessage(MakeMessage());
 	EXPECT_EQ(1, handler->count);
 
@@ -157,8 +157,8 @@ TEST(ValueHoldingBox, EverySetBroadcastsAndListenersMayReadTheValue)
 	EXPECT_EQ(1.0f, *box.GetValue());
 	EXPECT_EQ(box.GetValue(), box.GetValueButDontBuildIfNotReady());
 	boost::shared_ptr<XCountingHandler> const handler(new XCountingHandler);
-	boost::shared_ptr<XMessageBroadcaster::XConnection> const connection
-		= box.GetBroadcaster().ManufactureConnectionToHandler(handler);
+	boost::shared_ptr<XMessageBroadcaster::XConnection> const connection =
+		box.GetBroadcaster().ManufactureConnectionToHandler(handler);
 	box.SetValue(2.0f);
 	box.SetValue(2.0f);
 	EXPECT_EQ(2, handler->count);

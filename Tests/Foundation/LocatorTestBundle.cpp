@@ -5,14 +5,16 @@
 #include "XPathRepresentation.h"
 
 extern "C" __attribute__((visibility("default"))) bool GetLocatedFolders(char* bundle, char* resources,
-	unsigned long size)
+																		 unsigned long size)
 {
 	try
 	{
-		std::string const bundleFolder = XPathRepresentation::ManufactureAtRecognizedLocation(
-			XPathRepresentation::kBundleFolder)->GetFolderInPOSIXRepresentation();
-		std::string const resourcesFolder = XPathRepresentation::ManufactureAtRecognizedLocation(
-			XPathRepresentation::kBundleResourcesFolder)->GetFolderInPOSIXRepresentation();
+		std::string const bundleFolder =
+			XPathRepresentation::ManufactureAtRecognizedLocation(XPathRepresentation::kBundleFolder)
+				->GetFolderInPOSIXRepresentation();
+		std::string const resourcesFolder =
+			XPathRepresentation::ManufactureAtRecognizedLocation(XPathRepresentation::kBundleResourcesFolder)
+				->GetFolderInPOSIXRepresentation();
 		if (bundleFolder.size() >= size || resourcesFolder.size() >= size)
 			return false;
 		bundleFolder.copy(bundle, bundleFolder.size());

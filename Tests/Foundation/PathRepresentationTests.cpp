@@ -42,18 +42,19 @@ TEST_F(PathRepresentation, SettingsFoldersLieUnderThePreferencesFolder)
 TEST_F(PathRepresentation, UnknownLocationsAndTheMissingBundleFailAssertions)
 {
 	// The test program is not a bundle, so no bundle was located when it loaded.
-	for (int location : { -1, 0, 5, 6, 7 })
+	for (int location : {-1, 0, 5, 6, 7})
 	{
 		EXPECT_THROW(XPath::ManufactureAtRecognizedLocation(static_cast<XPath::XRecognizedSpecialLocations>(location)),
-			XAssertionFailedException) << location;
+					 XAssertionFailedException)
+			<< location;
 	}
 }
 
 TEST_F(PathRepresentation, TheWriteFactoryCreatesTheMissingFolders)
 {
 	mode_t const previousMask = umask(022);
-	boost::shared_ptr<XPath> const path
-		= XPath::ManufactureForWriteAtRecognizedLocationWithFileName(XPath::kProductSettingsFolder, "Settings");
+	boost::shared_ptr<XPath> const path =
+		XPath::ManufactureForWriteAtRecognizedLocationWithFileName(XPath::kProductSettingsFolder, "Settings");
 	umask(previousMask);
 	ASSERT_TRUE(path);
 	EXPECT_EQ(GetProductFolder() + "/Settings", path->GetFullPathForSTDIOFunction());
@@ -82,15 +83,15 @@ TEST_F(PathRepresentation, PathsAreAppendedComponentByComponent)
 	EXPECT_EQ(GetPreferences() + "/a/b", base->GetWithPOSIXPathAppended("/a//b/")->GetFolderInPOSIXRepresentation());
 	EXPECT_EQ(GetPreferences(), base->GetWithPOSIXPathAppended("///")->GetFolderInPOSIXRepresentation());
 	EXPECT_EQ(GetPreferences() + "/p/q",
-		base->GetWithPathAppendedWhereSeparatorIs(":p::q", ':')->GetFolderInPOSIXRepresentation());
-	EXPECT_EQ((std::vector<std::string>{ "a", "b" }), XPath::SplitInToComponentsWithSeparator("/a//b/", '/'));
+			  base->GetWithPathAppendedWhereSeparatorIs(":p::q", ':')->GetFolderInPOSIXRepresentation());
+	EXPECT_EQ((std::vector<std::string>{"a", "b"}), XPath::SplitInToComponentsWithSeparator("/a//b/", '/'));
 	EXPECT_TRUE(XPath::SplitInToComponentsWithSeparator("", '/').empty());
 }
 
 TEST_F(PathRepresentation, FullPathsParentsAndFileNames)
 {
-	boost::shared_ptr<XPath> const folder
-		= XPath::ManufactureAtRecognizedLocationWithPOSIXPath(XPath::kPreferencesFolder, "p/q");
+	boost::shared_ptr<XPath> const folder =
+		XPath::ManufactureAtRecognizedLocationWithPOSIXPath(XPath::kPreferencesFolder, "p/q");
 	EXPECT_FALSE(folder->HasFileName());
 	EXPECT_EQ(GetPreferences() + "/p/q", folder->GetFullPathInPOSIXRepresentation());
 	EXPECT_THROW(folder->FileExists(), XAssertionFailedException);

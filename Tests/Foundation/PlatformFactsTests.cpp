@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "CoreServices.h"
 #include "MOSStatusException.h"
@@ -69,7 +69,7 @@ TEST(StringConversions, UserTextsTravelAsMacRoman)
 	// a Mac Roman form as question marks.
 	std::string const longText(1000, 'a');
 	EXPECT_EQ(longText + "\x8E?", MakeXStringFromCFString(MakeCFRefTakingOwnership(
-		MakeString((longText + "\xC3\xA9\xE4\xB8\xAD").c_str()))));
+									  MakeString((longText + "\xC3\xA9\xE4\xB8\xAD").c_str()))));
 	EXPECT_THROW(MakeXStringFromCFString(MSharedCFRef<CFStringRef>()), XAssertionFailedException);
 }
 
@@ -98,7 +98,8 @@ TEST(PlatformFacts, MemorySizesInWholeMegabytesWithoutWrapping)
 	EXPECT_EQ("RAM:1024MB Physical, 1024MB Logical", FormatMemorySizes(1LL << 30, 1LL << 30));
 	EXPECT_EQ("RAM:8192MB Physical, 12288MB Logical", FormatMemorySizes(8LL << 30, 12LL << 30));
 	EXPECT_EQ("RAM:0MB Physical, 1MB Logical", FormatMemorySizes(1048575, 1048576));
-	EXPECT_THAT(GetTotalPhysicalFreeRAM(), ::testing::MatchesRegex("RAM:[1-9][0-9]*MB Physical, [1-9][0-9]*MB Logical"));
+	EXPECT_THAT(GetTotalPhysicalFreeRAM(),
+				::testing::MatchesRegex("RAM:[1-9][0-9]*MB Physical, [1-9][0-9]*MB Logical"));
 }
 
 TEST(PlatformFacts, ProcessorsUserAndVolumes)
@@ -111,7 +112,7 @@ TEST(PlatformFacts, ProcessorsUserAndVolumes)
 	EXPECT_EQ(GetSystemVolume(), GetDefaultVolume());
 	EXPECT_THAT(GetPathToHostBundle(), ::testing::StartsWith("file:///"));
 	EXPECT_EQ(GetPathToHostBundle() + "../Plug-Ins/Wendale/X.plugin/Contents/Resources",
-		GetPluginResourcePath("X.plugin"));
+			  GetPluginResourcePath("X.plugin"));
 }
 
 TEST(BundleLocation, TheBundleFolderLiesThreeLevelsAboveItsBinary)
@@ -119,11 +120,11 @@ TEST(BundleLocation, TheBundleFolderLiesThreeLevelsAboveItsBinary)
 	ScopedTemporaryFolder temporary;
 	std::string const bundle = temporary.GetPath() + "/X.plugin";
 	std::filesystem::create_directories(bundle + "/Contents/Linux");
-	MSharedCFRef<CFBundleRef> const found
-		= _CFXBundleCreateFromImageName(kCFAllocatorDefault, (bundle + "/Contents/Linux/X").c_str());
+	MSharedCFRef<CFBundleRef> const found =
+		_CFXBundleCreateFromImageName(kCFAllocatorDefault, (bundle + "/Contents/Linux/X").c_str());
 	MSharedCFRef<CFURLRef> const url = MakeCFRefTakingOwnership(CFBundleCopyBundleURL(found.Get()));
-	MSharedCFRef<CFStringRef> const path = MakeCFRefTakingOwnership(
-		CFURLCopyFileSystemPath(url.Get(), kCFURLPOSIXPathStyle));
+	MSharedCFRef<CFStringRef> const path =
+		MakeCFRefTakingOwnership(CFURLCopyFileSystemPath(url.Get(), kCFURLPOSIXPathStyle));
 	EXPECT_EQ(bundle, MakeFileSystemPathFromCFString(path));
 	EXPECT_EQ(found.Get(), MSharedLibraryBundleLocator::GetSharedLibraryBundleLocator().GetBundleRef().Get());
 }

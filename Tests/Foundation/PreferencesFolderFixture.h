@@ -19,8 +19,7 @@ class PreferencesFolderFixture : public ::testing::Test
 {
 protected:
 	PreferencesFolderFixture()
-		: _preferences(_temporary.GetPath() + "/config"),
-		  _variable(kPreferencesFolderVariable, _preferences.c_str())
+		: _preferences(_temporary.GetPath() + "/config"), _variable(kPreferencesFolderVariable, _preferences.c_str())
 	{
 	}
 

@@ -10,10 +10,8 @@ TEST(ProductInfo, SubstitutesNameThenVersionWithoutWordBoundaries)
 		char const* expected;
 	};
 	Case const cases[] = {
-		{"no tokens here", "no tokens here"},
-		{"PRODUCT_NAME PRODUCT_NAME", "Testfilter V2 Testfilter V2"},
-		{"product_name", "product_name"},
-		{"PRODUCT_VERSION of PRODUCT_NAME", "2.1.0.009 of Testfilter V2"},
+		{"no tokens here", "no tokens here"},  {"PRODUCT_NAME PRODUCT_NAME", "Testfilter V2 Testfilter V2"},
+		{"product_name", "product_name"},      {"PRODUCT_VERSION of PRODUCT_NAME", "2.1.0.009 of Testfilter V2"},
 		{"xPRODUCT_NAMEy", "xTestfilter V2y"},
 	};
 	for (Case const& c : cases)

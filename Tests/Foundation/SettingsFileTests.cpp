@@ -43,7 +43,7 @@ class SettingsFile : public PreferencesFolderFixture
 protected:
 	std::string GetFile() const { return GetProductFolder() + "/Testfilter V2"; }
 
-	XSettingsFile const _settings{ "Testfilter V2", XPathRepresentation::kProductSettingsFolder };
+	XSettingsFile const _settings{"Testfilter V2", XPathRepresentation::kProductSettingsFolder};
 };
 
 TEST_F(SettingsFile, SavesOneLinePerKeyInAscendingOrderInTheProductFolder)
@@ -76,7 +76,8 @@ TEST_F(SettingsFile, ValuesAreWrittenInTheirTextForms)
 	holder->SetSInt32(-2, 0);
 	ASSERT_TRUE(_settings.SaveToStorage(holder, true));
 	EXPECT_EQ("-2:0\n0:0.1\n1:1.23457e+06\n2:1e+06\n3:1\n4:0\n5:4294967295\n6:-2147483648\n7:a:b\n8:\n"
-		"9:two lines \n", ReadFile(GetFile()));
+			  "9:two lines \n",
+			  ReadFile(GetFile()));
 }
 
 TEST_F(SettingsFile, ReadsBackWhatItSaved)
@@ -136,8 +137,8 @@ TEST_F(SettingsFile, EmptyTruncatedAndForeignFilesLoadAsTheDefaults)
 {
 	std::filesystem::create_directories(GetProductFolder());
 	std::string const binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe:\x01", 20);
-	for (std::string const& content : { std::string(), std::string("0:2"), std::string("3:0.7"), binary,
-		std::string(100000, 'x') + ":" + std::string(100000, '9') })
+	for (std::string const& content : {std::string(), std::string("0:2"), std::string("3:0.7"), binary,
+									   std::string(100000, 'x') + ":" + std::string(100000, '9')})
 	{
 		WriteFile(GetFile(), content);
 		boost::shared_ptr<XDataHolder> const loaded = _settings.LoadFromStorage(MakeDefaults());
@@ -157,15 +158,28 @@ TEST_F(SettingsFile, ValueTextsMustBeWholeValuesOfTheirType)
 		bool readable;
 	};
 	Case const cases[] = {
-		{ kTypeCodeSInt32, " 7 ", true }, { kTypeCodeSInt32, "7x", false }, { kTypeCodeSInt32, "", false },
-		{ kTypeCodeSInt32, "-2147483648", true }, { kTypeCodeSInt32, "2147483648", false },
-		{ kTypeCodeSInt32, "0x10", false }, { kTypeCodeUInt32, "4294967295", true },
-		{ kTypeCodeUInt32, "4294967296", false }, { kTypeCodeUInt32, "-1", false },
-		{ kTypeCodeFloat, "0.5", true }, { kTypeCodeFloat, "1e39", false }, { kTypeCodeFloat, "nan", false },
-		{ kTypeCodeFloat, "1,5", false }, { kTypeCodeDouble, "1e300", true }, { kTypeCodeDouble, "inf", false },
-		{ kTypeCodeDouble, "1e400", false }, { kTypeCodeBoolean, "1", true }, { kTypeCodeBoolean, "0", true },
-		{ kTypeCodeBoolean, "2", false }, { kTypeCodeBoolean, "true", false }, { kTypeCodeString, "", true },
-		{ kTypeCodeString, " a:b ", true },
+		{kTypeCodeSInt32, " 7 ", true},
+		{kTypeCodeSInt32, "7x", false},
+		{kTypeCodeSInt32, "", false},
+		{kTypeCodeSInt32, "-2147483648", true},
+		{kTypeCodeSInt32, "2147483648", false},
+		{kTypeCodeSInt32, "0x10", false},
+		{kTypeCodeUInt32, "4294967295", true},
+		{kTypeCodeUInt32, "4294967296", false},
+		{kTypeCodeUInt32, "-1", false},
+		{kTypeCodeFloat, "0.5", true},
+		{kTypeCodeFloat, "1e39", false},
+		{kTypeCodeFloat, "nan", false},
+		{kTypeCodeFloat, "1,5", false},
+		{kTypeCodeDouble, "1e300", true},
+		{kTypeCodeDouble, "inf", false},
+		{kTypeCodeDouble, "1e400", false},
+		{kTypeCodeBoolean, "1", true},
+		{kTypeCodeBoolean, "0", true},
+		{kTypeCodeBoolean, "2", false},
+		{kTypeCodeBoolean, "true", false},
+		{kTypeCodeString, "", true},
+		{kTypeCodeString, " a:b ", true},
 	};
 	for (Case const& each : cases)
 	{

@@ -17,7 +17,11 @@ TEST(UsefulMaths, BitHelpers)
 	EXPECT_TRUE(IsPowerOf2(1));
 	EXPECT_THROW(IsPowerOf2(-1), XAssertionFailedException);
 
-	struct { unsigned int in, up; int highest; } const cases[] = {
+	struct
+	{
+		unsigned int in, up;
+		int highest;
+	} const cases[] = {
 		{0u, 0u, -1}, {1u, 1u, 0}, {5u, 8u, 2}, {64u, 64u, 6}, {0x80000000u, 0x80000000u, 31}, {0x80000001u, 0u, 31},
 	};
 	for (auto const& c : cases)

@@ -54,7 +54,7 @@ TEST(RingExpressions, OneDimensionalRingsTakeAbsoluteValuesAndConstantProducts)
 
 TEST(RingExpressions, ASmallerSourceRepeatsPeriodicallyInALargerDestination)
 {
-	std::vector<float> small{1, 2, 3, 4};    // 2 x 2: cells (0,0)=1 (0,1)=2 (1,0)=3 (1,1)=4
+	std::vector<float> small{1, 2, 3, 4}; // 2 x 2: cells (0,0)=1 (0,1)=2 (1,0)=3 (1,1)=4
 	std::vector<float> large(16);
 	XSpatialReal<2> const source(MakeVector(2, 2), small.data());
 	XSpatialReal<2> const destination(MakeVector(4, 4), large.data());

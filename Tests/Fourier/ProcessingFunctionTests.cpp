@@ -110,8 +110,10 @@ TEST(RealProcessing, VectorAndSweptPathsAgreeOnRandomData)
 		{"DivideAByB", Real::DivideAByB},
 		{"ProductOfAWithExpB", Real::ProductOfAWithExpB},
 		{"InPlaceAdd", [](auto const& a, auto const&, auto const& c) { Real::InPlaceAdd(a, c); }},
-		{"InPlaceDivideAByBAndPutInB", [](auto const& a, auto const&, auto const& c) { Real::InPlaceDivideAByBAndPutInB(a, c); }},
-		{"InPlaceProductOfAWithExpB", [](auto const& a, auto const& b, auto const&) { Real::InPlaceProductOfAWithExpB(b, a); }},
+		{"InPlaceDivideAByBAndPutInB",
+		 [](auto const& a, auto const&, auto const& c) { Real::InPlaceDivideAByBAndPutInB(a, c); }},
+		{"InPlaceProductOfAWithExpB",
+		 [](auto const& a, auto const& b, auto const&) { Real::InPlaceProductOfAWithExpB(b, a); }},
 		{"MultiplyByConstant", [](auto const& a, auto const&, auto const& c) { Real::MultiplyByConstant(a, 1.7f, c); }},
 		{"Square", [](auto const& a, auto const&, auto const& c) { Real::Square(a, c); }},
 	};
@@ -158,7 +160,7 @@ TEST(SpectrumProcessing, AKernelOfTwiceTheExtentsGivesTheSameFloatsAsAnEqualOne)
 	std::vector<float> product(16 * 8);
 	XFrequencyHermitian<2> const C(MakeVector(16, 8), product.data());
 	EXPECT_THROW(XFrequencyHermitianProcessingFunctions::HackyMutiplyByRealKernelThatsCopiedInToImag(S, K, S),
-		XAssertionFailedException);
+				 XAssertionFailedException);
 	XFrequencyHermitianProcessingFunctions::HackyMutiplyByRealKernelThatsCopiedInToImag(S2, K, C);
 	for (int y = -4; y < 4; ++y)
 		for (int x = -8; x < 8; ++x)

@@ -74,18 +74,9 @@ TEST(PackedHalfSpectrumLayout, DescriptorsOfThe8x4Spectrum)
 		unsigned long real, delta;
 		bool conjugate;
 	} const cases[] = {
-		{0, 0, 0, 0, false},
-		{0, 2, 4, 0, false},
-		{0, -2, 4, 0, false},
-		{0, 1, 8, 4, false},
-		{0, -1, 8, 4, true},
-		{4, 0, 16, 0, false},
-		{-4, 0, 16, 0, false},
-		{-4, -2, 20, 0, false},
-		{-4, 1, 24, 4, false},
-		{4, -1, 24, 4, true},
-		{1, 0, 1, 16, false},
-		{3, -1, 15, 16, false},
+		{0, 0, 0, 0, false},   {0, 2, 4, 0, false},  {0, -2, 4, 0, false},  {0, 1, 8, 4, false},
+		{0, -1, 8, 4, true},   {4, 0, 16, 0, false}, {-4, 0, 16, 0, false}, {-4, -2, 20, 0, false},
+		{-4, 1, 24, 4, false}, {4, -1, 24, 4, true}, {1, 0, 1, 16, false},  {3, -1, 15, 16, false},
 		{-1, 1, 13, 16, true},
 	};
 	for (auto const& c : cases)
@@ -121,8 +112,9 @@ TEST(PackedHalfSpectrumLayout, TheFiveRegionsUseEveryFloatExactlyOnce)
 			XFrequencyHermitian<2> const ring(extents, nullptr);
 			std::vector<int> uses(W * H, 0);
 			int cells = 0, purelyReal = 0;
-			for (auto const& region : {GetNyquistInNyquistColumn(extents), GetRunInNyquistColumn(extents),
-					 GetNyquistInZeroColumn(extents), GetRunInZeroColumn(extents), GetNormalPartOfHermitian(extents)})
+			for (auto const& region :
+				 {GetNyquistInNyquistColumn(extents), GetRunInNyquistColumn(extents), GetNyquistInZeroColumn(extents),
+				  GetRunInZeroColumn(extents), GetNormalPartOfHermitian(extents)})
 				for (std::size_t i = 0; i < region.GetCount(); ++i)
 				{
 					XMathVector<2, int> const cell = region[i];

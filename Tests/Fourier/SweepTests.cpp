@@ -46,16 +46,16 @@ TEST(SweepOrder, BodiesAreVisitedInPairsOfEvenAndOddColumns)
 TEST(SweepOrder, FourWideRingsAreVisitedColumnByColumn)
 {
 	XVisitLog const log = SweepLogged(2, MakeRect(0, 0, 4, 2));
-	XVisitLog const expected{{0, 0, 'c'}, {0, 1, 'c'}, {1, 0, 'c'}, {1, 1, 'c'}, {2, 0, 'c'}, {2, 1, 'c'},
-		{3, 0, 'c'}, {3, 1, 'c'}};
+	XVisitLog const expected{{0, 0, 'c'}, {0, 1, 'c'}, {1, 0, 'c'}, {1, 1, 'c'},
+							 {2, 0, 'c'}, {2, 1, 'c'}, {3, 0, 'c'}, {3, 1, 'c'}};
 	EXPECT_EQ(log, expected);
 }
 
 TEST(SweepOrder, OneDimensionalRingsAreSweptInTwoTilesWithLeftThenRightIterators)
 {
 	XVisitLog const log = SweepLogged(4, MakeRect(-4, 0, 4, 1));
-	XVisitLog const expected{{-4, 0, 'c'}, {-2, 0, 'l'}, {-3, 0, 'l'}, {-1, 0, 'l'}, {0, 0, 'c'}, {2, 0, 'r'},
-		{1, 0, 'r'}, {3, 0, 'r'}};
+	XVisitLog const expected{{-4, 0, 'c'}, {-2, 0, 'l'}, {-3, 0, 'l'}, {-1, 0, 'l'},
+							 {0, 0, 'c'},  {2, 0, 'r'},  {1, 0, 'r'},  {3, 0, 'r'}};
 	EXPECT_EQ(log, expected);
 }
 
@@ -78,8 +78,8 @@ TEST(SweepReduction, AddsCellsAndRowPartialSumsInTheSweepOrder)
 	XVisitLog log;
 	TestRings::XTermLog terms;
 	SweepRing(MakeRingReduction(TestRings::XLoggingRing(&log, 4), terms), MakeRect(0, 0, 8, 2));
-	std::vector<std::string> const expected{"0", "100", "(1+3)", "2", "(101+103)", "102", "4", "104", "(5+7)", "6",
-		"(105+107)", "106"};
+	std::vector<std::string> const expected{"0", "100", "(1+3)", "2", "(101+103)", "102",
+											"4", "104", "(5+7)", "6", "(105+107)", "106"};
 	EXPECT_EQ(terms.terms, expected);
 }
 
@@ -115,8 +115,8 @@ TEST(SweepPackedSpectrum, CopyingWritesOnlyTheIndependentCellsSpecialRegionsFirs
 	std::vector<float> block(16);
 	XFrequencyHermitian<2> const spectrum(MakeVector(4, 4), block.data());
 	spectrum.CopyIn(TestRings::XLoggingRing(&log, 0x10000));
-	XVisitLog const expected{{-2, -2, 'c'}, {-2, 0, 'c'}, {-2, 1, 'c'}, {0, -2, 'c'}, {0, 0, 'c'}, {0, 1, 'c'},
-		{1, -2, 'c'}, {1, -1, 'c'}, {1, 0, 'c'}, {1, 1, 'c'}};
+	XVisitLog const expected{{-2, -2, 'c'}, {-2, 0, 'c'}, {-2, 1, 'c'}, {0, -2, 'c'}, {0, 0, 'c'},
+							 {0, 1, 'c'},   {1, -2, 'c'}, {1, -1, 'c'}, {1, 0, 'c'},  {1, 1, 'c'}};
 	EXPECT_EQ(log, expected);
 }
 
@@ -126,7 +126,7 @@ TEST(SweepPackedSpectrum, ABoxOutsideTheReadBoundsFailsBeforeAnyWrite)
 	std::vector<float> block(32, 0.0f);
 	XFrequencyHermitian<2> const spectrum(MakeVector(8, 4), block.data());
 	EXPECT_THROW(spectrum.CopyIn(TestRings::XLoggingRing(&log, 0x10000), MakeRect(0, 0, 5, 2)),
-		XAssertionFailedException);
+				 XAssertionFailedException);
 	EXPECT_TRUE(log.empty());
 }
 

@@ -17,7 +17,7 @@ namespace TestRings
 	{
 		int x;
 		int y;
-		char how;    // 'c' cell by cell, 'l' left iterator, 'r' right iterator
+		char how; // 'c' cell by cell, 'l' left iterator, 'r' right iterator
 
 		bool operator==(XVisit const& other) const { return x == other.x && y == other.y && how == other.how; }
 	};

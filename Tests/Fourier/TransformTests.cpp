@@ -104,14 +104,15 @@ TEST(TransformEngine, SpectraUseTheForwardSignAndThePlatformScaling)
 TEST(TransformEngine, OutOfPlaceTransformsNeedEqualExtentsAndWriteNothingOtherwise)
 {
 	std::vector<float> image = RandomFloats(64 * 32, 2), spectrum(64 * 32, 7.0f);
-	EXPECT_THROW(XFFT2D::GetTransformer().DoForwardTransform(XSpatialReal<2>(MakeVector(64, 32), image.data()),
-					 XFrequencyHermitian<2>(MakeVector(32, 64), spectrum.data())),
+	EXPECT_THROW(
+		XFFT2D::GetTransformer().DoForwardTransform(XSpatialReal<2>(MakeVector(64, 32), image.data()),
+													XFrequencyHermitian<2>(MakeVector(32, 64), spectrum.data())),
 		XAssertionFailedException);
 	EXPECT_EQ(spectrum, std::vector<float>(64 * 32, 7.0f));
 
 	std::vector<float> inPlace = image;
 	XFFT2D::GetTransformer().DoForwardTransform(XSpatialReal<2>(MakeVector(64, 32), image.data()),
-		XFrequencyHermitian<2>(MakeVector(64, 32), spectrum.data()));
+												XFrequencyHermitian<2>(MakeVector(64, 32), spectrum.data()));
 	XFFT2D::GetTransformer().DoForwardTransformInPlace(XSpatialReal<2>(MakeVector(64, 32), inPlace.data()));
 	EXPECT_EQ(spectrum, inPlace);
 }
@@ -121,9 +122,9 @@ TEST(TransformEngine, ExtentsThatAreNotPowersOfTwoOfAtLeastTwoAreRefusedBeforeTr
 	std::vector<float> block = RandomFloats(12 * 8, 3);
 	std::vector<float> const before = block;
 	EXPECT_THROW(XFFT2D::GetTransformer().DoForwardTransformInPlace(XSpatialReal<2>(MakeVector(12, 8), block.data())),
-		XAssertionFailedException);
+				 XAssertionFailedException);
 	EXPECT_THROW(XFFT2D::GetTransformer().DoForwardTransformInPlace(XSpatialReal<2>(MakeVector(1, 8), block.data())),
-		XAssertionFailedException);
+				 XAssertionFailedException);
 	EXPECT_EQ(block, before);
 }
 

@@ -1,34 +1,36 @@
 #include "LinkedPlugin.h"
 
-namespace WendaleHost {
-
-namespace {
-
-PluginBody& CurrentBody()
+namespace WendaleHost
 {
-    static PluginBody body;
-    return body;
-}
 
-void LinkedEntryPoint(short selector, FilterRecord* record, long*, short* result)
-{
-    *result = CurrentBody()(selector, *record);
-}
+	namespace
+	{
 
-} // namespace
+		PluginBody& CurrentBody()
+		{
+			static PluginBody body;
+			return body;
+		}
 
-std::shared_ptr<PluginBundle> MakeLinkedPlugin(PluginBody body)
-{
-    CurrentBody() = std::move(body);
-    return PluginBundle::FromEntryPoint(LinkedEntryPoint);
-}
+		void LinkedEntryPoint(short selector, FilterRecord* record, long*, short* result)
+		{
+			*result = CurrentBody()(selector, *record);
+		}
 
-short CallStart(HostStandin& host, std::function<short(FilterRecord&)> body)
-{
-    auto plugin = MakeLinkedPlugin([body](short selector, FilterRecord& record) -> short {
-        return selector == kWPSelectorStart ? body(record) : short{0};
-    });
-    return host.Call(*plugin, kWPSelectorStart);
-}
+	} // namespace
+
+	std::shared_ptr<PluginBundle> MakeLinkedPlugin(PluginBody body)
+	{
+		CurrentBody() = std::move(body);
+		return PluginBundle::FromEntryPoint(LinkedEntryPoint);
+	}
+
+	short CallStart(HostStandin& host, std::function<short(FilterRecord&)> body)
+	{
+		auto plugin = MakeLinkedPlugin([body](short selector, FilterRecord& record) -> short {
+			return selector == kWPSelectorStart ? body(record) : short{0};
+		});
+		return host.Call(*plugin, kWPSelectorStart);
+	}
 
 } // namespace WendaleHost

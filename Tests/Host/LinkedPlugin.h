@@ -8,15 +8,16 @@
 #include <functional>
 #include <memory>
 
-namespace WendaleHost {
+namespace WendaleHost
+{
 
-using PluginBody = std::function<short(short selector, FilterRecord& record)>;
+	using PluginBody = std::function<short(short selector, FilterRecord& record)>;
 
-// A bundle whose entry point calls body (one such body at a time).
-std::shared_ptr<PluginBundle> MakeLinkedPlugin(PluginBody body);
+	// A bundle whose entry point calls body (one such body at a time).
+	std::shared_ptr<PluginBundle> MakeLinkedPlugin(PluginBody body);
 
-// Calls the start selector of a linked plug-in whose start runs body.
-short CallStart(HostStandin& host, std::function<short(FilterRecord&)> body);
+	// Calls the start selector of a linked plug-in whose start runs body.
+	short CallStart(HostStandin& host, std::function<short(FilterRecord&)> body);
 
 } // namespace WendaleHost
 

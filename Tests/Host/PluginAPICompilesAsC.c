@@ -6,7 +6,7 @@ int PluginAPIPlaneCountFromC(int mode);
 
 int PluginAPIPlaneCountFromC(int mode)
 {
-    FilterRecord record = {0};
-    record.imageMode = (int16_t)mode;
-    return WPPlaneCountOfMode(record.imageMode, -1) + (int)(sizeof(AboutRecord) > 0) - 1;
+	FilterRecord record = {0};
+	record.imageMode = (int16_t)mode;
+	return WPPlaneCountOfMode(record.imageMode, -1) + (int)(sizeof(AboutRecord) > 0) - 1;
 }

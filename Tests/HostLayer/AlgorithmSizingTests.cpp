@@ -6,18 +6,18 @@
 
 namespace
 {
-XMathRectInt<2, int> Area(int w, int h)
-{
-	return XMathRectInt<2, int>(MakeVector<int>(w, h));
-}
+	XMathRectInt<2, int> Area(int w, int h)
+	{
+		return XMathRectInt<2, int>(MakeVector<int>(w, h));
+	}
 
-// A blur of exactly the given diameter.
-struct FixedDiameter : XOTFParameters
-{
-	explicit FixedDiameter(float d) : XOTFParameters(0.0f, 0), diameter(d) {}
-	float GetOTFDiameter() const override { return diameter; }
-	float diameter;
-};
+	// A blur of exactly the given diameter.
+	struct FixedDiameter : XOTFParameters
+	{
+		explicit FixedDiameter(float d) : XOTFParameters(0.0f, 0), diameter(d) {}
+		float GetOTFDiameter() const override { return diameter; }
+		float diameter;
+	};
 }
 
 TEST(OTFParameters, SimpleAndDiffractionKinds)
@@ -55,7 +55,11 @@ TEST(OTFParameters, Sameness)
 
 TEST(AlgorithmSizing, TileSizeFollowsTheBlur)
 {
-	struct { float diameter; unsigned int side; } const cases[] = {{0, 256}, {10, 256}, {40, 512}, {100, 1024}};
+	struct
+	{
+		float diameter;
+		unsigned int side;
+	} const cases[] = {{0, 256}, {10, 256}, {40, 512}, {100, 1024}};
 	for (auto const& c : cases)
 		EXPECT_EQ(c.side, XPSAlgorithm::GetTileSizeForFullProcessing(Area(1, 1), 0, FixedDiameter(c.diameter)))
 			<< c.diameter;

@@ -10,48 +10,46 @@ WPStatus FakeFilterRecord::advanceStatus = kWPNoError;
 
 namespace
 {
-VRect MakeVRect(Rect const& r)
-{
-	VRect v;
-	v.top = r.top;
-	v.left = r.left;
-	v.bottom = r.bottom;
-	v.right = r.right;
-	return v;
+	VRect MakeVRect(Rect const& r)
+	{
+		VRect v;
+		v.top = r.top;
+		v.left = r.left;
+		v.bottom = r.bottom;
+		v.right = r.right;
+		return v;
+	}
+
+	void RecordProgress(int32_t done, int32_t total)
+	{
+		FakeFilterRecord::progressReports.push_back(total == 1000 ? done : -1);
+	}
+
+	uint8_t AnswerAbort()
+	{
+		++FakeFilterRecord::abortPolls;
+		return FakeFilterRecord::abortOnPoll != 0 && FakeFilterRecord::abortPolls >= FakeFilterRecord::abortOnPoll;
+	}
+
+	FakeFilterRecord* current = nullptr;
+
+	WPStatus RecordRequest()
+	{
+		FilterRecord const& r = current->record;
+		FakeFilterRecord::Request request;
+		request.outRect = r.bigDocumentData ? r.bigDocumentData->outRect : MakeVRect(r.outRect);
+		request.maskRect = r.bigDocumentData ? r.bigDocumentData->maskRect : MakeVRect(r.maskRect);
+		request.inRect = r.bigDocumentData ? r.bigDocumentData->inRect : MakeVRect(r.inRect);
+		request.maskRate = r.maskRate;
+		request.inputRate = r.inputRate;
+		FakeFilterRecord::requests.push_back(request);
+		if (FakeFilterRecord::advanceStatus == kWPNoError)
+			current->Deliver();
+		return FakeFilterRecord::advanceStatus;
+	}
 }
 
-void RecordProgress(int32_t done, int32_t total)
-{
-	FakeFilterRecord::progressReports.push_back(total == 1000 ? done : -1);
-}
-
-uint8_t AnswerAbort()
-{
-	++FakeFilterRecord::abortPolls;
-	return FakeFilterRecord::abortOnPoll != 0 && FakeFilterRecord::abortPolls >= FakeFilterRecord::abortOnPoll;
-}
-
-FakeFilterRecord* current = nullptr;
-
-WPStatus RecordRequest()
-{
-	FilterRecord const& r = current->record;
-	FakeFilterRecord::Request request;
-	request.outRect = r.bigDocumentData ? r.bigDocumentData->outRect : MakeVRect(r.outRect);
-	request.maskRect = r.bigDocumentData ? r.bigDocumentData->maskRect : MakeVRect(r.maskRect);
-	request.inRect = r.bigDocumentData ? r.bigDocumentData->inRect : MakeVRect(r.inRect);
-	request.maskRate = r.maskRate;
-	request.inputRate = r.inputRate;
-	FakeFilterRecord::requests.push_back(request);
-	if (FakeFilterRecord::advanceStatus == kWPNoError)
-		current->Deliver();
-	return FakeFilterRecord::advanceStatus;
-}
-}
-
-FakeFilterRecord::FakeFilterRecord()
-	: record()
-	, _lock(nullptr)
+FakeFilterRecord::FakeFilterRecord() : record(), _lock(nullptr)
 {
 	progressReports.clear();
 	abortPolls = 0;

@@ -51,7 +51,6 @@ private:
 	unsigned char (*_value)(int, int);
 	std::vector<unsigned char> _input;
 
-
 public:
 	// Fills the input buffer for the record's current input request.
 	void Deliver();

@@ -24,104 +24,106 @@ using namespace WendaleHost;
 
 namespace
 {
-std::shared_ptr<PluginBundle> Negative()
-{
-	static std::shared_ptr<PluginBundle> bundle = PluginBundle::FromEntryPoint(&PluginMain,
-		PluginProperties::LoadFromFile(NEGATIVE_FILTER_PROPERTIES));
-	return bundle;
-}
-
-
-Descriptor Parameters(double amount, int32_t failure = 0)
-{
-	Descriptor descriptor;
-	descriptor.Set(MakeKey("neG0"), amount);
-	descriptor.Set(MakeKey("neG1"), failure);
-	return descriptor;
-}
-
-// Records what the dialogs were asked to show, and answers the filter dialog
-// as told (OK with a changed amount, or cancel).
-struct RecordingDialogs : XDialogPresenter
-{
-	RecordingDialogs()
+	std::shared_ptr<PluginBundle> Negative()
 	{
-		previous = SetPresenter(this);
-		messages.clear();
-		previousHandler = XDialogUtils::SetErrorMessageHandler(&RecordMessage);
+		static std::shared_ptr<PluginBundle> bundle =
+			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(NEGATIVE_FILTER_PROPERTIES));
+		return bundle;
 	}
-	~RecordingDialogs() override
+
+	Descriptor Parameters(double amount, int32_t failure = 0)
 	{
-		SetPresenter(previous);
-		XDialogUtils::SetErrorMessageHandler(previousHandler);
+		Descriptor descriptor;
+		descriptor.Set(MakeKey("neG0"), amount);
+		descriptor.Set(MakeKey("neG1"), failure);
+		return descriptor;
 	}
-	void ShowAbout(std::string const& title, std::string const& text) override { abouts.push_back(title + "|" + text); }
-	bool ShowErrorReport(std::string const& text) override
+
+	// Records what the dialogs were asked to show, and answers the filter dialog
+	// as told (OK with a changed amount, or cancel).
+	struct RecordingDialogs : XDialogPresenter
 	{
-		reports.push_back(text);
-		if (reportFails)
-			throw XExceptionWithString("no window");
-		return false;
-	}
-	bool RunPluginDialog(XPSPluginDialog& dialog) override
-	{
-		++dialogsRun;
-		if (!answerOK)
+		RecordingDialogs()
+		{
+			previous = SetPresenter(this);
+			messages.clear();
+			previousHandler = XDialogUtils::SetErrorMessageHandler(&RecordMessage);
+		}
+		~RecordingDialogs() override
+		{
+			SetPresenter(previous);
+			XDialogUtils::SetErrorMessageHandler(previousHandler);
+		}
+		void ShowAbout(std::string const& title, std::string const& text) override
+		{
+			abouts.push_back(title + "|" + text);
+		}
+		bool ShowErrorReport(std::string const& text) override
+		{
+			reports.push_back(text);
+			if (reportFails)
+				throw XExceptionWithString("no window");
 			return false;
-		dynamic_cast<XNegativeParameters&>(*dialog.GetParameters()).amount = dialogAmount;
-		return true;
-	}
-	static void RecordMessage(std::string const& first, std::string const&) { messages.push_back(first); }
+		}
+		bool RunPluginDialog(XPSPluginDialog& dialog) override
+		{
+			++dialogsRun;
+			if (!answerOK)
+				return false;
+			dynamic_cast<XNegativeParameters&>(*dialog.GetParameters()).amount = dialogAmount;
+			return true;
+		}
+		static void RecordMessage(std::string const& first, std::string const&) { messages.push_back(first); }
 
-	std::vector<std::string> abouts;
-	std::vector<std::string> reports;
-	static std::vector<std::string> messages;
-	int dialogsRun = 0;
-	bool answerOK = true;
-	bool reportFails = false;
-	float dialogAmount = 1.0f;
-	XDialogPresenter* previous;
-	XDialogUtils::XErrorMessageHandler previousHandler;
-};
-std::vector<std::string> RecordingDialogs::messages;
+		std::vector<std::string> abouts;
+		std::vector<std::string> reports;
+		static std::vector<std::string> messages;
+		int dialogsRun = 0;
+		bool answerOK = true;
+		bool reportFails = false;
+		float dialogAmount = 1.0f;
+		XDialogPresenter* previous;
+		XDialogUtils::XErrorMessageHandler previousHandler;
+	};
+	std::vector<std::string> RecordingDialogs::messages;
 
-class FilterRun : public ::testing::Test
-{
-protected:
-	FilterRun()
-		: preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
+	class FilterRun : public ::testing::Test
 	{
-	}
-	std::string SettingsFile() const { return settings.GetPath() + "/Wendale V2/Negative V2/Negative V2"; }
-	std::string ReadSettings() const
+	protected:
+		FilterRun() : preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str()) {}
+		std::string SettingsFile() const { return settings.GetPath() + "/Wendale V2/Negative V2/Negative V2"; }
+		std::string ReadSettings() const
+		{
+			std::ifstream file(SettingsFile());
+			std::stringstream text;
+			text << file.rdbuf();
+			return text.str();
+		}
+
+		ScopedTemporaryFolder settings;
+		ScopedEnvironmentVariable preferences;
+		RecordingDialogs dialogs;
+	};
+
+	HostOptions Replay(Descriptor const& descriptor)
 	{
-		std::ifstream file(SettingsFile());
-		std::stringstream text;
-		text << file.rdbuf();
-		return text.str();
+		HostOptions options;
+		options.playInfo = kWPPlayWithoutDialog;
+		options.descriptor = descriptor;
+		return options;
 	}
-
-	ScopedTemporaryFolder settings;
-	ScopedEnvironmentVariable preferences;
-	RecordingDialogs dialogs;
-};
-
-HostOptions Replay(Descriptor const& descriptor)
-{
-	HostOptions options;
-	options.playInfo = kWPPlayWithoutDialog;
-	options.descriptor = descriptor;
-	return options;
-}
 }
 
 TEST_F(FilterRun, SelectorsAndResults)
 {
 	Document document = GradientDocument(8, 8, kWPModeGrey);
 	HostStandin host(document);
-	struct { short selector; short result; } const cases[] = {
-		{kWPSelectorParameters, 0}, {kWPSelectorPrepare, 0}, {kWPSelectorContinue, 0}, {kWPSelectorFinish, 0},
-		{6, kWPBadSelector}, {-1, kWPBadSelector}};
+	struct
+	{
+		short selector;
+		short result;
+	} const cases[] = {{kWPSelectorParameters, 0}, {kWPSelectorPrepare, 0}, {kWPSelectorContinue, 0},
+					   {kWPSelectorFinish, 0},     {6, kWPBadSelector},     {-1, kWPBadSelector}};
 	for (auto const& c : cases)
 		EXPECT_EQ(c.result, host.Call(*Negative(), c.selector)) << c.selector;
 	EXPECT_EQ(0, host.Call(*Negative(), kWPSelectorAbout));
@@ -171,10 +173,11 @@ TEST_F(FilterRun, SixteenBitGreyWithBigDocumentCoordinates)
 	EXPECT_EQ(1, host.BigDocumentData().pluginUsing32BitCoordinates);
 	VRect const zero{};
 	for (VRect const& r : {host.BigDocumentData().filterRect, host.BigDocumentData().inRect,
-			 host.BigDocumentData().outRect, host.BigDocumentData().maskRect})
+						   host.BigDocumentData().outRect, host.BigDocumentData().maskRect})
 		EXPECT_EQ(0, std::memcmp(&r, &zero, sizeof zero));
 	Rect const zero16{};
-	for (Rect const& r : {host.Record().filterRect, host.Record().inRect, host.Record().outRect, host.Record().maskRect})
+	for (Rect const& r :
+		 {host.Record().filterRect, host.Record().inRect, host.Record().outRect, host.Record().maskRect})
 		EXPECT_EQ(0, std::memcmp(&r, &zero16, sizeof zero16));
 	EXPECT_TRUE(host.Problems().empty());
 }
@@ -196,7 +199,7 @@ TEST_F(FilterRun, UnsupportedModeIsRefusedWithItsMessage)
 	ASSERT_EQ(1u, RecordingDialogs::messages.size());
 	EXPECT_EQ("Could not complete the Negative V2 command because the filter requires either 3 channels representing "
 			  "an RGB image or 1 channel representing a greyscale image.",
-		RecordingDialogs::messages[0]);
+			  RecordingDialogs::messages[0]);
 	EXPECT_EQ(0, dialogs.dialogsRun);
 }
 
@@ -299,7 +302,7 @@ TEST_F(FilterRun, FailuresReachTheRightDialog)
 		{XNegativeParameters::kFailedAssertion, true, false, ""},
 		{XNegativeParameters::kErrorWithFileAndLine, true, false, ""},
 		{XNegativeParameters::kPlainError, false, true,
-			"Could not complete the Negative V2 command because the test asked for a failure."},
+		 "Could not complete the Negative V2 command because the test asked for a failure."},
 		{XNegativeParameters::kStandardException, false, true, "Could not complete the Negative V2 command because"},
 		{XNegativeParameters::kEmptyPointer, false, true, "Could not complete the Negative V2 command because Boost"},
 		{XNegativeParameters::kHostCancel, false, false, ""},
@@ -349,7 +352,8 @@ TEST_F(FilterRun, RefusedHostMemoryIsAUserMessage)
 
 TEST_F(FilterRun, TheBundleRunsWhenLoadedByTheHost)
 {
-	std::shared_ptr<PluginBundle> const bundle = PluginBundle::Load(std::string(HOSTLAYER_BUNDLES_DIR) + "/Negative.plugin");
+	std::shared_ptr<PluginBundle> const bundle =
+		PluginBundle::Load(std::string(HOSTLAYER_BUNDLES_DIR) + "/Negative.plugin");
 	EXPECT_EQ("Negative V2", bundle->Properties().productName);
 	Document document = GradientDocument(300, 200, kWPModeRGB16);
 	Document const original = document;

@@ -19,85 +19,86 @@
 
 namespace
 {
-// A buffer suite that notices overlapping calls.
-struct CheckedBuffers
-{
-	static std::atomic<int> inside;
-	static std::atomic<int> overlaps;
-	static std::atomic<int> live;
-	static bool refuse;
-
-	struct Enter
+	// A buffer suite that notices overlapping calls.
+	struct CheckedBuffers
 	{
-		Enter()
+		static std::atomic<int> inside;
+		static std::atomic<int> overlaps;
+		static std::atomic<int> live;
+		static bool refuse;
+
+		struct Enter
 		{
-			if (inside.fetch_add(1) != 0)
-				++overlaps;
-			std::this_thread::sleep_for(std::chrono::microseconds(20));
+			Enter()
+			{
+				if (inside.fetch_add(1) != 0)
+					++overlaps;
+				std::this_thread::sleep_for(std::chrono::microseconds(20));
+			}
+			~Enter() { --inside; }
+		};
+
+		static WPStatus Allocate(uint64_t bytes, PSBuffer** buffer)
+		{
+			Enter enter;
+			if (refuse)
+				return kWPOutOfMemory;
+			*buffer = reinterpret_cast<PSBuffer*>(new char[bytes]);
+			++live;
+			return kWPNoError;
 		}
-		~Enter() { --inside; }
+		static char* Lock(PSBuffer* buffer, uint8_t)
+		{
+			Enter enter;
+			return reinterpret_cast<char*>(buffer);
+		}
+		static void Unlock(PSBuffer*) { Enter enter; }
+		static void Release(PSBuffer* buffer)
+		{
+			Enter enter;
+			delete[] reinterpret_cast<char*>(buffer);
+			--live;
+		}
 	};
+	std::atomic<int> CheckedBuffers::inside(0);
+	std::atomic<int> CheckedBuffers::overlaps(0);
+	std::atomic<int> CheckedBuffers::live(0);
+	bool CheckedBuffers::refuse = false;
 
-	static WPStatus Allocate(uint64_t bytes, PSBuffer** buffer)
+	WPBufferProcs gBufferProcs = {1, &CheckedBuffers::Allocate, &CheckedBuffers::Lock, &CheckedBuffers::Unlock,
+								  &CheckedBuffers::Release};
+
+	// Handles of plain bytes that count their disposals.
+	struct FakeHandles
 	{
-		Enter enter;
-		if (refuse)
-			return kWPOutOfMemory;
-		*buffer = reinterpret_cast<PSBuffer*>(new char[bytes]);
-		++live;
-		return kWPNoError;
-	}
-	static char* Lock(PSBuffer* buffer, uint8_t)
+		static std::vector<char> bytes;
+		static int disposals;
+		static char* storage;
+		static char* Lock(WPHandle handle, uint8_t) { return *handle; }
+		static void Unlock(WPHandle) {}
+		static int64_t GetSize(WPHandle) { return static_cast<int64_t>(bytes.size()); }
+		static void Dispose(WPHandle) { ++disposals; }
+		static WPStatus GetProperty(uint32_t, uint32_t key, int32_t, intptr_t*, WPHandle* complex)
+		{
+			if (key != kWPPropertyEXIF || bytes.empty())
+				return kWPPropertyUnavailable;
+			*complex = &storage;
+			return kWPNoError;
+		}
+	};
+	std::vector<char> FakeHandles::bytes;
+	int FakeHandles::disposals = 0;
+	char* FakeHandles::storage = nullptr;
+
+	WPHandleProcs gHandleProcs = {1, &FakeHandles::Lock, &FakeHandles::Unlock, &FakeHandles::GetSize,
+								  &FakeHandles::Dispose};
+	WPPropertyProcs gPropertyProcs = {1, &FakeHandles::GetProperty};
+
+	std::vector<std::string> gMessages;
+	void RecordMessage(std::string const& first, std::string const& second)
 	{
-		Enter enter;
-		return reinterpret_cast<char*>(buffer);
+		gMessages.push_back(second + "|" + first);
 	}
-	static void Unlock(PSBuffer*) { Enter enter; }
-	static void Release(PSBuffer* buffer)
-	{
-		Enter enter;
-		delete[] reinterpret_cast<char*>(buffer);
-		--live;
-	}
-};
-std::atomic<int> CheckedBuffers::inside(0);
-std::atomic<int> CheckedBuffers::overlaps(0);
-std::atomic<int> CheckedBuffers::live(0);
-bool CheckedBuffers::refuse = false;
-
-WPBufferProcs gBufferProcs = {1, &CheckedBuffers::Allocate, &CheckedBuffers::Lock, &CheckedBuffers::Unlock,
-	&CheckedBuffers::Release};
-
-// Handles of plain bytes that count their disposals.
-struct FakeHandles
-{
-	static std::vector<char> bytes;
-	static int disposals;
-	static char* storage;
-	static char* Lock(WPHandle handle, uint8_t) { return *handle; }
-	static void Unlock(WPHandle) {}
-	static int64_t GetSize(WPHandle) { return static_cast<int64_t>(bytes.size()); }
-	static void Dispose(WPHandle) { ++disposals; }
-	static WPStatus GetProperty(uint32_t, uint32_t key, int32_t, intptr_t*, WPHandle* complex)
-	{
-		if (key != kWPPropertyEXIF || bytes.empty())
-			return kWPPropertyUnavailable;
-		*complex = &storage;
-		return kWPNoError;
-	}
-};
-std::vector<char> FakeHandles::bytes;
-int FakeHandles::disposals = 0;
-char* FakeHandles::storage = nullptr;
-
-WPHandleProcs gHandleProcs = {1, &FakeHandles::Lock, &FakeHandles::Unlock, &FakeHandles::GetSize, &FakeHandles::Dispose};
-WPPropertyProcs gPropertyProcs = {1, &FakeHandles::GetProperty};
-
-std::vector<std::string> gMessages;
-void RecordMessage(std::string const& first, std::string const& second)
-{
-	gMessages.push_back(second + "|" + first);
-}
 }
 
 TEST(HostMemory, EightThreadsNeverOverlapInTheHost)
@@ -194,11 +195,13 @@ TEST(ErrorReport, TextAndAddressForARecord)
 	EXPECT_EQ("Adobe Photoshop (or Elements)", report.GetHost());
 	std::string const text = report.GetEntireErrorString();
 	EXPECT_EQ(0u, text.find("Error message:\r\n\r\nbad thing & more\r\n\r\nImage format information (no content):"
-							"\r\n\r\n" + info + "\r\n\r\nOperating system and RAM:\r\n\r\nLinux "));
+							"\r\n\r\n" +
+							info + "\r\n\r\nOperating system and RAM:\r\n\r\nLinux "));
 
 	std::string const address = report.GetReportAddress();
-	std::string const start = std::string(XMakerAddresses::kReportPage)
-		+ "?prod=Negative%20V2&ver=2.1.0.009&msg=bad%20thing%20%26%20more&info=Image%20size%3Aw%3A6000%2C%20h%3A4000.";
+	std::string const start =
+		std::string(XMakerAddresses::kReportPage) +
+		"?prod=Negative%20V2&ver=2.1.0.009&msg=bad%20thing%20%26%20more&info=Image%20size%3Aw%3A6000%2C%20h%3A4000.";
 	EXPECT_EQ(0u, address.find(start)) << address;
 	size_t const os = address.find("&os=Linux");
 	EXPECT_NE(std::string::npos, os);
@@ -217,7 +220,7 @@ TEST(ErrorReport, AFailedBrowserLaunchIsToldToTheUser)
 	XBugReport(XExceptionWithString("x")).SendErrorReport();
 	XDialogUtils::SetErrorMessageHandler(previous);
 	ASSERT_EQ(1u, gMessages.size());
-	EXPECT_EQ(std::string("Error opening browser|Sorry! Couldn't open browser. Please email ")
-			+ XMakerAddresses::kSupportEmail + ".",
-		gMessages[0]);
+	EXPECT_EQ(std::string("Error opening browser|Sorry! Couldn't open browser. Please email ") +
+				  XMakerAddresses::kSupportEmail + ".",
+			  gMessages[0]);
 }

@@ -5,31 +5,31 @@
 
 namespace
 {
-XMathRectInt<2, int> Box(int lx, int ly, int rx, int ry)
-{
-	return XMathRectInt<2, int>(MakeVector<int>(lx, ly), MakeVector<int>(rx, ry));
-}
+	XMathRectInt<2, int> Box(int lx, int ly, int rx, int ry)
+	{
+		return XMathRectInt<2, int>(MakeVector<int>(lx, ly), MakeVector<int>(rx, ry));
+	}
 
-// Column x of the image reads x modulo 256; rows read the same.
-unsigned char ColumnValue(int x, int)
-{
-	return static_cast<unsigned char>(x % 256);
-}
+	// Column x of the image reads x modulo 256; rows read the same.
+	unsigned char ColumnValue(int x, int)
+	{
+		return static_cast<unsigned char>(x % 256);
+	}
 
-unsigned char RowValue(int, int y)
-{
-	return static_cast<unsigned char>(y % 256);
-}
+	unsigned char RowValue(int, int y)
+	{
+		return static_cast<unsigned char>(y % 256);
+	}
 
-unsigned char At(XPSPixelMap const& map, int x, int y)
-{
-	return map.GetRasterSpace8()[MakeVector<int>(x, y, 0)];
-}
+	unsigned char At(XPSPixelMap const& map, int x, int y)
+	{
+		return map.GetRasterSpace8()[MakeVector<int>(x, y, 0)];
+	}
 
-bool SameRect(VRect const& r, int left, int top, int right, int bottom)
-{
-	return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
-}
+	bool SameRect(VRect const& r, int left, int top, int right, int bottom)
+	{
+		return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
+	}
 }
 
 TEST(InputLock, RequestsAreQuantisedAndReusedOnceServed)

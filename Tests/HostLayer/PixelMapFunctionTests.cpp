@@ -7,40 +7,40 @@
 
 namespace
 {
-XMathRectInt<2, int> Box(int lx, int ly, int rx, int ry)
-{
-	return XMathRectInt<2, int>(MakeVector<int>(lx, ly), MakeVector<int>(rx, ry));
-}
+	XMathRectInt<2, int> Box(int lx, int ly, int rx, int ry)
+	{
+		return XMathRectInt<2, int>(MakeVector<int>(lx, ly), MakeVector<int>(rx, ry));
+	}
 
-// One pixel of a mode, with its own storage.
-struct Pixel
-{
-	explicit Pixel(long mode, std::vector<unsigned short> samples = {})
-		: bytes(16, 0), map(Box(0, 0, 1, 1), mode, bytes.data())
+	// One pixel of a mode, with its own storage.
+	struct Pixel
 	{
-		for (size_t c = 0; c < samples.size(); ++c)
-			Set(static_cast<int>(c), samples[c]);
-	}
-	void Set(int c, unsigned short v)
-	{
-		if (map.Is8Bit())
-			map.GetRasterSpace8()[MakeVector<int>(0, 0, c)] = static_cast<unsigned char>(v);
-		else
-			map.GetRasterSpace16()[MakeVector<int>(0, 0, c)] = v;
-	}
-	std::vector<unsigned short> Get() const
-	{
-		std::vector<unsigned short> v;
-		for (int c = 0; c < map.GetChannelCount(); ++c)
-			v.push_back(map.Is8Bit() ? map.GetRasterSpace8()[MakeVector<int>(0, 0, c)]
-									 : map.GetRasterSpace16()[MakeVector<int>(0, 0, c)]);
-		return v;
-	}
-	std::vector<unsigned char> bytes;
-	XPSPixelMap map;
-};
+		explicit Pixel(long mode, std::vector<unsigned short> samples = {})
+			: bytes(16, 0), map(Box(0, 0, 1, 1), mode, bytes.data())
+		{
+			for (size_t c = 0; c < samples.size(); ++c)
+				Set(static_cast<int>(c), samples[c]);
+		}
+		void Set(int c, unsigned short v)
+		{
+			if (map.Is8Bit())
+				map.GetRasterSpace8()[MakeVector<int>(0, 0, c)] = static_cast<unsigned char>(v);
+			else
+				map.GetRasterSpace16()[MakeVector<int>(0, 0, c)] = v;
+		}
+		std::vector<unsigned short> Get() const
+		{
+			std::vector<unsigned short> v;
+			for (int c = 0; c < map.GetChannelCount(); ++c)
+				v.push_back(map.Is8Bit() ? map.GetRasterSpace8()[MakeVector<int>(0, 0, c)]
+										 : map.GetRasterSpace16()[MakeVector<int>(0, 0, c)]);
+			return v;
+		}
+		std::vector<unsigned char> bytes;
+		XPSPixelMap map;
+	};
 
-typedef std::vector<unsigned short> Samples;
+	typedef std::vector<unsigned short> Samples;
 }
 
 TEST(PixelMapFunctions, CopyPixelMapConvertsModesAndDepths)
@@ -53,14 +53,10 @@ TEST(PixelMapFunctions, CopyPixelMapConvertsModesAndDepths)
 		Samples out;
 	};
 	Case const cases[] = {
-		{kWPModeGrey, {255}, kWPModeGrey16, {32768}},
-		{kWPModeGrey, {128}, kWPModeGrey16, {16448}},
-		{kWPModeGrey16, {32768}, kWPModeGrey, {255}},
-		{kWPModeGrey16, {32767}, kWPModeGrey, {254}},
-		{kWPModeGrey16, {16384}, kWPModeGrey, {127}},
-		{kWPModeRGB, {255, 0, 0}, kWPModeGrey, {76}},
-		{kWPModeRGB, {255, 255, 255}, kWPModeGrey, {254}},
-		{kWPModeGrey, {100}, kWPModeRGB16, {12850, 12850, 12850}},
+		{kWPModeGrey, {255}, kWPModeGrey16, {32768}},       {kWPModeGrey, {128}, kWPModeGrey16, {16448}},
+		{kWPModeGrey16, {32768}, kWPModeGrey, {255}},       {kWPModeGrey16, {32767}, kWPModeGrey, {254}},
+		{kWPModeGrey16, {16384}, kWPModeGrey, {127}},       {kWPModeRGB, {255, 0, 0}, kWPModeGrey, {76}},
+		{kWPModeRGB, {255, 255, 255}, kWPModeGrey, {254}},  {kWPModeGrey, {100}, kWPModeRGB16, {12850, 12850, 12850}},
 		{kWPModeRGB16, {1, 2, 3}, kWPModeRGB16, {1, 2, 3}},
 	};
 	for (Case const& c : cases)
@@ -97,11 +93,8 @@ TEST(PixelMapFunctions, LuminanceReadsAndWrites)
 		Samples out;
 	};
 	Case const cases[] = {
-		{1.2f, kWPModeGrey, {255}},
-		{-0.1f, kWPModeGrey16, {0}},
-		{0.5f, kWPModeGrey, {128}},
-		{0.5f, kWPModeGrey16, {16384}},
-		{0.5f, kWPModeRGB, {128, 128, 128}},
+		{1.2f, kWPModeGrey, {255}},     {-0.1f, kWPModeGrey16, {0}},         {0.5f, kWPModeGrey, {128}},
+		{0.5f, kWPModeGrey16, {16384}}, {0.5f, kWPModeRGB, {128, 128, 128}},
 	};
 	for (Case const& c : cases)
 	{
@@ -166,11 +159,8 @@ TEST(PixelMapFunctions, UpSamplingRepeatsCoarsePixelsInBlocks)
 	std::vector<unsigned char> fine(8 * 4, 0);
 	XPSPixelMap fineMap(Box(-2, 0, 6, 4), kWPModeGrey, fine.data());
 	CopyWithUpSampling(coarseMap, fineMap, MakeVector<int>(2, 2));
-	std::vector<unsigned char> const expected = {
-		0, 0, 1, 1, 2, 2, 0, 0,
-		0, 0, 1, 1, 2, 2, 0, 0,
-		0, 0, 3, 3, 4, 4, 0, 0,
-		0, 0, 3, 3, 4, 4, 0, 0};
+	std::vector<unsigned char> const expected = {0, 0, 1, 1, 2, 2, 0, 0, 0, 0, 1, 1, 2, 2, 0, 0,
+												 0, 0, 3, 3, 4, 4, 0, 0, 0, 0, 3, 3, 4, 4, 0, 0};
 	EXPECT_EQ(expected, fine);
 }
 

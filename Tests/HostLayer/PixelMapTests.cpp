@@ -7,10 +7,10 @@
 
 namespace
 {
-XMathRectInt<2, int> Box(int lx, int ly, int rx, int ry)
-{
-	return XMathRectInt<2, int>(MakeVector<int>(lx, ly), MakeVector<int>(rx, ry));
-}
+	XMathRectInt<2, int> Box(int lx, int ly, int rx, int ry)
+	{
+		return XMathRectInt<2, int>(MakeVector<int>(lx, ly), MakeVector<int>(rx, ry));
+	}
 }
 
 TEST(PixelMap, TightlyPackedLayoutOfABox)
@@ -77,8 +77,8 @@ TEST(PixelMap, FunctionOutsideRectVisitsTheFourBands)
 	auto record = [&](XPSPixelMap const& part) { visited.push_back(part.GetBounds()); };
 
 	ApplyFunctionOutsideRect(record, map, Box(2, 3, 5, 7));
-	std::vector<XMathRectInt<2, int>> const expected = {
-		Box(0, 0, 10, 3), Box(0, 7, 10, 10), Box(0, 3, 2, 7), Box(5, 3, 10, 7)};
+	std::vector<XMathRectInt<2, int>> const expected = {Box(0, 0, 10, 3), Box(0, 7, 10, 10), Box(0, 3, 2, 7),
+														Box(5, 3, 10, 7)};
 	ASSERT_EQ(expected.size(), visited.size());
 	for (size_t i = 0; i < expected.size(); ++i)
 	{

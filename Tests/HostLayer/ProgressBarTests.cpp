@@ -8,12 +8,12 @@
 
 namespace
 {
-class ProgressBarTest : public ::testing::Test
-{
-protected:
-	void SetUp() override { host.Publish(); }
-	FakeFilterRecord host;
-};
+	class ProgressBarTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override { host.Publish(); }
+		FakeFilterRecord host;
+	};
 }
 
 TEST_F(ProgressBarTest, TopLevelBarReportsEachStepAndPollsAbort)

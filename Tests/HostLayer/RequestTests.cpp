@@ -9,26 +9,26 @@
 
 namespace
 {
-XMathRect<2, int> Box(int lx, int ly, int rx, int ry)
-{
-	return XMathRect<2, int>(MakeVector<int>(lx, ly), MakeVector<int>(rx, ry));
-}
-
-bool SameRect(VRect const& r, int left, int top, int right, int bottom)
-{
-	return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
-}
-
-class RequestTest : public ::testing::Test
-{
-protected:
-	void SetUp() override
+	XMathRect<2, int> Box(int lx, int ly, int rx, int ry)
 	{
-		host.SetImage(1000, 800, kWPModeRGB, 3);
-		host.Publish();
+		return XMathRect<2, int>(MakeVector<int>(lx, ly), MakeVector<int>(rx, ry));
 	}
-	FakeFilterRecord host;
-};
+
+	bool SameRect(VRect const& r, int left, int top, int right, int bottom)
+	{
+		return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
+	}
+
+	class RequestTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			host.SetImage(1000, 800, kWPModeRGB, 3);
+			host.Publish();
+		}
+		FakeFilterRecord host;
+	};
 }
 
 TEST(RectConversions, HostRectanglesAndBoxes)
@@ -46,7 +46,11 @@ TEST(RectConversions, HostRectanglesAndBoxes)
 TEST_F(RequestTest, RatesOfLevels)
 {
 	XPSHelperForIOLock helper(&host.record.maskRect, nullptr, host.record.maskRate);
-	struct { int level; WPSamplingRate rate; } const cases[] = {{0, 65536u}, {-3, 524288u}, {-15, 2147483648u}};
+	struct
+	{
+		int level;
+		WPSamplingRate rate;
+	} const cases[] = {{0, 65536u}, {-3, 524288u}, {-15, 2147483648u}};
 	for (auto const& c : cases)
 	{
 		helper.SetRateSlotFromLevel(c.level);

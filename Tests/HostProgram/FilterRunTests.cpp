@@ -7,152 +7,163 @@
 
 #include <gtest/gtest.h>
 
-namespace FilterHostTest {
-namespace {
-
-using ImageIO::HostImage;
-using ImageIOTest::TemporaryFolder;
-using WendaleHost::PluginBundle;
-using WendaleHost::PluginProperties;
-
-// What the linked plug-ins saw.
-struct Seen {
-    int starts = 0;
-    int16_t mode = -1;
-    int16_t planes = 0;
-    std::vector<uint8_t> exif;
-    bool exifAvailable = false;
-};
-Seen seen;
-
-// Reads the document's EXIF property and asks for no pixels: the output is the input.
-void ExifReadingPlugin(short selector, FilterRecord* record, long*, short* result)
+namespace FilterHostTest
 {
-    *result = kWPNoError;
-    if (selector != kWPSelectorStart)
-        return;
-    ++seen.starts;
-    seen.mode = record->imageMode;
-    seen.planes = record->planes;
-    intptr_t simple = 0;
-    WPHandle handle = nullptr;
-    seen.exifAvailable =
-        record->propertyProcs->getProperty(record->hostSignature, kWPPropertyEXIF, 0, &simple, &handle) == kWPNoError;
-    if (handle) {
-        char const* bytes = record->handleProcs->lock(handle, 0);
-        seen.exif.assign(bytes, bytes + record->handleProcs->getSize(handle));
-        record->handleProcs->unlock(handle);
-        record->handleProcs->dispose(handle);
-    }
-}
+	namespace
+	{
 
-// Writes half of its output, then fails the way a filter reports an error it has shown.
-void FailingPlugin(short selector, FilterRecord* record, long*, short* result)
-{
-    *result = kWPNoError;
-    if (selector != kWPSelectorStart)
-        return;
-    ++seen.starts;
-    record->outRect = Rect{0, 0, 1, record->imageSize.width};
-    record->outLoPlane = 0;
-    record->outHiPlane = static_cast<int16_t>(record->planes - 1);
-    if (record->advanceState() == kWPNoError)
-        std::fill_n(static_cast<uint8_t*>(record->outData), record->outRowBytes, uint8_t{0});
-    *result = kWPErrorReported;
-}
+		using ImageIO::HostImage;
+		using ImageIOTest::TemporaryFolder;
+		using WendaleHost::PluginBundle;
+		using WendaleHost::PluginProperties;
 
-std::shared_ptr<PluginBundle> Linked(WPEntryPoint entryPoint, std::vector<int16_t> modes = {1, 3, 10, 11})
-{
-    seen = Seen{};
-    PluginProperties properties;
-    properties.productName = "Linked";
-    properties.imageModes = std::move(modes);
-    return PluginBundle::FromEntryPoint(entryPoint, properties);
-}
+		// What the linked plug-ins saw.
+		struct Seen
+		{
+			int starts = 0;
+			int16_t mode = -1;
+			int16_t planes = 0;
+			std::vector<uint8_t> exif;
+			bool exifAvailable = false;
+		};
+		Seen seen;
 
-FilterHost::FilterJob Job(TemporaryFolder const& folder, char const* input, char const* output)
-{
-    FilterHost::FilterJob job;
-    job.inputPath = folder.Path(input);
-    job.outputPath = folder.Path(output);
-    return job;
-}
+		// Reads the document's EXIF property and asks for no pixels: the output is the input.
+		void ExifReadingPlugin(short selector, FilterRecord* record, long*, short* result)
+		{
+			*result = kWPNoError;
+			if (selector != kWPSelectorStart)
+				return;
+			++seen.starts;
+			seen.mode = record->imageMode;
+			seen.planes = record->planes;
+			intptr_t simple = 0;
+			WPHandle handle = nullptr;
+			seen.exifAvailable = record->propertyProcs->getProperty(record->hostSignature, kWPPropertyEXIF, 0, &simple,
+																	&handle) == kWPNoError;
+			if (handle)
+			{
+				char const* bytes = record->handleProcs->lock(handle, 0);
+				seen.exif.assign(bytes, bytes + record->handleProcs->getSize(handle));
+				record->handleProcs->unlock(handle);
+				record->handleProcs->dispose(handle);
+			}
+		}
 
-TEST(FilterRun, TheInputsExifReachesTheFilterAndExifAndIccReachTheOutput)
-{
-    for (ImageIO::ByteOrder order : {ImageIO::ByteOrder::LittleEndian, ImageIO::ByteOrder::BigEndian}) {
-        TemporaryFolder folder;
-        HostImage image = ImageIOTest::PatternImage(20, 10, 3, 16);
-        image.SetExif(ImageIOTest::CameraExifBlock(order));
-        image.SetIccProfile(ImageIOTest::MinimalIccProfile("RGB "));
-        ImageIO::WriteImageFile(image, folder.Path("in.png"));
-        HostImage const input = ImageIO::ReadImageFile(folder.Path("in.png"));
-        ASSERT_FALSE(input.Exif().empty());
+		// Writes half of its output, then fails the way a filter reports an error it has shown.
+		void FailingPlugin(short selector, FilterRecord* record, long*, short* result)
+		{
+			*result = kWPNoError;
+			if (selector != kWPSelectorStart)
+				return;
+			++seen.starts;
+			record->outRect = Rect{0, 0, 1, record->imageSize.width};
+			record->outLoPlane = 0;
+			record->outHiPlane = static_cast<int16_t>(record->planes - 1);
+			if (record->advanceState() == kWPNoError)
+				std::fill_n(static_cast<uint8_t*>(record->outData), record->outRowBytes, uint8_t{0});
+			*result = kWPErrorReported;
+		}
 
-        FilterHost::FilterJob const job = Job(folder, "in.png", "out.tif");
-        FilterHost::RunFilterJob(*Linked(ExifReadingPlugin), job);
-        EXPECT_TRUE(seen.exifAvailable);
-        EXPECT_EQ(input.Exif(), seen.exif);
-        EXPECT_EQ(kWPModeRGB16, seen.mode);
+		std::shared_ptr<PluginBundle> Linked(WPEntryPoint entryPoint, std::vector<int16_t> modes = {1, 3, 10, 11})
+		{
+			seen = Seen{};
+			PluginProperties properties;
+			properties.productName = "Linked";
+			properties.imageModes = std::move(modes);
+			return PluginBundle::FromEntryPoint(entryPoint, properties);
+		}
 
-        HostImage const output = ImageIO::ReadImageFile(folder.Path("out.tif"));
-        EXPECT_TRUE(ImageIOTest::SamePixels(input, output));
-        EXPECT_EQ(input.IccProfile(), output.IccProfile());
-        Exiv2::ExifData const exif = ImageIOTest::DecodeExif(output.Exif());
-        auto const make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
-        ASSERT_NE(exif.end(), make);
-        EXPECT_EQ(ImageIOTest::DecodeExif(input.Exif()).findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(),
-                  make->toString());
-    }
-}
+		FilterHost::FilterJob Job(TemporaryFolder const& folder, char const* input, char const* output)
+		{
+			FilterHost::FilterJob job;
+			job.inputPath = folder.Path(input);
+			job.outputPath = folder.Path(output);
+			return job;
+		}
 
-TEST(FilterRun, AnImageWithoutExifHasNoExifProperty)
-{
-    TemporaryFolder folder;
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(5, 5, 2, 8), folder.Path("in.png"));
-    FilterHost::FilterJob job = Job(folder, "in.png", "out.png");
-    FilterHost::RunFilterJob(*Linked(ExifReadingPlugin), job);
-    EXPECT_FALSE(seen.exifAvailable);
-    EXPECT_EQ(kWPModeGrey, seen.mode);
-    EXPECT_EQ(2, seen.planes);  // alpha is an extra plane
-}
+		TEST(FilterRun, TheInputsExifReachesTheFilterAndExifAndIccReachTheOutput)
+		{
+			for (ImageIO::ByteOrder order : {ImageIO::ByteOrder::LittleEndian, ImageIO::ByteOrder::BigEndian})
+			{
+				TemporaryFolder folder;
+				HostImage image = ImageIOTest::PatternImage(20, 10, 3, 16);
+				image.SetExif(ImageIOTest::CameraExifBlock(order));
+				image.SetIccProfile(ImageIOTest::MinimalIccProfile("RGB "));
+				ImageIO::WriteImageFile(image, folder.Path("in.png"));
+				HostImage const input = ImageIO::ReadImageFile(folder.Path("in.png"));
+				ASSERT_FALSE(input.Exif().empty());
 
-TEST(FilterRun, AModeTheFilterDoesNotTakeIsRefusedBeforeItRuns)
-{
-    TemporaryFolder folder;
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(5, 5, 3, 16), folder.Path("in.tif"));
-    FilterHost::FilterJob job = Job(folder, "in.tif", "out.tif");
-    try {
-        FilterHost::RunFilterJob(*Linked(ExifReadingPlugin, {kWPModeGrey, kWPModeRGB}), job);
-        FAIL() << "the run was made";
-    } catch (FilterHost::ProgramError const& error) {
-        EXPECT_EQ(job.inputPath + ": \"Linked\" does not take 16-bit RGB images", error.what());
-    }
-    EXPECT_EQ(0, seen.starts);
-    EXPECT_EQ((std::vector<std::string>{"in.tif"}), folder.Names());
-}
+				FilterHost::FilterJob const job = Job(folder, "in.png", "out.tif");
+				FilterHost::RunFilterJob(*Linked(ExifReadingPlugin), job);
+				EXPECT_TRUE(seen.exifAvailable);
+				EXPECT_EQ(input.Exif(), seen.exif);
+				EXPECT_EQ(kWPModeRGB16, seen.mode);
 
-TEST(FilterRun, AFailedRunLeavesAnExistingOutputAndActionFileUntouched)
-{
-    TemporaryFolder folder;
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(12, 6, 3, 8), folder.Path("in.jpg"));
-    ImageIOTest::WriteBytes(folder.Path("out.jpg"), {'o', 'l', 'd'});
-    ImageIOTest::WriteBytes(folder.Path("run.action"), {'o', 'l', 'd'});
-    FilterHost::FilterJob job = Job(folder, "in.jpg", "out.jpg");
-    job.recordPath = folder.Path("run.action");
-    job.parameters = WendaleHost::Descriptor();
-    try {
-        FilterHost::RunFilterJob(*Linked(FailingPlugin), job);
-        FAIL() << "the run succeeded";
-    } catch (FilterHost::ProgramError const& error) {
-        EXPECT_EQ(FilterHost::kExitFailure, error.Status());
-        EXPECT_EQ(job.inputPath + ": \"Linked\" stopped with an error; nothing written", error.what());
-    }
-    EXPECT_EQ(1, seen.starts);
-    EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), ImageIOTest::ReadBytes(folder.Path("out.jpg")));
-    EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), ImageIOTest::ReadBytes(folder.Path("run.action")));
-    EXPECT_EQ((std::vector<std::string>{"in.jpg", "out.jpg", "run.action"}), folder.Names());
-}
+				HostImage const output = ImageIO::ReadImageFile(folder.Path("out.tif"));
+				EXPECT_TRUE(ImageIOTest::SamePixels(input, output));
+				EXPECT_EQ(input.IccProfile(), output.IccProfile());
+				Exiv2::ExifData const exif = ImageIOTest::DecodeExif(output.Exif());
+				auto const make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+				ASSERT_NE(exif.end(), make);
+				EXPECT_EQ(ImageIOTest::DecodeExif(input.Exif()).findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(),
+						  make->toString());
+			}
+		}
 
-} // namespace
+		TEST(FilterRun, AnImageWithoutExifHasNoExifProperty)
+		{
+			TemporaryFolder folder;
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(5, 5, 2, 8), folder.Path("in.png"));
+			FilterHost::FilterJob job = Job(folder, "in.png", "out.png");
+			FilterHost::RunFilterJob(*Linked(ExifReadingPlugin), job);
+			EXPECT_FALSE(seen.exifAvailable);
+			EXPECT_EQ(kWPModeGrey, seen.mode);
+			EXPECT_EQ(2, seen.planes); // alpha is an extra plane
+		}
+
+		TEST(FilterRun, AModeTheFilterDoesNotTakeIsRefusedBeforeItRuns)
+		{
+			TemporaryFolder folder;
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(5, 5, 3, 16), folder.Path("in.tif"));
+			FilterHost::FilterJob job = Job(folder, "in.tif", "out.tif");
+			try
+			{
+				FilterHost::RunFilterJob(*Linked(ExifReadingPlugin, {kWPModeGrey, kWPModeRGB}), job);
+				FAIL() << "the run was made";
+			}
+			catch (FilterHost::ProgramError const& error)
+			{
+				EXPECT_EQ(job.inputPath + ": \"Linked\" does not take 16-bit RGB images", error.what());
+			}
+			EXPECT_EQ(0, seen.starts);
+			EXPECT_EQ((std::vector<std::string>{"in.tif"}), folder.Names());
+		}
+
+		TEST(FilterRun, AFailedRunLeavesAnExistingOutputAndActionFileUntouched)
+		{
+			TemporaryFolder folder;
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(12, 6, 3, 8), folder.Path("in.jpg"));
+			ImageIOTest::WriteBytes(folder.Path("out.jpg"), {'o', 'l', 'd'});
+			ImageIOTest::WriteBytes(folder.Path("run.action"), {'o', 'l', 'd'});
+			FilterHost::FilterJob job = Job(folder, "in.jpg", "out.jpg");
+			job.recordPath = folder.Path("run.action");
+			job.parameters = WendaleHost::Descriptor();
+			try
+			{
+				FilterHost::RunFilterJob(*Linked(FailingPlugin), job);
+				FAIL() << "the run succeeded";
+			}
+			catch (FilterHost::ProgramError const& error)
+			{
+				EXPECT_EQ(FilterHost::kExitFailure, error.Status());
+				EXPECT_EQ(job.inputPath + ": \"Linked\" stopped with an error; nothing written", error.what());
+			}
+			EXPECT_EQ(1, seen.starts);
+			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), ImageIOTest::ReadBytes(folder.Path("out.jpg")));
+			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), ImageIOTest::ReadBytes(folder.Path("run.action")));
+			EXPECT_EQ((std::vector<std::string>{"in.jpg", "out.jpg", "run.action"}), folder.Names());
+		}
+
+	} // namespace
 } // namespace FilterHostTest

@@ -18,258 +18,274 @@
 #include <filesystem>
 #include <sstream>
 
-namespace FilterHostTest {
-namespace {
-
-using ImageIO::HostImage;
-using ImageIOTest::TemporaryFolder;
-
-TEST(ProgramList, ShowsEachFilterWithItsModesAndTypedParameters)
+namespace FilterHostTest
 {
-    ProgramResult const result = RunFilterHost({"list"});
-    ASSERT_EQ(0, result.status) << result.err;
-    EXPECT_NE(std::string::npos, result.out.find("Test Invert  ("));
-    EXPECT_NE(std::string::npos, result.out.find("Test Wait  ("));
-    EXPECT_NE(std::string::npos, result.out.find("modes: 8-bit greyscale, 8-bit RGB, 16-bit greyscale, 16-bit RGB"));
-    EXPECT_NE(std::string::npos, result.out.find("tiN1  float    default 1"));
-    EXPECT_NE(std::string::npos, result.out.find("tiN3  string   default \"invert\""));
-}
+	namespace
+	{
 
-TEST(ProgramAbout, RunsTheAboutSelectorOfTheFilterNamedByItsBundle)
-{
-    RecordingURLOpener opener(0);  // the test bundle's about box opens its web page
-    ProgramResult const result = RunFilterHost({"about", "testinvert"});
-    EXPECT_EQ(0, result.status) << result.err;
-    EXPECT_NE(std::string::npos, result.out.find("Test Invert"));
-    EXPECT_EQ("1\nhttps://example.com/test-invert\n", opener.GetRecord());
-}
+		using ImageIO::HostImage;
+		using ImageIOTest::TemporaryFolder;
 
-struct FileCase {
-    char const* input;
-    char const* output;
-    int channels;
-    int bitDepth;
-};
+		TEST(ProgramList, ShowsEachFilterWithItsModesAndTypedParameters)
+		{
+			ProgramResult const result = RunFilterHost({"list"});
+			ASSERT_EQ(0, result.status) << result.err;
+			EXPECT_NE(std::string::npos, result.out.find("Test Invert  ("));
+			EXPECT_NE(std::string::npos, result.out.find("Test Wait  ("));
+			EXPECT_NE(std::string::npos,
+					  result.out.find("modes: 8-bit greyscale, 8-bit RGB, 16-bit greyscale, 16-bit RGB"));
+			EXPECT_NE(std::string::npos, result.out.find("tiN1  float    default 1"));
+			EXPECT_NE(std::string::npos, result.out.find("tiN3  string   default \"invert\""));
+		}
 
-// Through the identity every lossless file comes out as it went in, alpha included; a
-// JPEG input comes out as the pixels it decodes to.
-TEST(ProgramRun, IdentitySettingsKeepEveryFileTypeAndMode)
-{
-    FileCase const cases[] = {
-        {"in.png", "out.png", 3, 8},  {"in.png", "out.png", 1, 16}, {"in.png", "out.png", 2, 8},
-        {"in.tif", "out.tif", 4, 16}, {"in.tif", "out.tif", 1, 8},  {"in.tif", "out.png", 3, 16},
-        {"in.jpg", "out.png", 3, 8},  {"in.jpg", "out.tif", 1, 8},
-    };
-    for (FileCase const& c : cases) {
-        SCOPED_TRACE(std::string(c.input) + " -> " + c.output + ", " + std::to_string(c.channels) + " channels, " +
-                     std::to_string(c.bitDepth) + " bits");
-        TemporaryFolder folder;
-        ImageIO::WriteImageFile(ImageIOTest::PatternImage(37, 21, c.channels, c.bitDepth), folder.Path(c.input));
-        ProgramResult const result = RunFilterHost(
-            {"run", "Test Invert", folder.Path(c.input), folder.Path(c.output), "tiN1=0", "tiN0=16"});
-        ASSERT_EQ(0, result.status) << result.err;
-        EXPECT_EQ("", result.err);
-        HostImage const expected = ImageIO::ReadImageFile(folder.Path(c.input));
-        HostImage const written = ImageIO::ReadImageFile(folder.Path(c.output));
-        EXPECT_EQ(expected.BitDepth(), written.BitDepth());
-        EXPECT_TRUE(ImageIOTest::SamePixels(expected, written));
-        EXPECT_EQ((std::vector<std::string>{c.input, c.output}), folder.Names());  // no temporary file left
-    }
-}
+		TEST(ProgramAbout, RunsTheAboutSelectorOfTheFilterNamedByItsBundle)
+		{
+			RecordingURLOpener opener(0); // the test bundle's about box opens its web page
+			ProgramResult const result = RunFilterHost({"about", "testinvert"});
+			EXPECT_EQ(0, result.status) << result.err;
+			EXPECT_NE(std::string::npos, result.out.find("Test Invert"));
+			EXPECT_EQ("1\nhttps://example.com/test-invert\n", opener.GetRecord());
+		}
 
-// 16-bit file values pass through the host's 0..32768 scale: each comes back within one
-// level, and a second pass through the identity changes nothing.
-TEST(ProgramRun, SixteenBitFileValuesComeBackWithinOneLevelAndExactlyOnASecondPass)
-{
-    TemporaryFolder folder;
-    std::vector<uint16_t> values(256 * 3);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = static_cast<uint16_t>(std::min<std::size_t>(i * 65535 / (values.size() - 1) + i % 3, 65535));
-    std::vector<uint8_t> bytes(values.size() * 2);
-    std::memcpy(bytes.data(), values.data(), bytes.size());
-    WriteRawTiff(folder.Path("in.tif"), 16, 16, 3, 16, PHOTOMETRIC_RGB, bytes);
+		struct FileCase
+		{
+			char const* input;
+			char const* output;
+			int channels;
+			int bitDepth;
+		};
 
-    for (auto const& [input, output] : {std::pair{"in.tif", "once.tif"}, std::pair{"once.tif", "twice.tif"}}) {
-        ProgramResult const result =
-            RunFilterHost({"run", "Test Invert", folder.Path(input), folder.Path(output), "tiN1=0"});
-        ASSERT_EQ(0, result.status) << result.err;
-    }
-    std::vector<uint16_t> const once = ReadRawTiff16(folder.Path("once.tif"));
-    ASSERT_EQ(values.size(), once.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        ASSERT_LE(std::abs(int{values[i]} - int{once[i]}), 1) << "sample " << i << " was " << values[i];
-    EXPECT_NE(values, once);  // some values have no host level of their own
-    EXPECT_EQ(once, ReadRawTiff16(folder.Path("twice.tif")));
-}
+		// Through the identity every lossless file comes out as it went in, alpha included; a
+		// JPEG input comes out as the pixels it decodes to.
+		TEST(ProgramRun, IdentitySettingsKeepEveryFileTypeAndMode)
+		{
+			FileCase const cases[] = {
+				{"in.png", "out.png", 3, 8},  {"in.png", "out.png", 1, 16}, {"in.png", "out.png", 2, 8},
+				{"in.tif", "out.tif", 4, 16}, {"in.tif", "out.tif", 1, 8},  {"in.tif", "out.png", 3, 16},
+				{"in.jpg", "out.png", 3, 8},  {"in.jpg", "out.tif", 1, 8},
+			};
+			for (FileCase const& c : cases)
+			{
+				SCOPED_TRACE(std::string(c.input) + " -> " + c.output + ", " + std::to_string(c.channels) +
+							 " channels, " + std::to_string(c.bitDepth) + " bits");
+				TemporaryFolder folder;
+				ImageIO::WriteImageFile(ImageIOTest::PatternImage(37, 21, c.channels, c.bitDepth),
+										folder.Path(c.input));
+				ProgramResult const result = RunFilterHost(
+					{"run", "Test Invert", folder.Path(c.input), folder.Path(c.output), "tiN1=0", "tiN0=16"});
+				ASSERT_EQ(0, result.status) << result.err;
+				EXPECT_EQ("", result.err);
+				HostImage const expected = ImageIO::ReadImageFile(folder.Path(c.input));
+				HostImage const written = ImageIO::ReadImageFile(folder.Path(c.output));
+				EXPECT_EQ(expected.BitDepth(), written.BitDepth());
+				EXPECT_TRUE(ImageIOTest::SamePixels(expected, written));
+				EXPECT_EQ((std::vector<std::string>{c.input, c.output}), folder.Names()); // no temporary file left
+			}
+		}
 
-TEST(ProgramRun, ASoftSelectionBlendsTheFilteredPixelsWithTheInput)
-{
-    TemporaryFolder folder;
-    HostImage const image = ImageIOTest::PatternImage(40, 30, 3, 8);
-    ImageIO::WriteImageFile(image, folder.Path("in.png"));
-    HostImage mask(40, 30, 1, 8);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            mask.Samples8()[y * 40 + x] = x < 10 ? 0 : (x < 20 ? static_cast<uint8_t>(x * 12) : 255);
-    ImageIO::WriteImageFile(mask, folder.Path("mask.png"));
+		// 16-bit file values pass through the host's 0..32768 scale: each comes back within one
+		// level, and a second pass through the identity changes nothing.
+		TEST(ProgramRun, SixteenBitFileValuesComeBackWithinOneLevelAndExactlyOnASecondPass)
+		{
+			TemporaryFolder folder;
+			std::vector<uint16_t> values(256 * 3);
+			for (std::size_t i = 0; i < values.size(); ++i)
+				values[i] =
+					static_cast<uint16_t>(std::min<std::size_t>(i * 65535 / (values.size() - 1) + i % 3, 65535));
+			std::vector<uint8_t> bytes(values.size() * 2);
+			std::memcpy(bytes.data(), values.data(), bytes.size());
+			WriteRawTiff(folder.Path("in.tif"), 16, 16, 3, 16, PHOTOMETRIC_RGB, bytes);
 
-    ProgramResult const result = RunFilterHost(
-        {"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "--selection", folder.Path("mask.png")});
-    ASSERT_EQ(0, result.status) << result.err;
-    HostImage const written = ImageIO::ReadImageFile(folder.Path("out.png"));
-    for (std::size_t i = 0; i < image.SampleCount(); ++i) {
-        unsigned const in = image.Samples8()[i];
-        unsigned const m = mask.Samples8()[i / 3];
-        ASSERT_EQ((in * (255 - m) + (255 - in) * m + 127) / 255, written.Samples8()[i]) << "sample " << i;
-    }
-}
+			for (auto const& [input, output] : {std::pair{"in.tif", "once.tif"}, std::pair{"once.tif", "twice.tif"}})
+			{
+				ProgramResult const result =
+					RunFilterHost({"run", "Test Invert", folder.Path(input), folder.Path(output), "tiN1=0"});
+				ASSERT_EQ(0, result.status) << result.err;
+			}
+			std::vector<uint16_t> const once = ReadRawTiff16(folder.Path("once.tif"));
+			ASSERT_EQ(values.size(), once.size());
+			for (std::size_t i = 0; i < values.size(); ++i)
+				ASSERT_LE(std::abs(int{values[i]} - int{once[i]}), 1) << "sample " << i << " was " << values[i];
+			EXPECT_NE(values, once); // some values have no host level of their own
+			EXPECT_EQ(once, ReadRawTiff16(folder.Path("twice.tif")));
+		}
 
-TEST(ProgramRun, ARecordedActionReplaysToTheSameOutput)
-{
-    TemporaryFolder folder;
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(50, 20, 1, 16), folder.Path("in.tif"));
-    ProgramResult const recorded = RunFilterHost({"run", "Test Invert", folder.Path("in.tif"), folder.Path("a.tif"),
-                                                  "tiN1=0.375", "tiN0=8", "--record", folder.Path("run.action")});
-    ASSERT_EQ(0, recorded.status) << recorded.err;
-    WendaleHost::Descriptor const action = WendaleHost::Descriptor::LoadFromFile(folder.Path("run.action"));
-    ASSERT_NE(nullptr, action.Find(WendaleHost::MakeKey("tiN1")));
-    EXPECT_EQ(WendaleHost::Descriptor::Value(0.375), *action.Find(WendaleHost::MakeKey("tiN1")));
+		TEST(ProgramRun, ASoftSelectionBlendsTheFilteredPixelsWithTheInput)
+		{
+			TemporaryFolder folder;
+			HostImage const image = ImageIOTest::PatternImage(40, 30, 3, 8);
+			ImageIO::WriteImageFile(image, folder.Path("in.png"));
+			HostImage mask(40, 30, 1, 8);
+			for (int y = 0; y < 30; ++y)
+				for (int x = 0; x < 40; ++x)
+					mask.Samples8()[y * 40 + x] = x < 10 ? 0 : (x < 20 ? static_cast<uint8_t>(x * 12) : 255);
+			ImageIO::WriteImageFile(mask, folder.Path("mask.png"));
 
-    ProgramResult const replayed = RunFilterHost(
-        {"run", "Test Invert", folder.Path("in.tif"), folder.Path("b.tif"), "--replay", folder.Path("run.action")});
-    ASSERT_EQ(0, replayed.status) << replayed.err;
-    HostImage const a = ImageIO::ReadImageFile(folder.Path("a.tif"));
-    EXPECT_TRUE(ImageIOTest::SamePixels(a, ImageIO::ReadImageFile(folder.Path("b.tif"))));
-    EXPECT_FALSE(ImageIOTest::SamePixels(a, ImageIO::ReadImageFile(folder.Path("in.tif"))));
-}
+			ProgramResult const result =
+				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "--selection",
+							   folder.Path("mask.png")});
+			ASSERT_EQ(0, result.status) << result.err;
+			HostImage const written = ImageIO::ReadImageFile(folder.Path("out.png"));
+			for (std::size_t i = 0; i < image.SampleCount(); ++i)
+			{
+				unsigned const in = image.Samples8()[i];
+				unsigned const m = mask.Samples8()[i / 3];
+				ASSERT_EQ((in * (255 - m) + (255 - in) * m + 127) / 255, written.Samples8()[i]) << "sample " << i;
+			}
+		}
 
-// Every bad input ends the run before anything is written, with one line naming the file.
-TEST(ProgramRun, BadInputsGiveOneLineNamingTheFileAndWriteNothing)
-{
-    TemporaryFolder folder;
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(30, 20, 3, 8), folder.Path("good.png"));
-    std::vector<uint8_t> bytes = ImageIOTest::ReadBytes(folder.Path("good.png"));
-    bytes.resize(bytes.size() / 2);
-    ImageIOTest::WriteBytes(folder.Path("truncated.png"), bytes);
-    ImageIOTest::WriteBytes(folder.Path("text.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
-    WriteRawTiff(folder.Path("cmyk.tif"), 8, 8, 4, 8, PHOTOMETRIC_SEPARATED, std::vector<uint8_t>(8 * 8 * 4, 100));
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(29, 20, 1, 8), folder.Path("small-mask.png"));
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(30, 20, 3, 8), folder.Path("colour-mask.png"));
+		TEST(ProgramRun, ARecordedActionReplaysToTheSameOutput)
+		{
+			TemporaryFolder folder;
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(50, 20, 1, 16), folder.Path("in.tif"));
+			ProgramResult const recorded =
+				RunFilterHost({"run", "Test Invert", folder.Path("in.tif"), folder.Path("a.tif"), "tiN1=0.375",
+							   "tiN0=8", "--record", folder.Path("run.action")});
+			ASSERT_EQ(0, recorded.status) << recorded.err;
+			WendaleHost::Descriptor const action = WendaleHost::Descriptor::LoadFromFile(folder.Path("run.action"));
+			ASSERT_NE(nullptr, action.Find(WendaleHost::MakeKey("tiN1")));
+			EXPECT_EQ(WendaleHost::Descriptor::Value(0.375), *action.Find(WendaleHost::MakeKey("tiN1")));
 
-    struct Case {
-        char const* input;
-        std::vector<std::string> options;
-        char const* named;
-        char const* problem;
-    };
-    Case const cases[] = {
-        {"missing.png", {}, "missing.png", "cannot open"},
-        {"truncated.png", {}, "truncated.png", ""},
-        {"text.png", {}, "text.png", "not a TIFF, PNG or JPEG image"},
-        {"cmyk.tif", {}, "cmyk.tif", "CMYK"},
-        {"good.png", {"--selection", folder.Path("small-mask.png")}, "small-mask.png", "29x20"},
-        {"good.png", {"--selection", folder.Path("colour-mask.png")}, "colour-mask.png", "greyscale"},
-        {"good.png", {"--selection", folder.Path("missing-mask.png")}, "missing-mask.png", "cannot open"},
-    };
-    for (Case const& c : cases) {
-        std::vector<std::string> arguments{"run", "Test Invert", folder.Path(c.input), folder.Path("out.png")};
-        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        ProgramResult const result = RunFilterHost(arguments);
-        EXPECT_EQ(FilterHost::kExitFailure, result.status) << c.input;
-        std::vector<std::string> const lines = Lines(result.err);
-        ASSERT_EQ(1u, lines.size()) << result.err;
-        EXPECT_EQ(0u, lines[0].find("filterhost: " + folder.Path(c.named) + ": ")) << lines[0];
-        EXPECT_NE(std::string::npos, lines[0].find(c.problem)) << lines[0];
-    }
-    EXPECT_EQ((std::vector<std::string>{"cmyk.tif", "colour-mask.png", "good.png", "small-mask.png", "text.png",
-                                        "truncated.png"}),
-              folder.Names());
-}
+			ProgramResult const replayed = RunFilterHost({"run", "Test Invert", folder.Path("in.tif"),
+														  folder.Path("b.tif"), "--replay", folder.Path("run.action")});
+			ASSERT_EQ(0, replayed.status) << replayed.err;
+			HostImage const a = ImageIO::ReadImageFile(folder.Path("a.tif"));
+			EXPECT_TRUE(ImageIOTest::SamePixels(a, ImageIO::ReadImageFile(folder.Path("b.tif"))));
+			EXPECT_FALSE(ImageIOTest::SamePixels(a, ImageIO::ReadImageFile(folder.Path("in.tif"))));
+		}
 
-TEST(ProgramRun, AnOutputThatCannotBeWrittenOrIsTheInputIsRefusedBeforeTheRun)
-{
-    TemporaryFolder folder;
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
-    std::vector<uint8_t> const before = ImageIOTest::ReadBytes(folder.Path("in.png"));
-    std::filesystem::create_directory(folder.Path("folder.png"));
-    struct Case {
-        std::string output;
-        int status;
-        char const* problem;
-    };
-    Case const cases[] = {
-        {folder.Path("out.bmp"), FilterHost::kExitFailure, "unknown output file type"},
-        {folder.Path("no-folder/out.png"), FilterHost::kExitFailure, "cannot write into the folder"},
-        {folder.Path("in.png"), FilterHost::kExitUsage, "is the input file"},
-        {folder.Path("./in.png"), FilterHost::kExitUsage, "is the input file"},
-        {folder.Path("folder.png"), FilterHost::kExitUsage, "is a folder"},
-    };
-    for (Case const& c : cases) {
-        ProgramResult const result = RunFilterHost({"run", "Test Invert", folder.Path("in.png"), c.output});
-        EXPECT_EQ(c.status, result.status) << c.output;
-        EXPECT_EQ(0u, result.err.find("filterhost: " + c.output + ": ")) << result.err;
-        EXPECT_NE(std::string::npos, result.err.find(c.problem)) << result.err;
-    }
-    EXPECT_EQ(before, ImageIOTest::ReadBytes(folder.Path("in.png")));
-    EXPECT_EQ((std::vector<std::string>{"folder.png", "in.png"}), folder.Names());
-}
+		// Every bad input ends the run before anything is written, with one line naming the file.
+		TEST(ProgramRun, BadInputsGiveOneLineNamingTheFileAndWriteNothing)
+		{
+			TemporaryFolder folder;
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(30, 20, 3, 8), folder.Path("good.png"));
+			std::vector<uint8_t> bytes = ImageIOTest::ReadBytes(folder.Path("good.png"));
+			bytes.resize(bytes.size() / 2);
+			ImageIOTest::WriteBytes(folder.Path("truncated.png"), bytes);
+			ImageIOTest::WriteBytes(folder.Path("text.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
+			WriteRawTiff(folder.Path("cmyk.tif"), 8, 8, 4, 8, PHOTOMETRIC_SEPARATED,
+						 std::vector<uint8_t>(8 * 8 * 4, 100));
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(29, 20, 1, 8), folder.Path("small-mask.png"));
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(30, 20, 3, 8), folder.Path("colour-mask.png"));
 
-TEST(ProgramRun, CtrlCStopsTheFilterAndLeavesTheOutputAndTheInputAsTheyWere)
-{
-    TemporaryFolder folder;
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(64, 64, 3, 8), folder.Path("in.png"));
-    std::vector<uint8_t> const input = ImageIOTest::ReadBytes(folder.Path("in.png"));
-    ImageIOTest::WriteBytes(folder.Path("out.png"), {'o', 'l', 'd'});
-    int reports = 0;
-    ProgramResult const result = RunFilterHost(
-        {"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "tiN0=8", "--record",
-         folder.Path("run.action")},
-        [&reports](int32_t, int32_t) {
-            if (++reports == 3)
-                std::raise(SIGINT);
-        });
-    EXPECT_EQ(FilterHost::kExitInterrupted, result.status);
-    EXPECT_EQ(3, reports);  // the filter stopped at the next poll of abort
-    EXPECT_EQ("filterhost: " + folder.Path("out.png") + ": interrupted; nothing written\n", result.err);
-    EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), ImageIOTest::ReadBytes(folder.Path("out.png")));
-    EXPECT_EQ(input, ImageIOTest::ReadBytes(folder.Path("in.png")));
-    EXPECT_EQ((std::vector<std::string>{"in.png", "out.png"}), folder.Names());
+			struct Case
+			{
+				char const* input;
+				std::vector<std::string> options;
+				char const* named;
+				char const* problem;
+			};
+			Case const cases[] = {
+				{"missing.png", {}, "missing.png", "cannot open"},
+				{"truncated.png", {}, "truncated.png", ""},
+				{"text.png", {}, "text.png", "not a TIFF, PNG or JPEG image"},
+				{"cmyk.tif", {}, "cmyk.tif", "CMYK"},
+				{"good.png", {"--selection", folder.Path("small-mask.png")}, "small-mask.png", "29x20"},
+				{"good.png", {"--selection", folder.Path("colour-mask.png")}, "colour-mask.png", "greyscale"},
+				{"good.png", {"--selection", folder.Path("missing-mask.png")}, "missing-mask.png", "cannot open"},
+			};
+			for (Case const& c : cases)
+			{
+				std::vector<std::string> arguments{"run", "Test Invert", folder.Path(c.input), folder.Path("out.png")};
+				arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+				ProgramResult const result = RunFilterHost(arguments);
+				EXPECT_EQ(FilterHost::kExitFailure, result.status) << c.input;
+				std::vector<std::string> const lines = Lines(result.err);
+				ASSERT_EQ(1u, lines.size()) << result.err;
+				EXPECT_EQ(0u, lines[0].find("filterhost: " + folder.Path(c.named) + ": ")) << lines[0];
+				EXPECT_NE(std::string::npos, lines[0].find(c.problem)) << lines[0];
+			}
+			EXPECT_EQ((std::vector<std::string>{"cmyk.tif", "colour-mask.png", "good.png", "small-mask.png", "text.png",
+												"truncated.png"}),
+					  folder.Names());
+		}
 
-    // The handlers are back: a later run is not stopped by the earlier signal.
-    EXPECT_EQ(0, RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png")}).status);
-}
+		TEST(ProgramRun, AnOutputThatCannotBeWrittenOrIsTheInputIsRefusedBeforeTheRun)
+		{
+			TemporaryFolder folder;
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
+			std::vector<uint8_t> const before = ImageIOTest::ReadBytes(folder.Path("in.png"));
+			std::filesystem::create_directory(folder.Path("folder.png"));
+			struct Case
+			{
+				std::string output;
+				int status;
+				char const* problem;
+			};
+			Case const cases[] = {
+				{folder.Path("out.bmp"), FilterHost::kExitFailure, "unknown output file type"},
+				{folder.Path("no-folder/out.png"), FilterHost::kExitFailure, "cannot write into the folder"},
+				{folder.Path("in.png"), FilterHost::kExitUsage, "is the input file"},
+				{folder.Path("./in.png"), FilterHost::kExitUsage, "is the input file"},
+				{folder.Path("folder.png"), FilterHost::kExitUsage, "is a folder"},
+			};
+			for (Case const& c : cases)
+			{
+				ProgramResult const result = RunFilterHost({"run", "Test Invert", folder.Path("in.png"), c.output});
+				EXPECT_EQ(c.status, result.status) << c.output;
+				EXPECT_EQ(0u, result.err.find("filterhost: " + c.output + ": ")) << result.err;
+				EXPECT_NE(std::string::npos, result.err.find(c.problem)) << result.err;
+			}
+			EXPECT_EQ(before, ImageIOTest::ReadBytes(folder.Path("in.png")));
+			EXPECT_EQ((std::vector<std::string>{"folder.png", "in.png"}), folder.Names());
+		}
 
-TEST(ProgramRun, TimePrintsTheSecondsOfEachStep)
-{
-    TemporaryFolder folder;
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(10, 10, 1, 8), folder.Path("in.png"));
-    ProgramResult const result =
-        RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "--time"});
-    ASSERT_EQ(0, result.status) << result.err;
-    EXPECT_EQ(0u, result.out.find("time: read ")) << result.out;
-    EXPECT_NE(std::string::npos, result.out.find(" s, filter ")) << result.out;
-}
+		TEST(ProgramRun, CtrlCStopsTheFilterAndLeavesTheOutputAndTheInputAsTheyWere)
+		{
+			TemporaryFolder folder;
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(64, 64, 3, 8), folder.Path("in.png"));
+			std::vector<uint8_t> const input = ImageIOTest::ReadBytes(folder.Path("in.png"));
+			ImageIOTest::WriteBytes(folder.Path("out.png"), {'o', 'l', 'd'});
+			int reports = 0;
+			ProgramResult const result =
+				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "tiN0=8",
+							   "--record", folder.Path("run.action")},
+							  [&reports](int32_t, int32_t) {
+								  if (++reports == 3)
+									  std::raise(SIGINT);
+							  });
+			EXPECT_EQ(FilterHost::kExitInterrupted, result.status);
+			EXPECT_EQ(3, reports); // the filter stopped at the next poll of abort
+			EXPECT_EQ("filterhost: " + folder.Path("out.png") + ": interrupted; nothing written\n", result.err);
+			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), ImageIOTest::ReadBytes(folder.Path("out.png")));
+			EXPECT_EQ(input, ImageIOTest::ReadBytes(folder.Path("in.png")));
+			EXPECT_EQ((std::vector<std::string>{"in.png", "out.png"}), folder.Names());
 
-TEST(ProgressBar, DrawsOnlyWhenEnabledAndClearsItsLine)
-{
-    std::ostringstream terminal;
-    {
-        FilterHost::ProgressBar bar(terminal, true, "Blur");
-        bar.Report(1, 4);
-        bar.Report(1, 4);  // unchanged: not drawn again
-        bar.Report(4, 4);
-    }
-    std::string const text = terminal.str();
-    EXPECT_NE(std::string::npos, text.find("Blur [#######.......................] 25%"));
-    EXPECT_NE(std::string::npos, text.find("Blur [##############################] 100%"));
-    EXPECT_EQ(text.find("25%"), text.rfind("25%"));
-    EXPECT_EQ('\r', text.back());
-    EXPECT_EQ(std::string::npos, text.find('\n'));
+			// The handlers are back: a later run is not stopped by the earlier signal.
+			EXPECT_EQ(0, RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png")}).status);
+		}
 
-    std::ostringstream quiet;
-    FilterHost::ProgressBar(quiet, false, "Blur").Report(1, 2);
-    EXPECT_EQ("", quiet.str());
-}
+		TEST(ProgramRun, TimePrintsTheSecondsOfEachStep)
+		{
+			TemporaryFolder folder;
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(10, 10, 1, 8), folder.Path("in.png"));
+			ProgramResult const result =
+				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "--time"});
+			ASSERT_EQ(0, result.status) << result.err;
+			EXPECT_EQ(0u, result.out.find("time: read ")) << result.out;
+			EXPECT_NE(std::string::npos, result.out.find(" s, filter ")) << result.out;
+		}
 
-} // namespace
+		TEST(ProgressBar, DrawsOnlyWhenEnabledAndClearsItsLine)
+		{
+			std::ostringstream terminal;
+			{
+				FilterHost::ProgressBar bar(terminal, true, "Blur");
+				bar.Report(1, 4);
+				bar.Report(1, 4); // unchanged: not drawn again
+				bar.Report(4, 4);
+			}
+			std::string const text = terminal.str();
+			EXPECT_NE(std::string::npos, text.find("Blur [#######.......................] 25%"));
+			EXPECT_NE(std::string::npos, text.find("Blur [##############################] 100%"));
+			EXPECT_EQ(text.find("25%"), text.rfind("25%"));
+			EXPECT_EQ('\r', text.back());
+			EXPECT_EQ(std::string::npos, text.find('\n'));
+
+			std::ostringstream quiet;
+			FilterHost::ProgressBar(quiet, false, "Blur").Report(1, 2);
+			EXPECT_EQ("", quiet.str());
+		}
+
+	} // namespace
 } // namespace FilterHostTest

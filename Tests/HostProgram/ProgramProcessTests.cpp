@@ -18,178 +18,201 @@
 
 extern char** environ;
 
-namespace FilterHostTest {
-namespace {
-
-using ImageIOTest::TemporaryFolder;
-
-// filterhost with the test bundles installed, its standard error read through a pipe.
-class ProgramProcess {
-public:
-    explicit ProgramProcess(std::vector<std::string> arguments)
-    {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0)
-            throw std::runtime_error("no pipe");
-        errorPipe = pipeEnds[0];
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-
-        arguments.insert(arguments.begin(), FILTERHOST_PATH);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment{std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR + ":" +
-                                                 WAIT_BUNDLES_DIR,
-                                             "XDG_DATA_HOME=/nonexistent-wendale-test-data", "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (std::string& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        int const failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        if (failed != 0)
-            throw std::runtime_error(std::string("cannot start filterhost: ") + std::strerror(failed));
-    }
-    ~ProgramProcess()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            Wait();
-        }
-        ::close(errorPipe);
-    }
-
-    // Reads standard error until it holds `text` or the time is up.
-    bool WaitForError(std::string const& text, std::chrono::seconds limit)
-    {
-        auto const end = std::chrono::steady_clock::now() + limit;
-        while (error.find(text) == std::string::npos) {
-            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            pollfd p{errorPipe, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 || !ReadSome())
-                return false;
-        }
-        return true;
-    }
-    void Signal(int signal) { ::kill(pid, signal); }
-    // The exit status (-1 when the program did not exit by itself), reading all of stderr.
-    int Wait()
-    {
-        while (ReadSome()) {
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string const& Error() const { return error; }
-
-private:
-    bool ReadSome()
-    {
-        char buffer[512];
-        ssize_t const got = ::read(errorPipe, buffer, sizeof buffer);
-        if (got > 0)
-            error.append(buffer, static_cast<std::size_t>(got));
-        return got > 0;
-    }
-
-    pid_t pid = -1;
-    int errorPipe = -1;
-    std::string error;
-};
-
-TEST(ProgramProcess, RunsAFilterAndAnswersErrorsWithTheirStatus)
+namespace FilterHostTest
 {
-    TemporaryFolder folder;
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(16, 16, 3, 8), folder.Path("in.png"));
-    ProgramProcess good({"run", "test invert", folder.Path("in.png"), folder.Path("out.tif"), "tiN1=0"});
-    EXPECT_EQ(0, good.Wait());
-    EXPECT_EQ("", good.Error());  // not a terminal: no progress bar
-    EXPECT_TRUE(ImageIOTest::SamePixels(ImageIO::ReadImageFile(folder.Path("in.png")),
-                                        ImageIO::ReadImageFile(folder.Path("out.tif"))));
+	namespace
+	{
 
-    ProgramProcess wrongType({"run", "test invert", folder.Path("in.png"), folder.Path("bad.png"), "tiN2=maybe"});
-    EXPECT_EQ(FilterHost::kExitUsage, wrongType.Wait());
-    EXPECT_EQ("filterhost: tiN2=maybe: tiN2 takes boolean values; \"maybe\" is not true or false\n", wrongType.Error());
-    EXPECT_EQ((std::vector<std::string>{"in.png", "out.tif"}), folder.Names());
-}
+		using ImageIOTest::TemporaryFolder;
 
-TEST(ProgramProcess, EveryFileTypeAndModeGoesThroughTheProgram)
-{
-    // The invert filter at amount 0 hands every pixel back: lossless files come back
-    // with the same host samples (16-bit included, read on the host's scale), JPEG
-    // within its coding loss.
-    struct Case {
-        char const* extension;
-        int channels;
-        int depth;
-    };
-    Case const cases[] = {{"png", 1, 8},  {"png", 4, 8},  {"png", 3, 16}, {"tif", 1, 16},
-                          {"tif", 2, 8},  {"tif", 3, 16}, {"jpg", 1, 8},  {"jpg", 3, 8}};
-    for (Case const& c : cases) {
-        TemporaryFolder folder;
-        std::string const in = folder.Path(std::string("in.") + c.extension);
-        std::string const out = folder.Path(std::string("out.") + c.extension);
-        ImageIO::WriteImageFile(ImageIOTest::PatternImage(24, 16, c.channels, c.depth), in);
-        ProgramProcess process({"run", "test invert", in, out, "tiN1=0"});
-        ASSERT_EQ(0, process.Wait()) << c.extension << " " << c.channels << "x" << c.depth << ": " << process.Error();
-        ImageIO::HostImage const before = ImageIO::ReadImageFile(in);
-        ImageIO::HostImage const after = ImageIO::ReadImageFile(out);
-        if (std::string(c.extension) == "jpg")
-            EXPECT_LT(ImageIOTest::MeanAbsoluteDifference(before, after), 2.0) << c.channels;
-        else
-            EXPECT_TRUE(ImageIOTest::SamePixels(before, after)) << c.extension << " " << c.channels << "x" << c.depth;
-    }
-}
+		// filterhost with the test bundles installed, its standard error read through a pipe.
+		class ProgramProcess
+		{
+		public:
+			explicit ProgramProcess(std::vector<std::string> arguments)
+			{
+				int pipeEnds[2];
+				if (::pipe(pipeEnds) != 0)
+					throw std::runtime_error("no pipe");
+				errorPipe = pipeEnds[0];
+				posix_spawn_file_actions_t actions;
+				posix_spawn_file_actions_init(&actions);
+				posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+				posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+				posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
-TEST(ProgramProcess, BadInputsGiveOneLineAndTheirStatus)
-{
-    TemporaryFolder folder;
-    ImageIOTest::WriteBytes(folder.Path("broken.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
-    struct Case {
-        std::vector<std::string> arguments;
-        int status;
-        char const* mentions;
-    };
-    std::vector<Case> const cases = {
-        {{"run", "test invert", folder.Path("broken.png"), folder.Path("a.png")}, FilterHost::kExitFailure, "broken.png"},
-        {{"run", "no such filter", folder.Path("in.png"), folder.Path("b.png")}, FilterHost::kExitUsage, "no such filter"},
-        {{"run", "test invert", folder.Path("in.png"), folder.Path("c.png"), "zzZ9=1"}, FilterHost::kExitUsage, "zzZ9"},
-        {{"run", "test invert", folder.Path("missing.png"), folder.Path("d.png")}, FilterHost::kExitFailure,
-         "missing.png"},
-    };
-    for (Case const& c : cases) {
-        ProgramProcess process(c.arguments);
-        EXPECT_EQ(c.status, process.Wait()) << c.mentions;
-        std::string const& error = process.Error();
-        EXPECT_EQ(0u, error.find("filterhost: ")) << error;
-        EXPECT_NE(std::string::npos, error.find(c.mentions)) << error;
-        EXPECT_EQ(1, std::count(error.begin(), error.end(), '\n')) << error;
-    }
-    EXPECT_EQ((std::vector<std::string>{"broken.png", "in.png"}), folder.Names());
-}
+				arguments.insert(arguments.begin(), FILTERHOST_PATH);
+				std::vector<char*> argv;
+				for (std::string& argument : arguments)
+					argv.push_back(argument.data());
+				argv.push_back(nullptr);
+				std::vector<std::string> environment{
+					std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR + ":" + WAIT_BUNDLES_DIR,
+					"XDG_DATA_HOME=/nonexistent-wendale-test-data", "PATH=/usr/bin:/bin"};
+				std::vector<char*> envp;
+				for (std::string& variable : environment)
+					envp.push_back(variable.data());
+				envp.push_back(nullptr);
+				int const failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+				posix_spawn_file_actions_destroy(&actions);
+				::close(pipeEnds[1]);
+				if (failed != 0)
+					throw std::runtime_error(std::string("cannot start filterhost: ") + std::strerror(failed));
+			}
+			~ProgramProcess()
+			{
+				if (pid > 0)
+				{
+					::kill(pid, SIGKILL);
+					Wait();
+				}
+				::close(errorPipe);
+			}
 
-TEST(ProgramProcess, SigintDuringTheRunStopsTheFilterAndWritesNothing)
-{
-    TemporaryFolder folder;
-    ImageIO::WriteImageFile(ImageIOTest::PatternImage(16, 16, 1, 16), folder.Path("in.tif"));
-    std::vector<uint8_t> const input = ImageIOTest::ReadBytes(folder.Path("in.tif"));
-    ProgramProcess process({"run", "Test Wait", folder.Path("in.tif"), folder.Path("out.tif")});
-    ASSERT_TRUE(process.WaitForError("waiting to be stopped", std::chrono::seconds(20))) << process.Error();
-    process.Signal(SIGINT);
-    EXPECT_EQ(FilterHost::kExitInterrupted, process.Wait()) << process.Error();
-    EXPECT_NE(std::string::npos, process.Error().find("filterhost: " + folder.Path("out.tif") + ": interrupted"));
-    EXPECT_EQ((std::vector<std::string>{"in.tif"}), folder.Names());
-    EXPECT_EQ(input, ImageIOTest::ReadBytes(folder.Path("in.tif")));
-}
+			// Reads standard error until it holds `text` or the time is up.
+			bool WaitForError(std::string const& text, std::chrono::seconds limit)
+			{
+				auto const end = std::chrono::steady_clock::now() + limit;
+				while (error.find(text) == std::string::npos)
+				{
+					auto const left =
+						std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+					pollfd p{errorPipe, POLLIN, 0};
+					if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 || !ReadSome())
+						return false;
+				}
+				return true;
+			}
+			void Signal(int signal) { ::kill(pid, signal); }
+			// The exit status (-1 when the program did not exit by itself), reading all of stderr.
+			int Wait()
+			{
+				while (ReadSome())
+				{
+				}
+				int status = 0;
+				::waitpid(pid, &status, 0);
+				pid = -1;
+				return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+			}
+			std::string const& Error() const { return error; }
 
-} // namespace
+		private:
+			bool ReadSome()
+			{
+				char buffer[512];
+				ssize_t const got = ::read(errorPipe, buffer, sizeof buffer);
+				if (got > 0)
+					error.append(buffer, static_cast<std::size_t>(got));
+				return got > 0;
+			}
+
+			pid_t pid = -1;
+			int errorPipe = -1;
+			std::string error;
+		};
+
+		TEST(ProgramProcess, RunsAFilterAndAnswersErrorsWithTheirStatus)
+		{
+			TemporaryFolder folder;
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(16, 16, 3, 8), folder.Path("in.png"));
+			ProgramProcess good({"run", "test invert", folder.Path("in.png"), folder.Path("out.tif"), "tiN1=0"});
+			EXPECT_EQ(0, good.Wait());
+			EXPECT_EQ("", good.Error()); // not a terminal: no progress bar
+			EXPECT_TRUE(ImageIOTest::SamePixels(ImageIO::ReadImageFile(folder.Path("in.png")),
+												ImageIO::ReadImageFile(folder.Path("out.tif"))));
+
+			ProgramProcess wrongType(
+				{"run", "test invert", folder.Path("in.png"), folder.Path("bad.png"), "tiN2=maybe"});
+			EXPECT_EQ(FilterHost::kExitUsage, wrongType.Wait());
+			EXPECT_EQ("filterhost: tiN2=maybe: tiN2 takes boolean values; \"maybe\" is not true or false\n",
+					  wrongType.Error());
+			EXPECT_EQ((std::vector<std::string>{"in.png", "out.tif"}), folder.Names());
+		}
+
+		TEST(ProgramProcess, EveryFileTypeAndModeGoesThroughTheProgram)
+		{
+			// The invert filter at amount 0 hands every pixel back: lossless files come back
+			// with the same host samples (16-bit included, read on the host's scale), JPEG
+			// within its coding loss.
+			struct Case
+			{
+				char const* extension;
+				int channels;
+				int depth;
+			};
+			Case const cases[] = {{"png", 1, 8}, {"png", 4, 8},  {"png", 3, 16}, {"tif", 1, 16},
+								  {"tif", 2, 8}, {"tif", 3, 16}, {"jpg", 1, 8},  {"jpg", 3, 8}};
+			for (Case const& c : cases)
+			{
+				TemporaryFolder folder;
+				std::string const in = folder.Path(std::string("in.") + c.extension);
+				std::string const out = folder.Path(std::string("out.") + c.extension);
+				ImageIO::WriteImageFile(ImageIOTest::PatternImage(24, 16, c.channels, c.depth), in);
+				ProgramProcess process({"run", "test invert", in, out, "tiN1=0"});
+				ASSERT_EQ(0, process.Wait())
+					<< c.extension << " " << c.channels << "x" << c.depth << ": " << process.Error();
+				ImageIO::HostImage const before = ImageIO::ReadImageFile(in);
+				ImageIO::HostImage const after = ImageIO::ReadImageFile(out);
+				if (std::string(c.extension) == "jpg")
+					EXPECT_LT(ImageIOTest::MeanAbsoluteDifference(before, after), 2.0) << c.channels;
+				else
+					EXPECT_TRUE(ImageIOTest::SamePixels(before, after))
+						<< c.extension << " " << c.channels << "x" << c.depth;
+			}
+		}
+
+		TEST(ProgramProcess, BadInputsGiveOneLineAndTheirStatus)
+		{
+			TemporaryFolder folder;
+			ImageIOTest::WriteBytes(folder.Path("broken.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			struct Case
+			{
+				std::vector<std::string> arguments;
+				int status;
+				char const* mentions;
+			};
+			std::vector<Case> const cases = {
+				{{"run", "test invert", folder.Path("broken.png"), folder.Path("a.png")},
+				 FilterHost::kExitFailure,
+				 "broken.png"},
+				{{"run", "no such filter", folder.Path("in.png"), folder.Path("b.png")},
+				 FilterHost::kExitUsage,
+				 "no such filter"},
+				{{"run", "test invert", folder.Path("in.png"), folder.Path("c.png"), "zzZ9=1"},
+				 FilterHost::kExitUsage,
+				 "zzZ9"},
+				{{"run", "test invert", folder.Path("missing.png"), folder.Path("d.png")},
+				 FilterHost::kExitFailure,
+				 "missing.png"},
+			};
+			for (Case const& c : cases)
+			{
+				ProgramProcess process(c.arguments);
+				EXPECT_EQ(c.status, process.Wait()) << c.mentions;
+				std::string const& error = process.Error();
+				EXPECT_EQ(0u, error.find("filterhost: ")) << error;
+				EXPECT_NE(std::string::npos, error.find(c.mentions)) << error;
+				EXPECT_EQ(1, std::count(error.begin(), error.end(), '\n')) << error;
+			}
+			EXPECT_EQ((std::vector<std::string>{"broken.png", "in.png"}), folder.Names());
+		}
+
+		TEST(ProgramProcess, SigintDuringTheRunStopsTheFilterAndWritesNothing)
+		{
+			TemporaryFolder folder;
+			ImageIO::WriteImageFile(ImageIOTest::PatternImage(16, 16, 1, 16), folder.Path("in.tif"));
+			std::vector<uint8_t> const input = ImageIOTest::ReadBytes(folder.Path("in.tif"));
+			ProgramProcess process({"run", "Test Wait", folder.Path("in.tif"), folder.Path("out.tif")});
+			ASSERT_TRUE(process.WaitForError("waiting to be stopped", std::chrono::seconds(20))) << process.Error();
+			process.Signal(SIGINT);
+			EXPECT_EQ(FilterHost::kExitInterrupted, process.Wait()) << process.Error();
+			EXPECT_NE(std::string::npos,
+					  process.Error().find("filterhost: " + folder.Path("out.tif") + ": interrupted"));
+			EXPECT_EQ((std::vector<std::string>{"in.tif"}), folder.Names());
+			EXPECT_EQ(input, ImageIOTest::ReadBytes(folder.Path("in.tif")));
+		}
+
+	} // namespace
 } // namespace FilterHostTest

@@ -12,195 +12,247 @@
 
 #include "SampleScaling.h"
 
-namespace ImageIOTest {
+namespace ImageIOTest
+{
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "imageio-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
+	TemporaryFolder::TemporaryFolder()
+	{
+		std::string pattern = (std::filesystem::temp_directory_path() / "imageio-test-XXXXXX").string();
+		if (::mkdtemp(pattern.data()) == nullptr)
+			throw std::runtime_error("mkdtemp failed");
+		path_ = pattern;
+	}
 
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
+	TemporaryFolder::~TemporaryFolder()
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(path_, ignored);
+	}
 
-std::vector<std::string> TemporaryFolder::Names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+	std::vector<std::string> TemporaryFolder::Names() const
+	{
+		std::vector<std::string> names;
+		for (const auto& entry : std::filesystem::directory_iterator(path_))
+			names.push_back(entry.path().filename().string());
+		std::sort(names.begin(), names.end());
+		return names;
+	}
 
-ImageIO::HostImage PatternImage(int width, int height, int channels, int bitDepth) {
-  ImageIO::HostImage image(width, height, channels, bitDepth);
-  const unsigned full = bitDepth == 16 ? 32768u : 255u;
-  std::uint32_t state = 12345u + static_cast<std::uint32_t>(channels * 17 + bitDepth);
-  for (std::size_t i = 0; i < image.SampleCount(); ++i) {
-    state = state * 1664525u + 1013904223u;
-    unsigned value = (state >> 8) % (full + 1);
-    if (i % 7 == 0) value = 0;
-    if (i % 11 == 0) value = full;
-    if (bitDepth == 16) image.Samples16()[i] = static_cast<std::uint16_t>(value);
-    else image.Samples8()[i] = static_cast<std::uint8_t>(value);
-  }
-  return image;
-}
+	ImageIO::HostImage PatternImage(int width, int height, int channels, int bitDepth)
+	{
+		ImageIO::HostImage image(width, height, channels, bitDepth);
+		const unsigned full = bitDepth == 16 ? 32768u : 255u;
+		std::uint32_t state = 12345u + static_cast<std::uint32_t>(channels * 17 + bitDepth);
+		for (std::size_t i = 0; i < image.SampleCount(); ++i)
+		{
+			state = state * 1664525u + 1013904223u;
+			unsigned value = (state >> 8) % (full + 1);
+			if (i % 7 == 0)
+				value = 0;
+			if (i % 11 == 0)
+				value = full;
+			if (bitDepth == 16)
+				image.Samples16()[i] = static_cast<std::uint16_t>(value);
+			else
+				image.Samples8()[i] = static_cast<std::uint8_t>(value);
+		}
+		return image;
+	}
 
-bool SamePixels(const ImageIO::HostImage& a, const ImageIO::HostImage& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Channels() != b.Channels() || a.BitDepth() != b.BitDepth())
-    return false;
-  return std::equal(a.Bytes(), a.Bytes() + a.RowBytes() * a.Height(), b.Bytes());
-}
+	bool SamePixels(const ImageIO::HostImage& a, const ImageIO::HostImage& b)
+	{
+		if (a.Width() != b.Width() || a.Height() != b.Height() || a.Channels() != b.Channels() ||
+			a.BitDepth() != b.BitDepth())
+			return false;
+		return std::equal(a.Bytes(), a.Bytes() + a.RowBytes() * a.Height(), b.Bytes());
+	}
 
-double MeanAbsoluteDifference(const ImageIO::HostImage& a, const ImageIO::HostImage& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.SampleCount(); ++i) sum += std::abs(double(a.Samples8()[i]) - double(b.Samples8()[i]));
-  return sum / double(a.SampleCount());
-}
+	double MeanAbsoluteDifference(const ImageIO::HostImage& a, const ImageIO::HostImage& b)
+	{
+		double sum = 0;
+		for (std::size_t i = 0; i < a.SampleCount(); ++i)
+			sum += std::abs(double(a.Samples8()[i]) - double(b.Samples8()[i]));
+		return sum / double(a.SampleCount());
+	}
 
-std::vector<std::uint8_t> CameraExifBlock(ImageIO::ByteOrder order) {
-  Exiv2::ExifData exif;
-  exif["Exif.Image.Make"] = "Testmaker";
-  exif["Exif.Image.Model"] = "Model 7";
-  exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
-  exif["Exif.Photo.FocalPlaneXResolution"] = Exiv2::URational(2000, 1);
-  exif["Exif.Photo.FocalPlaneResolutionUnit"] = std::uint16_t{3};
-  exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
-  exif["Exif.Photo.UserComment"] = "charset=Ascii a comment long enough to sit outside its entry";
-  Exiv2::Blob blob;
-  Exiv2::ExifParser::encode(blob, order == ImageIO::ByteOrder::BigEndian ? Exiv2::bigEndian : Exiv2::littleEndian, exif);
-  return blob;
-}
+	std::vector<std::uint8_t> CameraExifBlock(ImageIO::ByteOrder order)
+	{
+		Exiv2::ExifData exif;
+		exif["Exif.Image.Make"] = "Testmaker";
+		exif["Exif.Image.Model"] = "Model 7";
+		exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+		exif["Exif.Photo.FocalPlaneXResolution"] = Exiv2::URational(2000, 1);
+		exif["Exif.Photo.FocalPlaneResolutionUnit"] = std::uint16_t{3};
+		exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+		exif["Exif.Photo.UserComment"] = "charset=Ascii a comment long enough to sit outside its entry";
+		Exiv2::Blob blob;
+		Exiv2::ExifParser::encode(blob, order == ImageIO::ByteOrder::BigEndian ? Exiv2::bigEndian : Exiv2::littleEndian,
+								  exif);
+		return blob;
+	}
 
-Exiv2::ExifData DecodeExif(const std::vector<std::uint8_t>& block) {
-  Exiv2::ExifData exif;
-  Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
-  return exif;
-}
+	Exiv2::ExifData DecodeExif(const std::vector<std::uint8_t>& block)
+	{
+		Exiv2::ExifData exif;
+		Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
+		return exif;
+	}
 
-Exiv2::ExifData ExifOfFile(const std::string& path) {
-  auto image = Exiv2::ImageFactory::open(path);
-  image->readMetadata();
-  return image->exifData();
-}
+	Exiv2::ExifData ExifOfFile(const std::string& path)
+	{
+		auto image = Exiv2::ImageFactory::open(path);
+		image->readMetadata();
+		return image->exifData();
+	}
 
-void AddExifToFile(const std::string& path, const std::vector<std::uint8_t>& block) {
-  std::vector<std::uint8_t> bytes = ReadBytes(path);
-  if (bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
-    // a JPEG: the APP1 segment straight after the start of image, as cameras write it
-    const std::size_t length = 2 + 6 + block.size();
-    std::vector<std::uint8_t> segment = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
-                                         static_cast<std::uint8_t>(length & 0xFF), 'E', 'x', 'i', 'f', 0, 0};
-    segment.insert(segment.end(), block.begin(), block.end());
-    bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
-    WriteBytes(path, bytes);
-    return;
-  }
-  auto image = Exiv2::ImageFactory::open(path);
-  image->readMetadata();
-  Exiv2::ExifData exif;
-  image->setByteOrder(Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size())));
-  for (const auto& datum : exif) image->exifData()[datum.key()] = datum.value();
-  image->writeMetadata();
-}
+	void AddExifToFile(const std::string& path, const std::vector<std::uint8_t>& block)
+	{
+		std::vector<std::uint8_t> bytes = ReadBytes(path);
+		if (bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+		{
+			// a JPEG: the APP1 segment straight after the start of image, as cameras write it
+			const std::size_t length = 2 + 6 + block.size();
+			std::vector<std::uint8_t> segment = {0xFF,
+												 0xE1,
+												 static_cast<std::uint8_t>(length >> 8),
+												 static_cast<std::uint8_t>(length & 0xFF),
+												 'E',
+												 'x',
+												 'i',
+												 'f',
+												 0,
+												 0};
+			segment.insert(segment.end(), block.begin(), block.end());
+			bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
+			WriteBytes(path, bytes);
+			return;
+		}
+		auto image = Exiv2::ImageFactory::open(path);
+		image->readMetadata();
+		Exiv2::ExifData exif;
+		image->setByteOrder(Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size())));
+		for (const auto& datum : exif)
+			image->exifData()[datum.key()] = datum.value();
+		image->writeMetadata();
+	}
 
-std::vector<std::uint8_t> MinimalIccProfile(const char colourSpace[4]) {
-  // with a copyright text long enough that the compressed profile is not implausibly short
-  std::vector<std::uint8_t> profile(420, 0);
-  const auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) profile[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-  };
-  const auto put4 = [&](std::size_t at, const char* text) { std::copy(text, text + 4, profile.begin() + at); };
-  put32(0, 420);
-  put32(8, 0x02100000);  // version 2.1
-  put4(12, "mntr");
-  put4(16, colourSpace);
-  put4(20, "XYZ ");
-  put4(36, "acsp");
-  put32(68, 0x0000F6D6);  // D50 illuminant
-  put32(72, 0x00010000);
-  put32(76, 0x0000D32D);
-  put32(128, 2);  // the media white point and a copyright text
-  put4(132, "wtpt");
-  put32(136, 156);
-  put32(140, 20);
-  put4(144, "cprt");
-  put32(148, 176);
-  put32(152, 244);
-  put4(156, "XYZ ");
-  put32(164, 0x0000F6D6);
-  put32(168, 0x00010000);
-  put32(172, 0x0000D32D);
-  put4(176, "text");
-  std::uint32_t state = 7;
-  for (std::size_t i = 184; i < 419; ++i) {
-    state = state * 1103515245u + 12345u;
-    profile[i] = static_cast<std::uint8_t>('!' + (state >> 16) % 90);
-  }
-  return profile;
-}
+	std::vector<std::uint8_t> MinimalIccProfile(const char colourSpace[4])
+	{
+		// with a copyright text long enough that the compressed profile is not implausibly short
+		std::vector<std::uint8_t> profile(420, 0);
+		const auto put32 = [&](std::size_t at, std::uint32_t v) {
+			for (int i = 0; i < 4; ++i)
+				profile[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+		};
+		const auto put4 = [&](std::size_t at, const char* text) { std::copy(text, text + 4, profile.begin() + at); };
+		put32(0, 420);
+		put32(8, 0x02100000); // version 2.1
+		put4(12, "mntr");
+		put4(16, colourSpace);
+		put4(20, "XYZ ");
+		put4(36, "acsp");
+		put32(68, 0x0000F6D6); // D50 illuminant
+		put32(72, 0x00010000);
+		put32(76, 0x0000D32D);
+		put32(128, 2); // the media white point and a copyright text
+		put4(132, "wtpt");
+		put32(136, 156);
+		put32(140, 20);
+		put4(144, "cprt");
+		put32(148, 176);
+		put32(152, 244);
+		put4(156, "XYZ ");
+		put32(164, 0x0000F6D6);
+		put32(168, 0x00010000);
+		put32(172, 0x0000D32D);
+		put4(176, "text");
+		std::uint32_t state = 7;
+		for (std::size_t i = 184; i < 419; ++i)
+		{
+			state = state * 1103515245u + 12345u;
+			profile[i] = static_cast<std::uint8_t>('!' + (state >> 16) % 90);
+		}
+		return profile;
+	}
 
-void WriteTiffWithLibtiff(const std::string& path, const ImageIO::HostImage& image, const TiffLayout& layout) {
-  TIFF* tiff = TIFFOpen(path.c_str(), layout.mode);
-  if (tiff == nullptr) throw std::runtime_error("cannot write " + path);
-  const int channels = image.Channels();
-  const std::size_t bytes = image.BytesPerSample();
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.Width());
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.Height());
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, image.BitDepth());
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, channels >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
-  if (image.HasAlpha()) {
-    const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-  }
-  // file values: 16-bit host values scaled up
-  std::vector<std::uint8_t> file(image.RowBytes() * image.Height());
-  std::copy(image.Bytes(), image.Bytes() + file.size(), file.begin());
-  if (image.BitDepth() == 16) {
-    auto* samples = reinterpret_cast<std::uint16_t*>(file.data());
-    for (std::size_t i = 0; i < image.SampleCount(); ++i) samples[i] = ImageIO::HostToFile16(samples[i]);
-  }
-  const auto sampleAt = [&](int x, int y, int c) { return file.data() + ((std::size_t(y) * image.Width() + x) * channels + c) * bytes; };
-  if (layout.tiled) {
-    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
-    TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
-    std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize(tiff)));
-    for (int ty = 0; ty < image.Height(); ty += 16)
-      for (int tx = 0; tx < image.Width(); tx += 16) {
-        std::fill(tile.begin(), tile.end(), 0);
-        for (int y = ty; y < std::min(ty + 16, image.Height()); ++y)
-          for (int x = tx; x < std::min(tx + 16, image.Width()); ++x)
-            std::copy(sampleAt(x, y, 0), sampleAt(x, y, 0) + channels * bytes,
-                      tile.begin() + ((y - ty) * 16 + (x - tx)) * channels * bytes);
-        TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0);
-      }
-  } else if (layout.planar == PLANARCONFIG_SEPARATE) {
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
-    std::vector<std::uint8_t> row(image.Width() * bytes);
-    for (int c = 0; c < channels; ++c)
-      for (int y = 0; y < image.Height(); ++y) {
-        for (int x = 0; x < image.Width(); ++x) std::copy(sampleAt(x, y, c), sampleAt(x, y, c) + bytes, row.begin() + x * bytes);
-        TIFFWriteScanline(tiff, row.data(), y, c);
-      }
-  } else {
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
-    for (int y = 0; y < image.Height(); ++y) TIFFWriteScanline(tiff, sampleAt(0, y, 0), y, 0);
-  }
-  TIFFClose(tiff);
-}
+	void WriteTiffWithLibtiff(const std::string& path, const ImageIO::HostImage& image, const TiffLayout& layout)
+	{
+		TIFF* tiff = TIFFOpen(path.c_str(), layout.mode);
+		if (tiff == nullptr)
+			throw std::runtime_error("cannot write " + path);
+		const int channels = image.Channels();
+		const std::size_t bytes = image.BytesPerSample();
+		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.Width());
+		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.Height());
+		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
+		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, image.BitDepth());
+		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, channels >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+		TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar);
+		TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+		if (image.HasAlpha())
+		{
+			const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+		}
+		// file values: 16-bit host values scaled up
+		std::vector<std::uint8_t> file(image.RowBytes() * image.Height());
+		std::copy(image.Bytes(), image.Bytes() + file.size(), file.begin());
+		if (image.BitDepth() == 16)
+		{
+			auto* samples = reinterpret_cast<std::uint16_t*>(file.data());
+			for (std::size_t i = 0; i < image.SampleCount(); ++i)
+				samples[i] = ImageIO::HostToFile16(samples[i]);
+		}
+		const auto sampleAt = [&](int x, int y, int c) {
+			return file.data() + ((std::size_t(y) * image.Width() + x) * channels + c) * bytes;
+		};
+		if (layout.tiled)
+		{
+			TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
+			TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+			std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize(tiff)));
+			for (int ty = 0; ty < image.Height(); ty += 16)
+				for (int tx = 0; tx < image.Width(); tx += 16)
+				{
+					std::fill(tile.begin(), tile.end(), 0);
+					for (int y = ty; y < std::min(ty + 16, image.Height()); ++y)
+						for (int x = tx; x < std::min(tx + 16, image.Width()); ++x)
+							std::copy(sampleAt(x, y, 0), sampleAt(x, y, 0) + channels * bytes,
+									  tile.begin() + ((y - ty) * 16 + (x - tx)) * channels * bytes);
+					TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0);
+				}
+		}
+		else if (layout.planar == PLANARCONFIG_SEPARATE)
+		{
+			TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+			std::vector<std::uint8_t> row(image.Width() * bytes);
+			for (int c = 0; c < channels; ++c)
+				for (int y = 0; y < image.Height(); ++y)
+				{
+					for (int x = 0; x < image.Width(); ++x)
+						std::copy(sampleAt(x, y, c), sampleAt(x, y, c) + bytes, row.begin() + x * bytes);
+					TIFFWriteScanline(tiff, row.data(), y, c);
+				}
+		}
+		else
+		{
+			TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+			for (int y = 0; y < image.Height(); ++y)
+				TIFFWriteScanline(tiff, sampleAt(0, y, 0), y, 0);
+		}
+		TIFFClose(tiff);
+	}
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+	std::vector<std::uint8_t> ReadBytes(const std::string& path)
+	{
+		std::ifstream in(path, std::ios::binary);
+		return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+	}
 
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+	void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+	{
+		std::ofstream out(path, std::ios::binary | std::ios::trunc);
+		out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+	}
 
-}  // namespace ImageIOTest
+} // namespace ImageIOTest

@@ -12,93 +12,111 @@
 using namespace ImageIO;
 using namespace ImageIOTest;
 
-namespace {
+namespace
+{
 
-const std::vector<std::uint8_t> kOldContent = {'o', 'l', 'd'};
+	const std::vector<std::uint8_t> kOldContent = {'o', 'l', 'd'};
 
-TEST(WriteImageFile, ReplacesAnExistingFileAndLeavesNothingElse) {
-  TemporaryFolder folder;
-  WriteBytes(folder.Path("out.png"), kOldContent);
-  ::chmod(folder.Path("out.png").c_str(), 0640);
-  const HostImage image = PatternImage(9, 9, 2, 16);
-  WriteImageFile(image, folder.Path("out.png"));
-  EXPECT_TRUE(SamePixels(image, ReadImageFile(folder.Path("out.png"))));
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.png"});
-  struct stat status {};
-  ::stat(folder.Path("out.png").c_str(), &status);
-  EXPECT_EQ(status.st_mode & 0777, 0640u);  // the replaced file's permissions are kept
-}
+	TEST(WriteImageFile, ReplacesAnExistingFileAndLeavesNothingElse)
+	{
+		TemporaryFolder folder;
+		WriteBytes(folder.Path("out.png"), kOldContent);
+		::chmod(folder.Path("out.png").c_str(), 0640);
+		const HostImage image = PatternImage(9, 9, 2, 16);
+		WriteImageFile(image, folder.Path("out.png"));
+		EXPECT_TRUE(SamePixels(image, ReadImageFile(folder.Path("out.png"))));
+		EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.png"});
+		struct stat status
+		{
+		};
+		::stat(folder.Path("out.png").c_str(), &status);
+		EXPECT_EQ(status.st_mode & 0777, 0640u); // the replaced file's permissions are kept
+	}
 
-TEST(WriteImageFile, NewFilesGetTheUsualPermissions) {
-  TemporaryFolder folder;
-  const mode_t mask = ::umask(022);
-  WriteImageFile(PatternImage(4, 4, 1, 8), folder.Path("new.tif"));
-  ::umask(mask);
-  struct stat status {};
-  ::stat(folder.Path("new.tif").c_str(), &status);
-  EXPECT_EQ(status.st_mode & 0777, 0644u);
-}
+	TEST(WriteImageFile, NewFilesGetTheUsualPermissions)
+	{
+		TemporaryFolder folder;
+		const mode_t mask = ::umask(022);
+		WriteImageFile(PatternImage(4, 4, 1, 8), folder.Path("new.tif"));
+		::umask(mask);
+		struct stat status
+		{
+		};
+		::stat(folder.Path("new.tif").c_str(), &status);
+		EXPECT_EQ(status.st_mode & 0777, 0644u);
+	}
 
-// Errors before, during and after encoding: the existing output stays as it was and no
-// temporary file is left.
-TEST(WriteImageFile, FailureLeavesAnExistingFileIntactAndNoPartialOutput) {
-  TemporaryFolder folder;
-  for (const char* name : {"out.tif", "out.png", "out.jpg"}) {
-    SCOPED_TRACE(name);
-    WriteBytes(folder.Path(name), kOldContent);
-    EXPECT_THROW(WriteImageFile(HostImage(), folder.Path(name)), ImageFileError);
-    EXPECT_EQ(ReadBytes(folder.Path(name)), kOldContent);
-  }
-  EXPECT_THROW(WriteImageFile(PatternImage(4, 4, 3, 8), folder.Path("missing-folder/out.png")), ImageFileError);
-  EXPECT_THROW(WriteImageFile(PatternImage(4, 4, 3, 8), folder.Path("out.gif")), ImageFileError);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out.jpg", "out.png", "out.tif"}));
-}
+	// Errors before, during and after encoding: the existing output stays as it was and no
+	// temporary file is left.
+	TEST(WriteImageFile, FailureLeavesAnExistingFileIntactAndNoPartialOutput)
+	{
+		TemporaryFolder folder;
+		for (const char* name : {"out.tif", "out.png", "out.jpg"})
+		{
+			SCOPED_TRACE(name);
+			WriteBytes(folder.Path(name), kOldContent);
+			EXPECT_THROW(WriteImageFile(HostImage(), folder.Path(name)), ImageFileError);
+			EXPECT_EQ(ReadBytes(folder.Path(name)), kOldContent);
+		}
+		EXPECT_THROW(WriteImageFile(PatternImage(4, 4, 3, 8), folder.Path("missing-folder/out.png")), ImageFileError);
+		EXPECT_THROW(WriteImageFile(PatternImage(4, 4, 3, 8), folder.Path("out.gif")), ImageFileError);
+		EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out.jpg", "out.png", "out.tif"}));
+	}
 
-// A full disk, imitated by a file-size limit: every writer notices the failed write in
-// the middle of the pixel data.
-TEST(WriteImageFile, DiskFullMidWayIsAnErrorAndKeepsTheOldFile) {
-  TemporaryFolder folder;
-  const HostImage image = PatternImage(300, 300, 4, 16);  // incompressible, several hundred kB in any format
-  struct rlimit saved {};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  for (const char* name : {"out.tif", "out.png", "out.jpg"}) {
-    SCOPED_TRACE(name);
-    WriteBytes(folder.Path(name), kOldContent);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 20000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    try {
-      WriteImageFile(image, folder.Path(name));
-      ADD_FAILURE() << "write succeeded";
-    } catch (const ImageFileError& error) {
-      EXPECT_NE(std::string(error.what()).find(folder.Path(name) + ": write failed"), std::string::npos) << error.what();
-    }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(ReadBytes(folder.Path(name)), kOldContent);
-  }
-  std::signal(SIGXFSZ, previousHandler);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out.jpg", "out.png", "out.tif"}));
-}
+	// A full disk, imitated by a file-size limit: every writer notices the failed write in
+	// the middle of the pixel data.
+	TEST(WriteImageFile, DiskFullMidWayIsAnErrorAndKeepsTheOldFile)
+	{
+		TemporaryFolder folder;
+		const HostImage image = PatternImage(300, 300, 4, 16); // incompressible, several hundred kB in any format
+		struct rlimit saved
+		{
+		};
+		::getrlimit(RLIMIT_FSIZE, &saved);
+		const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+		for (const char* name : {"out.tif", "out.png", "out.jpg"})
+		{
+			SCOPED_TRACE(name);
+			WriteBytes(folder.Path(name), kOldContent);
+			struct rlimit limited = saved;
+			limited.rlim_cur = 20000;
+			ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+			try
+			{
+				WriteImageFile(image, folder.Path(name));
+				ADD_FAILURE() << "write succeeded";
+			}
+			catch (const ImageFileError& error)
+			{
+				EXPECT_NE(std::string(error.what()).find(folder.Path(name) + ": write failed"), std::string::npos)
+					<< error.what();
+			}
+			::setrlimit(RLIMIT_FSIZE, &saved);
+			EXPECT_EQ(ReadBytes(folder.Path(name)), kOldContent);
+		}
+		std::signal(SIGXFSZ, previousHandler);
+		EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out.jpg", "out.png", "out.tif"}));
+	}
 
-TEST(PendingOutputFile, CommitsOnlyWhenAsked) {
-  TemporaryFolder folder;
-  WriteBytes(folder.Path("result.png"), kOldContent);
-  {
-    PendingOutputFile pending(folder.Path("result.png"));
-    EXPECT_EQ(pending.TemporaryPath().rfind(folder.Path(".result.png."), 0), 0u);
-    WriteBytes(pending.TemporaryPath(), {'n', 'e', 'w'});
-    // the run fails or is cancelled here: no Commit
-  }
-  EXPECT_EQ(ReadBytes(folder.Path("result.png")), kOldContent);
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"result.png"});
+	TEST(PendingOutputFile, CommitsOnlyWhenAsked)
+	{
+		TemporaryFolder folder;
+		WriteBytes(folder.Path("result.png"), kOldContent);
+		{
+			PendingOutputFile pending(folder.Path("result.png"));
+			EXPECT_EQ(pending.TemporaryPath().rfind(folder.Path(".result.png."), 0), 0u);
+			WriteBytes(pending.TemporaryPath(), {'n', 'e', 'w'});
+			// the run fails or is cancelled here: no Commit
+		}
+		EXPECT_EQ(ReadBytes(folder.Path("result.png")), kOldContent);
+		EXPECT_EQ(folder.Names(), std::vector<std::string>{"result.png"});
 
-  PendingOutputFile pending(folder.Path("result.png"));
-  WriteImageFileAs(PatternImage(3, 3, 1, 8), ImageFileFormat::Png, pending.TemporaryPath());
-  pending.Commit();
-  EXPECT_EQ(ReadImageFile(folder.Path("result.png")).Width(), 3);
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"result.png"});
-  EXPECT_THROW(pending.Commit(), ImageFileError);
-}
+		PendingOutputFile pending(folder.Path("result.png"));
+		WriteImageFileAs(PatternImage(3, 3, 1, 8), ImageFileFormat::Png, pending.TemporaryPath());
+		pending.Commit();
+		EXPECT_EQ(ReadImageFile(folder.Path("result.png")).Width(), 3);
+		EXPECT_EQ(folder.Names(), std::vector<std::string>{"result.png"});
+		EXPECT_THROW(pending.Commit(), ImageFileError);
+	}
 
-}  // namespace
+} // namespace

@@ -11,7 +11,7 @@ namespace
 	CFStringRef MakeString(std::string const& bytes, CFStringEncoding encoding)
 	{
 		return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(bytes.data()),
-			static_cast<CFIndex>(bytes.size()), encoding, false);
+									   static_cast<CFIndex>(bytes.size()), encoding, false);
 	}
 
 	// The string converted with a loss byte of '?'.
@@ -35,8 +35,8 @@ namespace
 
 	CFURLRef MakeURL(std::string const& path, bool isDirectory)
 	{
-		return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
-			reinterpret_cast<UInt8 const*>(path.data()), static_cast<CFIndex>(path.size()), isDirectory);
+		return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(path.data()),
+													   static_cast<CFIndex>(path.size()), isDirectory);
 	}
 }
 
@@ -122,8 +122,8 @@ TEST(CoreFoundationURLs, PathsAreNormalisedAndExtended)
 	CFURLRef const aboveRoot = CFURLCreateCopyDeletingLastPathComponent(kCFAllocatorDefault, root);
 	EXPECT_EQ("/", GetPath(aboveRoot));
 
-	for (CFTypeRef object : { CFTypeRef(folder), CFTypeRef(name), CFTypeRef(file), CFTypeRef(parent),
-		CFTypeRef(root), CFTypeRef(aboveRoot) })
+	for (CFTypeRef object : {CFTypeRef(folder), CFTypeRef(name), CFTypeRef(file), CFTypeRef(parent), CFTypeRef(root),
+							 CFTypeRef(aboveRoot)})
 		CFRelease(object);
 }
 
@@ -174,8 +174,8 @@ TEST(CoreFoundationBundles, ABundleIsAnExistingFolder)
 
 	CFURLRef const missing = MakeURL(temporary.GetPath() + "/missing.plugin", true);
 	EXPECT_EQ(nullptr, CFBundleCreate(kCFAllocatorDefault, missing));
-	for (CFTypeRef object : { CFTypeRef(folder), CFTypeRef(bundle), CFTypeRef(bundleURL), CFTypeRef(resources),
-		CFTypeRef(missing) })
+	for (CFTypeRef object :
+		 {CFTypeRef(folder), CFTypeRef(bundle), CFTypeRef(bundleURL), CFTypeRef(resources), CFTypeRef(missing)})
 		CFRelease(object);
 
 	EXPECT_NE(nullptr, CFBundleGetMainBundle());

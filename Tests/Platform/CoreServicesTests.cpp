@@ -17,8 +17,8 @@ namespace
 	{
 		std::vector<char> buffer(static_cast<std::size_t>(
 			CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1));
-		bool const converted = CFStringGetCString(string, buffer.data(), static_cast<CFIndex>(buffer.size()),
-			kCFStringEncodingUTF8);
+		bool const converted =
+			CFStringGetCString(string, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8);
 		CFRelease(string);
 		return converted ? std::string(buffer.data()) : std::string("(not convertible)");
 	}
@@ -93,8 +93,9 @@ TEST(CoreServicesFacts, SystemVersionIsTheKernelVersionBinaryCoded)
 	std::sscanf(names.release, "%u.%u.%u", &major, &minor, &patch);
 	SInt64 version = -1;
 	ASSERT_EQ(noErr, Gestalt(gestaltSystemVersion, &version));
-	EXPECT_EQ(static_cast<SInt64>((major / 10 * 16 + major % 10) << 8 | std::min(minor, 15u) << 4
-		| std::min(patch, 15u)), version);
+	EXPECT_EQ(
+		static_cast<SInt64>((major / 10 * 16 + major % 10) << 8 | std::min(minor, 15u) << 4 | std::min(patch, 15u)),
+		version);
 	EXPECT_EQ(std::string("Linux ") + names.release, TakeText(CSCopySystemNameAndRelease()));
 }
 

@@ -11,9 +11,9 @@ namespace
 	{
 		ICInstance instance = nullptr;
 		EXPECT_EQ(noErr, ICStart(&instance, MakeFourCharCode("????")));
-		unsigned char const noHint[] = { 0 };
-		OSStatus const status = ICLaunchURL(instance, noHint, address.data(), static_cast<long>(address.size()),
-			&start, &end);
+		unsigned char const noHint[] = {0};
+		OSStatus const status =
+			ICLaunchURL(instance, noHint, address.data(), static_cast<long>(address.size()), &start, &end);
 		ICStop(instance);
 		return status;
 	}
@@ -28,7 +28,7 @@ TEST(InternetConfigLaunch, TheOpenerReceivesTheAddressAsOneArgumentUnchanged)
 {
 	RecordingURLOpener opener(0);
 	std::string const address = "http://reports.example/bugreport/report.cgi?prod=Kestrane V2&msg=it's \"odd\";"
-		" $(touch x) `id` | cat & * ?";
+								" $(touch x) `id` | cat & * ?";
 	EXPECT_EQ(noErr, Launch(address));
 	EXPECT_EQ("1\n" + address + "\n", opener.GetRecord());
 }

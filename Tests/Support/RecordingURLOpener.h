@@ -22,9 +22,9 @@ public:
 	{
 		std::ofstream script(_program);
 		script << "#!/bin/sh\n"
-			<< "printf '%s\\n' \"$#\" > '" << _record << "'\n"
-			<< "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> '" << _record << "'; done\n"
-			<< "exit " << exitStatus << "\n";
+			   << "printf '%s\\n' \"$#\" > '" << _record << "'\n"
+			   << "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> '" << _record << "'; done\n"
+			   << "exit " << exitStatus << "\n";
 		script.close();
 		chmod(_program.c_str(), 0755);
 	}

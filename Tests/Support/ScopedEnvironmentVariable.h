@@ -9,8 +9,7 @@
 class ScopedEnvironmentVariable
 {
 public:
-	ScopedEnvironmentVariable(char const* name, char const* value)
-		: _name(name)
+	ScopedEnvironmentVariable(char const* name, char const* value) : _name(name)
 	{
 		char const* previous = getenv(name);
 		_hadValue = previous != nullptr;
@@ -18,10 +17,7 @@ public:
 			_previous = previous;
 		Set(value);
 	}
-	~ScopedEnvironmentVariable()
-	{
-		Set(_hadValue ? _previous.c_str() : nullptr);
-	}
+	~ScopedEnvironmentVariable() { Set(_hadValue ? _previous.c_str() : nullptr); }
 	ScopedEnvironmentVariable(ScopedEnvironmentVariable const&) = delete;
 	ScopedEnvironmentVariable& operator=(ScopedEnvironmentVariable const&) = delete;
 

@@ -4,12 +4,12 @@
 
 namespace
 {
-class XTestProductInfo : public XProductInfo
-{
-public:
-	std::string GetProductName() const override { return "Testfilter V2"; }
-	std::string GetProductVersion() const override { return "2.1.0.009"; }
-};
+	class XTestProductInfo : public XProductInfo
+	{
+	public:
+		std::string GetProductName() const override { return "Testfilter V2"; }
+		std::string GetProductVersion() const override { return "2.1.0.009"; }
+	};
 }
 
 boost::shared_ptr<XProductInfo> XProductInfo::ManufactureProductInfo()

@@ -7,7 +7,7 @@
 
 namespace
 {
-std::atomic<XDelegatedMemory::XFactory> gFactory(&XDelegatedMemory::ManufactureHeapLockableMemory);
+	std::atomic<XDelegatedMemory::XFactory> gFactory(&XDelegatedMemory::ManufactureHeapLockableMemory);
 }
 
 XLockableMemory* XDelegatedMemory::ManufactureLockableMemory(unsigned long n)
@@ -30,7 +30,9 @@ XLockableMemory* XDelegatedMemory::ManufactureHeapLockableMemory(unsigned long n
 	return new XHeapLockableMemory(n);
 }
 
-XDelegatedMemory::XScopedFactory::XScopedFactory(XFactory factory) : mPrevious(SetFactory(factory)) {}
+XDelegatedMemory::XScopedFactory::XScopedFactory(XFactory factory) : mPrevious(SetFactory(factory))
+{
+}
 
 XDelegatedMemory::XScopedFactory::~XScopedFactory()
 {

@@ -8,10 +8,12 @@
 
 namespace
 {
-unsigned long const kAlignment = 32;
+	unsigned long const kAlignment = 32;
 }
 
-XLockableMemory::~XLockableMemory() {}
+XLockableMemory::~XLockableMemory()
+{
+}
 
 XLockableMemory* XLockableMemory::ManufactureClone()
 {
@@ -63,14 +65,17 @@ void XLockableMemoryDecorator::DecrementLock()
 	GetLockableMemory().DecrementLock();
 }
 
-XSharedLockableMemory::XSharedLockableMemory() {}
-
-XSharedLockableMemory::XSharedLockableMemory(unsigned long n)
-	: mMemory(XDelegatedMemory::ManufactureLockableMemory(n))
+XSharedLockableMemory::XSharedLockableMemory()
 {
 }
 
-XSharedLockableMemory::XSharedLockableMemory(XLockableMemory* memory) : mMemory(memory) {}
+XSharedLockableMemory::XSharedLockableMemory(unsigned long n) : mMemory(XDelegatedMemory::ManufactureLockableMemory(n))
+{
+}
+
+XSharedLockableMemory::XSharedLockableMemory(XLockableMemory* memory) : mMemory(memory)
+{
+}
 
 XSharedLockableMemory::XSharedLockableMemory(XSharedLockableMemory const& other)
 	: XLockableMemoryDecorator(), mMemory(other.mMemory)
@@ -93,7 +98,9 @@ XLockableMemory& XSharedLockableMemory::GetLockableMemory() const
 	return *mMemory;
 }
 
-XMemoryLock::XMemoryLock(XLockableMemory& memory) : mMemory(memory), mAddress(memory.IncrementLock()) {}
+XMemoryLock::XMemoryLock(XLockableMemory& memory) : mMemory(memory), mAddress(memory.IncrementLock())
+{
+}
 
 XMemoryLock::XMemoryLock(XMemoryLock const& other) : mMemory(other.mMemory), mAddress(other.mMemory.IncrementLock())
 {

@@ -98,7 +98,7 @@ struct round_down
 template <class S, class D = S>
 struct pass_through
 {
-	D operator()(S const &x) const { return static_cast<D>(x); }
+	D operator()(S const& x) const { return static_cast<D>(x); }
 };
 
 template <class T = float>
@@ -137,16 +137,13 @@ class XMathVector
 
 public:
 	typedef T value_type;
-	enum
-	{
-		kDimension = N
-	};
+	enum { kDimension = N };
 
 	// Elements are left uninitialised.
 	XMathVector() {}
 
 	template <class U>
-	XMathVector(XMathVector<N, U> const &other)
+	XMathVector(XMathVector<N, U> const& other)
 	{
 		CopyVector(other, *this);
 	}
@@ -159,22 +156,22 @@ public:
 	static XMathVector Get0Vector() { return GetVectorOf(T(0)); }
 	static XMathVector Get1Vector() { return GetVectorOf(T(1)); }
 
-	XMathVector &SetElements(T x)
+	XMathVector& SetElements(T x)
 	{
 		for (int i = 0; i < N; ++i)
 			mElements[i] = x;
 		return *this;
 	}
 
-	T &operator[](int i) { return mElements[i]; }
-	T const &operator[](int i) const { return mElements[i]; }
+	T& operator[](int i) { return mElements[i]; }
+	T const& operator[](int i) const { return mElements[i]; }
 
-	XMathVector &operator+=(XMathVector const &w) { return *this = ApplyVecFunc(*this, w, std::plus<T>()); }
-	XMathVector &operator-=(XMathVector const &w) { return *this = ApplyVecFunc(*this, w, std::minus<T>()); }
-	XMathVector &operator*=(XMathVector const &w) { return *this = ApplyVecFunc(*this, w, std::multiplies<T>()); }
+	XMathVector& operator+=(XMathVector const& w) { return *this = ApplyVecFunc(*this, w, std::plus<T>()); }
+	XMathVector& operator-=(XMathVector const& w) { return *this = ApplyVecFunc(*this, w, std::minus<T>()); }
+	XMathVector& operator*=(XMathVector const& w) { return *this = ApplyVecFunc(*this, w, std::multiplies<T>()); }
 
-	bool operator==(XMathVector const &w) const;
-	bool operator!=(XMathVector const &w) const { return !(*this == w); }
+	bool operator==(XMathVector const& w) const;
+	bool operator!=(XMathVector const& w) const { return !(*this == w); }
 
 	T GetElementSum() const { return ApplyVecRedu(*this, std::plus<T>()); }
 	T GetElementProduct() const { return ApplyVecRedu(*this, std::multiplies<T>()); }
@@ -281,7 +278,7 @@ XMathVector<N, T> MakeVectorOf(T x)
 
 // Element-wise converting copy; float to int truncates toward zero.
 template <int N, class U, class T>
-void CopyVector(XMathVector<N, U> const &from, XMathVector<N, T> &to)
+void CopyVector(XMathVector<N, U> const& from, XMathVector<N, T>& to)
 {
 	for (int i = 0; i < N; ++i)
 		to[i] = static_cast<T>(from[i]);
@@ -292,7 +289,7 @@ void CopyVector(XMathVector<N, U> const &from, XMathVector<N, T> &to)
 // ---------------------------------------------------------------------------
 
 template <int N, class T, class F>
-auto ApplyVecFunc(XMathVector<N, T> const &v, F const &f) -> XMathVector<N, std::decay_t<decltype(f(v[0]))>>
+auto ApplyVecFunc(XMathVector<N, T> const& v, F const& f) -> XMathVector<N, std::decay_t<decltype(f(v[0]))>>
 {
 	XMathVector<N, std::decay_t<decltype(f(v[0]))>> r;
 	for (int i = 0; i < N; ++i)
@@ -301,8 +298,8 @@ auto ApplyVecFunc(XMathVector<N, T> const &v, F const &f) -> XMathVector<N, std:
 }
 
 template <int N, class T, class F>
-auto ApplyVecFunc(XMathVector<N, T> const &v, XMathVector<N, T> const &w, F const &f)
-    -> XMathVector<N, std::decay_t<decltype(f(v[0], w[0]))>>
+auto ApplyVecFunc(XMathVector<N, T> const& v, XMathVector<N, T> const& w, F const& f)
+	-> XMathVector<N, std::decay_t<decltype(f(v[0], w[0]))>>
 {
 	XMathVector<N, std::decay_t<decltype(f(v[0], w[0]))>> r;
 	for (int i = 0; i < N; ++i)
@@ -311,8 +308,8 @@ auto ApplyVecFunc(XMathVector<N, T> const &v, XMathVector<N, T> const &w, F cons
 }
 
 template <int N, class T, class S, class F>
-auto ApplyVecScalarFunc(XMathVector<N, T> const &v, S const &s, F const &f)
-    -> XMathVector<N, std::decay_t<decltype(f(v[0], s))>>
+auto ApplyVecScalarFunc(XMathVector<N, T> const& v, S const& s, F const& f)
+	-> XMathVector<N, std::decay_t<decltype(f(v[0], s))>>
 {
 	XMathVector<N, std::decay_t<decltype(f(v[0], s))>> r;
 	for (int i = 0; i < N; ++i)
@@ -321,7 +318,7 @@ auto ApplyVecScalarFunc(XMathVector<N, T> const &v, S const &s, F const &f)
 }
 
 template <int N, class T, class P>
-unsigned int ApplyVecPred(XMathVector<N, T> const &v, P const &p)
+unsigned int ApplyVecPred(XMathVector<N, T> const& v, P const& p)
 {
 	unsigned int mask = 0;
 	for (int i = 0; i < N; ++i)
@@ -331,7 +328,7 @@ unsigned int ApplyVecPred(XMathVector<N, T> const &v, P const &p)
 }
 
 template <int N, class T, class P>
-unsigned int ApplyVecPred(XMathVector<N, T> const &v, XMathVector<N, T> const &w, P const &p)
+unsigned int ApplyVecPred(XMathVector<N, T> const& v, XMathVector<N, T> const& w, P const& p)
 {
 	unsigned int mask = 0;
 	for (int i = 0; i < N; ++i)
@@ -341,7 +338,7 @@ unsigned int ApplyVecPred(XMathVector<N, T> const &v, XMathVector<N, T> const &w
 }
 
 template <int N, class T, class P>
-unsigned int ApplyVecPred(XMathVector<N, T> const &v, T const &s, P const &p)
+unsigned int ApplyVecPred(XMathVector<N, T> const& v, T const& s, P const& p)
 {
 	unsigned int mask = 0;
 	for (int i = 0; i < N; ++i)
@@ -352,7 +349,7 @@ unsigned int ApplyVecPred(XMathVector<N, T> const &v, T const &s, P const &p)
 
 // Left fold: r = v[0], then r = f(r, v[i]).
 template <int N, class T, class F>
-T ApplyVecRedu(XMathVector<N, T> const &v, F const &f)
+T ApplyVecRedu(XMathVector<N, T> const& v, F const& f)
 {
 	T r = v[0];
 	for (int i = 1; i < N; ++i)
@@ -362,7 +359,7 @@ T ApplyVecRedu(XMathVector<N, T> const &v, F const &f)
 
 // out[0] = v[0], out[i] = f(out[i-1], v[i]).
 template <int N, class T, class F>
-XMathVector<N, T> ApplyVecRunningRedu(XMathVector<N, T> const &v, F const &f)
+XMathVector<N, T> ApplyVecRunningRedu(XMathVector<N, T> const& v, F const& f)
 {
 	XMathVector<N, T> r;
 	r[0] = v[0];
@@ -373,7 +370,7 @@ XMathVector<N, T> ApplyVecRunningRedu(XMathVector<N, T> const &v, F const &f)
 
 // Element i is a[i] where bit i of mask is set, else b[i].
 template <int N, class T>
-XMathVector<N, T> MakeVecSelect(unsigned int mask, XMathVector<N, T> const &a, XMathVector<N, T> const &b)
+XMathVector<N, T> MakeVecSelect(unsigned int mask, XMathVector<N, T> const& a, XMathVector<N, T> const& b)
 {
 	XMathVector<N, T> r;
 	for (int i = 0; i < N; ++i)
@@ -382,13 +379,13 @@ XMathVector<N, T> MakeVecSelect(unsigned int mask, XMathVector<N, T> const &a, X
 }
 
 template <int N, class T>
-XMathVector<N, T> MakeVecSelect(unsigned int mask, XMathVector<N, T> const &a, T b)
+XMathVector<N, T> MakeVecSelect(unsigned int mask, XMathVector<N, T> const& a, T b)
 {
 	return MakeVecSelect(mask, a, XMathVector<N, T>::GetVectorOf(b));
 }
 
 template <int N, class T>
-XMathVector<N, T> MakeVecSelect(unsigned int mask, T a, XMathVector<N, T> const &b)
+XMathVector<N, T> MakeVecSelect(unsigned int mask, T a, XMathVector<N, T> const& b)
 {
 	return MakeVecSelect(mask, XMathVector<N, T>::GetVectorOf(a), b);
 }
@@ -405,85 +402,85 @@ XMathVector<N, T> MakeVecSelect(unsigned int mask, T a, T b)
 // ---------------------------------------------------------------------------
 
 template <int N, class T>
-XMathVector<N, T> operator-(XMathVector<N, T> const &v)
+XMathVector<N, T> operator-(XMathVector<N, T> const& v)
 {
 	return ApplyVecFunc(v, std::negate<T>());
 }
 
 template <int N, class T>
-XMathVector<N, T> operator+(XMathVector<N, T> const &v, XMathVector<N, T> const &w)
+XMathVector<N, T> operator+(XMathVector<N, T> const& v, XMathVector<N, T> const& w)
 {
 	return ApplyVecFunc(v, w, std::plus<T>());
 }
 template <int N, class T>
-XMathVector<N, T> operator-(XMathVector<N, T> const &v, XMathVector<N, T> const &w)
+XMathVector<N, T> operator-(XMathVector<N, T> const& v, XMathVector<N, T> const& w)
 {
 	return ApplyVecFunc(v, w, std::minus<T>());
 }
 template <int N, class T>
-XMathVector<N, T> operator*(XMathVector<N, T> const &v, XMathVector<N, T> const &w)
+XMathVector<N, T> operator*(XMathVector<N, T> const& v, XMathVector<N, T> const& w)
 {
 	return ApplyVecFunc(v, w, std::multiplies<T>());
 }
 template <int N, class T>
-XMathVector<N, T> operator/(XMathVector<N, T> const &v, XMathVector<N, T> const &w)
+XMathVector<N, T> operator/(XMathVector<N, T> const& v, XMathVector<N, T> const& w)
 {
 	return ApplyVecFunc(v, w, std::divides<T>());
 }
 
 template <int N, class T>
-XMathVector<N, T> operator*(XMathVector<N, T> const &v, T s)
+XMathVector<N, T> operator*(XMathVector<N, T> const& v, T s)
 {
 	return ApplyVecScalarFunc(v, s, std::multiplies<T>());
 }
 template <int N, class T>
-XMathVector<N, T> operator/(XMathVector<N, T> const &v, T s)
+XMathVector<N, T> operator/(XMathVector<N, T> const& v, T s)
 {
 	return ApplyVecScalarFunc(v, s, std::divides<T>());
 }
 template <int N, class T>
-XMathVector<N, T> operator+(XMathVector<N, T> const &v, T s)
+XMathVector<N, T> operator+(XMathVector<N, T> const& v, T s)
 {
 	return ApplyVecScalarFunc(v, s, std::plus<T>());
 }
 
 // Bit test: element i is 1 when v[i] & s is non-zero, else 0.
 template <int N>
-XMathVector<N, int> operator&(XMathVector<N, int> const &v, int s)
+XMathVector<N, int> operator&(XMathVector<N, int> const& v, int s)
 {
 	return ApplyVecScalarFunc(v, s, bitwise_and<int>());
 }
 
 template <int N, class T>
-XMathVector<N, T> GetMax(XMathVector<N, T> const &v, XMathVector<N, T> const &w)
+XMathVector<N, T> GetMax(XMathVector<N, T> const& v, XMathVector<N, T> const& w)
 {
 	return ApplyVecFunc(v, w, bigger<T>());
 }
 template <int N, class T>
-XMathVector<N, T> GetMin(XMathVector<N, T> const &v, XMathVector<N, T> const &w)
+XMathVector<N, T> GetMin(XMathVector<N, T> const& v, XMathVector<N, T> const& w)
 {
 	return ApplyVecFunc(v, w, smaller<T>());
 }
 
 template <int N>
-XMathVector<N, int> GetDivUp(XMathVector<N, int> const &v, XMathVector<N, int> const &w)
+XMathVector<N, int> GetDivUp(XMathVector<N, int> const& v, XMathVector<N, int> const& w)
 {
 	return ApplyVecFunc(v, w, div_up<int>());
 }
 template <int N>
-XMathVector<N, int> GetDivDown(XMathVector<N, int> const &v, XMathVector<N, int> const &w)
+XMathVector<N, int> GetDivDown(XMathVector<N, int> const& v, XMathVector<N, int> const& w)
 {
 	return ApplyVecFunc(v, w, div_down<int>());
 }
 
 template <int N>
-XMathVector<N, float> GetRoundDown(XMathVector<N, float> const &v)
+XMathVector<N, float> GetRoundDown(XMathVector<N, float> const& v)
 {
 	return ApplyVecFunc(v, round_down<float>());
 }
 
 template <int N>
-XMathVector<N, int> GetLog2OfPowerOf2(XMathVector<N, int> const &v)
+XMathVector<N, int> GetLog2OfPowerOf2(XMathVector<N, int> const& v)
 {
 	return ApplyVecFunc(v, log_2_of_power_of_2<int>());
 }
@@ -493,35 +490,35 @@ XMathVector<N, int> GetLog2OfPowerOf2(XMathVector<N, int> const &v)
 // ---------------------------------------------------------------------------
 
 template <int N, class T>
-unsigned int GetGT(XMathVector<N, T> const &v, XMathVector<N, T> const &w)
+unsigned int GetGT(XMathVector<N, T> const& v, XMathVector<N, T> const& w)
 {
 	return ApplyVecPred(v, w, std::greater<T>());
 }
 template <int N, class T>
-unsigned int GetGT(XMathVector<N, T> const &v, T s)
+unsigned int GetGT(XMathVector<N, T> const& v, T s)
 {
 	return ApplyVecPred(v, s, std::greater<T>());
 }
 template <int N, class T>
-unsigned int GetLT(XMathVector<N, T> const &v, XMathVector<N, T> const &w)
+unsigned int GetLT(XMathVector<N, T> const& v, XMathVector<N, T> const& w)
 {
 	return ApplyVecPred(v, w, std::less<T>());
 }
 template <int N, class T>
-unsigned int GetNE(XMathVector<N, T> const &v, XMathVector<N, T> const &w)
+unsigned int GetNE(XMathVector<N, T> const& v, XMathVector<N, T> const& w)
 {
 	return ApplyVecPred(v, w, std::not_equal_to<T>());
 }
 
 template <int N, class T>
-bool XMathVector<N, T>::operator==(XMathVector const &w) const
+bool XMathVector<N, T>::operator==(XMathVector const& w) const
 {
 	return GetNE(*this, w) == 0;
 }
 
 // True when every element has at most one bit set (0 passes).
 template <int N>
-bool IsPowerOf2(XMathVector<N, int> const &v)
+bool IsPowerOf2(XMathVector<N, int> const& v)
 {
 	return ApplyVecPred(v, is_power_of_2<int>()) == (1u << N) - 1;
 }
@@ -538,13 +535,13 @@ unsigned int GetAllBitsMask()
 // ---------------------------------------------------------------------------
 
 template <int N, class T>
-float GetLengthSquared(XMathVector<N, T> const &v)
+float GetLengthSquared(XMathVector<N, T> const& v)
 {
 	return static_cast<float>((v * v).GetElementSum());
 }
 
 template <int N, class T>
-float GetLength(XMathVector<N, T> const &v)
+float GetLength(XMathVector<N, T> const& v)
 {
 	return std::sqrt(GetLengthSquared(v));
 }

@@ -102,9 +102,7 @@ class XGaussianField : public XFieldFunctional<N, float>
 public:
 	XGaussianField(XMathVector<N, float> const& sigma, float a, float b)
 		: mTwiceSigmaSquared(sigma * sigma * 2.0f),
-		  mReciprocal(XMathVector<N, float>::Get1Vector() / (sigma * sigma * 2.0f)),
-		  mPeakLevel(a + b),
-		  mBaseLevel(b),
+		  mReciprocal(XMathVector<N, float>::Get1Vector() / (sigma * sigma * 2.0f)), mPeakLevel(a + b), mBaseLevel(b),
 		  mInvertedBase(1.0f + b)
 	{
 	}
@@ -155,8 +153,10 @@ void ApplyRSFunc(XRasterSpace<N, S1> const& in1, XRasterSpace<N, S2> const& in2,
 	int const s2 = in2.GetSteps()[0];
 	int const s3 = in3.GetSteps()[0];
 	int const so = out.GetSteps()[0];
-	XMathRectInt<N, int> region =
-		out.GetBounds().GetIntersection(in1.GetBounds()).GetIntersection(in2.GetBounds()).GetIntersection(in3.GetBounds());
+	XMathRectInt<N, int> region = out.GetBounds()
+									  .GetIntersection(in1.GetBounds())
+									  .GetIntersection(in2.GetBounds())
+									  .GetIntersection(in3.GetBounds());
 	XForEachRasterRow(region, [&](XMathVector<N, int> const& cell, int e) {
 		S1 const* a = in1.GetAddressOfCell(cell);
 		S2 const* b = in2.GetAddressOfCell(cell);
@@ -300,23 +300,23 @@ void CopyWithNormalisationAndRounding(XRasterSpace<N, S> const& in, XRasterSpace
 }
 
 // The copies of the common sample types are compiled once, in the raster library.
-#define XRASTER_COPY_INSTANCE(EXTERN, N, S, D)                                                              \
-	EXTERN template void CopyWithNormalisation<N, S, D>(XRasterSpace<N, S> const&, XRasterSpace<N, D> const&); \
-	EXTERN template void CopyWithNormalisationAndRounding<N, S, D>(XRasterSpace<N, S> const&,                 \
+#define XRASTER_COPY_INSTANCE(EXTERN, N, S, D)                                                                         \
+	EXTERN template void CopyWithNormalisation<N, S, D>(XRasterSpace<N, S> const&, XRasterSpace<N, D> const&);         \
+	EXTERN template void CopyWithNormalisationAndRounding<N, S, D>(XRasterSpace<N, S> const&,                          \
 																   XRasterSpace<N, D> const&);
-#define XRASTER_COPY_INSTANCES(EXTERN, N)                                                       \
-	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned char, float)                                      \
-	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned short, float)                                     \
-	XRASTER_COPY_INSTANCE(EXTERN, N, float, unsigned char)                                      \
-	XRASTER_COPY_INSTANCE(EXTERN, N, float, unsigned short)                                     \
-	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned char, unsigned short)                             \
-	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned short, unsigned char)                             \
-	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned char, unsigned char)                              \
-	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned short, unsigned short)                            \
-	EXTERN template void CopyWithNormalisationAndClamping<N, unsigned char>(XRasterSpace<N, float> const&, \
-																			XRasterSpace<N, unsigned char> const&); \
-	EXTERN template void CopyWithNormalisationAndClamping<N, unsigned short>(                  \
-		XRasterSpace<N, float> const&, XRasterSpace<N, unsigned short> const&);
+#define XRASTER_COPY_INSTANCES(EXTERN, N)                                                                              \
+	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned char, float)                                                             \
+	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned short, float)                                                            \
+	XRASTER_COPY_INSTANCE(EXTERN, N, float, unsigned char)                                                             \
+	XRASTER_COPY_INSTANCE(EXTERN, N, float, unsigned short)                                                            \
+	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned char, unsigned short)                                                    \
+	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned short, unsigned char)                                                    \
+	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned char, unsigned char)                                                     \
+	XRASTER_COPY_INSTANCE(EXTERN, N, unsigned short, unsigned short)                                                   \
+	EXTERN template void CopyWithNormalisationAndClamping<N, unsigned char>(XRasterSpace<N, float> const&,             \
+																			XRasterSpace<N, unsigned char> const&);    \
+	EXTERN template void CopyWithNormalisationAndClamping<N, unsigned short>(XRasterSpace<N, float> const&,            \
+																			 XRasterSpace<N, unsigned short> const&);
 
 XRASTER_COPY_INSTANCES(extern, 2)
 XRASTER_COPY_INSTANCES(extern, 3)

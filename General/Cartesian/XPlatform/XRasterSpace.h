@@ -39,8 +39,7 @@ public:
 	// Null origin, zero steps, empty bounds at the origin.
 	XRasterSpace() : mOrigin(nullptr), mSteps(Vector::Get0Vector()), mBounds(Bounds::Get0Rect()) {}
 
-	XRasterSpace(Bounds const& bounds, Vector const& steps, T* origin)
-		: mOrigin(origin), mSteps(steps), mBounds(bounds)
+	XRasterSpace(Bounds const& bounds, Vector const& steps, T* origin) : mOrigin(origin), mSteps(steps), mBounds(bounds)
 	{
 	}
 
@@ -171,7 +170,7 @@ XRasterSpace<N, T> MakeRasterSpaceFromBoundsStepsAndOrigin(XMathRectInt<N, int> 
 // The given steps, the left cell at address.
 template <int N, class T>
 XRasterSpace<N, T> MakeRasterSpaceFromBoundsStepsAndLeftCellPointer(XMathRectInt<N, int> const& bounds,
-																	 XMathVector<N, int> const& steps, T* address)
+																	XMathVector<N, int> const& steps, T* address)
 {
 	XRasterSpace<N, T> view(bounds, steps, nullptr);
 	view.SetAddressOfLeftCell(address);

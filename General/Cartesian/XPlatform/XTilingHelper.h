@@ -112,7 +112,8 @@ void ApplyFunctionToAllMirrorsOfOriginTile(Functor&& functor, XTilingHelper<N> c
 		Vector const odd = MakeVecSelect(mirrored, t & 1, Vector::Get0Vector());
 		unsigned int const mask = GetGT(odd, 0);
 		XMathRectInt<N, int> const even = tiler.GetCellsUnderTile(t - odd);
-		functor(area.GetIntersection(tile).GetMirrorAboutCell(mask, tile.GetLeftCell()).GetReposition(even.GetLeftCell()));
+		functor(
+			area.GetIntersection(tile).GetMirrorAboutCell(mask, tile.GetLeftCell()).GetReposition(even.GetLeftCell()));
 	}
 }
 

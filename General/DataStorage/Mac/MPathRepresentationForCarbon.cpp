@@ -12,23 +12,21 @@ namespace
 
 	MSharedCFRef<CFURLRef> AppendComponent(CFURLRef url, std::string const& component, bool isDirectory)
 	{
-		return MakeCFRefTakingOwnership(CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, url,
-			MakeCFStringFromFileSystemPath(component).Get(), isDirectory));
+		return MakeCFRefTakingOwnership(CFURLCreateCopyAppendingPathComponent(
+			kCFAllocatorDefault, url, MakeCFStringFromFileSystemPath(component).Get(), isDirectory));
 	}
 }
 
-MPathRepresentationForCarbon::MPathRepresentationForCarbon(MSharedCFRef<CFURLRef> const& folder)
-	: _folder(folder)
+MPathRepresentationForCarbon::MPathRepresentationForCarbon(MSharedCFRef<CFURLRef> const& folder) : _folder(folder)
 {
 }
 
-MPathRepresentationForCarbon::MPathRepresentationForCarbon(CFURLRef folder)
-	: _folder(folder)
+MPathRepresentationForCarbon::MPathRepresentationForCarbon(CFURLRef folder) : _folder(folder)
 {
 }
 
-boost::shared_ptr<MPathRepresentationForCarbon> MPathRepresentationForCarbon::ManufactureForURLRef(
-	MSharedCFRef<CFURLRef> const& folder)
+boost::shared_ptr<MPathRepresentationForCarbon>
+MPathRepresentationForCarbon::ManufactureForURLRef(MSharedCFRef<CFURLRef> const& folder)
 {
 	return boost::shared_ptr<MPathRepresentationForCarbon>(new MPathRepresentationForCarbon(folder));
 }
@@ -75,8 +73,8 @@ boost::shared_ptr<XPathRepresentation> MPathRepresentationForCarbon::GetParentFo
 	return ManufactureForURLRef(CFURLCreateCopyDeletingLastPathComponent(kCFAllocatorDefault, _folder.Get()));
 }
 
-boost::shared_ptr<XPathRepresentation> MPathRepresentationForCarbon::GetWithPathComponentsAppended(
-	std::vector<std::string> const& components) const
+boost::shared_ptr<XPathRepresentation>
+MPathRepresentationForCarbon::GetWithPathComponentsAppended(std::vector<std::string> const& components) const
 {
 	boost::shared_ptr<MPathRepresentationForCarbon> path = GetClone();
 	for (std::string const& component : components)
@@ -105,13 +103,12 @@ bool MPathRepresentationForCarbon::FileExists() const
 std::string MPathRepresentationForCarbon::GetFullPathForSTDIOFunction() const
 {
 	return UseHFSRatherThanPOSIXForSTDIOFunctions() ? GetFullPathInHFSRepresentation()
-		: GetFullPathInPOSIXRepresentation();
+													: GetFullPathInPOSIXRepresentation();
 }
 
 std::string MPathRepresentationForCarbon::GetFolderForSTDIOFunction() const
 {
-	return UseHFSRatherThanPOSIXForSTDIOFunctions() ? GetFolderInHFSRepresentation()
-		: GetFolderInPOSIXRepresentation();
+	return UseHFSRatherThanPOSIXForSTDIOFunctions() ? GetFolderInHFSRepresentation() : GetFolderInPOSIXRepresentation();
 }
 
 MSharedCFRef<CFURLRef> MPathRepresentationForCarbon::GetURLForFullPath() const
@@ -120,8 +117,8 @@ MSharedCFRef<CFURLRef> MPathRepresentationForCarbon::GetURLForFullPath() const
 	return AppendComponent(_folder.Get(), *GetFilesName(), false);
 }
 
-boost::shared_ptr<MPathRepresentationForCarbon> MPathRepresentationForCarbon::GetWithPathComponentAppended(
-	std::string const& component) const
+boost::shared_ptr<MPathRepresentationForCarbon>
+MPathRepresentationForCarbon::GetWithPathComponentAppended(std::string const& component) const
 {
 	return ManufactureForURLRef(AppendComponent(_folder.Get(), component, true));
 }

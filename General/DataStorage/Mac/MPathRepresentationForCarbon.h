@@ -25,8 +25,8 @@ public:
 	std::string GetFolderInHFSRepresentation() const override;
 	std::string GetFolderInPOSIXRepresentation() const override;
 	boost::shared_ptr<XPathRepresentation> GetParentFolder() const override;
-	boost::shared_ptr<XPathRepresentation> GetWithPathComponentsAppended(
-		std::vector<std::string> const& components) const override;
+	boost::shared_ptr<XPathRepresentation>
+	GetWithPathComponentsAppended(std::vector<std::string> const& components) const override;
 	void CreateFolderIfMissing() const override;
 	bool FolderExists() const override;
 	bool FileExists() const override;

@@ -8,8 +8,7 @@
 
 // The value types of a data holder. The numbers select how each value is read
 // and written in the settings files; no other code is valid.
-enum XTypeCode
-{
+enum XTypeCode {
 	kTypeCodeUInt32 = 1,
 	kTypeCodeSInt32 = 2,
 	kTypeCodeDouble = 3,
@@ -102,42 +101,78 @@ void DispatchOnTypeCode(int code, Function&& function)
 {
 	switch (code)
 	{
-	case kTypeCodeUInt32:
-		function(XValueType<std::uint32_t>());
-		break;
-	case kTypeCodeSInt32:
-		function(XValueType<std::int32_t>());
-		break;
-	case kTypeCodeDouble:
-		function(XValueType<double>());
-		break;
-	case kTypeCodeFloat:
-		function(XValueType<float>());
-		break;
-	case kTypeCodeString:
-		function(XValueType<std::string>());
-		break;
-	case kTypeCodeBoolean:
-		function(XValueType<bool>());
-		break;
-	default:
-		ThrowUnsupportedTypeCode();
+		case kTypeCodeUInt32:
+			function(XValueType<std::uint32_t>());
+			break;
+		case kTypeCodeSInt32:
+			function(XValueType<std::int32_t>());
+			break;
+		case kTypeCodeDouble:
+			function(XValueType<double>());
+			break;
+		case kTypeCodeFloat:
+			function(XValueType<float>());
+			break;
+		case kTypeCodeString:
+			function(XValueType<std::string>());
+			break;
+		case kTypeCodeBoolean:
+			function(XValueType<bool>());
+			break;
+		default:
+			ThrowUnsupportedTypeCode();
 	}
 }
 
 // The getter and setter of a holder for a value type, chosen by the value's type.
-inline void GetTypedValue(XDataHolder const& holder, int key, std::uint32_t& value) { value = holder.GetUInt32(key); }
-inline void GetTypedValue(XDataHolder const& holder, int key, std::int32_t& value) { value = holder.GetSInt32(key); }
-inline void GetTypedValue(XDataHolder const& holder, int key, double& value) { value = holder.GetDouble(key); }
-inline void GetTypedValue(XDataHolder const& holder, int key, float& value) { value = holder.GetFloat(key); }
-inline void GetTypedValue(XDataHolder const& holder, int key, std::string& value) { value = holder.GetString(key); }
-inline void GetTypedValue(XDataHolder const& holder, int key, bool& value) { value = holder.GetBoolean(key); }
-inline void SetTypedValue(XDataHolder& holder, int key, std::uint32_t const& value) { holder.SetUInt32(key, value); }
-inline void SetTypedValue(XDataHolder& holder, int key, std::int32_t const& value) { holder.SetSInt32(key, value); }
-inline void SetTypedValue(XDataHolder& holder, int key, double const& value) { holder.SetDouble(key, value); }
-inline void SetTypedValue(XDataHolder& holder, int key, float const& value) { holder.SetFloat(key, value); }
-inline void SetTypedValue(XDataHolder& holder, int key, std::string const& value) { holder.SetString(key, value); }
-inline void SetTypedValue(XDataHolder& holder, int key, bool const& value) { holder.SetBoolean(key, value); }
+inline void GetTypedValue(XDataHolder const& holder, int key, std::uint32_t& value)
+{
+	value = holder.GetUInt32(key);
+}
+inline void GetTypedValue(XDataHolder const& holder, int key, std::int32_t& value)
+{
+	value = holder.GetSInt32(key);
+}
+inline void GetTypedValue(XDataHolder const& holder, int key, double& value)
+{
+	value = holder.GetDouble(key);
+}
+inline void GetTypedValue(XDataHolder const& holder, int key, float& value)
+{
+	value = holder.GetFloat(key);
+}
+inline void GetTypedValue(XDataHolder const& holder, int key, std::string& value)
+{
+	value = holder.GetString(key);
+}
+inline void GetTypedValue(XDataHolder const& holder, int key, bool& value)
+{
+	value = holder.GetBoolean(key);
+}
+inline void SetTypedValue(XDataHolder& holder, int key, std::uint32_t const& value)
+{
+	holder.SetUInt32(key, value);
+}
+inline void SetTypedValue(XDataHolder& holder, int key, std::int32_t const& value)
+{
+	holder.SetSInt32(key, value);
+}
+inline void SetTypedValue(XDataHolder& holder, int key, double const& value)
+{
+	holder.SetDouble(key, value);
+}
+inline void SetTypedValue(XDataHolder& holder, int key, float const& value)
+{
+	holder.SetFloat(key, value);
+}
+inline void SetTypedValue(XDataHolder& holder, int key, std::string const& value)
+{
+	holder.SetString(key, value);
+}
+inline void SetTypedValue(XDataHolder& holder, int key, bool const& value)
+{
+	holder.SetBoolean(key, value);
+}
 
 // Sets every value of the source in the destination, with its type, in place
 // of what the destination held under that key.

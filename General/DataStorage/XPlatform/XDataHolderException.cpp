@@ -2,8 +2,7 @@
 
 #include <climits>
 
-XDataHolderException::XDataHolderException(unsigned int code)
-	: _code(code)
+XDataHolderException::XDataHolderException(unsigned int code) : _code(code)
 {
 }
 

@@ -134,8 +134,7 @@ void XDataHolderUsingMap::InsertInMap(int key, boost::any const& value)
 	_storage[key] = value;
 }
 
-XDataHolderUsingMapSchema::XDataHolderUsingMapSchema(XDataHolderUsingMap const& holder)
-	: _holder(holder)
+XDataHolderUsingMapSchema::XDataHolderUsingMapSchema(XDataHolderUsingMap const& holder) : _holder(holder)
 {
 }
 

@@ -65,7 +65,7 @@ class XDataHolderUsingMapSchemaIterator : public XSchemaIterator
 {
 public:
 	XDataHolderUsingMapSchemaIterator(XDataHolderUsingMap::XStorageMap::const_iterator begin,
-		XDataHolderUsingMap::XStorageMap::const_iterator end);
+									  XDataHolderUsingMap::XStorageMap::const_iterator end);
 
 	int GetKey() const override;
 	XTypeCode GetTypeCode() const override;

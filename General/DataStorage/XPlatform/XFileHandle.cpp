@@ -80,12 +80,30 @@ namespace
 		return text;
 	}
 
-	void WriteValue(std::ostream& stream, std::uint32_t value) { stream << value; }
-	void WriteValue(std::ostream& stream, std::int32_t value) { stream << value; }
-	void WriteValue(std::ostream& stream, double value) { stream << value; }
-	void WriteValue(std::ostream& stream, float value) { stream << value; }
-	void WriteValue(std::ostream& stream, bool value) { stream << (value ? 1 : 0); }
-	void WriteValue(std::ostream& stream, std::string const& value) { stream << WithoutLineBreaks(value); }
+	void WriteValue(std::ostream& stream, std::uint32_t value)
+	{
+		stream << value;
+	}
+	void WriteValue(std::ostream& stream, std::int32_t value)
+	{
+		stream << value;
+	}
+	void WriteValue(std::ostream& stream, double value)
+	{
+		stream << value;
+	}
+	void WriteValue(std::ostream& stream, float value)
+	{
+		stream << value;
+	}
+	void WriteValue(std::ostream& stream, bool value)
+	{
+		stream << (value ? 1 : 0);
+	}
+	void WriteValue(std::ostream& stream, std::string const& value)
+	{
+		stream << WithoutLineBreaks(value);
+	}
 
 	std::string MakeTemporaryFile(std::string const& path)
 	{
@@ -148,8 +166,8 @@ bool XFileHandle::CommitChanges()
 	_stream->flush();
 	bool const written = !_stream->fail();
 	_stream->close();
-	if (!written || _stream->fail() || !SyncToDisk(_temporaryPath)
-		|| std::rename(_temporaryPath.c_str(), _path.c_str()) != 0)
+	if (!written || _stream->fail() || !SyncToDisk(_temporaryPath) ||
+		std::rename(_temporaryPath.c_str(), _path.c_str()) != 0)
 	{
 		Discard();
 		return false;
@@ -185,8 +203,7 @@ std::pair<int, T> XFileHandle::ReadIndexAndValue() const
 	std::string line;
 	std::string valueText;
 	std::pair<int, T> keyAndValue(0, T());
-	if (!ReadLine(line) || !SplitLine(line, keyAndValue.first, valueText)
-		|| !ParseValue(valueText, keyAndValue.second))
+	if (!ReadLine(line) || !SplitLine(line, keyAndValue.first, valueText) || !ParseValue(valueText, keyAndValue.second))
 		XTHROW_WITH_FILE_AND_LINE(XFileIOException(1));
 	return keyAndValue;
 }

@@ -1,7 +1,6 @@
 #include "XFileIOException.h"
 
-XFileIOException::XFileIOException(unsigned int code)
-	: _code(code)
+XFileIOException::XFileIOException(unsigned int code) : _code(code)
 {
 }
 
@@ -25,5 +24,5 @@ void XFileIOException::MyStringMapInitialiser(XStringMap& map)
 {
 	map.SetDefaultString("there was a file I/O error");
 	map.Add(1, "stored settings were found to be corrupted. Some of your saved settings may have been lost. "
-		"The corrupted information will be reset");
+			   "The corrupted information will be reset");
 }

@@ -28,8 +28,8 @@ void XPathRepresentation::SetFileName(std::string const& name)
 	_fileName.reset(new std::string(name));
 }
 
-boost::shared_ptr<XPathRepresentation> XPathRepresentation::GetWithPathAppendedWhereSeparatorIs(
-	std::string const& path, char separator) const
+boost::shared_ptr<XPathRepresentation> XPathRepresentation::GetWithPathAppendedWhereSeparatorIs(std::string const& path,
+																								char separator) const
 {
 	return GetWithPathComponentsAppended(SplitInToComponentsWithSeparator(path, separator));
 }
@@ -39,52 +39,56 @@ boost::shared_ptr<XPathRepresentation> XPathRepresentation::GetWithPOSIXPathAppe
 	return GetWithPathAppendedWhereSeparatorIs(path, '/');
 }
 
-boost::shared_ptr<XPathRepresentation> XPathRepresentation::ManufactureAtRecognizedLocation(
-	XRecognizedSpecialLocations location)
+boost::shared_ptr<XPathRepresentation>
+XPathRepresentation::ManufactureAtRecognizedLocation(XRecognizedSpecialLocations location)
 {
 	XASSERT(location >= kHomeFolder && location <= kBundleResourcesFolder);
 	std::string const company = GetCompanyFolderName();
 	switch (location)
 	{
-	case kPreferencesFolder:
-		return GetPreferencesDirectoryForPlatform();
-	case kCommonSettingsFolder:
-		return GetPreferencesDirectoryForPlatform()->GetWithPOSIXPathAppended(
-			company + "/" + GetSharedSettingsFolderName());
-	case kProductSettingsFolder:
-		return GetPreferencesDirectoryForPlatform()->GetWithPOSIXPathAppended(
-			company + "/" + GetProductSettingsFolderName());
-	case kMakerSettingsFolder:
-		return GetPreferencesDirectoryForPlatform()->GetWithPOSIXPathAppended(company);
-	case kBundleFolder:
-		return GetApplicationDirectoryForPlatform();
-	case kBundleResourcesFolder:
-		return GetApplicationResourcesDirectoryForPlatform();
-	default:
-		return GetHomeDirectoryForPlatform();
+		case kPreferencesFolder:
+			return GetPreferencesDirectoryForPlatform();
+		case kCommonSettingsFolder:
+			return GetPreferencesDirectoryForPlatform()->GetWithPOSIXPathAppended(company + "/" +
+																				  GetSharedSettingsFolderName());
+		case kProductSettingsFolder:
+			return GetPreferencesDirectoryForPlatform()->GetWithPOSIXPathAppended(company + "/" +
+																				  GetProductSettingsFolderName());
+		case kMakerSettingsFolder:
+			return GetPreferencesDirectoryForPlatform()->GetWithPOSIXPathAppended(company);
+		case kBundleFolder:
+			return GetApplicationDirectoryForPlatform();
+		case kBundleResourcesFolder:
+			return GetApplicationResourcesDirectoryForPlatform();
+		default:
+			return GetHomeDirectoryForPlatform();
 	}
 }
 
-boost::shared_ptr<XPathRepresentation> XPathRepresentation::ManufactureAtRecognizedLocationWithFileName(
-	XRecognizedSpecialLocations location, std::string const& fileName)
+boost::shared_ptr<XPathRepresentation>
+XPathRepresentation::ManufactureAtRecognizedLocationWithFileName(XRecognizedSpecialLocations location,
+																 std::string const& fileName)
 {
 	return ManufactureAtRecognizedLocationWithPOSIXPathAndFileName(location, std::string(), fileName);
 }
 
-boost::shared_ptr<XPathRepresentation> XPathRepresentation::ManufactureForWriteAtRecognizedLocationWithFileName(
-	XRecognizedSpecialLocations location, std::string const& fileName)
+boost::shared_ptr<XPathRepresentation>
+XPathRepresentation::ManufactureForWriteAtRecognizedLocationWithFileName(XRecognizedSpecialLocations location,
+																		 std::string const& fileName)
 {
 	return ManufactureForWriteAtRecognizedLocationWithPOSIXPartAndFileName(location, std::string(), fileName);
 }
 
-boost::shared_ptr<XPathRepresentation> XPathRepresentation::ManufactureForReadAtRecognizedLocationWithFileName(
-	XRecognizedSpecialLocations location, std::string const& fileName)
+boost::shared_ptr<XPathRepresentation>
+XPathRepresentation::ManufactureForReadAtRecognizedLocationWithFileName(XRecognizedSpecialLocations location,
+																		std::string const& fileName)
 {
 	return ManufactureForReadAtRecognizedLocationWithPOSIXPartAndFileName(location, std::string(), fileName);
 }
 
-boost::shared_ptr<XPathRepresentation> XPathRepresentation::ManufactureAtRecognizedLocationWithPOSIXPath(
-	XRecognizedSpecialLocations location, std::string const& relativePath)
+boost::shared_ptr<XPathRepresentation>
+XPathRepresentation::ManufactureAtRecognizedLocationWithPOSIXPath(XRecognizedSpecialLocations location,
+																  std::string const& relativePath)
 {
 	return ManufactureAtRecognizedLocation(location)->GetWithPOSIXPathAppended(relativePath);
 }
@@ -92,8 +96,8 @@ boost::shared_ptr<XPathRepresentation> XPathRepresentation::ManufactureAtRecogni
 boost::shared_ptr<XPathRepresentation> XPathRepresentation::ManufactureAtRecognizedLocationWithPOSIXPathAndFileName(
 	XRecognizedSpecialLocations location, std::string const& relativePath, std::string const& fileName)
 {
-	boost::shared_ptr<XPathRepresentation> const path
-		= ManufactureAtRecognizedLocationWithPOSIXPath(location, relativePath);
+	boost::shared_ptr<XPathRepresentation> const path =
+		ManufactureAtRecognizedLocationWithPOSIXPath(location, relativePath);
 	path->SetFileName(fileName);
 	return path;
 }
@@ -102,8 +106,8 @@ boost::shared_ptr<XPathRepresentation>
 XPathRepresentation::ManufactureForWriteAtRecognizedLocationWithPOSIXPartAndFileName(
 	XRecognizedSpecialLocations location, std::string const& relativePath, std::string const& fileName)
 {
-	boost::shared_ptr<XPathRepresentation> const path
-		= ManufactureAtRecognizedLocationWithPOSIXPathAndFileName(location, relativePath, fileName);
+	boost::shared_ptr<XPathRepresentation> const path =
+		ManufactureAtRecognizedLocationWithPOSIXPathAndFileName(location, relativePath, fileName);
 	path->CreateFolderIfMissing();
 	return path;
 }
@@ -112,8 +116,8 @@ boost::shared_ptr<XPathRepresentation>
 XPathRepresentation::ManufactureForReadAtRecognizedLocationWithPOSIXPartAndFileName(
 	XRecognizedSpecialLocations location, std::string const& relativePath, std::string const& fileName)
 {
-	boost::shared_ptr<XPathRepresentation> const path
-		= ManufactureAtRecognizedLocationWithPOSIXPathAndFileName(location, relativePath, fileName);
+	boost::shared_ptr<XPathRepresentation> const path =
+		ManufactureAtRecognizedLocationWithPOSIXPathAndFileName(location, relativePath, fileName);
 	return path->FileExists() ? path : boost::shared_ptr<XPathRepresentation>();
 }
 
@@ -128,8 +132,7 @@ boost::shared_ptr<XPathRepresentation> XPathRepresentation::GetApplicationResour
 	return GetApplicationDirectoryForPlatform()->GetWithPOSIXPathAppended("Contents/Resources");
 }
 
-std::vector<std::string> XPathRepresentation::SplitInToComponentsWithSeparator(std::string const& path,
-	char separator)
+std::vector<std::string> XPathRepresentation::SplitInToComponentsWithSeparator(std::string const& path, char separator)
 {
 	std::vector<std::string> components;
 	std::string::size_type at = 0;

@@ -12,15 +12,14 @@
 class XPathRepresentation
 {
 public:
-	enum XRecognizedSpecialLocations
-	{
-		kHomeFolder = 0,             // not supported: a failed assertion
-		kPreferencesFolder = 1,      // the user's preferences folder, never created by reading
-		kCommonSettingsFolder = 2,   // preferences/"Wendale V2"/"Common"
-		kProductSettingsFolder = 3,  // preferences/"Wendale V2"/<product name>
-		kMakerSettingsFolder = 4,    // preferences/"Wendale V2"
-		kBundleFolder = 5,           // the plug-in bundle's own folder
-		kBundleResourcesFolder = 6   // the bundle folder/"Contents"/"Resources"
+	enum XRecognizedSpecialLocations {
+		kHomeFolder = 0, // not supported: a failed assertion
+		kPreferencesFolder = 1, // the user's preferences folder, never created by reading
+		kCommonSettingsFolder = 2, // preferences/"Wendale V2"/"Common"
+		kProductSettingsFolder = 3, // preferences/"Wendale V2"/<product name>
+		kMakerSettingsFolder = 4, // preferences/"Wendale V2"
+		kBundleFolder = 5, // the plug-in bundle's own folder
+		kBundleResourcesFolder = 6 // the bundle folder/"Contents"/"Resources"
 	};
 
 	virtual ~XPathRepresentation() = default;
@@ -34,8 +33,8 @@ public:
 	// The folder that holds this folder, without a file name.
 	virtual boost::shared_ptr<XPathRepresentation> GetParentFolder() const = 0;
 	// This folder with each component appended as a sub-folder, without a file name.
-	virtual boost::shared_ptr<XPathRepresentation> GetWithPathComponentsAppended(
-		std::vector<std::string> const& components) const = 0;
+	virtual boost::shared_ptr<XPathRepresentation>
+	GetWithPathComponentsAppended(std::vector<std::string> const& components) const = 0;
 	// Makes the folder and its missing parents; a failure shows later, when a
 	// file in it cannot be opened.
 	virtual void CreateFolderIfMissing() const = 0;
@@ -51,21 +50,22 @@ public:
 	void SetFileName(std::string const& name);
 	// The path's components, split at the separator, appended as sub-folders.
 	boost::shared_ptr<XPathRepresentation> GetWithPathAppendedWhereSeparatorIs(std::string const& path,
-		char separator) const;
+																			   char separator) const;
 	boost::shared_ptr<XPathRepresentation> GetWithPOSIXPathAppended(std::string const& path) const;
 
-	static boost::shared_ptr<XPathRepresentation> ManufactureAtRecognizedLocation(
-		XRecognizedSpecialLocations location);
-	static boost::shared_ptr<XPathRepresentation> ManufactureAtRecognizedLocationWithFileName(
-		XRecognizedSpecialLocations location, std::string const& fileName);
+	static boost::shared_ptr<XPathRepresentation> ManufactureAtRecognizedLocation(XRecognizedSpecialLocations location);
+	static boost::shared_ptr<XPathRepresentation>
+	ManufactureAtRecognizedLocationWithFileName(XRecognizedSpecialLocations location, std::string const& fileName);
 	// Creates the location's missing folders first.
-	static boost::shared_ptr<XPathRepresentation> ManufactureForWriteAtRecognizedLocationWithFileName(
-		XRecognizedSpecialLocations location, std::string const& fileName);
+	static boost::shared_ptr<XPathRepresentation>
+	ManufactureForWriteAtRecognizedLocationWithFileName(XRecognizedSpecialLocations location,
+														std::string const& fileName);
 	// An empty pointer when the file does not exist; creates nothing.
-	static boost::shared_ptr<XPathRepresentation> ManufactureForReadAtRecognizedLocationWithFileName(
-		XRecognizedSpecialLocations location, std::string const& fileName);
-	static boost::shared_ptr<XPathRepresentation> ManufactureAtRecognizedLocationWithPOSIXPath(
-		XRecognizedSpecialLocations location, std::string const& relativePath);
+	static boost::shared_ptr<XPathRepresentation>
+	ManufactureForReadAtRecognizedLocationWithFileName(XRecognizedSpecialLocations location,
+													   std::string const& fileName);
+	static boost::shared_ptr<XPathRepresentation>
+	ManufactureAtRecognizedLocationWithPOSIXPath(XRecognizedSpecialLocations location, std::string const& relativePath);
 	static boost::shared_ptr<XPathRepresentation> ManufactureAtRecognizedLocationWithPOSIXPathAndFileName(
 		XRecognizedSpecialLocations location, std::string const& relativePath, std::string const& fileName);
 	static boost::shared_ptr<XPathRepresentation> ManufactureForWriteAtRecognizedLocationWithPOSIXPartAndFileName(

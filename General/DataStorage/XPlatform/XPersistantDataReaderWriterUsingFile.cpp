@@ -4,8 +4,8 @@
 
 #include "XException.h"
 
-XPersistantDataReaderWriterUsingFile::XPersistantDataReaderWriterUsingFile(std::string const& fileName,
-	XPathRepresentation::XRecognizedSpecialLocations location)
+XPersistantDataReaderWriterUsingFile::XPersistantDataReaderWriterUsingFile(
+	std::string const& fileName, XPathRepresentation::XRecognizedSpecialLocations location)
 	: _fileName(fileName), _location(location)
 {
 }
@@ -15,11 +15,10 @@ XPathRepresentation::XRecognizedSpecialLocations XPersistantDataReaderWriterUsin
 	return _location;
 }
 
-boost::shared_ptr<XPathRepresentation> XPersistantDataReaderWriterUsingFile::GetPathRepresentation(
-	bool forWrite) const
+boost::shared_ptr<XPathRepresentation> XPersistantDataReaderWriterUsingFile::GetPathRepresentation(bool forWrite) const
 {
 	return forWrite ? XPathRepresentation::ManufactureForWriteAtRecognizedLocationWithFileName(_location, _fileName)
-		: XPathRepresentation::ManufactureForReadAtRecognizedLocationWithFileName(_location, _fileName);
+					: XPathRepresentation::ManufactureForReadAtRecognizedLocationWithFileName(_location, _fileName);
 }
 
 bool XPersistantDataReaderWriterUsingFile::IsInStorage() const
@@ -35,7 +34,7 @@ bool XPersistantDataReaderWriterUsingFile::IsInStorage() const
 }
 
 bool XPersistantDataReaderWriterUsingFile::IsInStorage(std::string const& fileName,
-	XPathRepresentation::XRecognizedSpecialLocations location)
+													   XPathRepresentation::XRecognizedSpecialLocations location)
 {
 	XPersistantDataReaderWriterUsingFile const file(fileName, location);
 	if (!file.IsInStorage())
@@ -64,8 +63,8 @@ bool XPersistantDataReaderWriterUsingFile::SaveToStorage(boost::shared_ptr<XData
 	return handle.CommitChanges();
 }
 
-boost::shared_ptr<XDataHolder> XPersistantDataReaderWriterUsingFile::LoadFromStorage(
-	boost::shared_ptr<XDataHolderSchema> schema) const
+boost::shared_ptr<XDataHolder>
+XPersistantDataReaderWriterUsingFile::LoadFromStorage(boost::shared_ptr<XDataHolderSchema> schema) const
 {
 	XASSERT(schema);
 	boost::shared_ptr<XPathRepresentation> path;
@@ -102,14 +101,14 @@ boost::shared_ptr<XDataHolder> XPersistantDataReaderWriterUsingFile::LoadFromSto
 	return holder;
 }
 
-boost::shared_ptr<XDataHolder> XPersistantDataReaderWriterUsingFile::LoadFromStorage(
-	boost::shared_ptr<XDataHolder> holder) const
+boost::shared_ptr<XDataHolder>
+XPersistantDataReaderWriterUsingFile::LoadFromStorage(boost::shared_ptr<XDataHolder> holder) const
 {
 	XASSERT(holder);
 	// The file's own values, whatever a derived storage adds to the schema
 	// form; the schema is a view of the holder, which the argument keeps alive.
-	boost::shared_ptr<XDataHolder> const stored
-		= XPersistantDataReaderWriterUsingFile::LoadFromStorage(holder->GetSchema());
+	boost::shared_ptr<XDataHolder> const stored =
+		XPersistantDataReaderWriterUsingFile::LoadFromStorage(holder->GetSchema());
 	if (!stored)
 		return stored;
 	boost::shared_ptr<XDataHolder> const result = holder->GetClone();
@@ -117,8 +116,8 @@ boost::shared_ptr<XDataHolder> XPersistantDataReaderWriterUsingFile::LoadFromSto
 	return result;
 }
 
-void XPersistantDataReaderWriterUsingFile::SetInFileSystemBasedOnTypeEnum(XTypeCode code, int key,
-	XFileHandle& handle, XDataHolder const& holder) const
+void XPersistantDataReaderWriterUsingFile::SetInFileSystemBasedOnTypeEnum(XTypeCode code, int key, XFileHandle& handle,
+																		  XDataHolder const& holder) const
 {
 	DispatchOnTypeCode(code, [&](auto type) {
 		typename decltype(type)::type value{};
@@ -128,7 +127,8 @@ void XPersistantDataReaderWriterUsingFile::SetInFileSystemBasedOnTypeEnum(XTypeC
 }
 
 bool XPersistantDataReaderWriterUsingFile::SetInHolderFromFileSystemBasedOnTypeEnum(XTypeCode code, int key,
-	XDataHolder& holder, std::string const& valueText) const
+																					XDataHolder& holder,
+																					std::string const& valueText) const
 {
 	bool stored = false;
 	DispatchOnTypeCode(code, [&](auto type) {

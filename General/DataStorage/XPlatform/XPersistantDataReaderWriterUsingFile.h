@@ -18,7 +18,7 @@ class XPersistantDataReaderWriterUsingFile : public XPersistantDataReaderWriter
 {
 public:
 	XPersistantDataReaderWriterUsingFile(std::string const& fileName,
-		XPathRepresentation::XRecognizedSpecialLocations location);
+										 XPathRepresentation::XRecognizedSpecialLocations location);
 
 	XPathRepresentation::XRecognizedSpecialLocations GetBaseLocation() const;
 	// For writing, the location's missing folders are made first; for reading,
@@ -37,12 +37,11 @@ public:
 	boost::shared_ptr<XDataHolder> LoadFromStorage(boost::shared_ptr<XDataHolder> holder) const override;
 
 	// Writes the key's line, read from the holder with the type code's getter.
-	void SetInFileSystemBasedOnTypeEnum(XTypeCode code, int key, XFileHandle& handle,
-		XDataHolder const& holder) const;
+	void SetInFileSystemBasedOnTypeEnum(XTypeCode code, int key, XFileHandle& handle, XDataHolder const& holder) const;
 	// Stores the value text read as the type code's type under the key; false,
 	// storing nothing, when the text is not such a value.
 	bool SetInHolderFromFileSystemBasedOnTypeEnum(XTypeCode code, int key, XDataHolder& holder,
-		std::string const& valueText) const;
+												  std::string const& valueText) const;
 
 private:
 	std::string _fileName;

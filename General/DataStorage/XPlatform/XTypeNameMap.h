@@ -22,7 +22,7 @@ public:
 	XTypeCode GetTypeNameEnumTypeInfo(boost::any const& value) const;
 
 private:
-	std::vector<std::pair<std::type_index, XTypeCode> > _codes;
+	std::vector<std::pair<std::type_index, XTypeCode>> _codes;
 };
 
 XTypeCode GetTypeNameEnumFromTypeInfo(std::type_info const& type);

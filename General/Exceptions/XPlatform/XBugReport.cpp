@@ -14,16 +14,15 @@
 
 namespace
 {
-char const* const kLineEnd = "\r\n";
+	char const* const kLineEnd = "\r\n";
 
-std::string Decimal(long value)
-{
-	return MakeUnlimitedPrecisionStringFrom(value);
-}
+	std::string Decimal(long value)
+	{
+		return MakeUnlimitedPrecisionStringFrom(value);
+	}
 }
 
-XBugReport::XBugReport(XException const& exception)
-	: _errorText(exception.GetErrorString())
+XBugReport::XBugReport(XException const& exception) : _errorText(exception.GetErrorString())
 {
 }
 
@@ -36,17 +35,28 @@ std::string XBugReport::GetXStringFromImageMode(int mode) const
 {
 	switch (mode)
 	{
-	case kWPModeGrey: return "8-bit greyscale";
-	case kWPModeRGB: return "8-bit RGB";
-	case kWPModeCMYK: return "8-bit CMYK";
-	case kWPModeHSL: return "8-bit HSL";
-	case kWPModeHSB: return "8-bit HSB";
-	case kWPModeLab: return "8-bit LAB";
-	case kWPModeGrey16: return "16-bit greyscale";
-	case kWPModeRGB16: return "16-bit RGB";
-	case kWPModeLab16: return "16-bit LAB";
-	case kWPModeCMYK16: return "16-bit CMYK";
-	default: return "Uknown type";
+		case kWPModeGrey:
+			return "8-bit greyscale";
+		case kWPModeRGB:
+			return "8-bit RGB";
+		case kWPModeCMYK:
+			return "8-bit CMYK";
+		case kWPModeHSL:
+			return "8-bit HSL";
+		case kWPModeHSB:
+			return "8-bit HSB";
+		case kWPModeLab:
+			return "8-bit LAB";
+		case kWPModeGrey16:
+			return "16-bit greyscale";
+		case kWPModeRGB16:
+			return "16-bit RGB";
+		case kWPModeLab16:
+			return "16-bit LAB";
+		case kWPModeCMYK16:
+			return "16-bit CMYK";
+		default:
+			return "Uknown type";
 	}
 }
 
@@ -54,10 +64,14 @@ std::string XBugReport::GetHost() const
 {
 	switch (GetPSFilterRecord()->hostSignature)
 	{
-	case WP_FOURCC('8', 'B', 'I', 'M'): return "Adobe Photoshop (or Elements)";
-	case WP_FOURCC('P', 'S', 'P', '8'): return "JASC Paint Shop Pro 8";
-	case WP_FOURCC('P', 'S', 'P', '7'): return "JASC Paint Shop Pro 7";
-	default: return "Unknown host app";
+		case WP_FOURCC('8', 'B', 'I', 'M'):
+			return "Adobe Photoshop (or Elements)";
+		case WP_FOURCC('P', 'S', 'P', '8'):
+			return "JASC Paint Shop Pro 8";
+		case WP_FOURCC('P', 'S', 'P', '7'):
+			return "JASC Paint Shop Pro 7";
+		default:
+			return "Unknown host app";
 	}
 }
 
@@ -68,10 +82,11 @@ std::string XBugReport::GetFilterRecordInformation() const
 	int height = 0;
 	GetWholeImageSize(width, height);
 	XMathRectInt<2, int> const filter = GetOurFilterRect();
-	return "Image size:w:" + Decimal(width) + ", h:" + Decimal(height) + ". " + "Image mode:"
-		+ GetXStringFromImageMode(record->imageMode) + ". " + "Colour planes: " + Decimal(record->planes) + ". "
-		+ (record->haveMask ? "Has lasso. " : "No lasso. ") + "Filter:" + Decimal(filter.GetLeft()[0]) + ","
-		+ Decimal(filter.GetLeft()[1]) + ":" + Decimal(filter.GetRight()[0]) + "," + Decimal(filter.GetRight()[1]);
+	return "Image size:w:" + Decimal(width) + ", h:" + Decimal(height) + ". " +
+		   "Image mode:" + GetXStringFromImageMode(record->imageMode) + ". " +
+		   "Colour planes: " + Decimal(record->planes) + ". " + (record->haveMask ? "Has lasso. " : "No lasso. ") +
+		   "Filter:" + Decimal(filter.GetLeft()[0]) + "," + Decimal(filter.GetLeft()[1]) + ":" +
+		   Decimal(filter.GetRight()[0]) + "," + Decimal(filter.GetRight()[1]);
 }
 
 std::string XBugReport::GetOperatingSystemInformation() const
@@ -82,27 +97,27 @@ std::string XBugReport::GetOperatingSystemInformation() const
 std::string XBugReport::GetEntireErrorString() const
 {
 	std::string const twice = std::string(kLineEnd) + kLineEnd;
-	return "Error message:" + twice + _errorText + twice + "Image format information (no content):" + twice
-		+ GetFilterRecordInformation() + twice + "Operating system and RAM:" + twice
-		+ GetOperatingSystemInformation() + kLineEnd;
+	return "Error message:" + twice + _errorText + twice + "Image format information (no content):" + twice +
+		   GetFilterRecordInformation() + twice + "Operating system and RAM:" + twice +
+		   GetOperatingSystemInformation() + kLineEnd;
 }
 
 std::string XBugReport::GetReportAddress() const
 {
 	XPSPlugin const& plugin = XPSPlugin::GetPlugin();
-	return std::string(XMakerAddresses::kReportPage) + "?prod=" + EncodeQueryValue(plugin.GetProductName())
-		+ "&ver=" + EncodeQueryValue(plugin.GetVersionString()) + "&msg=" + EncodeQueryValue(_errorText)
-		+ "&info=" + EncodeQueryValue(GetFilterRecordInformation())
-		+ "&os=" + EncodeQueryValue(GetOperatingSystemInformation());
+	return std::string(XMakerAddresses::kReportPage) + "?prod=" + EncodeQueryValue(plugin.GetProductName()) +
+		   "&ver=" + EncodeQueryValue(plugin.GetVersionString()) + "&msg=" + EncodeQueryValue(_errorText) +
+		   "&info=" + EncodeQueryValue(GetFilterRecordInformation()) +
+		   "&os=" + EncodeQueryValue(GetOperatingSystemInformation());
 }
 
 void XBugReport::SendErrorReport()
 {
 	XWebBrowser browser;
 	if (!browser.OpenURL(GetReportAddress()))
-		XDialogUtils::ShowErrorMessageBox(
-			std::string("Sorry! Couldn't open browser. Please email ") + XMakerAddresses::kSupportEmail + ".",
-			"Error opening browser");
+		XDialogUtils::ShowErrorMessageBox(std::string("Sorry! Couldn't open browser. Please email ") +
+											  XMakerAddresses::kSupportEmail + ".",
+										  "Error opening browser");
 }
 
 std::string EncodeQueryValue(std::string const& value)
@@ -110,8 +125,8 @@ std::string EncodeQueryValue(std::string const& value)
 	std::string encoded;
 	for (unsigned char c : value)
 	{
-		bool const unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-			|| c == '-' || c == '.' || c == '_' || c == '~';
+		bool const unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+								c == '-' || c == '.' || c == '_' || c == '~';
 		if (unreserved)
 			encoded += static_cast<char>(c);
 		else

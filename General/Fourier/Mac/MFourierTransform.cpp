@@ -12,10 +12,10 @@ namespace XFFT
 		int const scratchFloats = 32768;
 
 		typedef void (*XInPlaceRoutine)(FFTSetup, DSPSplitComplex const*, vDSP_Stride, vDSP_Stride,
-			DSPSplitComplex const*, vDSP_Length, vDSP_Length, FFTDirection);
+										DSPSplitComplex const*, vDSP_Length, vDSP_Length, FFTDirection);
 		typedef void (*XOutOfPlaceRoutine)(FFTSetup, DSPSplitComplex const*, vDSP_Stride, vDSP_Stride,
-			DSPSplitComplex const*, vDSP_Stride, vDSP_Stride, DSPSplitComplex const*, vDSP_Length, vDSP_Length,
-			FFTDirection);
+										   DSPSplitComplex const*, vDSP_Stride, vDSP_Stride, DSPSplitComplex const*,
+										   vDSP_Length, vDSP_Length, FFTDirection);
 
 		// A transform covers its ring only when every extent is a power of two
 		// of at least 2; anything else is refused before memory is touched.
@@ -39,7 +39,8 @@ namespace XFFT
 		};
 
 		template <class Ring>
-		void RunInPlace(MFourierTransform const& engine, Ring const& ring, XInPlaceRoutine routine, FFTDirection direction)
+		void RunInPlace(MFourierTransform const& engine, Ring const& ring, XInPlaceRoutine routine,
+						FFTDirection direction)
 		{
 			CheckTransformExtents(ring.GetExtents());
 			XScratch const scratch;
@@ -51,7 +52,7 @@ namespace XFFT
 
 		template <class Source, class Destination>
 		void RunOutOfPlace(MFourierTransform const& engine, Source const& source, Destination const& destination,
-			XOutOfPlaceRoutine routine, FFTDirection direction)
+						   XOutOfPlaceRoutine routine, FFTDirection direction)
 		{
 			XASSERT(source.GetExtents() == destination.GetExtents());
 			CheckTransformExtents(source.GetExtents());
@@ -61,7 +62,7 @@ namespace XFFT
 			DSPSplitComplex const from = source.GetSplitComplex();
 			DSPSplitComplex const to = destination.GetSplitComplex();
 			routine(setup, &from, 1, 0, &to, 1, 0, scratch.Get(), vDSP_Length(log2[0]), vDSP_Length(log2[1]),
-				direction);
+					direction);
 		}
 
 		[[noreturn]] void FailUnsupportedOneDimensionalTransform()
@@ -70,7 +71,9 @@ namespace XFFT
 		}
 	}
 
-	MFourierTransform::MFourierTransform() {}
+	MFourierTransform::MFourierTransform()
+	{
+	}
 
 	MFourierTransform::~MFourierTransform()
 	{
@@ -104,7 +107,8 @@ namespace XFFT
 
 	// ---- two dimensions ----
 
-	void MFourierTransform::DoForwardTransform(XSpatialReal<2> const& source, XFrequencyHermitian<2> const& destination) const
+	void MFourierTransform::DoForwardTransform(XSpatialReal<2> const& source,
+											   XFrequencyHermitian<2> const& destination) const
 	{
 		RunOutOfPlace(*this, source, destination, fft2d_zropt, kFFTDirection_Forward);
 	}
@@ -115,7 +119,8 @@ namespace XFFT
 		return XFrequencyHermitian<2>(ring.GetExtents(), ring.GetData());
 	}
 
-	void MFourierTransform::DoForwardTransform(XSpatialComplex<2> const& source, XFrequencyFull<2> const& destination) const
+	void MFourierTransform::DoForwardTransform(XSpatialComplex<2> const& source,
+											   XFrequencyFull<2> const& destination) const
 	{
 		RunOutOfPlace(*this, source, destination, fft2d_zopt, kFFTDirection_Forward);
 	}
@@ -126,7 +131,8 @@ namespace XFFT
 		return XFrequencyFull<2>(ring.GetExtents(), ring.GetData());
 	}
 
-	void MFourierTransform::DoInverseTransform(XFrequencyHermitian<2> const& source, XSpatialReal<2> const& destination) const
+	void MFourierTransform::DoInverseTransform(XFrequencyHermitian<2> const& source,
+											   XSpatialReal<2> const& destination) const
 	{
 		RunOutOfPlace(*this, source, destination, fft2d_zropt, kFFTDirection_Inverse);
 	}
@@ -137,7 +143,8 @@ namespace XFFT
 		return XSpatialReal<2>(ring.GetExtents(), ring.GetData());
 	}
 
-	void MFourierTransform::DoInverseTransform(XFrequencyFull<2> const& source, XSpatialComplex<2> const& destination) const
+	void MFourierTransform::DoInverseTransform(XFrequencyFull<2> const& source,
+											   XSpatialComplex<2> const& destination) const
 	{
 		RunOutOfPlace(*this, source, destination, fft2d_zopt, kFFTDirection_Inverse);
 	}
@@ -165,7 +172,8 @@ namespace XFFT
 
 	// ---- one dimension ----
 
-	void MFourierTransform::DoForwardTransform(XSpatialReal<1> const& source, XFrequencyHermitian<1> const& destination) const
+	void MFourierTransform::DoForwardTransform(XSpatialReal<1> const& source,
+											   XFrequencyHermitian<1> const& destination) const
 	{
 		XASSERT(source.GetExtents() == destination.GetExtents());
 		CheckTransformExtents(source.GetExtents());

@@ -37,11 +37,13 @@ namespace XFFT
 		using XFourierTransform<2>::GetTotalScaling;
 
 		// Two dimensions.
-		void DoForwardTransform(XSpatialReal<2> const& source, XFrequencyHermitian<2> const& destination) const override;
+		void DoForwardTransform(XSpatialReal<2> const& source,
+								XFrequencyHermitian<2> const& destination) const override;
 		XFrequencyHermitian<2> DoForwardTransformInPlace(XSpatialReal<2> const& ring) const override;
 		void DoForwardTransform(XSpatialComplex<2> const& source, XFrequencyFull<2> const& destination) const override;
 		XFrequencyFull<2> DoForwardTransformInPlace(XSpatialComplex<2> const& ring) const override;
-		void DoInverseTransform(XFrequencyHermitian<2> const& source, XSpatialReal<2> const& destination) const override;
+		void DoInverseTransform(XFrequencyHermitian<2> const& source,
+								XSpatialReal<2> const& destination) const override;
 		XSpatialReal<2> DoInverseTransformInPlace(XFrequencyHermitian<2> const& ring) const override;
 		void DoInverseTransform(XFrequencyFull<2> const& source, XSpatialComplex<2> const& destination) const override;
 		XSpatialComplex<2> DoInverseTransformInPlace(XFrequencyFull<2> const& ring) const override;
@@ -51,11 +53,13 @@ namespace XFFT
 
 		// One dimension: only the forward real transform out of place; the
 		// other operations fail an assertion.
-		void DoForwardTransform(XSpatialReal<1> const& source, XFrequencyHermitian<1> const& destination) const override;
+		void DoForwardTransform(XSpatialReal<1> const& source,
+								XFrequencyHermitian<1> const& destination) const override;
 		XFrequencyHermitian<1> DoForwardTransformInPlace(XSpatialReal<1> const& ring) const override;
 		void DoForwardTransform(XSpatialComplex<1> const& source, XFrequencyFull<1> const& destination) const override;
 		XFrequencyFull<1> DoForwardTransformInPlace(XSpatialComplex<1> const& ring) const override;
-		void DoInverseTransform(XFrequencyHermitian<1> const& source, XSpatialReal<1> const& destination) const override;
+		void DoInverseTransform(XFrequencyHermitian<1> const& source,
+								XSpatialReal<1> const& destination) const override;
 		XSpatialReal<1> DoInverseTransformInPlace(XFrequencyHermitian<1> const& ring) const override;
 		void DoInverseTransform(XFrequencyFull<1> const& source, XSpatialComplex<1> const& destination) const override;
 		XSpatialComplex<1> DoInverseTransformInPlace(XFrequencyFull<1> const& ring) const override;

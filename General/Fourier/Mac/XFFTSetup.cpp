@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 
-XFFTSetup::XFFTSetup() : mProcessorKind(XProcessor::CheckProcessor()) {}
+XFFTSetup::XFFTSetup() : mProcessorKind(XProcessor::CheckProcessor())
+{
+}
 
 void XFFTSetup::PackDataForFFT(float const* source, float* destination, int W, int H) const
 {
@@ -54,7 +56,8 @@ namespace
 
 // The destination receives the source's real parts and, in every imaginary
 // slot, the real part of its own cell.
-void CopyRealToImaginaryPartsInDSPSplitComplex(DSPSplitComplex const* source, DSPSplitComplex* destination, int H, int W)
+void CopyRealToImaginaryPartsInDSPSplitComplex(DSPSplitComplex const* source, DSPSplitComplex* destination, int H,
+											   int W)
 {
 	if (source->realp != destination->realp)
 	{

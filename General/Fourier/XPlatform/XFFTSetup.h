@@ -29,7 +29,8 @@ private:
 };
 
 // The split views of a packed half spectrum, extents in the order (H, W).
-void CopyRealToImaginaryPartsInDSPSplitComplex(DSPSplitComplex const* source, DSPSplitComplex* destination, int H, int W);
+void CopyRealToImaginaryPartsInDSPSplitComplex(DSPSplitComplex const* source, DSPSplitComplex* destination, int H,
+											   int W);
 void CopyZerosToImaginaryPartsInDSPSplitComplex(DSPSplitComplex* data, int H, int W);
 
 #endif

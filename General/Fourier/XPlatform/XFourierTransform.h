@@ -66,7 +66,8 @@ namespace XFFT
 		// Locks the source, then the destination, and runs the operation on
 		// their rings; the locks end in reverse order.
 		template <class From, class To, class Operation>
-		static void WithLockedRings(XFourierTypeBuffer<From>& source, XFourierTypeBuffer<To>& destination, Operation operation)
+		static void WithLockedRings(XFourierTypeBuffer<From>& source, XFourierTypeBuffer<To>& destination,
+									Operation operation)
 		{
 			XFourierTypeBufferLock<From> sourceLock(source);
 			XFourierTypeBufferLock<To> destinationLock(destination);

@@ -46,7 +46,8 @@ namespace XFFT
 		unsigned long GetXYOffset(int x, int y) const
 		{
 			int const W = GetExtents()[0], H = GetExtents()[1];
-			return static_cast<unsigned long>(x & (W - 1)) + static_cast<unsigned long>(y & (H - 1)) * static_cast<unsigned long>(W);
+			return static_cast<unsigned long>(x & (W - 1)) +
+				   static_cast<unsigned long>(y & (H - 1)) * static_cast<unsigned long>(W);
 		}
 		unsigned long GetComplexOffset() const { return GetCount(); }
 

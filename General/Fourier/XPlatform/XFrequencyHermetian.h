@@ -97,8 +97,9 @@ namespace XFFT
 		XCellDescriptor GetDescriptorForRightBulkCell(int x, int y) const
 		{
 			unsigned long const row = static_cast<unsigned long>(y & (GetExtents()[1] - 1));
-			return XCellDescriptor(static_cast<unsigned long>(x) + row * static_cast<unsigned long>(GetPlatformRowStep()),
-				static_cast<unsigned long>(GetPlatformBulkImagOffset()), false);
+			return XCellDescriptor(static_cast<unsigned long>(x) +
+									   row * static_cast<unsigned long>(GetPlatformRowStep()),
+								   static_cast<unsigned long>(GetPlatformBulkImagOffset()), false);
 		}
 		XCellDescriptor GetDescriptorForLeftBulkCell(int x, int y) const
 		{
@@ -131,13 +132,19 @@ namespace XFFT
 		}
 
 		XCellType GetCell(int x, int y) const { return GetDescriptorForCell(x, y).GetCell(GetData()); }
-		void SetCell(XCellType const& value, int x, int y) const { GetDescriptorForCell(x, y).SetCell(value, GetData()); }
+		void SetCell(XCellType const& value, int x, int y) const
+		{
+			GetDescriptorForCell(x, y).SetCell(value, GetData());
+		}
 		// Meaningful only inside the bulk (1 <= x < W/2 and -W/2 < x <= -1).
 		XRightIterator GetRightIterator(int x, int y) const
 		{
 			return GetDescriptorForCell(x, y).GetRightIterator(GetData());
 		}
-		XLeftIterator GetLeftIterator(int x, int y) const { return GetDescriptorForCell(x, y).GetLeftIterator(GetData()); }
+		XLeftIterator GetLeftIterator(int x, int y) const
+		{
+			return GetDescriptorForCell(x, y).GetLeftIterator(GetData());
+		}
 
 		XMathRectInt<2, int> GetReadBounds() const { return GetCentredBounds(GetExtents()); }
 		int GetFencePeriod() const { return GetExtents()[0] / 2; }

@@ -19,8 +19,9 @@ namespace XFFT2D
 		}
 	}
 
-	void XFrequencyHermitianProcessingFunctions::HackyMutiplyByRealKernelThatsCopiedInToImag(
-		XRing const& A, XRing const& K, XRing const& C)
+	void XFrequencyHermitianProcessingFunctions::HackyMutiplyByRealKernelThatsCopiedInToImag(XRing const& A,
+																							 XRing const& K,
+																							 XRing const& C)
 	{
 		XASSERT(BuffersAreAllDifferent(A, K, C));
 		if (BuffersAreTheSameSize(A, K, C))
@@ -29,8 +30,8 @@ namespace XFFT2D
 			SweepKernelProduct(A, K, C);
 	}
 
-	void XFrequencyHermitianProcessingFunctions::HackyInPlaceMutiplyByRealKernelThatsCopiedInToImag(
-		XRing const& K, XRing const& S)
+	void XFrequencyHermitianProcessingFunctions::HackyInPlaceMutiplyByRealKernelThatsCopiedInToImag(XRing const& K,
+																									XRing const& S)
 	{
 		if (BuffersAreTheSameSize(K, S))
 			VectorisedInPlaceHackyMutiplyByRealKernelThatsCopiedInToImag(K, S);

@@ -16,10 +16,12 @@ namespace XFFT2D
 	public:
 		typedef XFFT::XFrequencyHermitian<2> XRing;
 
-		static void HackyMutiplyByRealKernelThatsCopiedInToImag(XRing const& A, XRing const& K, XRing const& C);    // C = A re K
-		static void HackyInPlaceMutiplyByRealKernelThatsCopiedInToImag(XRing const& K, XRing const& S);          // S = S re K
+		static void HackyMutiplyByRealKernelThatsCopiedInToImag(XRing const& A, XRing const& K,
+																XRing const& C); // C = A re K
+		static void HackyInPlaceMutiplyByRealKernelThatsCopiedInToImag(XRing const& K, XRing const& S); // S = S re K
 
-		static void VectorisedHackyMutiplyByRealKernelThatsCopiedInToImag(XRing const& A, XRing const& K, XRing const& C);
+		static void VectorisedHackyMutiplyByRealKernelThatsCopiedInToImag(XRing const& A, XRing const& K,
+																		  XRing const& C);
 		static void VectorisedInPlaceHackyMutiplyByRealKernelThatsCopiedInToImag(XRing const& K, XRing const& S);
 	};
 }

@@ -30,7 +30,10 @@
 // (re c, re c): a real-valued spectrum in the copied form the kernel products expect.
 struct XCopyRealToImag
 {
-	std::complex<float> operator()(std::complex<float> const& c) const { return std::complex<float>(c.real(), c.real()); }
+	std::complex<float> operator()(std::complex<float> const& c) const
+	{
+		return std::complex<float>(c.real(), c.real());
+	}
 };
 
 struct XRealOfComplex
@@ -86,7 +89,8 @@ namespace XFFT
 	{
 		std::complex<float> operator()(std::complex<float> const& a, std::complex<float> const& b) const
 		{
-			return std::complex<float>(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
+			return std::complex<float>(a.real() * b.real() - a.imag() * b.imag(),
+									   a.real() * b.imag() + a.imag() * b.real());
 		}
 	};
 
@@ -192,7 +196,10 @@ namespace XFFT
 
 		T GetCell(int x, int y) const { return *GetAddress(x, y); }
 		void SetCell(T const& value, int x, int y) const { *GetAddress(x, y) = value; }
-		XRowIterator GetRowIterator(int x, int y) const { return XRowIterator(GetAddress(x, y), 2 * mView.GetSteps()[0]); }
+		XRowIterator GetRowIterator(int x, int y) const
+		{
+			return XRowIterator(GetAddress(x, y), 2 * mView.GetSteps()[0]);
+		}
 		XRowIterator GetLeftIterator(int x, int y) const { return GetRowIterator(x, y); }
 		XRowIterator GetRightIterator(int x, int y) const { return GetRowIterator(x, y); }
 
@@ -226,7 +233,9 @@ namespace XFFT
 	class XExpressionOn1Iterators
 	{
 	public:
-		XExpressionOn1Iterators(Iterator const& operand, Functor const& functor) : mOperand(operand), mFunctor(functor) {}
+		XExpressionOn1Iterators(Iterator const& operand, Functor const& functor) : mOperand(operand), mFunctor(functor)
+		{
+		}
 		auto GetCell() { return mFunctor(mOperand.GetCell()); }
 		void StepTwice() { mOperand.StepTwice(); }
 
@@ -291,8 +300,8 @@ namespace XFFT
 	class XExpressionOn2Rings : public XRingWrapper<XExpressionOn2Rings<A, B, Functor>>
 	{
 	public:
-		typedef std::decay_t<decltype(std::declval<Functor const&>()(
-			std::declval<typename A::XCellType>(), std::declval<typename B::XCellType>()))>
+		typedef std::decay_t<decltype(std::declval<Functor const&>()(std::declval<typename A::XCellType>(),
+																	 std::declval<typename B::XCellType>()))>
 			XCellType;
 
 		XExpressionOn2Rings(A const& left, B const& right, Functor const& functor)
@@ -485,8 +494,8 @@ namespace XFFT
 	}
 
 	template <class A, class B, class Functor>
-	XExpressionOn2Rings<A, B, Functor> MakeExpressionOnRings(
-		XRingWrapper<A> const& left, XRingWrapper<B> const& right, Functor const& functor)
+	XExpressionOn2Rings<A, B, Functor> MakeExpressionOnRings(XRingWrapper<A> const& left, XRingWrapper<B> const& right,
+															 Functor const& functor)
 	{
 		return XExpressionOn2Rings<A, B, Functor>(left.GetRing(), right.GetRing(), functor);
 	}
@@ -495,22 +504,22 @@ namespace XFFT
 	using XOperatorType = typename XArithmeticOperatorResult<typename A::XCellType, typename B::XCellType>::result_type;
 
 	template <class A, class B>
-	XExpressionOn2Rings<A, B, XMultiplies<XOperatorType<A, B>>> operator*(
-		XRingWrapper<A> const& left, XRingWrapper<B> const& right)
+	XExpressionOn2Rings<A, B, XMultiplies<XOperatorType<A, B>>> operator*(XRingWrapper<A> const& left,
+																		  XRingWrapper<B> const& right)
 	{
 		return MakeExpressionOnRings(left, right, XMultiplies<XOperatorType<A, B>>());
 	}
 
 	template <class A, class B>
-	XExpressionOn2Rings<A, B, std::plus<XOperatorType<A, B>>> operator+(
-		XRingWrapper<A> const& left, XRingWrapper<B> const& right)
+	XExpressionOn2Rings<A, B, std::plus<XOperatorType<A, B>>> operator+(XRingWrapper<A> const& left,
+																		XRingWrapper<B> const& right)
 	{
 		return MakeExpressionOnRings(left, right, std::plus<XOperatorType<A, B>>());
 	}
 
 	template <class A, class B>
-	XExpressionOn2Rings<A, B, std::divides<XOperatorType<A, B>>> operator/(
-		XRingWrapper<A> const& left, XRingWrapper<B> const& right)
+	XExpressionOn2Rings<A, B, std::divides<XOperatorType<A, B>>> operator/(XRingWrapper<A> const& left,
+																		   XRingWrapper<B> const& right)
 	{
 		return MakeExpressionOnRings(left, right, std::divides<XOperatorType<A, B>>());
 	}

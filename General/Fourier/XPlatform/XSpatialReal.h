@@ -30,7 +30,8 @@ namespace XFFT
 			y &= H - 1;
 			if (x & 1)
 				y += H;
-			return static_cast<unsigned long>(x >> 1) + static_cast<unsigned long>(y) * static_cast<unsigned long>(W >> 1);
+			return static_cast<unsigned long>(x >> 1) +
+				   static_cast<unsigned long>(y) * static_cast<unsigned long>(W >> 1);
 		}
 
 		float GetCell(int x, int y) const { return GetData()[GetCellOffset(x, y)]; }

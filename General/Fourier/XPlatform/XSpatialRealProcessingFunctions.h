@@ -15,23 +15,23 @@ namespace XFFT2D
 	public:
 		typedef XFFT::XSpatialReal<2> XRing;
 
-		static void Add(XRing const& A, XRing const& B, XRing const& C);           // C = A + B
-		static void InPlaceAdd(XRing const& A, XRing const& B);                     // B = A + B
-		static void Multiply(XRing const& A, XRing const& B, XRing const& C);      // C = A * B
-		static void InPlaceMultiply(XRing const& A, XRing const& B);                // B = A * B
-		static void Square(XRing const& A, XRing const& B);                         // B = A * A
-		static void DivideAByB(XRing const& A, XRing const& B, XRing const& C);    // C = A / B
-		static void InPlaceDivideAByBAndPutInB(XRing const& A, XRing const& B);     // B = A / B
-		static void MultiplyByConstant(XRing const& A, float k, XRing const& B);   // B = A * k
-		static void ProductOfAWithExpB(XRing const& A, XRing const& B, XRing const& C);    // C = A * exp(B)
-		static void InPlaceProductOfAWithExpB(XRing const& A, XRing const& B);              // A = A * exp(B)
+		static void Add(XRing const& A, XRing const& B, XRing const& C); // C = A + B
+		static void InPlaceAdd(XRing const& A, XRing const& B); // B = A + B
+		static void Multiply(XRing const& A, XRing const& B, XRing const& C); // C = A * B
+		static void InPlaceMultiply(XRing const& A, XRing const& B); // B = A * B
+		static void Square(XRing const& A, XRing const& B); // B = A * A
+		static void DivideAByB(XRing const& A, XRing const& B, XRing const& C); // C = A / B
+		static void InPlaceDivideAByBAndPutInB(XRing const& A, XRing const& B); // B = A / B
+		static void MultiplyByConstant(XRing const& A, float k, XRing const& B); // B = A * k
+		static void ProductOfAWithExpB(XRing const& A, XRing const& B, XRing const& C); // C = A * exp(B)
+		static void InPlaceProductOfAWithExpB(XRing const& A, XRing const& B); // A = A * exp(B)
 
 		// Single-ring operations, always vectorised.
-		static void InPlaceMultiplyByConstant(float k, XRing const& A);    // A = A * k
-		static void InPlaceAddConstant(XRing const& A, float k);           // A = A + k
-		static void InPlaceSubtractConstant(XRing const& A, float k);      // A = A - k
-		static void InPlaceSquare(XRing const& A);                         // A = A * A
-		static void InPlaceExponential(XRing const& A);                    // A = exp(A)
+		static void InPlaceMultiplyByConstant(float k, XRing const& A); // A = A * k
+		static void InPlaceAddConstant(XRing const& A, float k); // A = A + k
+		static void InPlaceSubtractConstant(XRing const& A, float k); // A = A - k
+		static void InPlaceSquare(XRing const& A); // A = A * A
+		static void InPlaceExponential(XRing const& A); // A = exp(A)
 
 		// The vector paths: equal extents assumed; the exponential forms assert
 		// a float count above 15 and a multiple of 16.

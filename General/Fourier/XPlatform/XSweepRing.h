@@ -160,8 +160,8 @@ namespace XFFT
 	// The Nyquist cell and run of the Nyquist column, then those of the zero
 	// column, cell by cell.
 	template <class R>
-	void SweepTheNyquistAndZeroColumnOfHermitianRing(
-		XRingWrapper<R> const& ring, XSweepRect const& rect, XMathVector<2, int> const& extents)
+	void SweepTheNyquistAndZeroColumnOfHermitianRing(XRingWrapper<R> const& ring, XSweepRect const& rect,
+													 XMathVector<2, int> const& extents)
 	{
 		R copy = ring.GetRing();
 		copy.PrepareForSweep(rect);
@@ -174,8 +174,8 @@ namespace XFFT
 	// Visits only the independent cells of a packed half spectrum: the special
 	// regions first, then the bulk x in [1, W/2) with right iterators.
 	template <class R>
-	void SweepHermitianRingImplementation(
-		XRingWrapper<R> const& ring, XSweepRect const& rect, XMathVector<2, int> const& extents)
+	void SweepHermitianRingImplementation(XRingWrapper<R> const& ring, XSweepRect const& rect,
+										  XMathVector<2, int> const& extents)
 	{
 		SweepTheNyquistAndZeroColumnOfHermitianRing(ring, rect, extents);
 		SweepRingImplementation(ring, rect.GetIntersection(GetNormalPartOfHermitian(extents)));

@@ -2,8 +2,8 @@
 
 #include "XPSScriptingParameters.h"
 
-MPSPersistantDataReaderWriterUsingFile::MPSPersistantDataReaderWriterUsingFile(std::string const& fileName,
-	XPathRepresentation::XRecognizedSpecialLocations location)
+MPSPersistantDataReaderWriterUsingFile::MPSPersistantDataReaderWriterUsingFile(
+	std::string const& fileName, XPathRepresentation::XRecognizedSpecialLocations location)
 	: XPersistantDataReaderWriterUsingFile(fileName, location)
 {
 }
@@ -15,8 +15,8 @@ bool MPSPersistantDataReaderWriterUsingFile::SaveToStorage(boost::shared_ptr<XDa
 	return saved;
 }
 
-boost::shared_ptr<XDataHolder> MPSPersistantDataReaderWriterUsingFile::LoadFromStorage(
-	boost::shared_ptr<XDataHolder> holder) const
+boost::shared_ptr<XDataHolder>
+MPSPersistantDataReaderWriterUsingFile::LoadFromStorage(boost::shared_ptr<XDataHolder> holder) const
 {
 	boost::shared_ptr<XDataHolder> const fromFile = XPersistantDataReaderWriterUsingFile::LoadFromStorage(holder);
 	boost::shared_ptr<XDataHolder> const loaded = fromFile ? fromFile : holder->GetClone();
@@ -26,15 +26,16 @@ boost::shared_ptr<XDataHolder> MPSPersistantDataReaderWriterUsingFile::LoadFromS
 	return loaded;
 }
 
-boost::shared_ptr<XDataHolder> MPSPersistantDataReaderWriterUsingFile::LoadFromStorage(
-	boost::shared_ptr<XDataHolderSchema> schema) const
+boost::shared_ptr<XDataHolder>
+MPSPersistantDataReaderWriterUsingFile::LoadFromStorage(boost::shared_ptr<XDataHolderSchema> schema) const
 {
 	boost::shared_ptr<XDataHolder> loaded = XPersistantDataReaderWriterUsingFile::LoadFromStorage(schema);
 	bool const fromFile = static_cast<bool>(loaded);
 	if (!fromFile)
 	{
 		loaded = ManufacturerDefaultDataHolder();
-		for (boost::shared_ptr<XSchemaIterator> pair = schema->GetIterator(); pair->HasPairsLeft(); pair->MoveToNextPair())
+		for (boost::shared_ptr<XSchemaIterator> pair = schema->GetIterator(); pair->HasPairsLeft();
+			 pair->MoveToNextPair())
 			ZeroTheHolder(pair->GetTypeCode(), pair->GetKey(), *loaded);
 	}
 	bool const fromDescriptor = LoadFromPSStorage(*loaded);

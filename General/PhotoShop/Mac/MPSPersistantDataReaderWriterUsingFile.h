@@ -10,7 +10,7 @@ class MPSPersistantDataReaderWriterUsingFile : public XPersistantDataReaderWrite
 {
 public:
 	MPSPersistantDataReaderWriterUsingFile(std::string const& fileName,
-		XPathRepresentation::XRecognizedSpecialLocations location);
+										   XPathRepresentation::XRecognizedSpecialLocations location);
 
 	bool SaveToStorage(boost::shared_ptr<XDataHolder> holder, bool flag) const override;
 	// The holder's values (the defaults), replaced by the file's and then by the

@@ -4,28 +4,28 @@
 
 namespace
 {
-class XTerminalPresenter : public XDialogPresenter
-{
-public:
-	void ShowAbout(std::string const& title, std::string const& text) override
+	class XTerminalPresenter : public XDialogPresenter
 	{
-		std::cerr << title << "\n\n" << text << std::endl;
-	}
+	public:
+		void ShowAbout(std::string const& title, std::string const& text) override
+		{
+			std::cerr << title << "\n\n" << text << std::endl;
+		}
 
-	bool ShowErrorReport(std::string const& reportText) override
+		bool ShowErrorReport(std::string const& reportText) override
+		{
+			std::cerr << reportText << std::endl;
+			return false;
+		}
+
+		bool RunPluginDialog(XPSPluginDialog&) override { return true; }
+	};
+
+	XDialogPresenter*& GetInstalled()
 	{
-		std::cerr << reportText << std::endl;
-		return false;
+		static XDialogPresenter* installed = nullptr;
+		return installed;
 	}
-
-	bool RunPluginDialog(XPSPluginDialog&) override { return true; }
-};
-
-XDialogPresenter*& GetInstalled()
-{
-	static XDialogPresenter* installed = nullptr;
-	return installed;
-}
 }
 
 XDialogPresenter::~XDialogPresenter() = default;

@@ -4,8 +4,7 @@
 #include "XPSPlugin.h"
 
 XPSAboutDialog::XPSAboutDialog(std::string const& aboutText, std::string const& productName)
-	: _aboutText(aboutText)
-	, _productName(productName)
+	: _aboutText(aboutText), _productName(productName)
 {
 }
 

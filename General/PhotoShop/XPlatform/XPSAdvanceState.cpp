@@ -19,8 +19,7 @@ void AdvancePSState()
 		XTHROW_WITH_FILE_AND_LINE(XOSErrException(status));
 }
 
-XPSAdvanceStateSynchroniser::XPSAdvanceStateSynchroniser()
-	: _uncaughtAtConstruction(std::uncaught_exceptions())
+XPSAdvanceStateSynchroniser::XPSAdvanceStateSynchroniser() : _uncaughtAtConstruction(std::uncaught_exceptions())
 {
 	++advanceStateBlocks;
 }

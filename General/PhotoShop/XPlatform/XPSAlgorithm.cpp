@@ -19,23 +19,22 @@ float const XPSAlgorithm::proxyExpansionFactor = 1.5f;
 
 namespace
 {
-// A non-negative float truncated toward zero to unsigned; negatives and NaN
-// count as 0, values beyond the range saturate.
-unsigned int TruncateToUnsigned(float x)
-{
-	if (!(x > 0.0f))
-		return 0;
-	if (x >= 4294967296.0f)
-		return 0xFFFFFFFFu;
-	return static_cast<unsigned int>(x);
+	// A non-negative float truncated toward zero to unsigned; negatives and NaN
+	// count as 0, values beyond the range saturate.
+	unsigned int TruncateToUnsigned(float x)
+	{
+		if (!(x > 0.0f))
+			return 0;
+		if (x >= 4294967296.0f)
+			return 0xFFFFFFFFu;
+		return static_cast<unsigned int>(x);
+	}
+
+	unsigned int const kLargestTile = 1024;
+	unsigned int const kSmallestTile = 256;
 }
 
-unsigned int const kLargestTile = 1024;
-unsigned int const kSmallestTile = 256;
-}
-
-XPSAlgorithm::XPSAlgorithm()
-	: _isAutomation(false)
+XPSAlgorithm::XPSAlgorithm() : _isAutomation(false)
 {
 }
 
@@ -64,7 +63,7 @@ void XPSAlgorithm::ProcessInToOutputImage(XSelfDescriber const& parameters) cons
 }
 
 void XPSAlgorithm::ProcessInToDstWithMasking(XPSPixelMap& map, int level, XSelfDescriber const& parameters,
-	bool quick) const
+											 bool quick) const
 {
 	XASSERT(level <= 0);
 	XPSPixelMap selected = map.GetIntersection(XPSSelectionLock::GetSelectionBoundsAtLevel(level));
@@ -79,7 +78,7 @@ void XPSAlgorithm::ApplyMasking(XPSPixelMap& map, int level) const
 	XPSSelectionLock selection(map.GetBounds(), level);
 	MaskPixelMap(selection.GetSelectionRasterSpace(), map, unprocessed);
 	ApplyFunctionOutsideRect([&unprocessed](XPSPixelMap const& part) { CopyPixelMap(unprocessed, part); }, map,
-		selection.GetSelectionBounds());
+							 selection.GetSelectionBounds());
 }
 
 unsigned int XPSAlgorithm::GetTileSizeForFullProcessing(XMathRectInt<2, int> const&, int, XOTFParameters const& otf)
@@ -89,22 +88,23 @@ unsigned int XPSAlgorithm::GetTileSizeForFullProcessing(XMathRectInt<2, int> con
 	unsigned int side = TruncateToUnsigned(static_cast<float>(border) * 4.0f);
 	side = GetRoundUpToPowerOf2(side);
 	side = XMin(kLargestTile, XMax(kSmallestTile, side));
-	float const core = static_cast<float>(static_cast<long long>(side) - static_cast<long long>(border))
-		/ static_cast<float>(side);
+	float const core =
+		static_cast<float>(static_cast<long long>(side) - static_cast<long long>(border)) / static_cast<float>(side);
 	if (core <= 0.1f)
 	{
 		// The widest blur whose border leaves more than a tenth of the largest tile.
 		unsigned int const widest = TruncateToUnsigned(0.9f * kLargestTile / finalExpansionFactor);
-		throw XExceptionWithString("the blur is too wide to process: its diameter of "
-			+ MakeUnlimitedPrecisionStringFrom(static_cast<unsigned long>(TruncateToUnsigned(diameter)))
-			+ " pixels is above the limit of " + MakeUnlimitedPrecisionStringFrom(static_cast<unsigned long>(widest))
-			+ " pixels");
+		throw XExceptionWithString(
+			"the blur is too wide to process: its diameter of " +
+			MakeUnlimitedPrecisionStringFrom(static_cast<unsigned long>(TruncateToUnsigned(diameter))) +
+			" pixels is above the limit of " + MakeUnlimitedPrecisionStringFrom(static_cast<unsigned long>(widest)) +
+			" pixels");
 	}
 	return side;
 }
 
 int XPSAlgorithm::GetWorkingLevelForQuickProcessing(XMathRectInt<2, int> const& area, int level,
-	XOTFParameters const& otf, unsigned int previewSize)
+													XOTFParameters const& otf, unsigned int previewSize)
 {
 	XASSERT(previewSize > 0);
 	unsigned int const margin = TruncateToUnsigned(otf.GetOTFDiameter() * proxyExpansionFactor) >> 1;

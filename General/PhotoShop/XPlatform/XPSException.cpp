@@ -2,8 +2,7 @@
 
 #include "XExceptionHolder.h"
 
-XPSException::XPSException(short code)
-	: _code(code)
+XPSException::XPSException(short code) : _code(code)
 {
 }
 
@@ -27,11 +26,12 @@ void XPSException::MyStringMapInitialiser(XStringMap& map)
 {
 	map.SetDefaultString("a Photoshop error occurred");
 	map.Add(kUserCancel, "the user aborted the operation");
-	map.Add(kUnsupportedImageMode,
+	map.Add(
+		kUnsupportedImageMode,
 		"the filter requires either 3 channels representing an RGB image or 1 channel representing a greyscale image");
 	map.Add(kMissingHostInformation, "Photoshop could not provide a requested item of information");
 	map.Add(kOutOfHostMemory,
-		"Photoshop could not allocate enough memory. Try selecting a smaller part of the image for processing");
+			"Photoshop could not allocate enough memory. Try selecting a smaller part of the image for processing");
 }
 
 bool IsUserCancel(XException const& exception)

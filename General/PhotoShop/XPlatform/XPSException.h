@@ -8,13 +8,7 @@
 class XPSException : public XExceptionWithFileAndLine
 {
 public:
-	enum
-	{
-		kUserCancel = 1,
-		kUnsupportedImageMode = 2,
-		kMissingHostInformation = 3,
-		kOutOfHostMemory = 4
-	};
+	enum { kUserCancel = 1, kUnsupportedImageMode = 2, kMissingHostInformation = 3, kOutOfHostMemory = 4 };
 
 	explicit XPSException(short code);
 

@@ -29,8 +29,8 @@ bool XPSImageHasAdditionalChannels()
 {
 	long const mode = GetImageMode();
 	int const colourPlanes = GetColourPlanes();
-	return colourPlanes != WPPlaneCountOfMode(static_cast<int16_t>(mode), static_cast<int16_t>(colourPlanes))
-		|| mode == kWPModeMultichannel;
+	return colourPlanes != WPPlaneCountOfMode(static_cast<int16_t>(mode), static_cast<int16_t>(colourPlanes)) ||
+		   mode == kWPModeMultichannel;
 }
 
 void GetWholeImageSize(int& width, int& height)
@@ -81,7 +81,7 @@ XRasterSpace<2, char> XPSMaskDataToRasterSpace()
 {
 	FilterRecord const* record = GetPSFilterRecord();
 	return MakeRasterSpaceFromBoundsStepsAndLeftCellPointer(GetOurMaskRect(), MakeVector<int>(1, record->maskRowBytes),
-		static_cast<char*>(record->maskData));
+															static_cast<char*>(record->maskData));
 }
 
 template <class T>
@@ -103,8 +103,9 @@ XRasterSpace<3, T> XPSOutDataToRasterSpace()
 	if (status != kWPNoError)
 		XTHROW_WITH_FILE_AND_LINE(XOSErrException(status));
 	XMathRectInt<3, int> const bounds(MakeVector<int>(width, height, planes));
-	return MakeRasterSpaceFromBoundsStepsAndLeftCellPointer(bounds,
-		MakeVector<int>(planes, record->outRowBytes / static_cast<int>(sizeof(T)), 1), static_cast<T*>(record->outData));
+	return MakeRasterSpaceFromBoundsStepsAndLeftCellPointer(
+		bounds, MakeVector<int>(planes, record->outRowBytes / static_cast<int>(sizeof(T)), 1),
+		static_cast<T*>(record->outData));
 }
 
 template XRasterSpace<3, unsigned char> XPSOutDataToRasterSpace<unsigned char>();
@@ -118,7 +119,7 @@ XPSPixelMap GetPSOutputDataPixelMap()
 }
 
 XPSPixelMap MakePixelMapOfHostBuffer(XMathRectInt<2, int> const& bounds, void* data, int32_t rowBytes,
-	int32_t columnBytes, int32_t planeBytes, int loPlane, int hiPlane)
+									 int32_t columnBytes, int32_t planeBytes, int loPlane, int hiPlane)
 {
 	int const depth = GetColourDepth();
 	XPSPixelMap map;
@@ -138,9 +139,7 @@ WPSamplingRate GetRateFromLevel(int level)
 }
 
 XPSHelperForIOLock::XPSHelperForIOLock(Rect* rect16, VRect* rect32, WPSamplingRate& rateSlot)
-	: _rectSlot(nullptr)
-	, _using32Bit(XPSFilterRecordLock::Using32BitCoordinates())
-	, _rateSlot(rateSlot)
+	: _rectSlot(nullptr), _using32Bit(XPSFilterRecordLock::Using32BitCoordinates()), _rateSlot(rateSlot)
 {
 	_rectSlot = _using32Bit ? static_cast<void*>(rect32) : static_cast<void*>(rect16);
 	XASSERT(_rectSlot != nullptr);

@@ -36,7 +36,7 @@ XPSPixelMap GetPSOutputDataPixelMap();
 // plane steps the host left at 0 are those of interleaved planes lo..hi; extra
 // planes are skipped by the column step.
 XPSPixelMap MakePixelMapOfHostBuffer(XMathRectInt<2, int> const& bounds, void* data, int32_t rowBytes,
-	int32_t columnBytes, int32_t planeBytes, int loPlane, int hiPlane);
+									 int32_t columnBytes, int32_t planeBytes, int loPlane, int hiPlane);
 
 // Sampling rate of a pyramid level, 2^(16 - level), for -15 <= level <= 0.
 WPSamplingRate GetRateFromLevel(int level);

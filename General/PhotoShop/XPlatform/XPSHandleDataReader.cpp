@@ -4,8 +4,7 @@
 
 #include "XException.h"
 
-XPSHandleDataReader::XPSHandleDataReader(boost::shared_ptr<XPSSharedHandle> handle)
-	: _handle(handle)
+XPSHandleDataReader::XPSHandleDataReader(boost::shared_ptr<XPSSharedHandle> handle) : _handle(handle)
 {
 	XASSERT(_handle);
 }

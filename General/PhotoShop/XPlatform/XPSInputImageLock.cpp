@@ -7,10 +7,10 @@
 
 namespace
 {
-VRect* GetBigInRect(FilterRecord* record)
-{
-	return record->bigDocumentData != nullptr ? &record->bigDocumentData->inRect : nullptr;
-}
+	VRect* GetBigInRect(FilterRecord* record)
+	{
+		return record->bigDocumentData != nullptr ? &record->bigDocumentData->inRect : nullptr;
+	}
 }
 
 // ---- base ----
@@ -66,8 +66,8 @@ int XPSInputImageLock::GetLevel() const
 bool XPSInputImageLockUsingInputImage::lockIsInPlace = false;
 
 XPSInputImageLockUsingInputImage::XPSInputImageLockUsingInputImage(XMathRectInt<2, int> const& box, int level)
-	: _inPlace(lockIsInPlace)
-	, _helper(&GetPSFilterRecord()->inRect, GetBigInRect(GetPSFilterRecord()), GetPSFilterRecord()->inputRate)
+	: _inPlace(lockIsInPlace),
+	  _helper(&GetPSFilterRecord()->inRect, GetBigInRect(GetPSFilterRecord()), GetPSFilterRecord()->inputRate)
 {
 	XASSERT(level >= -15 && level <= 0);
 	if (IsRectGoingToRequirePadding(box, level))
@@ -88,7 +88,7 @@ XPSPixelMap XPSInputImageLockUsingInputImage::GetImagePixelMap()
 {
 	FilterRecord const* record = GetPSFilterRecord();
 	return MakePixelMapOfHostBuffer(_helper.GetRectSlot(), record->inData, record->inRowBytes, record->inColumnBytes,
-		record->inPlaneBytes, record->inLoPlane, record->inHiPlane);
+									record->inPlaneBytes, record->inLoPlane, record->inHiPlane);
 }
 
 int XPSInputImageLockUsingInputImage::GetLevel() const
@@ -111,7 +111,7 @@ void XPSInputImageLockUsingInputImage::SetInputHiAndLowPlanesToGetAllPossibleDat
 // ---- padded ----
 
 XPSInputImageLockUsingLockedPixelBuffer::XPSInputImageLockUsingLockedPixelBuffer(XMathRectInt<2, int> const& box,
-	int level)
+																				 int level)
 	: _level(level)
 {
 	XASSERT(level >= -15 && level <= 0);
@@ -124,7 +124,7 @@ XPSInputImageLockUsingLockedPixelBuffer::XPSInputImageLockUsingLockedPixelBuffer
 	XPSInputImageLockUsingInputImage direct(sources.GetRectUnion(), level);
 	XPSPixelMap const source = direct.GetImagePixelMap();
 	ApplyFunctionToAllMirrorsOfOriginTile([&source](XPSPixelMap const& part) { CopyPixelMap(source, part); }, tiler,
-		_buffer->GetPixelMap());
+										  _buffer->GetPixelMap());
 }
 
 XPSPixelMap XPSInputImageLockUsingLockedPixelBuffer::GetImagePixelMap()
@@ -138,7 +138,7 @@ int XPSInputImageLockUsingLockedPixelBuffer::GetLevel() const
 }
 
 bool XPSInputImageLockUsingLockedPixelBuffer::IsBufferIsOkForRectAtLevel(XMathRectInt<2, int> const& box,
-	int level) const
+																		 int level) const
 {
 	return _buffer && _level == level && _buffer->GetBounds().Contains(box);
 }
@@ -153,12 +153,12 @@ XTilingHelper<2> XPSInputImageLockUsingLockedPixelBuffer::GetInputImageMirroredT
 }
 
 XPSInputImageLockUsingLockedPixelBuffer::XFindUnionOfRectsFunctor::XFindUnionOfRectsFunctor()
-	: _union(new XMathRectInt<2, int>(XMathRectInt<2, int>::Get0Rect()))
-	, _hasUnion(new bool(false))
+	: _union(new XMathRectInt<2, int>(XMathRectInt<2, int>::Get0Rect())), _hasUnion(new bool(false))
 {
 }
 
-void XPSInputImageLockUsingLockedPixelBuffer::XFindUnionOfRectsFunctor::operator()(XMathRectInt<2, int> const& box) const
+void XPSInputImageLockUsingLockedPixelBuffer::XFindUnionOfRectsFunctor::operator()(
+	XMathRectInt<2, int> const& box) const
 {
 	if (box.IsEmpty())
 		return;

@@ -8,7 +8,8 @@ bool XWebBrowser::LaunchThroughPhotoshop(std::string const& address)
 	if (basic == nullptr)
 		return true;
 	void const* acquired = nullptr;
-	if (basic->acquireSuite(kWPFileListSuiteName, kWPFileListSuiteVersion, &acquired) != kWPNoError || acquired == nullptr)
+	if (basic->acquireSuite(kWPFileListSuiteName, kWPFileListSuiteVersion, &acquired) != kWPNoError ||
+		acquired == nullptr)
 		return true;
 	static_cast<WPFileListSuite const*>(acquired)->browseURL(address.c_str());
 	basic->releaseSuite(kWPFileListSuiteName, kWPFileListSuiteVersion);

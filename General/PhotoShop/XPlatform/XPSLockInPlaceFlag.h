@@ -10,8 +10,7 @@
 class XPSLockInPlaceFlag : private boost::noncopyable
 {
 public:
-	explicit XPSLockInPlaceFlag(bool& lockIsInPlace)
-		: _lockIsInPlace(lockIsInPlace)
+	explicit XPSLockInPlaceFlag(bool& lockIsInPlace) : _lockIsInPlace(lockIsInPlace)
 	{
 		XASSERT(!_lockIsInPlace);
 		_lockIsInPlace = true;

@@ -9,28 +9,26 @@ boost::mutex XPSLockableMemory::_mutex;
 
 namespace
 {
-WPBufferProcs* GetBufferProcs()
-{
-	WPBufferProcs* procs = GetPSFilterRecord()->bufferProcs;
-	if (procs == nullptr)
-		throw XPSException(XPSException::kMissingHostInformation);
-	return procs;
+	WPBufferProcs* GetBufferProcs()
+	{
+		WPBufferProcs* procs = GetPSFilterRecord()->bufferProcs;
+		if (procs == nullptr)
+			throw XPSException(XPSException::kMissingHostInformation);
+		return procs;
+	}
+
+	// Releasing after the call that made a block has ended cannot reach the host;
+	// the block is reported as leaked instead of failing on the way out.
+	bool CanReachHost()
+	{
+		if (XPSFilterRecordLock::HasFilterRecord() && GetPSFilterRecord()->bufferProcs != nullptr)
+			return true;
+		DebugStr("Host memory released outside a filter call: leaked.");
+		return false;
+	}
 }
 
-// Releasing after the call that made a block has ended cannot reach the host;
-// the block is reported as leaked instead of failing on the way out.
-bool CanReachHost()
-{
-	if (XPSFilterRecordLock::HasFilterRecord() && GetPSFilterRecord()->bufferProcs != nullptr)
-		return true;
-	DebugStr("Host memory released outside a filter call: leaked.");
-	return false;
-}
-}
-
-XPSLockableMemory::XPSLockableMemory(unsigned long n)
-	: _buffer(nullptr)
-	, _size(n)
+XPSLockableMemory::XPSLockableMemory(unsigned long n) : _buffer(nullptr), _size(n)
 {
 	AllocateBuffer(_buffer, GetPaddedSize(n));
 }

@@ -4,10 +4,7 @@
 #include "XException.h"
 #include "XPSPixelMapFunctions.h"
 
-XPSPixelBuffer::XPSPixelBuffer()
-	: _bounds(XMathRectInt<2, int>::Get0Rect())
-	, _mode(kWPModeGrey)
-	, _memory(0UL)
+XPSPixelBuffer::XPSPixelBuffer() : _bounds(XMathRectInt<2, int>::Get0Rect()), _mode(kWPModeGrey), _memory(0UL)
 {
 }
 
@@ -17,19 +14,15 @@ XPSPixelBuffer::XPSPixelBuffer(XMathVector<2, int> const& extents, long mode)
 }
 
 XPSPixelBuffer::XPSPixelBuffer(XMathRectInt<2, int> const& box, long mode)
-	: _bounds(box)
-	, _mode(mode)
-	, _memory(GetMemoryUsage(box, mode))
+	: _bounds(box), _mode(mode), _memory(GetMemoryUsage(box, mode))
 {
 }
 
-XPSPixelBuffer::XPSPixelBuffer(XPSPixelMap const& map)
-	: XPSPixelBuffer(map, map.GetImageMode())
+XPSPixelBuffer::XPSPixelBuffer(XPSPixelMap const& map) : XPSPixelBuffer(map, map.GetImageMode())
 {
 }
 
-XPSPixelBuffer::XPSPixelBuffer(XPSPixelMap const& map, long mode)
-	: XPSPixelBuffer(map.GetBounds(), mode)
+XPSPixelBuffer::XPSPixelBuffer(XPSPixelMap const& map, long mode) : XPSPixelBuffer(map.GetBounds(), mode)
 {
 	CopyIn(map);
 }
@@ -45,9 +38,7 @@ unsigned long XPSPixelBuffer::GetMemoryUsage(XMathRectInt<2, int> const& box, lo
 	return GetCheckedProduct(box.GetCount(), static_cast<std::size_t>(XPSPixelMap::GetBytesPerPixelCount(mode)));
 }
 
-XPSPixelBufferLock::XPSPixelBufferLock(XPSPixelBuffer& buffer)
-	: _buffer(buffer)
-	, _lock(buffer.GetMemory())
+XPSPixelBufferLock::XPSPixelBufferLock(XPSPixelBuffer& buffer) : _buffer(buffer), _lock(buffer.GetMemory())
 {
 }
 
@@ -63,31 +54,26 @@ XPSPixelMap XPSPixelBufferLock::GetPixelMap(XMathRectInt<2, int> const& box) con
 }
 
 XPSLockedPixelBuffer::XPSLockedPixelBuffer(XPSPixelBuffer& buffer)
-	: XPSPixelBuffer(buffer)
-	, XPSPixelBufferLock(static_cast<XPSPixelBuffer&>(*this))
+	: XPSPixelBuffer(buffer), XPSPixelBufferLock(static_cast<XPSPixelBuffer&>(*this))
 {
 }
 
 XPSLockedPixelBuffer::XPSLockedPixelBuffer(XMathRectInt<2, int> const& box, long mode)
-	: XPSPixelBuffer(box, mode)
-	, XPSPixelBufferLock(static_cast<XPSPixelBuffer&>(*this))
+	: XPSPixelBuffer(box, mode), XPSPixelBufferLock(static_cast<XPSPixelBuffer&>(*this))
 {
 }
 
 XPSLockedPixelBuffer::XPSLockedPixelBuffer(XMathVector<2, int> const& extents, long mode)
-	: XPSPixelBuffer(extents, mode)
-	, XPSPixelBufferLock(static_cast<XPSPixelBuffer&>(*this))
+	: XPSPixelBuffer(extents, mode), XPSPixelBufferLock(static_cast<XPSPixelBuffer&>(*this))
 {
 }
 
 XPSLockedPixelBuffer::XPSLockedPixelBuffer(XPSPixelMap const& map)
-	: XPSPixelBuffer(map)
-	, XPSPixelBufferLock(static_cast<XPSPixelBuffer&>(*this))
+	: XPSPixelBuffer(map), XPSPixelBufferLock(static_cast<XPSPixelBuffer&>(*this))
 {
 }
 
 XPSLockedPixelBuffer::XPSLockedPixelBuffer(XPSPixelMap const& map, long mode)
-	: XPSPixelBuffer(map, mode)
-	, XPSPixelBufferLock(static_cast<XPSPixelBuffer&>(*this))
+	: XPSPixelBuffer(map, mode), XPSPixelBufferLock(static_cast<XPSPixelBuffer&>(*this))
 {
 }

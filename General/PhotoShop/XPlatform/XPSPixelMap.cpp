@@ -5,64 +5,58 @@
 
 namespace
 {
-struct XModeFacts
-{
-	long mode;
-	int channels;
-	int depth;
-	long eightBitMode;
-};
+	struct XModeFacts
+	{
+		long mode;
+		int channels;
+		int depth;
+		long eightBitMode;
+	};
 
-XModeFacts const kModes[] = {
-	{kWPModeGrey, 1, 1, kWPModeGrey},
-	{kWPModeRGB, 3, 1, kWPModeRGB},
-	{kWPModeCMYK, 4, 1, kWPModeCMYK},
-	{kWPModeHSL, 3, 1, kWPModeHSL},
-	{kWPModeHSB, 3, 1, kWPModeHSB},
-	{kWPModeLab, 3, 1, kWPModeLab},
-	{kWPModeGrey16, 1, 2, kWPModeGrey},
-	{kWPModeRGB16, 3, 2, kWPModeRGB},
-	{kWPModeLab16, 3, 2, kWPModeLab},
-	{kWPModeCMYK16, 4, 2, kWPModeCMYK},
-};
+	XModeFacts const kModes[] = {
+		{kWPModeGrey, 1, 1, kWPModeGrey},   {kWPModeRGB, 3, 1, kWPModeRGB},   {kWPModeCMYK, 4, 1, kWPModeCMYK},
+		{kWPModeHSL, 3, 1, kWPModeHSL},     {kWPModeHSB, 3, 1, kWPModeHSB},   {kWPModeLab, 3, 1, kWPModeLab},
+		{kWPModeGrey16, 1, 2, kWPModeGrey}, {kWPModeRGB16, 3, 2, kWPModeRGB}, {kWPModeLab16, 3, 2, kWPModeLab},
+		{kWPModeCMYK16, 4, 2, kWPModeCMYK},
+	};
 
-XModeFacts const& GetModeFacts(long mode)
-{
-	for (XModeFacts const& facts : kModes)
-		if (facts.mode == mode)
-			return facts;
-	XASSERT(false);
-	return kModes[0];
-}
+	XModeFacts const& GetModeFacts(long mode)
+	{
+		for (XModeFacts const& facts : kModes)
+			if (facts.mode == mode)
+				return facts;
+		XASSERT(false);
+		return kModes[0];
+	}
 
-template <class T>
-void SetFromView(XPSPixelMap& map, XRasterSpace<3, T> const& view, long mode)
-{
-	int const s = static_cast<int>(sizeof(T));
-	XASSERT(XPSPixelMap::GetChannelCount(mode) == view.GetBounds().GetExtents()[2]);
-	XASSERT(XPSPixelMap::GetColourDepth(mode) == s);
-	map.imageMode = static_cast<int32_t>(mode);
-	map.bounds = MakePSVRectFromMathRect(view.GetBounds().GetProjectDown(2));
-	map.rowBytes = view.GetSteps()[1] * s;
-	map.columnBytes = view.GetSteps()[0] * s;
-	map.planeBytes = view.GetSteps()[2] * s;
-	map.baseAddress = view.GetAddressOfCell(view.GetBounds().GetLeftCell());
-}
+	template <class T>
+	void SetFromView(XPSPixelMap& map, XRasterSpace<3, T> const& view, long mode)
+	{
+		int const s = static_cast<int>(sizeof(T));
+		XASSERT(XPSPixelMap::GetChannelCount(mode) == view.GetBounds().GetExtents()[2]);
+		XASSERT(XPSPixelMap::GetColourDepth(mode) == s);
+		map.imageMode = static_cast<int32_t>(mode);
+		map.bounds = MakePSVRectFromMathRect(view.GetBounds().GetProjectDown(2));
+		map.rowBytes = view.GetSteps()[1] * s;
+		map.columnBytes = view.GetSteps()[0] * s;
+		map.planeBytes = view.GetSteps()[2] * s;
+		map.baseAddress = view.GetAddressOfCell(view.GetBounds().GetLeftCell());
+	}
 
-template <class T>
-XRasterSpace<3, T> GetView(XPSPixelMap const& map)
-{
-	int const s = static_cast<int>(sizeof(T));
-	XASSERT(map.GetColourDepth() == s);
-	XMathRectInt<3, int> const bounds = GetProjectUp(map.GetBounds(), 0, map.GetChannelCount());
-	XMathVector<3, int> const steps = MakeVector<int>(map.columnBytes / s, map.rowBytes / s, map.planeBytes / s);
-	return MakeRasterSpaceFromBoundsStepsAndLeftCellPointer(bounds, steps, static_cast<T*>(map.baseAddress));
-}
+	template <class T>
+	XRasterSpace<3, T> GetView(XPSPixelMap const& map)
+	{
+		int const s = static_cast<int>(sizeof(T));
+		XASSERT(map.GetColourDepth() == s);
+		XMathRectInt<3, int> const bounds = GetProjectUp(map.GetBounds(), 0, map.GetChannelCount());
+		XMathVector<3, int> const steps = MakeVector<int>(map.columnBytes / s, map.rowBytes / s, map.planeBytes / s);
+		return MakeRasterSpaceFromBoundsStepsAndLeftCellPointer(bounds, steps, static_cast<T*>(map.baseAddress));
+	}
 
-XMathVector<3, int> Extend(XMathVector<2, int> const& v, int channelValue)
-{
-	return v.GetProjectUp(channelValue);
-}
+	XMathVector<3, int> Extend(XMathVector<2, int> const& v, int channelValue)
+	{
+		return v.GetProjectUp(channelValue);
+	}
 }
 
 WPPixelMap XPSPixelMap::GetInitialisedPixelMap()
@@ -73,13 +67,11 @@ WPPixelMap XPSPixelMap::GetInitialisedPixelMap()
 	return map;
 }
 
-XPSPixelMap::XPSPixelMap()
-	: WPPixelMap(GetInitialisedPixelMap())
+XPSPixelMap::XPSPixelMap() : WPPixelMap(GetInitialisedPixelMap())
 {
 }
 
-XPSPixelMap::XPSPixelMap(XBounds const& box, long mode, void* base)
-	: WPPixelMap(GetInitialisedPixelMap())
+XPSPixelMap::XPSPixelMap(XBounds const& box, long mode, void* base) : WPPixelMap(GetInitialisedPixelMap())
 {
 	imageMode = static_cast<int32_t>(mode);
 	bounds = MakePSVRectFromMathRect(box);
@@ -89,14 +81,12 @@ XPSPixelMap::XPSPixelMap(XBounds const& box, long mode, void* base)
 	baseAddress = base;
 }
 
-XPSPixelMap::XPSPixelMap(XRasterSpace<3, unsigned char> const& view, long mode)
-	: WPPixelMap(GetInitialisedPixelMap())
+XPSPixelMap::XPSPixelMap(XRasterSpace<3, unsigned char> const& view, long mode) : WPPixelMap(GetInitialisedPixelMap())
 {
 	SetRasterSpaceAndColourMode(view, mode);
 }
 
-XPSPixelMap::XPSPixelMap(XRasterSpace<3, unsigned short> const& view, long mode)
-	: WPPixelMap(GetInitialisedPixelMap())
+XPSPixelMap::XPSPixelMap(XRasterSpace<3, unsigned short> const& view, long mode) : WPPixelMap(GetInitialisedPixelMap())
 {
 	SetRasterSpaceAndColourMode(view, mode);
 }

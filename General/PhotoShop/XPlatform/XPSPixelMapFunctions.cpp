@@ -5,62 +5,63 @@
 
 namespace
 {
-bool IsGreyMode(long mode)
-{
-	return mode == kWPModeGrey || mode == kWPModeGrey16;
-}
-
-// Calls f with the map's 8- or 16-bit view; modes other than 8- and 16-bit
-// greyscale and RGB fail an assertion.
-template <class F>
-void WithView(XPSPixelMap const& map, F&& f)
-{
-	switch (map.GetImageMode())
+	bool IsGreyMode(long mode)
 	{
-	case kWPModeGrey:
-	case kWPModeRGB:
-		f(map.GetRasterSpace8());
-		break;
-	case kWPModeGrey16:
-	case kWPModeRGB16:
-		f(map.GetRasterSpace16());
-		break;
-	default:
-		XASSERT(false);
+		return mode == kWPModeGrey || mode == kWPModeGrey16;
 	}
-}
 
-// Unselected cells of each result plane take the input converted to the
-// result's sample type.
-template <class M, class S, class D>
-void MaskPlanes(XRasterSpace<2, M> const& mask, XRasterSpace<3, S> const& in, XRasterSpace<3, D> const& out, int channels)
-{
-	float const k = GetNormalisationScaling<S, D>();
-	XTruncateToSample<D> const convert;
-	for (int c = 0; c < channels; ++c)
+	// Calls f with the map's 8- or 16-bit view; modes other than 8- and 16-bit
+	// greyscale and RGB fail an assertion.
+	template <class F>
+	void WithView(XPSPixelMap const& map, F&& f)
 	{
-		XRasterSpace<2, D> const plane = out.GetSlice(2, c);
-		ApplyRSFunc(mask, in.GetSlice(2, c), plane, plane, [k, convert](M m, S i, D r) {
-			if (m != 0)
-				return r;
-			if constexpr (std::is_same<S, D>::value)
-				return i;
-			else
-				return convert(static_cast<float>(i) * k);
+		switch (map.GetImageMode())
+		{
+			case kWPModeGrey:
+			case kWPModeRGB:
+				f(map.GetRasterSpace8());
+				break;
+			case kWPModeGrey16:
+			case kWPModeRGB16:
+				f(map.GetRasterSpace16());
+				break;
+			default:
+				XASSERT(false);
+		}
+	}
+
+	// Unselected cells of each result plane take the input converted to the
+	// result's sample type.
+	template <class M, class S, class D>
+	void MaskPlanes(XRasterSpace<2, M> const& mask, XRasterSpace<3, S> const& in, XRasterSpace<3, D> const& out,
+					int channels)
+	{
+		float const k = GetNormalisationScaling<S, D>();
+		XTruncateToSample<D> const convert;
+		for (int c = 0; c < channels; ++c)
+		{
+			XRasterSpace<2, D> const plane = out.GetSlice(2, c);
+			ApplyRSFunc(mask, in.GetSlice(2, c), plane, plane, [k, convert](M m, S i, D r) {
+				if (m != 0)
+					return r;
+				if constexpr (std::is_same<S, D>::value)
+					return i;
+				else
+					return convert(static_cast<float>(i) * k);
+			});
+		}
+	}
+
+	template <class M>
+	XPSPixelMap MaskPixelMapWith(XRasterSpace<2, M> const& mask, XPSPixelMap const& result, XPSPixelMap const& input)
+	{
+		int const channels = result.GetChannelCount();
+		XASSERT(channels == input.GetChannelCount());
+		WithView(result, [&](auto const& out) {
+			WithView(input, [&](auto const& in) { MaskPlanes(mask, in, out, channels); });
 		});
+		return result.GetIntersection(input.GetBounds());
 	}
-}
-
-template <class M>
-XPSPixelMap MaskPixelMapWith(XRasterSpace<2, M> const& mask, XPSPixelMap const& result, XPSPixelMap const& input)
-{
-	int const channels = result.GetChannelCount();
-	XASSERT(channels == input.GetChannelCount());
-	WithView(result, [&](auto const& out) {
-		WithView(input, [&](auto const& in) { MaskPlanes(mask, in, out, channels); });
-	});
-	return result.GetIntersection(input.GetBounds());
-}
 }
 
 template <class D>
@@ -85,13 +86,13 @@ void CopyLuminanceComponentFromPixelMap(XPSPixelMap const& source, XRasterSpace<
 
 template void CopyLuminanceComponentFromPixelMap<float>(XPSPixelMap const&, XRasterSpace<2, float> const&);
 template void CopyLuminanceComponentFromPixelMap<unsigned char>(XPSPixelMap const&,
-	XRasterSpace<2, unsigned char> const&);
+																XRasterSpace<2, unsigned char> const&);
 template void CopyLuminanceComponentFromPixelMap<unsigned short>(XPSPixelMap const&,
-	XRasterSpace<2, unsigned short> const&);
+																 XRasterSpace<2, unsigned short> const&);
 template void CopyLuminanceComponentFromPixelMap<unsigned char>(XPSPixelMap const&,
-	XRasterSpace<3, unsigned char> const&);
+																XRasterSpace<3, unsigned char> const&);
 template void CopyLuminanceComponentFromPixelMap<unsigned short>(XPSPixelMap const&,
-	XRasterSpace<3, unsigned short> const&);
+																 XRasterSpace<3, unsigned short> const&);
 
 template <class T>
 void ChangeLuminanceComponentOfPixelMap(XRasterSpace<2, T> const& luminance, XPSPixelMap target)
@@ -170,20 +171,20 @@ XPSPixelMap CopyPixelMap(XPSPixelMap const& source, XPSPixelMap destination)
 {
 	switch (destination.GetImageMode())
 	{
-	case kWPModeGrey:
-		CopyLuminanceComponentFromPixelMap(source, destination.GetRasterSpace8());
-		break;
-	case kWPModeRGB:
-		CopyPixelMapToRGB(source, destination.GetRasterSpace8());
-		break;
-	case kWPModeGrey16:
-		CopyLuminanceComponentFromPixelMap(source, destination.GetRasterSpace16());
-		break;
-	case kWPModeRGB16:
-		CopyPixelMapToRGB(source, destination.GetRasterSpace16());
-		break;
-	default:
-		XASSERT(false);
+		case kWPModeGrey:
+			CopyLuminanceComponentFromPixelMap(source, destination.GetRasterSpace8());
+			break;
+		case kWPModeRGB:
+			CopyPixelMapToRGB(source, destination.GetRasterSpace8());
+			break;
+		case kWPModeGrey16:
+			CopyLuminanceComponentFromPixelMap(source, destination.GetRasterSpace16());
+			break;
+		case kWPModeRGB16:
+			CopyPixelMapToRGB(source, destination.GetRasterSpace16());
+			break;
+		default:
+			XASSERT(false);
 	}
 	return destination.GetIntersection(source.GetBounds());
 }
@@ -197,27 +198,27 @@ void ClearPixelMap(XPSPixelMap target)
 }
 
 void CopyPixelMapChannelToRasterSpaceWithNormalisation(XPSPixelMap const& source, int channel,
-	XRasterSpace<2, float> const& destination)
+													   XRasterSpace<2, float> const& destination)
 {
 	XASSERT(channel >= 0 && channel < source.GetChannelCount());
 	WithView(source, [&](auto const& view) { CopyWithNormalisation(view.GetSlice(2, channel), destination); });
 }
 
 void CopyRasterSpaceToPixelMapChannelWithNormalisation(XRasterSpace<2, float> const& source, XPSPixelMap& target,
-	int channel)
+													   int channel)
 {
 	XASSERT(channel >= 0 && channel < target.GetChannelCount());
 	WithView(target, [&](auto const& view) { CopyWithNormalisationAndRounding(source, view.GetSlice(2, channel)); });
 }
 
 XPSPixelMap MaskPixelMap(XRasterSpace<2, unsigned char const> const& mask, XPSPixelMap const& result,
-	XPSPixelMap const& input)
+						 XPSPixelMap const& input)
 {
 	return MaskPixelMapWith(mask, result, input);
 }
 
 XPSPixelMap MaskPixelMap(XRasterSpace<2, unsigned char> const& mask, XPSPixelMap const& result,
-	XPSPixelMap const& input)
+						 XPSPixelMap const& input)
 {
 	return MaskPixelMapWith(mask, result, input);
 }

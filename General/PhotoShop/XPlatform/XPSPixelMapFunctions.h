@@ -39,17 +39,17 @@ void ClearPixelMap(XPSPixelMap target);
 
 // One channel as normalised floats, and back.
 void CopyPixelMapChannelToRasterSpaceWithNormalisation(XPSPixelMap const& source, int channel,
-	XRasterSpace<2, float> const& destination);
+													   XRasterSpace<2, float> const& destination);
 void CopyRasterSpaceToPixelMapChannelWithNormalisation(XRasterSpace<2, float> const& source, XPSPixelMap& target,
-	int channel);
+													   int channel);
 
 // Where the mask is 0 the input pixel is put back (converted to the result's
 // depth); elsewhere the result is kept. Answers the result cut to the input's
 // bounds. The maps must have the same channel count.
 XPSPixelMap MaskPixelMap(XRasterSpace<2, unsigned char const> const& mask, XPSPixelMap const& result,
-	XPSPixelMap const& input);
+						 XPSPixelMap const& input);
 XPSPixelMap MaskPixelMap(XRasterSpace<2, unsigned char> const& mask, XPSPixelMap const& result,
-	XPSPixelMap const& input);
+						 XPSPixelMap const& input);
 
 // Calls f once per sub-sampling phase of the fine map, with the fine map
 // sub-sampled by the factor at that phase, phases in raster order.

@@ -17,9 +17,7 @@
 #include "XPSPluginDialog.h"
 #include "XPSScriptingParameters.h"
 
-XPSPlugin::XPSPlugin()
-	: _parametersSelectorCalled(false)
-	, _currentDialog(nullptr)
+XPSPlugin::XPSPlugin() : _parametersSelectorCalled(false), _currentDialog(nullptr)
 {
 }
 
@@ -42,27 +40,27 @@ void XPSPlugin::PluginMain(short selector, long*, short* result)
 	{
 		switch (selector)
 		{
-		case kWPSelectorAbout:
-			DoAbout();
-			break;
-		case kWPSelectorParameters:
-			DoParameters();
-			break;
-		case kWPSelectorPrepare:
-			DoPrepare();
-			break;
-		case kWPSelectorStart:
-			*result = DoStart() ? kWPNoError : kWPUserCancelled;
-			break;
-		case kWPSelectorContinue:
-			DoContinue();
-			break;
-		case kWPSelectorFinish:
-			DoFinish();
-			break;
-		default:
-			*result = kWPBadSelector;
-			break;
+			case kWPSelectorAbout:
+				DoAbout();
+				break;
+			case kWPSelectorParameters:
+				DoParameters();
+				break;
+			case kWPSelectorPrepare:
+				DoPrepare();
+				break;
+			case kWPSelectorStart:
+				*result = DoStart() ? kWPNoError : kWPUserCancelled;
+				break;
+			case kWPSelectorContinue:
+				DoContinue();
+				break;
+			case kWPSelectorFinish:
+				DoFinish();
+				break;
+			default:
+				*result = kWPBadSelector;
+				break;
 		}
 	}
 	catch (XException const& exception)
@@ -118,8 +116,8 @@ void XPSPlugin::ShowCouldNotComplete(std::string const& reason)
 {
 	try
 	{
-		XDialogUtils::ShowErrorMessageBox("Could not complete the " + GetProductName() + " command because " + reason
-			+ ".", "");
+		XDialogUtils::ShowErrorMessageBox(
+			"Could not complete the " + GetProductName() + " command because " + reason + ".", "");
 	}
 	catch (...)
 	{
@@ -196,8 +194,8 @@ std::set<long> XPSPlugin::GetAllowedImageModes() const
 
 std::string XPSPlugin::GetAboutString() const
 {
-	return std::string("Thanks for using a Wendale product!\n\nVisit us at ") + XMakerAddresses::kWebSite
-		+ ", for information, help and frequently asked questions.";
+	return std::string("Thanks for using a Wendale product!\n\nVisit us at ") + XMakerAddresses::kWebSite +
+		   ", for information, help and frequently asked questions.";
 }
 
 XDialog& XPSPlugin::GetAboutDialog()
@@ -228,7 +226,7 @@ std::string XPSPlugin::GetVersionSuffix() const
 XPersistantDataReaderWriter* XPSPlugin::GetReaderWriterForParameters()
 {
 	static MPSPersistantDataReaderWriterUsingFile storage(GetPlugin().GetProductName(),
-		XPathRepresentation::kProductSettingsFolder);
+														  XPathRepresentation::kProductSettingsFolder);
 	return &storage;
 }
 
@@ -259,8 +257,7 @@ void XPSPlugin::SetRectangleToZero(Rect& rect)
 	rect = Rect();
 }
 
-XPSPlugin::XDialogLock::XDialogLock(XPSPlugin& plugin, XPSPluginDialog& dialog)
-	: _plugin(plugin)
+XPSPlugin::XDialogLock::XDialogLock(XPSPlugin& plugin, XPSPluginDialog& dialog) : _plugin(plugin)
 {
 	XASSERT(_plugin._currentDialog == nullptr);
 	_plugin._currentDialog = &dialog;

@@ -4,12 +4,12 @@
 
 namespace
 {
-class XPSPluginProductInfo : public XProductInfo
-{
-public:
-	std::string GetProductName() const override { return XPSPlugin::GetPlugin().GetProductName(); }
-	std::string GetProductVersion() const override { return XPSPlugin::GetPlugin().GetVersionString(); }
-};
+	class XPSPluginProductInfo : public XProductInfo
+	{
+	public:
+		std::string GetProductName() const override { return XPSPlugin::GetPlugin().GetProductName(); }
+		std::string GetProductVersion() const override { return XPSPlugin::GetPlugin().GetVersionString(); }
+	};
 }
 
 boost::shared_ptr<XProductInfo> XProductInfo::ManufactureProductInfo()

@@ -3,8 +3,7 @@
 #include "XPSException.h"
 #include "XPSFilterRecordLock.h"
 
-XPSProgressBar::XPSProgressBar(unsigned int steps, bool hidden)
-	: XProgressBarWithSubRange(steps, hidden)
+XPSProgressBar::XPSProgressBar(unsigned int steps, bool hidden) : XProgressBarWithSubRange(steps, hidden)
 {
 }
 

@@ -8,15 +8,15 @@ bool XPSSelectionLock::lockIsInPlace = false;
 
 namespace
 {
-VRect* GetBigMaskRect(FilterRecord* record)
-{
-	return record->bigDocumentData != nullptr ? &record->bigDocumentData->maskRect : nullptr;
-}
+	VRect* GetBigMaskRect(FilterRecord* record)
+	{
+		return record->bigDocumentData != nullptr ? &record->bigDocumentData->maskRect : nullptr;
+	}
 }
 
 XPSSelectionLock::XPSSelectionLock(XMathRect<2, int> const& rect, int level)
-	: _inPlace(lockIsInPlace)
-	, _helper(&GetPSFilterRecord()->maskRect, GetBigMaskRect(GetPSFilterRecord()), GetPSFilterRecord()->maskRate)
+	: _inPlace(lockIsInPlace),
+	  _helper(&GetPSFilterRecord()->maskRect, GetBigMaskRect(GetPSFilterRecord()), GetPSFilterRecord()->maskRate)
 {
 	XASSERT(level >= -15 && level <= 0);
 	XMathRectInt<2, int> const request = MakeMathRectInt(rect).GetIntersection(GetSelectionBoundsAtLevel(level));
@@ -36,7 +36,7 @@ XRasterSpace<2, unsigned char const> XPSSelectionLock::GetSelectionRasterSpace()
 	if (record->maskData == nullptr)
 		return XRasterSpace<2, unsigned char const>(bounds, XMathVector<2, int>::Get0Vector(), &pixelInSelection);
 	return MakeRasterSpaceFromBoundsStepsAndLeftCellPointer(bounds, MakeVector<int>(1, record->maskRowBytes),
-		static_cast<unsigned char const*>(record->maskData));
+															static_cast<unsigned char const*>(record->maskData));
 }
 
 XMathRectInt<2, int> XPSSelectionLock::GetSelectionBounds() const

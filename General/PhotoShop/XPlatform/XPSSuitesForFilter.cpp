@@ -18,8 +18,7 @@ WPPropertyProcs* GetPSPropertySuite()
 	return procs;
 }
 
-XPSSharedHandle::XPSSharedHandle(WPHandle handle)
-	: _handle(static_cast<void*>(handle), &XPSSharedHandle::DeleteHandle)
+XPSSharedHandle::XPSSharedHandle(WPHandle handle) : _handle(static_cast<void*>(handle), &XPSSharedHandle::DeleteHandle)
 {
 	if (handle != nullptr)
 		GetPSHandleSuite()->lock(handle, 0);
@@ -75,8 +74,8 @@ boost::shared_ptr<XPSSharedHandle> GetHandleForEXIF()
 		uint32_t const signature = GetPSFilterRecord()->hostSignature;
 		intptr_t simple = 0;
 		WPHandle handle = nullptr;
-		WPStatus const status = GetPSPropertySuite()->getProperty(signature != 0 ? signature : WP_FOURCC('8', 'B', 'I', 'M'),
-			kWPPropertyEXIF, 0, &simple, &handle);
+		WPStatus const status = GetPSPropertySuite()->getProperty(
+			signature != 0 ? signature : WP_FOURCC('8', 'B', 'I', 'M'), kWPPropertyEXIF, 0, &simple, &handle);
 		if (status != kWPNoError || handle == nullptr)
 			return boost::shared_ptr<XPSSharedHandle>();
 		return boost::shared_ptr<XPSSharedHandle>(new XPSSharedHandle(handle));

@@ -3,10 +3,7 @@
 thread_local XProgressBarWithSubRange* XProgressBarWithSubRange::topLevelParent = nullptr;
 
 XProgressBarWithSubRange::XProgressBarWithSubRange(unsigned int steps, bool hidden)
-	: _parent(topLevelParent)
-	, _hidden(hidden)
-	, _steps(steps)
-	, _stepsDone(0)
+	: _parent(topLevelParent), _hidden(hidden), _steps(steps), _stepsDone(0)
 {
 	if (_parent == nullptr)
 		topLevelParent = this;
@@ -51,7 +48,7 @@ float XProgressBarWithSubRange::GetOveralProgressFraction() const
 }
 
 XProgressBarWithSubRange::XRange XProgressBarWithSubRange::GetSubRange(XRange const& range, unsigned long steps,
-	unsigned long step)
+																	   unsigned long step)
 {
 	float const size = (range.second - range.first) / static_cast<float>(steps);
 	float const start = static_cast<float>(step) * size + range.first;

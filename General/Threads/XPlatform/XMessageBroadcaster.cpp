@@ -17,19 +17,18 @@ void XMessageBroadcaster::XConnection::ForwardMessage(boost::shared_ptr<XMessage
 		handler->HandleMessage(message);
 }
 
-XMessageBroadcaster::XMessageBroadcaster()
-	: _listeners(ManufactureListenerSet())
+XMessageBroadcaster::XMessageBroadcaster() : _listeners(ManufactureListenerSet())
 {
 }
 
 void XMessageBroadcaster::AddListener(boost::shared_ptr<XMessageHandler const> const& handler)
 {
-	XMutexedObject<boost::shared_ptr<XListenerList> >::XWriteLock const listeners(_listeners);
+	XMutexedObject<boost::shared_ptr<XListenerList>>::XWriteLock const listeners(_listeners);
 	AddListenerToSet(**listeners, handler);
 }
 
-boost::shared_ptr<XMessageBroadcaster::XConnection> XMessageBroadcaster::ManufactureConnectionToHandler(
-	boost::shared_ptr<XMessageHandler const> const& handler)
+boost::shared_ptr<XMessageBroadcaster::XConnection>
+XMessageBroadcaster::ManufactureConnectionToHandler(boost::shared_ptr<XMessageHandler const> const& handler)
 {
 	boost::shared_ptr<XConnection> const connection(new XConnection(handler));
 	AddListener(connection);
@@ -38,7 +37,7 @@ boost::shared_ptr<XMessageBroadcaster::XConnection> XMessageBroadcaster::Manufac
 
 void XMessageBroadcaster::BroadcastMessage(boost::shared_ptr<XMessage> const& message) const
 {
-	XMutexedObject<boost::shared_ptr<XListenerList> >::XWriteLock const listeners(_listeners);
+	XMutexedObject<boost::shared_ptr<XListenerList>>::XWriteLock const listeners(_listeners);
 	BroadcastMessageToSet(message, **listeners);
 }
 
@@ -48,13 +47,12 @@ boost::shared_ptr<XMessageBroadcaster::XListenerList> XMessageBroadcaster::Manuf
 }
 
 void XMessageBroadcaster::AddListenerToSet(XListenerList& listeners,
-	boost::shared_ptr<XMessageHandler const> const& handler)
+										   boost::shared_ptr<XMessageHandler const> const& handler)
 {
 	listeners.push_back(handler);
 }
 
-float XMessageBroadcaster::BroadcastMessageToSet(boost::shared_ptr<XMessage> const& message,
-	XListenerList& listeners)
+float XMessageBroadcaster::BroadcastMessageToSet(boost::shared_ptr<XMessage> const& message, XListenerList& listeners)
 {
 	float visited = 0;
 	float stale = 0;

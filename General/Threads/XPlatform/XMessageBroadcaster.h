@@ -29,7 +29,7 @@ public:
 class XMessageBroadcaster
 {
 public:
-	typedef std::list<boost::weak_ptr<XMessageHandler const> > XListenerList;
+	typedef std::list<boost::weak_ptr<XMessageHandler const>> XListenerList;
 
 	// Forwards messages to a handler that it holds weakly.
 	class XConnection : public XMessageHandler
@@ -51,8 +51,8 @@ public:
 	void AddListener(boost::shared_ptr<XMessageHandler const> const& handler);
 	// A new connection to the handler, added as a listener; messages flow for
 	// as long as the caller keeps the connection.
-	boost::shared_ptr<XConnection> ManufactureConnectionToHandler(
-		boost::shared_ptr<XMessageHandler const> const& handler);
+	boost::shared_ptr<XConnection>
+	ManufactureConnectionToHandler(boost::shared_ptr<XMessageHandler const> const& handler);
 	void BroadcastMessage(boost::shared_ptr<XMessage> const& message) const;
 
 	static boost::shared_ptr<XListenerList> ManufactureListenerSet();
@@ -62,9 +62,10 @@ public:
 	// (not a number for an empty list).
 	static float BroadcastMessageToSet(boost::shared_ptr<XMessage> const& message, XListenerList& listeners);
 	// Sends the message when the handler is there; true when it has gone.
-	static bool TryToSendMessageToListenerAndReturnTrueIfNowStale(boost::shared_ptr<XMessage> const& message,
-		boost::shared_ptr<XMessageHandler const> const& handler);
+	static bool
+	TryToSendMessageToListenerAndReturnTrueIfNowStale(boost::shared_ptr<XMessage> const& message,
+													  boost::shared_ptr<XMessageHandler const> const& handler);
 
 private:
-	mutable XMutexedObject<boost::shared_ptr<XListenerList> > _listeners;
+	mutable XMutexedObject<boost::shared_ptr<XListenerList>> _listeners;
 };

@@ -26,20 +26,11 @@ class XMutexedObject : boost::noncopyable
 {
 public:
 	// A value-initialised T.
-	XMutexedObject() : _value(new T())
-	{
-		InitialisedManagedLockObject();
-	}
+	XMutexedObject() : _value(new T()) { InitialisedManagedLockObject(); }
 
-	explicit XMutexedObject(T const& value) : _value(new T(value))
-	{
-		InitialisedManagedLockObject();
-	}
+	explicit XMutexedObject(T const& value) : _value(new T(value)) { InitialisedManagedLockObject(); }
 
-	XObjectForMutex* GetManagedLockObject() const
-	{
-		return _lockObject.get();
-	}
+	XObjectForMutex* GetManagedLockObject() const { return _lockObject.get(); }
 
 	// Holds the value's mutex for its lifetime. The blocking form waits for
 	// the mutex; the try-only form tries once and, when the mutex is busy,
@@ -74,10 +65,7 @@ public:
 	};
 
 private:
-	void InitialisedManagedLockObject()
-	{
-		_lockObject.reset(new XObjectForMutex);
-	}
+	void InitialisedManagedLockObject() { _lockObject.reset(new XObjectForMutex); }
 
 	boost::shared_ptr<T> _value;
 	boost::scoped_ptr<XObjectForMutex> _lockObject;

@@ -26,10 +26,7 @@ public:
 
 	virtual boost::shared_ptr<T> GetValue() const = 0;
 	// The value without making it when it is not ready yet.
-	virtual boost::shared_ptr<T> GetValueButDontBuildIfNotReady() const
-	{
-		return GetValue();
-	}
+	virtual boost::shared_ptr<T> GetValueButDontBuildIfNotReady() const { return GetValue(); }
 	virtual void SetValue(T const& value) = 0;
 
 	void SendValueChangedMessage() const
@@ -38,10 +35,7 @@ public:
 	}
 
 	// The holder's listeners.
-	XMessageBroadcaster& GetBroadcaster() const
-	{
-		return _broadcaster;
-	}
+	XMessageBroadcaster& GetBroadcaster() const { return _broadcaster; }
 
 private:
 	mutable XMessageBroadcaster _broadcaster;
@@ -55,32 +49,26 @@ class XValueHoldingBox : public XValueHolder<T>
 {
 public:
 	// Setting the first value already broadcasts once.
-	explicit XValueHoldingBox(boost::shared_ptr<T> const& value)
-	{
-		SetValue(value);
-	}
+	explicit XValueHoldingBox(boost::shared_ptr<T> const& value) { SetValue(value); }
 
 	// The stored pointer: the value itself is shared, not copied.
 	boost::shared_ptr<T> GetValue() const override
 	{
-		typename XMutexedObject<boost::shared_ptr<T> >::XWriteLock const lock(_value);
+		typename XMutexedObject<boost::shared_ptr<T>>::XWriteLock const lock(_value);
 		return *lock;
 	}
 
-	void SetValue(T const& value) override
-	{
-		SetValue(boost::shared_ptr<T>(new T(value)));
-	}
+	void SetValue(T const& value) override { SetValue(boost::shared_ptr<T>(new T(value))); }
 
 	void SetValue(boost::shared_ptr<T> const& value)
 	{
 		{
-			typename XMutexedObject<boost::shared_ptr<T> >::XWriteLock const lock(_value);
+			typename XMutexedObject<boost::shared_ptr<T>>::XWriteLock const lock(_value);
 			*lock = value;
 		}
 		this->SendValueChangedMessage();
 	}
 
 private:
-	mutable XMutexedObject<boost::shared_ptr<T> > _value;
+	mutable XMutexedObject<boost::shared_ptr<T>> _value;
 };

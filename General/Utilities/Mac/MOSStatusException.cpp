@@ -5,8 +5,7 @@
 
 #include <climits>
 
-MOSStatusException::MOSStatusException(long status)
-	: _status(status)
+MOSStatusException::MOSStatusException(long status) : _status(status)
 {
 }
 

@@ -14,14 +14,8 @@ public:
 	explicit MSharedCFRef(T reference) : _reference(reference) {}
 	// The other must hold an object.
 	MSharedCFRef(MSharedCFRef const& other) : _reference(SafeRetain(other.Get())) {}
-	MSharedCFRef(MSharedCFRef&& other) noexcept : _reference(other._reference)
-	{
-		other._reference = nullptr;
-	}
-	~MSharedCFRef()
-	{
-		SafeRelease(_reference);
-	}
+	MSharedCFRef(MSharedCFRef&& other) noexcept : _reference(other._reference) { other._reference = nullptr; }
+	~MSharedCFRef() { SafeRelease(_reference); }
 
 	MSharedCFRef& operator=(MSharedCFRef const& other)
 	{
@@ -68,16 +62,10 @@ public:
 	}
 
 	// For objects from a Create or Copy call.
-	static MSharedCFRef MakeCFRefTakingOwnership(T reference)
-	{
-		return MSharedCFRef(reference);
-	}
+	static MSharedCFRef MakeCFRefTakingOwnership(T reference) { return MSharedCFRef(reference); }
 
 	// For objects from a Get call.
-	static MSharedCFRef MakeCFRefSharing(T reference)
-	{
-		return MSharedCFRef(SafeRetain(reference));
-	}
+	static MSharedCFRef MakeCFRefSharing(T reference) { return MSharedCFRef(SafeRetain(reference)); }
 
 private:
 	T _reference;

@@ -57,8 +57,8 @@ MSharedCFRef<CFBundleRef> LoadBundle(MSharedCFRef<CFURLRef> const& folder)
 
 MSharedCFRef<CFBundleRef> _CFXBundleCreateFromImageName(CFAllocatorRef allocator, char const* imageName)
 {
-	MSharedCFRef<CFURLRef> url = MakeCFRefTakingOwnership(CFURLCreateFromFileSystemRepresentation(allocator,
-		reinterpret_cast<UInt8 const*>(imageName), static_cast<CFIndex>(std::strlen(imageName)), false));
+	MSharedCFRef<CFURLRef> url = MakeCFRefTakingOwnership(CFURLCreateFromFileSystemRepresentation(
+		allocator, reinterpret_cast<UInt8 const*>(imageName), static_cast<CFIndex>(std::strlen(imageName)), false));
 	// The binary, its folder, then Contents.
 	for (int i = 0; i < 3; ++i)
 		url = MakeCFRefTakingOwnership(CFURLCreateCopyDeletingLastPathComponent(allocator, url.Get()));

@@ -7,7 +7,8 @@ namespace
 	MSharedCFRef<CFStringRef> MakeCFString(std::string const& bytes, CFStringEncoding encoding)
 	{
 		return MakeCFRefTakingOwnership(CFStringCreateWithBytes(kCFAllocatorDefault,
-			reinterpret_cast<UInt8 const*>(bytes.data()), static_cast<CFIndex>(bytes.size()), encoding, false));
+																reinterpret_cast<UInt8 const*>(bytes.data()),
+																static_cast<CFIndex>(bytes.size()), encoding, false));
 	}
 
 	// The string in the encoding, "?" for a character without a form in it;

@@ -40,10 +40,9 @@ long GetOSVersion()
 
 long GetOperatingSystemFlagsForVersion(long version)
 {
-	static long const kThresholds[][2] = {
-		{ 0x1060, 0xFE0000 }, { 0x1050, 0x7E0000 }, { 0x1040, 0x3E0000 }, { 0x1030, 0x1E0000 },
-		{ 0x1020, 0xE0000 }, { 0x1010, 0x60000 }, { 0x1000, 0x20000 }
-	};
+	static long const kThresholds[][2] = {{0x1060, 0xFE0000}, {0x1050, 0x7E0000}, {0x1040, 0x3E0000},
+										  {0x1030, 0x1E0000}, {0x1020, 0xE0000},  {0x1010, 0x60000},
+										  {0x1000, 0x20000}};
 	for (auto const& threshold : kThresholds)
 	{
 		if (version >= threshold[0])
@@ -65,8 +64,8 @@ std::string GetFormattedOSVersion()
 
 std::string FormatMemorySizes(long long physicalBytes, long long logicalBytes)
 {
-	return "RAM:" + MakeUnlimitedPrecisionStringFrom(physicalBytes / kBytesInAMegabyte) + "MB Physical, "
-		+ MakeUnlimitedPrecisionStringFrom(logicalBytes / kBytesInAMegabyte) + "MB Logical";
+	return "RAM:" + MakeUnlimitedPrecisionStringFrom(physicalBytes / kBytesInAMegabyte) + "MB Physical, " +
+		   MakeUnlimitedPrecisionStringFrom(logicalBytes / kBytesInAMegabyte) + "MB Logical";
 }
 
 std::string GetTotalPhysicalFreeRAM()
@@ -88,8 +87,8 @@ std::string GetSystemVolume()
 {
 	FSRef systemFolder;
 	CFStringRef name = nullptr;
-	if (FSFindFolder(kOnSystemDisk, kSystemFolderType, kDontCreateFolder, &systemFolder) != noErr
-		|| FSGetVolumeName(&systemFolder, &name) != noErr)
+	if (FSFindFolder(kOnSystemDisk, kSystemFolderType, kDontCreateFolder, &systemFolder) != noErr ||
+		FSGetVolumeName(&systemFolder, &name) != noErr)
 		return std::string();
 	return TakeText(name);
 }

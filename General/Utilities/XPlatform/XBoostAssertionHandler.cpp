@@ -6,13 +6,13 @@
 
 namespace boost
 {
-void assertion_failed(char const* expr, char const* function, char const* file, long line)
-{
-	throw XBoostAssertionException::Manufacture(expr, function, file, line);
-}
+	void assertion_failed(char const* expr, char const* function, char const* file, long line)
+	{
+		throw XBoostAssertionException::Manufacture(expr, function, file, line);
+	}
 
-void assertion_failed_msg(char const* expr, char const*, char const* function, char const* file, long line)
-{
-	throw XBoostAssertionException::Manufacture(expr, function, file, line);
-}
+	void assertion_failed_msg(char const* expr, char const*, char const* function, char const* file, long line)
+	{
+		throw XBoostAssertionException::Manufacture(expr, function, file, line);
+	}
 }

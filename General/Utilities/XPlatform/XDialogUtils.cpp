@@ -4,18 +4,18 @@
 
 namespace
 {
-void WriteToStandardError(std::string const& first, std::string const& second)
-{
-	if (!second.empty())
-		std::cerr << second << ": ";
-	std::cerr << first << std::endl;
-}
+	void WriteToStandardError(std::string const& first, std::string const& second)
+	{
+		if (!second.empty())
+			std::cerr << second << ": ";
+		std::cerr << first << std::endl;
+	}
 
-XDialogUtils::XErrorMessageHandler& GetHandler()
-{
-	static XDialogUtils::XErrorMessageHandler handler = &WriteToStandardError;
-	return handler;
-}
+	XDialogUtils::XErrorMessageHandler& GetHandler()
+	{
+		static XDialogUtils::XErrorMessageHandler handler = &WriteToStandardError;
+		return handler;
+	}
 }
 
 void XDialogUtils::ShowErrorMessageBox(std::string const& first, std::string const& second)

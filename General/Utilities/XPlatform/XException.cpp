@@ -56,8 +56,7 @@ boost::shared_ptr<XException> XAssertionFailedException::GetClone() const
 	return GetSharedClone(*this);
 }
 
-XOSErrException::XOSErrException(short code)
-	: _code(code)
+XOSErrException::XOSErrException(short code) : _code(code)
 {
 }
 
@@ -71,8 +70,7 @@ boost::shared_ptr<XException> XOSErrException::GetClone() const
 	return GetSharedClone(*this);
 }
 
-XExceptionWithString::XExceptionWithString(std::string const& message)
-	: _message(message)
+XExceptionWithString::XExceptionWithString(std::string const& message) : _message(message)
 {
 }
 
@@ -86,15 +84,13 @@ boost::shared_ptr<XException> XExceptionWithString::GetClone() const
 	return GetSharedClone(static_cast<XExceptionWithString const&>(*this));
 }
 
-XIOException::XIOException(std::string const& message)
-	: XExceptionWithString(message)
+XIOException::XIOException(std::string const& message) : XExceptionWithString(message)
 {
 }
 
 XBoostAssertionException::XBoostAssertionException(char const*, char const* function, char const* file, long line)
-	: _message(std::string("Boost function ") + (function ? function : "")
-		+ "failed assertion, at line " + MakeUnlimitedPrecisionStringFrom(line)
-		+ ", of file " + (file ? file : ""))
+	: _message(std::string("Boost function ") + (function ? function : "") + "failed assertion, at line " +
+			   MakeUnlimitedPrecisionStringFrom(line) + ", of file " + (file ? file : ""))
 {
 }
 
@@ -114,7 +110,7 @@ boost::shared_ptr<XException> XBoostAssertionException::GetClone() const
 }
 
 boost::shared_ptr<XException> XBoostAssertionException::Manufacture(char const* expression, char const* function,
-	char const* file, long line)
+																	char const* file, long line)
 {
 	return boost::shared_ptr<XException>(new XBoostAssertionException(expression, function, file, line));
 }

@@ -96,8 +96,8 @@ public:
 	bool IsABugIfItReachesTopLevelHandler() const override;
 	boost::shared_ptr<XException> GetClone() const override;
 
-	static boost::shared_ptr<XException> Manufacture(char const* expression, char const* function,
-		char const* file, long line);
+	static boost::shared_ptr<XException> Manufacture(char const* expression, char const* function, char const* file,
+													 long line);
 
 private:
 	std::string _message;
@@ -123,7 +123,7 @@ template <class T>
 
 // Throws a copy of an XExceptionWithFileAndLine-derived object with the file
 // and line of the throw site attached, so that it counts as a bug.
-#define XTHROW_WITH_FILE_AND_LINE(exception) \
+#define XTHROW_WITH_FILE_AND_LINE(exception)                                                                           \
 	AttachFileAndLineToExceptionAndThrow((exception), MakeFileAndLineText(__FILE__, __LINE__))
 
 // Bounds checks on hot paths: compiled into debug and sanitizer builds only.

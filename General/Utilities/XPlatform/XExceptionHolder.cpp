@@ -2,8 +2,7 @@
 
 XExceptionHolder::XExceptionHolder() = default;
 
-XExceptionHolder::XExceptionHolder(XExceptionHolder const& other)
-	: XException(other)
+XExceptionHolder::XExceptionHolder(XExceptionHolder const& other) : XException(other)
 {
 	if (other._exception)
 		_exception = other._exception->GetClone();

@@ -4,7 +4,7 @@
 // error report.
 namespace XMakerAddresses
 {
-char const* const kWebSite = "https://wendale.example.com";
-char const* const kReportPage = "https://wendale.example.com/bugreport/report.cgi";
-char const* const kSupportEmail = "support@wendale.example.com";
+	char const* const kWebSite = "https://wendale.example.com";
+	char const* const kReportPage = "https://wendale.example.com/bugreport/report.cgi";
+	char const* const kSupportEmail = "support@wendale.example.com";
 }

@@ -4,11 +4,11 @@
 
 namespace
 {
-// Every occurrence, case-sensitive, no word boundaries; unmatched text is kept.
-void ReplaceAll(std::string& text, boost::regex const& token, std::string const& replacement)
-{
-	text = boost::regex_replace(text, token, replacement, boost::format_all);
-}
+	// Every occurrence, case-sensitive, no word boundaries; unmatched text is kept.
+	void ReplaceAll(std::string& text, boost::regex const& token, std::string const& replacement)
+	{
+		text = boost::regex_replace(text, token, replacement, boost::format_all);
+	}
 }
 
 XProductInfo::~XProductInfo() = default;

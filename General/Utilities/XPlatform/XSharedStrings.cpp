@@ -10,9 +10,12 @@ std::string XSharedStrings::GetErrorStringFromMap(XStringEnum value)
 
 void XSharedStrings::MyStringMapInitialiser(XStringMap& map)
 {
-	map.Add(kCameraInformationFileNotFound, std::string("The configuration file containing digital camera information "
-		"couldn't be found. You should contact ") + XMakerAddresses::kSupportEmail + " for assistance. In the meantime, "
-		"would you like a "
-		"blank configuration file to be created to avoid seeing this message in the future? You can replace it "
-		"when you obtain a valid information file.");
+	map.Add(kCameraInformationFileNotFound,
+			std::string("The configuration file containing digital camera information "
+						"couldn't be found. You should contact ") +
+				XMakerAddresses::kSupportEmail +
+				" for assistance. In the meantime, "
+				"would you like a "
+				"blank configuration file to be created to avoid seeing this message in the future? You can replace it "
+				"when you obtain a valid information file.");
 }

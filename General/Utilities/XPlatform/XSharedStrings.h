@@ -8,8 +8,7 @@
 class XSharedStrings
 {
 public:
-	enum XStringEnum
-	{
+	enum XStringEnum {
 		// The question asked when the camera list file is missing.
 		kCameraInformationFileNotFound = 9
 	};

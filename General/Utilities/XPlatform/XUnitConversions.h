@@ -2,8 +2,7 @@
 
 // Length units as they are numbered in image metadata (focal-plane resolution
 // units and the like). 0 and values above 10 are not units.
-enum XLengthUnit
-{
+enum XLengthUnit {
 	kLengthUnitInch = 1,
 	kLengthUnitFoot = 2,
 	kLengthUnitYard = 3,

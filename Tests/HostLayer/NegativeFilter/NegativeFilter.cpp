@@ -29,49 +29,49 @@ boost::shared_ptr<XSelfDescriber> XNegativeParameters::ManufactureFromHolderSelf
 	return made;
 }
 
-boost::shared_ptr<XSelfDescriber> XNegativeAlgorithm::ManufactureParameters(
-	XPersistantDataReaderWriter const& storage) const
+boost::shared_ptr<XSelfDescriber>
+XNegativeAlgorithm::ManufactureParameters(XPersistantDataReaderWriter const& storage) const
 {
 	return XNegativeParameters().ManufactureFromReader(&storage);
 }
 
 namespace
 {
-void Fail(std::int32_t failure)
-{
-	switch (failure)
+	void Fail(std::int32_t failure)
 	{
-	case XNegativeParameters::kFailedAssertion:
-		XASSERT(failure == 0);
-		break;
-	case XNegativeParameters::kPlainError:
-		throw XExceptionWithString("the test asked for a failure");
-	case XNegativeParameters::kStandardException:
-		throw std::runtime_error("a standard failure");
-	case XNegativeParameters::kErrorWithFileAndLine:
-		XTHROW_WITH_FILE_AND_LINE(XExceptionWithString("the test asked for a bug"));
-	case XNegativeParameters::kEmptyPointer:
-	{
-		boost::shared_ptr<int> empty;
-		(void)*empty;
-		break;
+		switch (failure)
+		{
+			case XNegativeParameters::kFailedAssertion:
+				XASSERT(failure == 0);
+				break;
+			case XNegativeParameters::kPlainError:
+				throw XExceptionWithString("the test asked for a failure");
+			case XNegativeParameters::kStandardException:
+				throw std::runtime_error("a standard failure");
+			case XNegativeParameters::kErrorWithFileAndLine:
+				XTHROW_WITH_FILE_AND_LINE(XExceptionWithString("the test asked for a bug"));
+			case XNegativeParameters::kEmptyPointer:
+			{
+				boost::shared_ptr<int> empty;
+				(void)*empty;
+				break;
+			}
+			case XNegativeParameters::kHostCancel:
+				throw XPSException(XPSException::kUserCancel);
+			default:
+				break;
+		}
 	}
-	case XNegativeParameters::kHostCancel:
-		throw XPSException(XPSException::kUserCancel);
-	default:
-		break;
-	}
-}
 
-template <class T>
-void Negate(XRasterSpace<3, T> const& view, float amount, float full)
-{
-	// Every result lies within 0..full: adding a half and truncating rounds it.
-	ApplyInPlaceRSFunc(view, [amount, full](T& v) {
-		float const x = static_cast<float>(v);
-		v = static_cast<T>(x + amount * (full - 2.0f * x) + 0.5f);
-	});
-}
+	template <class T>
+	void Negate(XRasterSpace<3, T> const& view, float amount, float full)
+	{
+		// Every result lies within 0..full: adding a half and truncating rounds it.
+		ApplyInPlaceRSFunc(view, [amount, full](T& v) {
+			float const x = static_cast<float>(v);
+			v = static_cast<T>(x + amount * (full - 2.0f * x) + 0.5f);
+		});
+	}
 }
 
 void XNegativeAlgorithm::ProcessInToDstSelf(XPSPixelMap& map, int level, XSelfDescriber const& parameters, bool) const

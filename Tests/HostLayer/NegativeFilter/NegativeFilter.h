@@ -12,8 +12,7 @@
 class XNegativeParameters : public XSelfDescriber
 {
 public:
-	enum XFailure
-	{
+	enum XFailure {
 		kNoFailure = 0,
 		kFailedAssertion = 1,
 		kPlainError = 2,

@@ -41,8 +41,8 @@ bool XOTFParameters::RepresentsStoksethParams() const
 
 bool XOTFParameters::MyOTFParametersAreTheSameAs(XOTFParameters const& other) const
 {
-	float const difference = std::fabs(GetFocusAdjustmentWithWavelengthScalingIfNecessary()
-		- other.GetFocusAdjustmentWithWavelengthScalingIfNecessary());
+	float const difference = std::fabs(GetFocusAdjustmentWithWavelengthScalingIfNecessary() -
+									   other.GetFocusAdjustmentWithWavelengthScalingIfNecessary());
 	bool const sameKind = RepresentsStoksethParams() == other.RepresentsStoksethParams();
 	bool const close = static_cast<double>(difference) < 1e-6 && sameKind;
 	if (!RepresentsStoksethParams() && !other.RepresentsStoksethParams())
@@ -56,9 +56,8 @@ bool XOTFParameters::MyOTFParametersAreTheSameAs(XOTFParameters const& other) co
 }
 
 XStoksethOTFParameters::XStoksethOTFParameters(float focusAdjustment, float fStop, float pixelSize, int level)
-	: XOTFParameters(focusAdjustment, level)
-	, _fStop(fStop)
-	, _pixelSize(std::exp2(static_cast<float>(-level)) * pixelSize)
+	: XOTFParameters(focusAdjustment, level), _fStop(fStop),
+	  _pixelSize(std::exp2(static_cast<float>(-level)) * pixelSize)
 {
 }
 
