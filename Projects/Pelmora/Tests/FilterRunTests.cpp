@@ -272,7 +272,8 @@ TEST_F(OrvaneRun, PreviewsOfAnySizeAndSmallTilesMatchTheResult)
 		EXPECT_TRUE(std::isnan(algorithm.GetFilter().GetPreviousSigmaValue()));
 		EXPECT_THROW(algorithm.ProcessInToDstSelf(map, 1, parameters, true), XAssertionFailedException);
 
-		XPSPixelMap half = XPSLockedPixelBuffer(XMathRectInt<2, int>(MakeVector(350, 280)), kWPModeRGB).GetPixelMap();
+		XPSLockedPixelBuffer halfBuffer(XMathRectInt<2, int>(MakeVector(350, 280)), kWPModeRGB);
+		XPSPixelMap half = halfBuffer.GetPixelMap();
 		algorithm.ProcessInToDstWithMasking(half, -1, parameters, true);
 		EXPECT_EQ(30.0f, algorithm.GetFilter().GetPreviousSigmaValue());
 
