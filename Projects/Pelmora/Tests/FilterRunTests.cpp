@@ -206,6 +206,28 @@ TEST_F(OrvaneRun, AmountZeroGivesTheInputBackExactly)
 	}
 }
 
+// At the defaults black becomes (1e-6)^0.7 = 6.3e-5: below half a step at 8 bits,
+// two steps of 32768 at 16 bits. White stays 1.
+TEST_F(OrvaneRun, BlackStaysBlackAndWhiteStaysWhite)
+{
+	for (int16_t mode : {kWPModeGrey, kWPModeRGB16})
+		for (bool white : {false, true})
+		{
+			Document document(300, 200, mode);
+			unsigned const value = white ? document.FullScale() : 0u;
+			for (int y = 0; y < 200; ++y)
+				for (int x = 0; x < 300; ++x)
+					for (int k = 0; k < document.Planes(); ++k)
+						document.Set(x, y, k, value);
+			Document const original = document;
+			HostStandin host(document, ReplayOptions(Descriptor()));
+			ASSERT_EQ(kWPNoError, host.Run(*Orvane())) << mode;
+			unsigned const steps = mode == kWPModeRGB16 && !white ? 2u : 0u;
+			EXPECT_EQ(std::make_pair(steps, double(steps)), Difference(document, original))
+				<< mode << (white ? " white" : " black");
+		}
+}
+
 TEST_F(OrvaneRun, ShadowAndAutoContrastChangeNoPixel)
 {
 	Document plain = Scene(200, 120, kWPModeRGB);
