@@ -28,4 +28,7 @@ namespace AccelerateStandIn
 	// instructions in a file of its own).
 	void ExpAVX2(float* y, const float* x, int n);
 	void LogAVX2(float* y, const float* x, int n);
+	// Four floats at a time with SSE2, for every other x86-64 processor.
+	void ExpSSE2(float* y, const float* x, int n);
+	void LogSSE2(float* y, const float* x, int n);
 }

@@ -39,13 +39,28 @@ namespace
 #endif
 }
 
+#if WENDALE_ARRAY_MATHS_SLEEF
+namespace AccelerateStandIn
+{
+	void ExpSSE2(float* y, const float* x, int n)
+	{
+		ApplySSE2(y, x, n, [](__m128 v) { return Sleef_expf4_u10sse2(v); });
+	}
+
+	void LogSSE2(float* y, const float* x, int n)
+	{
+		ApplySSE2(y, x, n, [](__m128 v) { return Sleef_logf4_u10sse2(v); });
+	}
+}
+#endif
+
 void vvexpf(float* y, const float* x, const int* n)
 {
 #if WENDALE_ARRAY_MATHS_SLEEF
 	if (HasAVX2())
 		AccelerateStandIn::ExpAVX2(y, x, *n);
 	else
-		ApplySSE2(y, x, *n, [](__m128 v) { return Sleef_expf4_u10sse2(v); });
+		AccelerateStandIn::ExpSSE2(y, x, *n);
 #else
 	ApplyToArray(y, x, n, [](float v) { return std::exp(v); });
 #endif
@@ -57,7 +72,7 @@ void vvlogf(float* y, const float* x, const int* n)
 	if (HasAVX2())
 		AccelerateStandIn::LogAVX2(y, x, *n);
 	else
-		ApplySSE2(y, x, *n, [](__m128 v) { return Sleef_logf4_u10sse2(v); });
+		AccelerateStandIn::LogSSE2(y, x, *n);
 #else
 	ApplyToArray(y, x, n, [](float v) { return std::log(v); });
 #endif

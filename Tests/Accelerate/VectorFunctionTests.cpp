@@ -1,4 +1,5 @@
 #include "Accelerate.h"
+#include "XArrayBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,17 @@ TEST(VectorFunctions, VectorisedExpAndLogStayWithinTwoUlpAtEveryTail)
 		void (*vector)(float*, float const*, int const*);
 		float (*scalar)(float);
 		Floats const& arguments;
-	} const functions[] = {{"exp", vvexpf, std::exp, expArguments}, {"log", vvlogf, std::log, logArguments}};
+	} const functions[] = {
+		{"exp", vvexpf, std::exp, expArguments},
+		{"log", vvlogf, std::log, logArguments},
+#if defined(__x86_64__)
+		// The SSE2 forms serve processors without AVX2; check them here too.
+		{"exp SSE2", [](float* y, float const* x, int const* n) { AccelerateStandIn::ExpSSE2(y, x, *n); }, std::exp,
+		 expArguments},
+		{"log SSE2", [](float* y, float const* x, int const* n) { AccelerateStandIn::LogSSE2(y, x, *n); }, std::log,
+		 logArguments},
+#endif
+	};
 	for (auto const& f : functions)
 	{
 		Floats whole = f.arguments;
