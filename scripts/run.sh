@@ -13,3 +13,8 @@ WENDALE_PLUGIN_PATH="$root/build/Tests/HostLayer/Bundles" \
   "$root/build/Host/Program/filterhost" run "Negative V2" "$root/Samples/sample.jpg" "$root/out/sample-negative.png" \
   neG0=1 --time
 echo "Wrote out/sample-negative.png"
+# Mirelle: a visible lens blur with a little grain on the main job's photograph.
+mirelle_input=${photo:-$root/Samples/sample.jpg}
+mirelle_output="$root/out/$(basename "${mirelle_input%.*}")-mirelle.png"
+"$root/build/Host/Program/filterhost" run "Mirelle V2" "$mirelle_input" "$mirelle_output" doV0=8 doV2=0.01 --time
+echo "Wrote out/$(basename "$mirelle_output")"
