@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "EXIFBlockBuilder.h"
 #include "MirelleTestSupport.h"
 #include "XDovrelAlgorithm.h"
 #include "XDovrelPlugin.h"
@@ -70,21 +71,36 @@ TEST(MirelleIdentity, NamesKeysAndAbout)
 	EXPECT_EQ(paragraph, about.substr(about.size() - paragraph.size()));
 }
 
-TEST_F(MirelleRun, APointBecomesTheDiscOfTheFocusAdjustment)
+TEST_F(MirelleRun, APointBecomesTheDiscOrTheDiffractionSpotOfTheCamera)
 {
+	// A single bright point at (48, 48), blurred at focus 12.
+	auto blur = [](bool exif) {
+		Document document(96, 96, kWPModeGrey16);
+		document.Set(48, 48, 0, 32768);
+		if (exif)
+			document.SetEXIF(EXIFBlockBuilder::Camera(false).Build()); // f/2.8, 5 micrometres
+		HostStandin host(document, Replay(12.0, 0.0));
+		EXPECT_EQ(kWPNoError, host.Run(*Mirelle()));
+		EXPECT_TRUE(host.Problems().empty());
+		return document;
+	};
+	Document const disc = blur(false), spot = blur(true);
+	for (Document const* result : {&disc, &spot})
+	{
+		double energy = 0;
+		for (int y = 0; y < 96; ++y)
+			for (int x = 0; x < 96; ++x)
+				energy += At(*result, x, y);
+		EXPECT_NEAR(1.0, energy, 0.01);
+	}
 	// Without camera data the disc model: a disc of diameter 12 pixels.
-	Document document(96, 96, kWPModeGrey16);
-	document.Set(48, 48, 0, 32768);
-	HostStandin host(document, Replay(12.0, 0.0));
-	ASSERT_EQ(kWPNoError, host.Run(*Mirelle()));
-	double energy = 0, inside = 0, outside = 0;
+	double inside = 0, outside = 0;
 	int insideCount = 0;
 	for (int y = 0; y < 96; ++y)
 		for (int x = 0; x < 96; ++x)
 		{
-			double const v = At(document, x, y);
+			double const v = At(disc, x, y);
 			double const r = std::hypot(x - 48, y - 48);
-			energy += v;
 			if (r < 4.5)
 			{
 				inside += v;
@@ -93,11 +109,11 @@ TEST_F(MirelleRun, APointBecomesTheDiscOfTheFocusAdjustment)
 			if (r > 8.0)
 				outside = std::max(outside, v);
 		}
-	EXPECT_NEAR(1.0, energy, 0.01);
 	double const level = 1.0 / (M_PI * 36.0);
 	EXPECT_NEAR(level, inside / insideCount, 0.15 * level);
 	EXPECT_LT(outside, 0.05 * level);
-	EXPECT_TRUE(host.Problems().empty());
+	// With the camera's EXIF the diffraction model gives another spot.
+	EXPECT_GT(std::fabs(At(spot, 48, 48) - At(disc, 48, 48)), 0.1 * level);
 }
 
 TEST_F(MirelleRun, FlatImagesStayFlat)
