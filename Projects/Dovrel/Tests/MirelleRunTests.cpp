@@ -259,3 +259,25 @@ TEST_F(MirelleRun, PreviewsBlurAsStronglyAsTheResult)
 		}
 	});
 }
+
+TEST_F(MirelleRun, APreviewsFilterIsNotReusedForFullProcessing)
+{
+	// The pane is filtered a level down from a 512 tile; full processing at
+	// the default focus uses 512 tiles too.
+	Document document = Step(700, 600, kWPModeGrey);
+	XMathRectInt<2, int> const pane(MakeVector(70, 60), MakeVector(630, 540));
+	Preview(document, 1.0, 0.0, pane, [&](XPSPixelMap&, XDovrelAlgorithm& algorithm, XKestraneParameters& parameters) {
+		boost::shared_ptr<XFilterThatUsesAnOTF> const preview = algorithm.GetFilter();
+		ASSERT_EQ(MakeVector(512, 512), preview->GetTileSize());
+		XPSLockedPixelBuffer first(XMathRectInt<2, int>(MakeVector(446, 446)), kWPModeGrey);
+		XPSPixelMap map = first.GetPixelMap();
+		algorithm.ProcessInToDstSelf(map, 0, parameters, false);
+		boost::shared_ptr<XFilterThatUsesAnOTF> const full = algorithm.GetFilter();
+		EXPECT_NE(preview, full);
+		// The next full-processing tile reuses it.
+		XPSLockedPixelBuffer second(XMathRectInt<2, int>(MakeVector(446, 0), MakeVector(700, 446)), kWPModeGrey);
+		map = second.GetPixelMap();
+		algorithm.ProcessInToDstSelf(map, 0, parameters, false);
+		EXPECT_EQ(full, algorithm.GetFilter());
+	});
+}
