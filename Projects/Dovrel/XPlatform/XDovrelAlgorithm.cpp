@@ -9,7 +9,15 @@
 
 float const XDovrelAlgorithm::kSmallestGrain = 1e-5f;
 
-XDovrelAlgorithm::XDovrelAlgorithm() : _generator(0.0f, 1.0f), _noiseGrain(0.0f), _noiseSeed(0)
+XRasterSpace<2, float> XFloatScratch::GetSpaceOver(XMathRectInt<2, int> const& cells)
+{
+	if (!_buffer || _buffer->GetBounds().GetExtents() != cells.GetExtents())
+		_buffer.reset(new XLockedRasterBuffer<2, float>(XMathRectInt<2, int>(cells.GetExtents())));
+	return XRasterSpace<2, float>(cells, _buffer->GetMemory());
+}
+
+XDovrelAlgorithm::XDovrelAlgorithm()
+	: _noiseCells(XMathRectInt<2, int>::Get0Rect()), _generator(0.0f, 1.0f), _noiseGrain(0.0f), _noiseSeed(0)
 {
 }
 
@@ -62,8 +70,7 @@ void XDovrelAlgorithm::SpecificProcessInToDstSelf(XPSPixelMap& map, int outputLe
 
 bool XDovrelAlgorithm::IsNoiseDataOKFor(XKestraneParameters const& parameters, XMathRectInt<2, int> const& cells) const
 {
-	return HasCachedParameters() && _noiseField.GetBounds() == cells &&
-		   _noiseGrain == parameters.GetGaussianVariance() &&
+	return HasCachedParameters() && _noiseCells == cells && _noiseGrain == parameters.GetGaussianVariance() &&
 		   _noiseSeed == XRunSeed::GetSeedForPlace(XRunSeed::GetRunSeed(), cells.GetLeft()[0], cells.GetLeft()[1]);
 }
 
@@ -75,12 +82,9 @@ void XDovrelAlgorithm::UpdateNoiseDataFor(XKestraneParameters const& parameters,
 		XRunSeed::GetSeedForPlace(XRunSeed::GetRunSeed(), cells.GetLeft()[0], cells.GetLeft()[1]);
 	_generator.Reset(0.0f, grain);
 	_generator.Seed(seed);
-	XRasterBuffer<2, float> field(cells);
-	{
-		XRasterBufferLock<2, float> lock(field);
-		ApplyInPlaceRSFunc(lock.GetSpace(), _generator);
-	}
-	_noiseField = field;
+	_noiseCells = XMathRectInt<2, int>::Get0Rect();
+	ApplyInPlaceRSFunc(_noiseField.GetSpaceOver(cells), _generator);
+	_noiseCells = cells;
 	_noiseGrain = grain;
 	_noiseSeed = seed;
 }
@@ -96,8 +100,7 @@ void XDovrelAlgorithm::FilterIntoDstWithCachedData(XMathRectInt<2, int> const& t
 {
 	int const f = 1 << (outputLevel > workingLevel ? outputLevel - workingLevel : 0);
 	XPSPixelMap::XVector const factor = XPSPixelMap::XVector::GetVectorOf(f);
-	XLockedRasterBuffer<2, float> work(tileBox);
-	XRasterSpace<2, float> const workSpace = work.GetSpace();
+	XRasterSpace<2, float> const workSpace = _work.GetSpaceOver(tileBox);
 	XMathRectInt<2, int> const read = tileBox.GetUpSample(factor, XPSPixelMap::XVector::Get0Vector());
 	XPSInputImageLock input(read, outputLevel);
 	XPSPixelMap const source = input.GetImagePixelMap().GetIntersection(read).GetSubSample(factor);
@@ -121,11 +124,9 @@ void XDovrelAlgorithm::FilterIntoDstWithCachedData(XMathRectInt<2, int> const& t
 
 void XDovrelAlgorithm::AddNoiseToDst(XPSPixelMap& map) const
 {
-	XLockedRasterBuffer<2, float> luminance(map.GetBounds());
-	XRasterSpace<2, float> const space = luminance.GetSpace();
+	XRasterSpace<2, float> const space = _luminance.GetSpaceOver(map.GetBounds());
 	CopyLuminanceComponentFromPixelMap(map, space);
-	XRasterBufferLock<2, float> noise(_noiseField);
 	// Over the cells both cover: the field covers the map's.
-	ApplyInPlaceRSFunc(noise.GetSpace(), space, [](float n, float& v) { v += n; });
+	ApplyInPlaceRSFunc(_noiseField.GetSpaceOver(_noiseCells), space, [](float n, float& v) { v += n; });
 	ChangeLuminanceComponentOfPixelMap(space, map);
 }

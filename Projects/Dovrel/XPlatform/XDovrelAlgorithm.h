@@ -8,6 +8,18 @@
 #include "XPSAlgorithmThatUsesAnOTF.h"
 #include "XRasterBuffer.h"
 
+// Float samples over a box of cells, on memory kept while the box's extents
+// stay the same, so that the tiles of a run do not each take and touch fresh
+// host memory.
+class XFloatScratch
+{
+public:
+	XRasterSpace<2, float> GetSpaceOver(XMathRectInt<2, int> const& cells);
+
+private:
+	boost::shared_ptr<XLockedRasterBuffer<2, float>> _buffer;
+};
+
 // The lens-blur filter's algorithm. Each channel of the tile box is blurred at
 // the working level with the defocus OTF of that level (so a preview looks as
 // blurred as the result) and written to the output level, every working
@@ -53,7 +65,11 @@ public:
 	static float const kSmallestGrain;
 
 private:
-	mutable XRasterBuffer<2, float> _noiseField;
+	// The noise field covers _noiseCells.
+	mutable XFloatScratch _noiseField;
+	mutable XMathRectInt<2, int> _noiseCells;
+	mutable XFloatScratch _work;
+	mutable XFloatScratch _luminance;
 	XGaussianNumberGenerator<float> _generator;
 	mutable float _noiseGrain;
 	mutable std::uint32_t _noiseSeed;
