@@ -13,3 +13,10 @@ WENDALE_PLUGIN_PATH="$root/build/Tests/HostLayer/Bundles" \
   "$root/build/Host/Program/filterhost" run "Negative V2" "$root/Samples/sample.jpg" "$root/out/sample-negative.png" \
   neG0=1 --time
 echo "Wrote out/sample-negative.png"
+
+# Quillon cleans a noisy photograph: the sample with seeded Gaussian noise.
+convert "$root/Samples/sample.jpg" -seed 7 -attenuate 0.6 +noise Gaussian "$root/out/sample-noisy.png"
+WENDALE_PLUGIN_PATH="$root/build/Plugins" \
+  "$root/build/Host/Program/filterhost" run "Quillon V2" "$root/out/sample-noisy.png" "$root/out/sample-quillon.png" \
+  quL0=0.08 quL1=0.3 --time
+echo "Wrote out/sample-noisy.png and out/sample-quillon.png"
