@@ -1,5 +1,7 @@
 #include "XNoiseFilterParameters.h"
 
+#include <algorithm>
+
 #include "XColourSpaceConversions.h"
 #include "XUsefulMaths.h"
 
@@ -65,4 +67,79 @@ XLuminanceChrominanceMatrices const& XLuminanceChrominanceMatrices::Get()
 {
 	static XLuminanceChrominanceMatrices const matrices = MakeMatrices();
 	return matrices;
+}
+
+namespace
+{
+	// Values are gathered into a chunk, shrunk there by a plain loop and put back.
+	int const kShrinkChunk = 64;
+}
+
+void XNoiseFilterParameters::XFloatShrinker::ShrinkRun(float* first, std::ptrdiff_t step, int n) const
+{
+	float const t2 = mThreshold * mThreshold;
+	float const t = mThreshold;
+	float x[kShrinkChunk];
+	for (int start = 0; start < n; start += kShrinkChunk)
+	{
+		int const count = std::min(kShrinkChunk, n - start);
+		float* const p = first + start * step;
+		for (int i = 0; i < count; ++i)
+			x[i] = p[i * step];
+		for (int i = 0; i < count; ++i)
+		{
+			float const m = std::sqrt(x[i] * x[i] - t2);
+			float const shrunk = x[i] > 0.0f ? m : -m;
+			x[i] = t > std::fabs(x[i]) ? 0.0f : shrunk;
+		}
+		for (int i = 0; i < count; ++i)
+			p[i * step] = x[i];
+	}
+}
+
+void XNoiseFilterParameters::XCLShrinker::ShrinkRun(XMathVector<3, float>* first, std::ptrdiff_t step, int n) const
+{
+	// Local copies of the constants, so that the compute loop holds them in registers.
+	XLuminanceChrominanceMatrices const m = XLuminanceChrominanceMatrices::Get();
+	float const f00 = m.forward[0][0], f01 = m.forward[0][1], f02 = m.forward[0][2];
+	float const f10 = m.forward[1][0], f11 = m.forward[1][1], f12 = m.forward[1][2];
+	float const f20 = m.forward[2][0], f21 = m.forward[2][1], f22 = m.forward[2][2];
+	float const k00 = m.backward[0][0], k01 = m.backward[0][1], k02 = m.backward[0][2];
+	float const k10 = m.backward[1][0], k11 = m.backward[1][1], k12 = m.backward[1][2];
+	float const k20 = m.backward[2][0], k21 = m.backward[2][1], k22 = m.backward[2][2];
+	XMathVector<3, float> const w = GetSensitivityVector();
+	float const w0 = w[0], w1 = w[1], w2 = w[2];
+	float const tL = mLuminanceThresholdSquared, tC = mChrominanceThresholdSquared;
+	float r[kShrinkChunk], g[kShrinkChunk], b[kShrinkChunk];
+	for (int start = 0; start < n; start += kShrinkChunk)
+	{
+		int const count = std::min(kShrinkChunk, n - start);
+		XMathVector<3, float>* const p = first + start * step;
+		for (int i = 0; i < count; ++i)
+		{
+			r[i] = p[i * step][0];
+			g[i] = p[i * step][1];
+			b[i] = p[i * step][2];
+		}
+		for (int i = 0; i < count; ++i)
+		{
+			float const e = w0 * r[i] * r[i] + w1 * g[i] * g[i] + w2 * b[i] * b[i];
+			float const sL = std::sqrt((e - tL) / e);
+			float const sC = std::sqrt((e - tC) / e);
+			float const gL = e <= tL ? 0.0f : sL;
+			float const gC = e <= tC ? 0.0f : sC;
+			float const y = (f00 * r[i] + f01 * g[i] + f02 * b[i]) * gL;
+			float const cr = (f10 * r[i] + f11 * g[i] + f12 * b[i]) * gC;
+			float const cb = (f20 * r[i] + f21 * g[i] + f22 * b[i]) * gC;
+			r[i] = k00 * y + k01 * cr + k02 * cb;
+			g[i] = k10 * y + k11 * cr + k12 * cb;
+			b[i] = k20 * y + k21 * cr + k22 * cb;
+		}
+		for (int i = 0; i < count; ++i)
+		{
+			p[i * step][0] = r[i];
+			p[i * step][1] = g[i];
+			p[i * step][2] = b[i];
+		}
+	}
 }

@@ -15,6 +15,7 @@
 #define XNOISEFILTERPARAMETERS_H
 
 #include <cmath>
+#include <cstddef>
 
 #include "XMathVector.h"
 
@@ -41,6 +42,10 @@ public:
 
 		float GetThreshold() const { return mThreshold; }
 
+		// The same for n values from first, step values apart, a chunk at a time
+		// so that the arithmetic vectorises.
+		void ShrinkRun(float* first, std::ptrdiff_t step, int n) const;
+
 	private:
 		float mThreshold;
 	};
@@ -54,6 +59,11 @@ public:
 		XCLShrinker(float tL, float tC) : mLuminanceThresholdSquared(tL * tL), mChrominanceThresholdSquared(tC * tC) {}
 
 		void operator()(XMathVector<3, float> const&, XMathVector<3, float>& v) const;
+
+		// The same for n vectors from first, step vectors apart, a chunk at a
+		// time so that the arithmetic vectorises; the results are the call
+		// operator's, bit for bit.
+		void ShrinkRun(XMathVector<3, float>* first, std::ptrdiff_t step, int n) const;
 
 		// (0.81, 1, 0.2025) divided by its length.
 		static XMathVector<3, float> const& GetSensitivityVector();

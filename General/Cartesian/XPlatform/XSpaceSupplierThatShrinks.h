@@ -15,12 +15,15 @@
 #include "XNoiseFilterParameters.h"
 #include "XSpaceSupplier.h"
 
-// Calls shrinker (source cell, destination cell&) over the intersection of the
-// two views, row by row with axis 0 fastest.
+// Shrinks every cell of a band view, row by row with axis 0 fastest, as the
+// shrinker's call operator does, one row at a time.
 template <class T, class Shrinker>
 void XShrinkBand(XRasterSpace<2, T> const& band, Shrinker const& shrinker)
 {
-	ApplyInPlaceRSFunc(band, band, shrinker);
+	std::ptrdiff_t const step = band.GetSteps()[0];
+	XForEachRasterRow(band.GetBounds(), [&](XMathVector<2, int> const& cell, int e) {
+		shrinker.ShrinkRun(band.GetAddressOfCell(cell), step, e);
+	});
 }
 
 template <class T, class Derived>

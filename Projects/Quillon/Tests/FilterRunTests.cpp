@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "QuillonTestSupport.h"
+#include "XException.h"
 #include "XPSAlgorithm.h"
 #include "XPSGetStuffFromFilterRecord.h"
 #include "XPSPixelBuffer.h"
@@ -194,6 +195,15 @@ TEST_F(QuillonRun, PreviewChainsPerLevelAndKind)
 		advancesAfter = running->Advances().size();
 		Preview(d, XMathRectInt<2, int>(MakeVector(0, 0), MakeVector(50, 40)), -1);
 		coarse = Preview(d, XMathRectInt<2, int>(MakeVector(0, 0), MakeVector(6, 5)), -5);
+		// A pixel map of another channel count, and a level above full size, are refused.
+		XPSLockedPixelBuffer colour(box, kWPModeRGB);
+		XPSPixelMap colourMap = colour.GetPixelMap();
+		EXPECT_THROW(d.GetAlgorithm()->ProcessInToDstSelf(colourMap, 0, *d.GetParameters(), true),
+					 XAssertionFailedException);
+		XPSLockedPixelBuffer grey(box, kWPModeGrey);
+		XPSPixelMap greyMap = grey.GetPixelMap();
+		EXPECT_THROW(d.GetAlgorithm()->ProcessInToDstSelf(greyMap, 1, *d.GetParameters(), true),
+					 XAssertionFailedException);
 		auto const& algorithm = dynamic_cast<XQuillonAlgorithm const&>(*d.GetAlgorithm());
 		greyChains = algorithm.GetGreyFilterCount();
 		colourChains = algorithm.GetColourFilterCount();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "XNoiseFilterParameters.h"
 
@@ -119,4 +121,35 @@ TEST(NoiseFilterParameters, BackwardMatrixInvertsTheForwardOneAndKeepsGreyGrey)
 		}
 	EXPECT_EQ(m.backward[0][0], m.backward[1][0]);
 	EXPECT_EQ(m.backward[0][0], m.backward[2][0]);
+}
+
+// The row form the pipeline uses gives the call operator's results bit for bit,
+// over strided runs longer than one chunk.
+TEST(NoiseFilterParameters, RowShrinkingMatchesTheCallOperator)
+{
+	int const n = 150, step = 2;
+	std::vector<float> grey(n * step);
+	std::vector<XMathVector<3, float>> colour(n * step);
+	for (int i = 0; i < n * step; ++i)
+	{
+		float const x = (i % 7 == 0) ? 0.0f : std::sin(0.37f * i) * 0.3f;
+		grey[i] = x;
+		colour[i] = MakeVector(x, std::cos(0.11f * i) * 0.2f, (i % 5 == 0) ? 0.0f : x * x - 0.01f);
+	}
+	for (float t : {0.0f, 0.05f, 0.2f})
+	{
+		std::vector<float> rowGrey = grey, cellGrey = grey;
+		XNoiseFilterParameters::XFloatShrinker const g(t);
+		g.ShrinkRun(rowGrey.data(), step, n);
+		for (int i = 0; i < n; ++i)
+			g(cellGrey[i * step], cellGrey[i * step]);
+		EXPECT_EQ(0, std::memcmp(rowGrey.data(), cellGrey.data(), rowGrey.size() * sizeof(float))) << t;
+
+		std::vector<XMathVector<3, float>> rowColour = colour, cellColour = colour;
+		XNoiseFilterParameters::XCLShrinker const c(t, 2.0f * t);
+		c.ShrinkRun(rowColour.data(), step, n);
+		for (int i = 0; i < n; ++i)
+			c(cellColour[i * step], cellColour[i * step]);
+		EXPECT_EQ(0, std::memcmp(rowColour.data(), cellColour.data(), rowColour.size() * sizeof(cellColour[0]))) << t;
+	}
 }
