@@ -109,10 +109,11 @@ public:
 	// first points at the first tap, s[i - 1]; step is the step between taps.
 	static void FilterCoeficient(float const* first, std::ptrdiff_t step, float& d)
 	{
+		float const sum = Kernel::GetSum([first, step](int k) { return first[k * step]; });
 		if (kAdd)
-			d += Kernel::GetSum(first, step);
+			d += sum;
 		else
-			d -= Kernel::GetSum(first, step);
+			d -= sum;
 	}
 
 	static XRect Filter(XRasterSpace<N, T> const& src, XRasterSpace<N, T> const& dst, XRect const& target,
@@ -166,6 +167,8 @@ private:
 			float* df = reinterpret_cast<float*>(d);
 			if (ss == 1 && ds == 1)
 				XFilterFloatRow(sf, tap * 3, df, 3 * e);
+			else if (ss == 2 && ds == 2)
+				XFilterColourRowEveryOther(sf, tap * 3, df, e);
 			else
 				for (int c = 0; c < 3; ++c)
 					XFilterFloatRowStrided(sf + c, ss * 3, tap * 3, df + c, ds * 3, e);
@@ -183,6 +186,35 @@ private:
 	{
 		for (int i = 0; i < e; ++i)
 			FilterCoeficient(s + i, tap, d[i]);
+	}
+
+	typedef float XFloat4 __attribute__((vector_size(16)));
+
+	// Every other colour vector of a row (a phase of the first axis), one vector
+	// per four-float lane group: the fourth lane, the first float of the other
+	// phase's cell, is written back as it was read. The last vector, whose fourth
+	// float may lie past the row, is filtered alone.
+	static void XFilterColourRowEveryOther(float const* s, std::ptrdiff_t tap, float* d, int e)
+	{
+		int i = 0;
+		for (; i + 1 < e; ++i)
+		{
+			float const* const first = s + 6 * i;
+			float* const cell = d + 6 * i;
+			XFloat4 const sum = Kernel::GetSum([first, tap](int k) {
+				XFloat4 v;
+				__builtin_memcpy(&v, first + k * tap, sizeof v);
+				return v;
+			});
+			XFloat4 old;
+			__builtin_memcpy(&old, cell, sizeof old);
+			XFloat4 updated = kAdd ? old + sum : old - sum;
+			updated[3] = old[3];
+			__builtin_memcpy(cell, &updated, sizeof updated);
+		}
+		for (; i < e; ++i)
+			for (int c = 0; c < 3; ++c)
+				FilterCoeficient(s + 6 * i + c, tap, d[6 * i + c]);
 	}
 
 	static void XFilterFloatRowStrided(float const* __restrict s, std::ptrdiff_t ss, std::ptrdiff_t tap,
@@ -212,10 +244,11 @@ public:
 	static int GetKernelLeft() { return kOffset; }
 	static int GetKernelRight() { return kOffset + 1; }
 
-	// first points at s[i - 1].
-	static float GetSum(float const* first, std::ptrdiff_t step)
+	// tap (k) reads s[i - 1 + k].
+	template <class Taps>
+	static auto GetSum(Taps const& tap)
 	{
-		return (first[0] + first[step]) * (1.0f / kDivisor);
+		return (tap(0) + tap(1)) * (1.0f / kDivisor);
 	}
 };
 
@@ -229,10 +262,11 @@ public:
 	static int GetKernelLeft() { return -1; }
 	static int GetKernelRight() { return 2; }
 
-	// first points at s[i - 1].
-	static float GetSum(float const* first, std::ptrdiff_t step)
+	// tap (k) reads s[i - 1 + k].
+	template <class Taps>
+	static auto GetSum(Taps const& tap)
 	{
-		return (first[step] + first[2 * step]) * 0.5625f + (first[0] + first[3 * step]) * -0.0625f;
+		return (tap(1) + tap(2)) * 0.5625f + (tap(0) + tap(3)) * -0.0625f;
 	}
 };
 

@@ -50,6 +50,12 @@ namespace
 	{
 		SettingsFolder settings;
 		Document const source = NoisyDocument(kWidth, kHeight, mode, 0.05);
+		{
+			// One run untimed, so that the timed ones find the process's heap grown.
+			Document warmUp = source;
+			HostStandin host(warmUp, Replay(luminance, chrominance));
+			host.Run(*Quillon());
+		}
 		double read = 0.0;
 		for (auto _ : state)
 		{

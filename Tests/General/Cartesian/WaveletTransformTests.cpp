@@ -153,3 +153,31 @@ TEST(WaveletTransform, KernelsFailBeforeWritingWhenTheirViewsMissCells)
 	EXPECT_EQ(2, GetLowestBitPosition(12u));
 	EXPECT_EQ(-1, GetLowestBitPosition(0u));
 }
+
+// Colour vectors transform exactly as their three elements would one by one.
+TEST(WaveletTransform, ColourIsTransformedElementByElement)
+{
+	XMathRectInt<2, int> const r = Box(-5, 2, 37, 19);
+	XMathRectInt<2, int> const inverseRead = transform.GetReadBounds(r, kInverseTransform, 3);
+	XMathRectInt<2, int> const read = transform.GetReadBounds(inverseRead, kForwardTransform, 3);
+	auto const field = [](int x, int y) { return MakeVector(Hash(x, y), Hash(y, x), Hash(x + 1, y)); };
+	XLockedRasterBuffer<2, XCFloatVector> colour(read);
+	Fill<XCFloatVector>(colour.GetSpace(), field);
+	XWaveletTransform<2, XCFloatVector> const colourTransform;
+	colourTransform.DoTransform(colour.GetSpace(), inverseRead, kForwardTransform, true, 3);
+	colourTransform.DoTransform(colour.GetSpace(), r, kInverseTransform, true, 3);
+	for (int k = 0; k < 3; ++k)
+	{
+		XLockedRasterBuffer<2, float> grey(read);
+		Fill<float>(grey.GetSpace(), [&](int x, int y) { return field(x, y)[k]; });
+		transform.DoTransform(grey.GetSpace(), inverseRead, kForwardTransform, true, 3);
+		transform.DoTransform(grey.GetSpace(), r, kInverseTransform, true, 3);
+		XForEachRasterRow(read, [&](XMathVector<2, int> const& cell, int e) {
+			for (int i = 0; i < e; ++i)
+			{
+				XMathVector<2, int> const c = MakeVector(cell[0] + i, cell[1]);
+				ASSERT_EQ(grey.GetSpace()[c], colour.GetSpace()[c][k]) << k << " " << c[0] << " " << c[1];
+			}
+		});
+	}
+}
