@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "XDialogPresenter.h"
+
 namespace
 {
 	void WriteToStandardError(std::string const& first, std::string const& second)
@@ -21,6 +23,16 @@ namespace
 void XDialogUtils::ShowErrorMessageBox(std::string const& first, std::string const& second)
 {
 	GetHandler()(first, second);
+}
+
+void XDialogUtils::ShowInformationMessageBox(std::string const& message, std::string const& title)
+{
+	XDialogPresenter::GetPresenter().ShowInformationMessageBox(message, title);
+}
+
+bool XDialogUtils::ShowWarningYesNoBox(std::string const& message, std::string const& title)
+{
+	return XDialogPresenter::GetPresenter().ShowWarningYesNoBox(message, title);
 }
 
 XDialogUtils::XErrorMessageHandler XDialogUtils::SetErrorMessageHandler(XErrorMessageHandler handler)

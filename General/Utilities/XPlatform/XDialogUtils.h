@@ -11,6 +11,12 @@ public:
 	// explanation the first.
 	static void ShowErrorMessageBox(std::string const& first, std::string const& second);
 
+	// A note alert with an OK button.
+	static void ShowInformationMessageBox(std::string const& message, std::string const& title);
+	// A note alert with the buttons Yes (default) and No; true for Yes. Both
+	// reach the user through the installed XDialogPresenter.
+	static bool ShowWarningYesNoBox(std::string const& message, std::string const& title);
+
 	typedef void (*XErrorMessageHandler)(std::string const& first, std::string const& second);
 	// Installs a handler (null restores the default); returns the previous one.
 	static XErrorMessageHandler SetErrorMessageHandler(XErrorMessageHandler handler);
