@@ -13,6 +13,7 @@ packages=(
   libtiff-dev libpng-dev libjpeg-dev
   libexiv2-dev
   locales
+  imagemagick
 )
 
 missing=()

@@ -22,3 +22,10 @@ mirelle_input=$root/Samples/rocket.jpg
 mirelle_output="$root/out/$(basename "${mirelle_input%.*}")-mirelle.png"
 "$root/build/Host/Program/filterhost" run "Mirelle V2" "$mirelle_input" "$mirelle_output" doV0=8 doV2=0.01 --time
 echo "Wrote out/$(basename "$mirelle_output")"
+
+# Quillon cleans a noisy photograph: the sample with seeded Gaussian noise.
+convert "$root/Samples/sample.jpg" -seed 7 -attenuate 0.6 +noise Gaussian "$root/out/sample-noisy.png"
+WENDALE_PLUGIN_PATH="$root/build/Plugins" \
+  "$root/build/Host/Program/filterhost" run "Quillon V2" "$root/out/sample-noisy.png" "$root/out/sample-quillon.png" \
+  quL0=0.08 quL1=0.3 --time
+echo "Wrote out/sample-noisy.png and out/sample-quillon.png"

@@ -1,0 +1,273 @@
+// The lifting kernels of the wavelet transform and the phase operations they
+// work with.
+//
+// A phase of an axis is every second cell of the full grid, chosen by absolute
+// coordinate: cell i of the even phase is full-grid cell 2i, cell i of the odd
+// phase is cell 2i + 1, wherever a view or box starts. Axes masks and phase
+// masks have bit k for axis k; a phase mask bit selects the odd phase.
+//
+// A kernel reads one phase (the source) and updates the other (the
+// destination) along one axis, over a target box given in phase coordinates.
+// KernelFilter with work off changes nothing and only answers the source cells
+// the kernel would read, so read bounds and work always come from one code
+// path. With work on, a destination that does not hold the target or a source
+// that does not hold the read bounds fails an assertion before any cell is
+// written.
+//
+// Weights are single-precision constants; the cubic sum is evaluated as
+// (s[i] + s[i+1])·0.5625 + (s[i-1] + s[i+2])·-0.0625 in that order, so that
+// results are reproducible bit for bit (the project builds without FMA
+// contraction).
+
+#ifndef XWAVELETKERNELS_H
+#define XWAVELETKERNELS_H
+
+#include <cstddef>
+#include <type_traits>
+
+#include "XException.h"
+#include "XMathRect.h"
+#include "XRasterSpace.h"
+
+// ---------------------------------------------------------------------------
+// Phase operations
+// ---------------------------------------------------------------------------
+
+// Factor 2 on the masked axes, 1 elsewhere.
+template <int N>
+XMathVector<N, int> GetFactorBy2(unsigned int axes)
+{
+	return MakeVecSelect<N, int>(axes, 2, 1);
+}
+
+// 1 on the axes of the phase mask, 0 elsewhere.
+template <int N>
+XMathVector<N, int> GetPhaseBy2(unsigned int phase)
+{
+	return MakeVecSelect<N, int>(phase, 1, 0);
+}
+
+// Cell i of the result is cell factor·i + phase of the view; no copy.
+template <int N, class T>
+XRasterSpace<N, T> GetSubSampleBy2(XRasterSpace<N, T> const& view, unsigned int axes, unsigned int phase)
+{
+	return view.GetSubSample(GetFactorBy2<N>(axes), GetPhaseBy2<N>(phase));
+}
+
+// The cells i with factor·i + phase inside the box, never reversed.
+template <int N>
+XMathRectInt<N, int> GetSubSampleBy2AtArity(XMathRectInt<N, int> const& box, unsigned int axes, unsigned int phase)
+{
+	return box.GetSubSampleAtArity(GetFactorBy2<N>(axes), GetPhaseBy2<N>(phase));
+}
+
+// [l·factor + phase, (r - 1)·factor + 1 + phase) per axis. An empty box keeps
+// its position (its right edge may then lie left of its left edge).
+template <int N>
+XMathRectInt<N, int> GetUpSampleBy2(XMathRectInt<N, int> const& box, unsigned int axes, unsigned int phase)
+{
+	return box.GetUpSample(GetFactorBy2<N>(axes), GetPhaseBy2<N>(phase));
+}
+
+// At least one cell: right above left on every axis.
+template <int N, class T>
+bool IsNotEmpty(XMathRect<N, T> const& box)
+{
+	return GetGT(box.GetRight(), box.GetLeft()) == GetAllBitsMask<N>();
+}
+
+// Index of the lowest set bit; -1 for 0.
+inline int GetLowestBitPosition(unsigned int x)
+{
+	return x == 0 ? -1 : GetHighestBitPosition(x & (~x + 1u));
+}
+
+// ---------------------------------------------------------------------------
+// Kernels
+// ---------------------------------------------------------------------------
+
+// What the kernels share: the two phase views, the target and the axis, the
+// row walk that applies a kernel's sum to every target cell, adding it (kAdd)
+// or subtracting it.
+template <int N, class T, class Kernel, bool kAdd>
+class XLiftingKernel
+{
+public:
+	typedef XMathRectInt<N, int> XRect;
+
+	XLiftingKernel(XRasterSpace<N, T> const& src, XRasterSpace<N, T> const& dst, XRect const& target,
+				   unsigned int dimension)
+		: mSrc(src), mDst(dst), mTarget(target), mDimension(dimension)
+	{
+	}
+
+	XRasterSpace<N, T> const& GetSrcSpace() const { return mSrc; }
+	XRasterSpace<N, T> const& GetDstSpace() const { return mDst; }
+	XRect const& GetTarget() const { return mTarget; }
+	unsigned int GetKernelDimension() const { return mDimension; }
+
+	// first points at the first tap, s[i - 1]; step is the step between taps.
+	static void FilterCoeficient(float const* first, std::ptrdiff_t step, float& d)
+	{
+		float const sum = Kernel::GetSum([first, step](int k) { return first[k * step]; });
+		if (kAdd)
+			d += sum;
+		else
+			d -= sum;
+	}
+
+	static XRect Filter(XRasterSpace<N, T> const& src, XRasterSpace<N, T> const& dst, XRect const& target,
+						unsigned int axis, bool work)
+	{
+		return KernelFilter(XLiftingKernel(src, dst, target, axis), work);
+	}
+
+	// The target widened on the kernel axis by the kernel's taps; an empty target
+	// unchanged (it has no cell to filter). With work, every target cell is
+	// filtered.
+	friend XRect KernelFilter(XLiftingKernel const& kernel, bool work)
+	{
+		if (!IsNotEmpty(kernel.mTarget))
+			return kernel.mTarget;
+		XRect read = kernel.mTarget;
+		read.GetLeft()[kernel.mDimension] += Kernel::GetKernelLeft();
+		read.GetRight()[kernel.mDimension] += Kernel::GetKernelRight();
+		if (work)
+		{
+			XASSERT(kernel.mDst.GetBounds().Contains(kernel.mTarget));
+			XASSERT(kernel.mSrc.GetBounds().Contains(read));
+			kernel.Run();
+		}
+		return read;
+	}
+
+private:
+	void Run() const
+	{
+		std::ptrdiff_t const tap = mSrc.GetSteps()[mDimension];
+		std::ptrdiff_t const ss = mSrc.GetSteps()[0];
+		std::ptrdiff_t const ds = mDst.GetSteps()[0];
+		XMathVector<N, int> shift = XMathVector<N, int>::Get0Vector();
+		shift[mDimension] = Kernel::GetKernelLeft();
+		XForEachRasterRow(mTarget, [&](XMathVector<N, int> const& cell, int e) {
+			T const* s = mSrc.GetAddressOfCell(cell + shift);
+			T* d = mDst.GetAddressOfCell(cell);
+			FilterRow(s, ss, tap, d, ds, e);
+		});
+	}
+
+	// One row of e cells. Contiguous rows of floats, and of colour vectors read
+	// as floats, run as plain loops that the compiler vectorises.
+	static void FilterRow(T const* s, std::ptrdiff_t ss, std::ptrdiff_t tap, T* d, std::ptrdiff_t ds, int e)
+	{
+		if constexpr (std::is_same<T, XMathVector<3, float>>::value)
+		{
+			static_assert(sizeof(T) == 3 * sizeof(float), "colour vectors are three packed floats");
+			float const* sf = reinterpret_cast<float const*>(s);
+			float* df = reinterpret_cast<float*>(d);
+			if (ss == 1 && ds == 1)
+				XFilterFloatRow(sf, tap * 3, df, 3 * e);
+			else if (ss == 2 && ds == 2)
+				XFilterColourRowEveryOther(sf, tap * 3, df, e);
+			else
+				for (int c = 0; c < 3; ++c)
+					XFilterFloatRowStrided(sf + c, ss * 3, tap * 3, df + c, ds * 3, e);
+		}
+		else
+		{
+			if (ss == 1 && ds == 1)
+				XFilterFloatRow(s, tap, d, e);
+			else
+				XFilterFloatRowStrided(s, ss, tap, d, ds, e);
+		}
+	}
+
+	static void XFilterFloatRow(float const* __restrict s, std::ptrdiff_t tap, float* __restrict d, int e)
+	{
+		for (int i = 0; i < e; ++i)
+			FilterCoeficient(s + i, tap, d[i]);
+	}
+
+	typedef float XFloat4 __attribute__((vector_size(16)));
+
+	// Every other colour vector of a row (a phase of the first axis), one vector
+	// per four-float lane group: the fourth lane, the first float of the other
+	// phase's cell, is written back as it was read. The last vector, whose fourth
+	// float may lie past the row, is filtered alone.
+	static void XFilterColourRowEveryOther(float const* s, std::ptrdiff_t tap, float* d, int e)
+	{
+		int i = 0;
+		for (; i + 1 < e; ++i)
+		{
+			float const* const first = s + 6 * i;
+			float* const cell = d + 6 * i;
+			XFloat4 const sum = Kernel::GetSum([first, tap](int k) {
+				XFloat4 v;
+				__builtin_memcpy(&v, first + k * tap, sizeof v);
+				return v;
+			});
+			XFloat4 old;
+			__builtin_memcpy(&old, cell, sizeof old);
+			XFloat4 updated = kAdd ? old + sum : old - sum;
+			updated[3] = old[3];
+			__builtin_memcpy(cell, &updated, sizeof updated);
+		}
+		for (; i < e; ++i)
+			for (int c = 0; c < 3; ++c)
+				FilterCoeficient(s + 6 * i + c, tap, d[6 * i + c]);
+	}
+
+	static void XFilterFloatRowStrided(float const* __restrict s, std::ptrdiff_t ss, std::ptrdiff_t tap,
+									   float* __restrict d, std::ptrdiff_t ds, int e)
+	{
+		if (ss == 2 && ds == 2)
+			for (int i = 0; i < e; ++i)
+				FilterCoeficient(s + 2 * i, tap, d[2 * i]);
+		else
+			for (int i = 0; i < e; ++i)
+				FilterCoeficient(s + i * ss, tap, d[i * ds]);
+	}
+
+	XRasterSpace<N, T> const& mSrc;
+	XRasterSpace<N, T> const& mDst;
+	XRect const& mTarget;
+	unsigned int mDimension;
+};
+
+// The update kernel: d[i] ±= (s[i - 1] + s[i])·(1/divisor), taps from kOffset.
+template <int N, class T, int kOffset, int kDivisor, bool kAdd>
+class X2TapKernel : public XLiftingKernel<N, T, X2TapKernel<N, T, kOffset, kDivisor, kAdd>, kAdd>
+{
+public:
+	using XLiftingKernel<N, T, X2TapKernel, kAdd>::XLiftingKernel;
+
+	static int GetKernelLeft() { return kOffset; }
+	static int GetKernelRight() { return kOffset + 1; }
+
+	// tap (k) reads s[i - 1 + k].
+	template <class Taps>
+	static auto GetSum(Taps const& tap)
+	{
+		return (tap(0) + tap(1)) * (1.0f / kDivisor);
+	}
+};
+
+// The predict kernel: d[i] ±= (s[i] + s[i+1])·0.5625 + (s[i-1] + s[i+2])·-0.0625.
+template <int N, class T, bool kAdd>
+class XCubicKernel : public XLiftingKernel<N, T, XCubicKernel<N, T, kAdd>, kAdd>
+{
+public:
+	using XLiftingKernel<N, T, XCubicKernel, kAdd>::XLiftingKernel;
+
+	static int GetKernelLeft() { return -1; }
+	static int GetKernelRight() { return 2; }
+
+	// tap (k) reads s[i - 1 + k].
+	template <class Taps>
+	static auto GetSum(Taps const& tap)
+	{
+		return (tap(1) + tap(2)) * 0.5625f + (tap(0) + tap(3)) * -0.0625f;
+	}
+};
+
+#endif

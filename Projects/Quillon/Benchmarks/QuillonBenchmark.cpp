@@ -1,0 +1,158 @@
+// Full processing of 4000 x 3000 images through the host stand-in: 16-bit RGB
+// at levels 0.05 / 0.3 and 8-bit grey at 0.05 / 0, in megapixels per second,
+// with the pixels read from the host per output pixel; a preview of 480 x 480
+// repeated with changed levels (it reads nothing); and, when the environment
+// variable QUILLON_PEER_SCRIPT names the peers script, the peer on an RGB image
+// of the same size in the same run.
+//
+// Usage: quillon_benchmark [benchmark options]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "QuillonTestSupport.h"
+#include "XPSAlgorithm.h"
+#include "XPSPixelBuffer.h"
+#include "XPSPluginDialog.h"
+#include "XQuillonParamRegistry.h"
+
+using namespace WendaleHost;
+using namespace QuillonTest;
+
+namespace
+{
+	int const kWidth = 4000;
+	int const kHeight = 3000;
+
+	// The input pixels the host delivered: a request equal to the one before it
+	// (made again with an output request) keeps its buffer and delivers nothing.
+	double PixelsRead(HostStandin const& host)
+	{
+		double pixels = 0.0;
+		AdvanceRequest const* previous = nullptr;
+		for (AdvanceRequest const& a : host.Advances())
+		{
+			bool const same = previous != nullptr && std::memcmp(&previous->inRect, &a.inRect, sizeof a.inRect) == 0 &&
+							  previous->inputRate == a.inputRate;
+			previous = &a;
+			if (same)
+				continue;
+			double const scale = a.inputRate > 0 ? a.inputRate / 65536.0 : 1.0;
+			pixels += double(a.inRect.right - a.inRect.left) * (a.inRect.bottom - a.inRect.top) / (scale * scale);
+		}
+		return pixels;
+	}
+
+	void FullProcessing(benchmark::State& state, int16_t mode, double luminance, double chrominance)
+	{
+		SettingsFolder settings;
+		Document const source = NoisyDocument(kWidth, kHeight, mode, 0.05);
+		{
+			// One run untimed, so that the timed ones find the process's heap grown.
+			Document warmUp = source;
+			HostStandin host(warmUp, Replay(luminance, chrominance));
+			host.Run(*Quillon());
+		}
+		double read = 0.0;
+		for (auto _ : state)
+		{
+			state.PauseTiming();
+			Document document = source;
+			state.ResumeTiming();
+			HostStandin host(document, Replay(luminance, chrominance));
+			if (host.Run(*Quillon()) != 0)
+				state.SkipWithError("the run failed");
+			read = PixelsRead(host);
+		}
+		double const megapixels = double(kWidth) * kHeight / 1e6;
+		state.counters["MP/s"] = benchmark::Counter(megapixels * state.iterations(), benchmark::Counter::kIsRate);
+		state.counters["read/pixel"] = read / (double(kWidth) * kHeight);
+	}
+
+	void RGB16(benchmark::State& state)
+	{
+		FullProcessing(state, kWPModeRGB16, 0.05, 0.3);
+	}
+
+	void Grey8(benchmark::State& state)
+	{
+		FullProcessing(state, kWPModeGrey, 0.05, 0.0);
+	}
+
+	// A level-0 preview of 480 x 480, then the same area with other levels.
+	void PreviewWithChangedLevels(benchmark::State& state)
+	{
+		SettingsFolder settings;
+		Document document = NoisyDocument(1200, 1000, kWPModeRGB16, 0.05);
+		HostOptions options;
+		options.descriptor = Levels(0.05, 0.3);
+		double firstRead = 0.0, secondRead = 0.0;
+		HostStandin* running = nullptr;
+		ScriptedDialog dialog([&](XPSPluginDialog& d) {
+			XMathRectInt<2, int> const pane(MakeVector(300, 200), MakeVector(780, 680));
+			XPSLockedPixelBuffer buffer(pane, kWPModeRGB);
+			XPSPixelMap map = buffer.GetPixelMap();
+			auto& registry = dynamic_cast<XQuillonParamRegistry&>(*d.GetParameters());
+			double before = PixelsRead(*running);
+			d.GetAlgorithm()->ProcessInToDstWithMasking(map, 0, registry, true);
+			firstRead = PixelsRead(*running) - before;
+			for (auto _ : state)
+			{
+				registry.SetLuminance(registry.GetLuminance() == 0.05f ? 0.06f : 0.05f);
+				before = PixelsRead(*running);
+				d.GetAlgorithm()->ProcessInToDstWithMasking(map, 0, registry, true);
+				secondRead = PixelsRead(*running) - before;
+			}
+			return false;
+		});
+		HostStandin host(document, options);
+		running = &host;
+		host.Run(*Quillon());
+		state.counters["first read"] = firstRead;
+		state.counters["repeat read"] = secondRead;
+	}
+
+	// The peer's own timing of the same size, reported as this benchmark's time.
+	void Peer(benchmark::State& state)
+	{
+		char const* script = std::getenv("QUILLON_PEER_SCRIPT");
+		if (script == nullptr)
+		{
+			state.SkipWithError("QUILLON_PEER_SCRIPT is not set");
+			for (auto _ : state)
+			{
+			}
+			return;
+		}
+		std::string const command = std::string("/usr/bin/python3 '") + script + "' quillon --width " +
+									std::to_string(kWidth) + " --height " + std::to_string(kHeight) + " --repeat 1";
+		for (auto _ : state)
+		{
+			FILE* pipe = popen(command.c_str(), "r");
+			char line[512] = {};
+			double seconds = -1.0;
+			while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr)
+				std::sscanf(line, "%*[^:]: %lf s", &seconds);
+			if (pipe != nullptr)
+				pclose(pipe);
+			if (seconds < 0.0)
+			{
+				state.SkipWithError("the peer did not report a time");
+				break;
+			}
+			state.SetIterationTime(seconds);
+		}
+		state.counters["MP/s"] =
+			benchmark::Counter(double(kWidth) * kHeight / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+	}
+}
+
+BENCHMARK(RGB16)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(Grey8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PreviewWithChangedLevels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Peer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,60 @@
+// Running the noise filter through its entry point with the host stand-in.
+#ifndef QUILLONTESTSUPPORT_H
+#define QUILLONTESTSUPPORT_H
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostStandin.h"
+#include "ScopedEnvironmentVariable.h"
+#include "ScopedTemporaryFolder.h"
+#include "XDialogPresenter.h"
+
+namespace QuillonTest
+{
+	std::shared_ptr<WendaleHost::PluginBundle> Quillon();
+
+	WendaleHost::Descriptor Levels(double luminance, double chrominance);
+	// A replay of the levels without the dialog.
+	WendaleHost::HostOptions Replay(double luminance, double chrominance);
+
+	// A document of smooth areas, steps and a ramp, plus seeded Gaussian noise
+	// of the given standard deviation (in units of full scale) on every colour
+	// plane; extra planes hold a pattern of their own.
+	WendaleHost::Document NoisyDocument(int width, int height, int16_t mode, double sigma, int extraChannels = 0,
+										unsigned seed = 1);
+	// The noise-free image under NoisyDocument, as floats of full scale 1.0, one
+	// value per pixel and colour plane.
+	double CleanSample(int x, int y, int plane);
+
+	// Answers the filter dialog by running a function with it (the function may
+	// compute previews through the dialog's algorithm) and then OK or cancel.
+	struct ScriptedDialog : XDialogPresenter
+	{
+		explicit ScriptedDialog(std::function<bool(XPSPluginDialog&)> answer);
+		~ScriptedDialog() override;
+		void ShowAbout(std::string const& title, std::string const& text) override;
+		bool ShowErrorReport(std::string const& text) override;
+		bool RunPluginDialog(XPSPluginDialog& dialog) override;
+
+		std::function<bool(XPSPluginDialog&)> answer;
+		std::vector<std::string> abouts;
+		std::vector<std::string> reports;
+		XDialogPresenter* previous;
+	};
+
+	// The settings folder of a test: a fresh temporary preferences folder.
+	struct SettingsFolder
+	{
+		SettingsFolder();
+		std::string SettingsFile() const;
+		std::string ReadSettings() const;
+
+		ScopedTemporaryFolder folder;
+		ScopedEnvironmentVariable preferences;
+	};
+}
+
+#endif

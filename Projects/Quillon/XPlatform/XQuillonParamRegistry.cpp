@@ -1,0 +1,69 @@
+#include "XQuillonParamRegistry.h"
+
+#include <cmath>
+
+#include "XDataHolder.h"
+#include "XException.h"
+
+float const XQuillonParamRegistry::kDefaultLuminanceNoise = 0.0f;
+float const XQuillonParamRegistry::kDefaultChrominanceNoise = 0.0f;
+
+namespace
+{
+	XQuillonExpMap const luminanceExpMap(0.2f);
+	XQuillonExpMap const chrominanceExpMap(1.0f);
+}
+
+XQuillonParamRegistry::XQuillonParamRegistry()
+	: luminance(kDefaultLuminanceNoise), chrominance(kDefaultChrominanceNoise)
+{
+}
+
+XQuillonParamRegistry::XQuillonParamRegistry(XDataHolder const& holder)
+	: luminance(GetUsableNoiseLevel(holder.GetFloat(0))), chrominance(GetUsableNoiseLevel(holder.GetFloat(1)))
+{
+}
+
+float XQuillonParamRegistry::GetUsableNoiseLevel(float value)
+{
+	return std::isfinite(value) && value > 0.0f ? value : 0.0f;
+}
+
+float XQuillonParamRegistry::GetLuminanceConvertedForDialog() const
+{
+	return luminanceExpMap.GetSliderFromParam(luminance);
+}
+
+void XQuillonParamRegistry::SetLuminanceConvertedForDialog(float s)
+{
+	luminance = luminanceExpMap.GetParamFromSlider(s);
+}
+
+float XQuillonParamRegistry::GetChrominanceConvertedForDialog() const
+{
+	return chrominanceExpMap.GetSliderFromParam(chrominance);
+}
+
+void XQuillonParamRegistry::SetChrominanceConvertedForDialog(float s)
+{
+	chrominance = chrominanceExpMap.GetParamFromSlider(s);
+}
+
+boost::shared_ptr<XDataHolder> XQuillonParamRegistry::GetDataHolder() const
+{
+	boost::shared_ptr<XDataHolder> holder = ManufacturerDefaultDataHolder();
+	XASSERT(holder.get() != nullptr);
+	holder->SetFloat(0, luminance);
+	holder->SetFloat(1, chrominance);
+	return holder;
+}
+
+boost::shared_ptr<XSelfDescriber> XQuillonParamRegistry::GetClone() const
+{
+	return GetSharedClone(*this);
+}
+
+boost::shared_ptr<XSelfDescriber> XQuillonParamRegistry::ManufactureFromHolderSelf(XDataHolder const& holder) const
+{
+	return boost::shared_ptr<XSelfDescriber>(new XQuillonParamRegistry(holder));
+}
