@@ -66,26 +66,27 @@ typedef UInt32 OptionBits;
 typedef SInt32 ThemeCursor;
 typedef char** Handle;
 
-enum : OSStatus {
-	eventNotHandledErr = -9874,
-	eventParameterNotFoundErr = -9870,
-	errUnknownControl = -30584,
-	errInvalidWindowRef = -5600,
-	errControlPropertyNotFound = -5603,
-	errInvalidPartCode = -30588,
-	errUnknownWindowName = -10961,
-	errDescriptionNotFound = -10960,
-	errDisposedReference = -5601,
-	errMenuItemNotFound = -5603 + 1
-};
+constexpr OSStatus eventNotHandledErr = -9874;
+constexpr OSStatus eventParameterNotFoundErr = -9870;
+constexpr OSStatus errUnknownControl = -30584;
+constexpr OSStatus errInvalidWindowRef = -5600;
+constexpr OSStatus errDisposedReference = -5601;
+constexpr OSStatus errControlPropertyNotFound = -5603;
+constexpr OSStatus errMenuItemNotFound = -5620;
+constexpr OSStatus errInvalidPartCode = -30588;
+constexpr OSStatus errDescriptionNotFound = -10960;
+constexpr OSStatus errUnknownWindowName = -10961;
 
-struct Rect
+#ifndef WENDALE_QUICKDRAW_RECT
+#define WENDALE_QUICKDRAW_RECT // the plug-in protocol (PluginAPI.h) shares it
+extern "C"
 {
-	SInt16 top;
-	SInt16 left;
-	SInt16 bottom;
-	SInt16 right;
-};
+	typedef struct Rect
+	{
+		int16_t top, left, bottom, right;
+	} Rect;
+}
+#endif
 
 struct Point
 {

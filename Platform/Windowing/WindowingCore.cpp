@@ -383,7 +383,7 @@ WindowGroupRef GetWindowGroupOfClass(WindowClass windowClass)
 
 OSStatus SetWindowGroup(WindowRef window, WindowGroupRef)
 {
-	return CheckWindow(window, "SetWindowGroup") ? OSStatus(noErr) : OSStatus(errInvalidWindowRef);
+	return CheckWindow(window, "SetWindowGroup") ? OSStatus(noErr) : errInvalidWindowRef;
 }
 
 OSStatus RunAppModalLoopForWindow(WindowRef window)

@@ -1,23 +1,10 @@
 #include "XDialogPresenter.h"
 
-#include <iostream>
-
 namespace
 {
-	class XTerminalPresenter : public XDialogPresenter
+	class XAcceptingPresenter : public XDialogPresenter
 	{
 	public:
-		void ShowAbout(std::string const& title, std::string const& text) override
-		{
-			std::cerr << title << "\n\n" << text << std::endl;
-		}
-
-		bool ShowErrorReport(std::string const& reportText) override
-		{
-			std::cerr << reportText << std::endl;
-			return false;
-		}
-
 		bool RunPluginDialog(XPSPluginDialog&) override { return true; }
 	};
 
@@ -32,7 +19,7 @@ XDialogPresenter::~XDialogPresenter() = default;
 
 XDialogPresenter& XDialogPresenter::GetPresenter()
 {
-	static XTerminalPresenter terminal;
+	static XAcceptingPresenter terminal;
 	XDialogPresenter* installed = GetInstalled();
 	return installed != nullptr ? *installed : terminal;
 }
