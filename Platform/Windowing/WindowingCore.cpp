@@ -12,6 +12,21 @@ namespace Windowing
 {
 	Backend::~Backend() = default;
 
+	std::vector<Rect> Backend::Screens() const
+	{
+		return {Rect{0, 0, 1200, 1920}};
+	}
+
+	std::vector<Rect> Screens()
+	{
+		return GetBackend().Screens();
+	}
+
+	bool IsOpenWindow(WindowRef window)
+	{
+		return IsLiveWindow(window) && !window->disposed;
+	}
+
 	State& GetState()
 	{
 		static State state;

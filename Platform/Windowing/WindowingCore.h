@@ -41,6 +41,9 @@ namespace Windowing
 		virtual void CursorChanged(ThemeCursor) {}
 		virtual void LoopStarted(WindowRef) {}
 		virtual void LoopQuit(WindowRef) {}
+
+		// The screens' rectangles in global coordinates, the main one first.
+		virtual std::vector<Rect> Screens() const;
 	};
 
 	// Installs a backend (null restores the standard-error one); answers the previous one.
@@ -79,6 +82,10 @@ namespace Windowing
 	WindowRef FrontWindow();
 	WindowRef FindWindow(std::string const& name);
 	ControlRef FindControl(WindowRef window, SInt32 id);
+	// The installed backend's screens.
+	std::vector<Rect> Screens();
+	// True while the window exists and is not disposed.
+	bool IsOpenWindow(WindowRef window);
 	ThemeCursor CurrentCursor();
 	int CursorSetCount();
 	// Every alert run since the last Reset, with its answer.
