@@ -11,6 +11,7 @@ packages=(
   libfftw3-dev
   libtiff-dev libpng-dev libjpeg-dev
   libexiv2-dev
+  qt6-base-dev libqt6test6
 )
 
 missing=()

@@ -114,32 +114,50 @@ namespace Windowing
 			Dispatch(window, event);
 		}
 
+		void SizeLimits(WindowRef window, Point& minimum, Point& maximum)
+		{
+			minimum = Point{1, 1};
+			maximum = Point{SHRT_MAX, SHRT_MAX};
+			AskSize(window, kEventWindowGetMinimumSize, minimum);
+			AskSize(window, kEventWindowGetMaximumSize, maximum);
+		}
+
+		void UserResizeStep(WindowRef window, int width, int height)
+		{
+			if (!CheckWindow(window, "UserResizeStep"))
+				return;
+			Rect content = window->content;
+			content.right = static_cast<SInt16>(content.left + width);
+			content.bottom = static_cast<SInt16>(content.top + height);
+			SetContentRect(window, content, kWindowBoundsChangeUserResize);
+		}
+
+		void UserResizeCompleted(WindowRef window)
+		{
+			if (!CheckWindow(window, "UserResizeCompleted"))
+				return;
+			OpaqueEventRef completed;
+			completed.eventClass = kEventClassWindow;
+			completed.eventKind = kEventWindowResizeCompleted;
+			Dispatch(window, completed);
+		}
+
 		void UserResize(WindowRef window, int width, int height, int liveSteps)
 		{
 			if (!CheckWindow(window, "UserResize") || !window->resizable)
 				return;
-			Point minimum = {1, 1};
-			Point maximum = {SHRT_MAX, SHRT_MAX};
-			AskSize(window, kEventWindowGetMinimumSize, minimum);
-			AskSize(window, kEventWindowGetMaximumSize, maximum);
+			Point minimum, maximum;
+			SizeLimits(window, minimum, maximum);
 			width = std::max<int>(minimum.h, std::min<int>(maximum.h, width));
 			height = std::max<int>(minimum.v, std::min<int>(maximum.v, height));
 			int const startWidth = window->content.right - window->content.left;
 			int const startHeight = window->content.bottom - window->content.top;
 			int const steps = std::max(liveSteps, 1);
 			for (int step = 1; step <= steps && !window->disposed; ++step)
-			{
-				Rect content = window->content;
-				content.right = static_cast<SInt16>(content.left + startWidth + (width - startWidth) * step / steps);
-				content.bottom = static_cast<SInt16>(content.top + startHeight + (height - startHeight) * step / steps);
-				SetContentRect(window, content, kWindowBoundsChangeUserResize);
-			}
-			if (window->disposed)
-				return;
-			OpaqueEventRef completed;
-			completed.eventClass = kEventClassWindow;
-			completed.eventKind = kEventWindowResizeCompleted;
-			Dispatch(window, completed);
+				UserResizeStep(window, startWidth + (width - startWidth) * step / steps,
+							   startHeight + (height - startHeight) * step / steps);
+			if (!window->disposed)
+				UserResizeCompleted(window);
 		}
 
 		void UserMove(WindowRef window, int left, int top)

@@ -33,6 +33,12 @@ namespace Windowing
 		// The point is in the window's local coordinates.
 		void Mouse(WindowRef window, UInt32 kind, Point local);
 		void UserResize(WindowRef window, int width, int height, int liveSteps = 1);
+		// The parts of a user resize, for backends that size windows themselves:
+		// the window's limits (false when it does not answer them), one step of
+		// the resize, and its end.
+		void SizeLimits(WindowRef window, Point& minimum, Point& maximum);
+		void UserResizeStep(WindowRef window, int width, int height);
+		void UserResizeCompleted(WindowRef window);
 		void UserMove(WindowRef window, int left, int top);
 		// Sends a command event as a button would.
 		OSStatus Command(WindowRef window, UInt32 command);
