@@ -97,6 +97,8 @@ namespace Windowing
 		made->cancelButton = description->cancelButton;
 		ResizeSurface(made.get(), made->content.right - made->content.left, made->content.bottom - made->content.top);
 		State& state = GetState();
+		if (state.thread == std::thread::id())
+			state.thread = std::this_thread::get_id();
 		for (ControlDescription const& c : description->controls)
 		{
 			auto control = std::make_unique<OpaqueControlRef>();

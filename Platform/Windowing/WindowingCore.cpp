@@ -101,6 +101,8 @@ namespace Windowing
 
 	bool CheckWindow(WindowRef window, char const* call)
 	{
+		if (GetState().thread != std::thread::id() && GetState().thread != std::this_thread::get_id())
+			RecordViolation(std::string(call) + ": called from another thread than the windows'");
 		if (!IsLiveWindow(window))
 		{
 			RecordViolation(std::string(call) + ": not a window");

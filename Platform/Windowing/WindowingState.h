@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WindowingCore.h"
@@ -35,6 +36,7 @@ namespace Windowing
 		std::string boundaryFailure; // an exception caught at the boundary, thrown after the loop
 		Backend* backend = nullptr;
 		bool onScreen = false;
+		std::thread::id thread; // of the first window: every call must come from it
 	};
 
 	State& GetState();

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "ScopedTemporaryFolder.h"
@@ -308,6 +309,11 @@ TEST_F(Windowing_, MisuseIsRecordedAndHarmless)
 {
 	WindowRef const window = Open();
 	ControlRef const slider = FindControl(window, 11);
+	// Windows belong to the thread that made the first one.
+	std::thread([window] { HideWindow(window); }).join();
+	ASSERT_EQ(1u, Violations().size());
+	EXPECT_NE(std::string::npos, Violations()[0].find("another thread"));
+	const_cast<std::vector<std::string>&>(Violations()).clear();
 	ShowWindow(window);
 	// A loop that runs out of input ends with a violation.
 	RunAppModalLoopForWindow(window);
