@@ -21,7 +21,7 @@
 // "WNDL"), kind (push chbx rdio slid larr popb stxt stbx eutx upan grpb sepa),
 // l t r b in content coordinates (right and bottom exclusive, not empty),
 // title, text, command (exactly four characters), min max value, autotoggle,
-// visible, enabled.
+// visible, enabled, bold.
 
 namespace Windowing
 {
@@ -112,6 +112,7 @@ namespace Windowing
 			control.autoToggle = Flag(element, "autotoggle", false);
 			control.visible = Flag(element, "visible", true);
 			control.enabled = Flag(element, "enabled", true);
+			control.bold = Flag(element, "bold", false);
 			return control;
 		}
 

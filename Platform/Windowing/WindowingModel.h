@@ -29,6 +29,7 @@ namespace Windowing
 		bool autoToggle = false;
 		bool visible = true;
 		bool enabled = true;
+		bool bold = false; // texts: shown in the bold face
 		std::vector<std::string> items; // pop-up entries
 	};
 

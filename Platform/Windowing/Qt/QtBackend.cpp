@@ -202,6 +202,9 @@ namespace Windowing
 					label->setWordWrap(kind == kControlKindHIStaticTextBox);
 					label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 					label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+					QFont font = label->font();
+					font.setBold(control->description.bold);
+					label->setFont(font);
 					return label;
 				}
 				case kControlKindEditUnicodeText:

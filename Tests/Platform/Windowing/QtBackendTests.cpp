@@ -22,6 +22,13 @@
 
 using namespace Windowing;
 
+// The leak checker of sanitizer builds: fontconfig keeps caches for the
+// process's life, which it reports as leaks; they are not ours.
+extern "C" __attribute__((visibility("default"))) char const* __lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n";
+}
+
 namespace
 {
 	std::vector<std::string> events;

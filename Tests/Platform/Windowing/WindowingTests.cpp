@@ -176,7 +176,6 @@ TEST_F(Windowing_, TextsTitlesAndMenusKeepTheirOwnCopies)
 	ControlRef const text = FindControl(window, 16);
 	CFStringRef const written = String("12.5 \xC2\xB5m");
 	ASSERT_EQ(noErr, SetControlData(text, 0, kControlStaticTextCFStringTag, sizeof written, &written));
-	CFRelease(written);
 	CFStringRef read = nullptr;
 	Size size = 0;
 	ASSERT_EQ(noErr, GetControlData(text, 0, kControlStaticTextCFStringTag, sizeof read, &read, &size));
@@ -186,6 +185,7 @@ TEST_F(Windowing_, TextsTitlesAndMenusKeepTheirOwnCopies)
 	// Buttons take titles, not text data.
 	ControlRef const ok = FindControl(window, 1);
 	EXPECT_NE(noErr, SetControlData(ok, 0, kControlStaticTextCFStringTag, sizeof written, &written));
+	CFRelease(written);
 	CFStringRef const title = String("Done");
 	EXPECT_EQ(noErr, SetControlTitleWithCFString(ok, title));
 	CFRelease(title);
