@@ -24,8 +24,9 @@ namespace Windowing
 		QtBackend(QtBackend const&) = delete;
 		QtBackend& operator=(QtBackend const&) = delete;
 
-		// True where windows can be shown: DISPLAY, WAYLAND_DISPLAY or
-		// QT_QPA_PLATFORM is set.
+		// True where windows can be shown: QT_QPA_PLATFORM or WAYLAND_DISPLAY is
+		// set, or DISPLAY names a display (a local one only when its server's
+		// socket exists).
 		static bool DisplayAvailable();
 		// Installs a backend of the process (made once) as the on-screen one.
 		static void Install();

@@ -239,3 +239,33 @@ TEST_F(QtWindowing, TheNumberLocaleStaysC)
 	EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
 	EXPECT_NE(nullptr, QApplication::instance());
 }
+
+TEST(QtDisplay, WindowsNeedADisplayThatExists)
+{
+	char const* const saved[] = {std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+								 std::getenv("QT_QPA_PLATFORM")};
+	std::string const kept[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "", saved[2] ? saved[2] : ""};
+	unsetenv("WAYLAND_DISPLAY");
+	unsetenv("QT_QPA_PLATFORM");
+	struct
+	{
+		char const* display;
+		bool available;
+	} const cases[] = {{nullptr, false}, {"", false}, {":98765", false}, {":98765.0", false}, {"remote:0", true}};
+	for (auto const& c : cases)
+	{
+		if (c.display != nullptr)
+			setenv("DISPLAY", c.display, 1);
+		else
+			unsetenv("DISPLAY");
+		EXPECT_EQ(c.available, QtBackend::DisplayAvailable()) << (c.display ? c.display : "(unset)");
+	}
+	setenv("QT_QPA_PLATFORM", "offscreen", 1);
+	EXPECT_TRUE(QtBackend::DisplayAvailable());
+	char const* const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+	for (int i = 0; i < 3; ++i)
+		if (saved[i] != nullptr)
+			setenv(names[i], kept[i].c_str(), 1);
+		else
+			unsetenv(names[i]);
+}
