@@ -8,7 +8,8 @@
 # The folder is ${CMAKE_BINARY_DIR}/Plugins, where the host looks for filters, unless
 # DESTINATION names another (test bundles).
 # Only the entry point is exported (every other symbol is hidden). Each bundle
-# carries its property resource, PluginProperties.xml, among its resources.
+# carries its property resource, PluginProperties.xml, among its resources, and
+# the common library's window descriptions.
 # The bundle folder is kept in the target property WENDALE_BUNDLE_DIR.
 set(WENDALE_PLUGINS_DIR ${CMAKE_BINARY_DIR}/Plugins)
 
@@ -41,7 +42,7 @@ function(wendale_add_bundle target)
 
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory "${resources_dir}")
-  foreach(resource IN LISTS ARG_RESOURCES)
+  foreach(resource IN LISTS ARG_RESOURCES WENDALE_GENERAL_DESCRIPTIONS)
     get_filename_component(resource_path "${resource}" ABSOLUTE)
     if(IS_DIRECTORY "${resource_path}")
       add_custom_command(TARGET ${target} POST_BUILD

@@ -14,6 +14,7 @@ packages=(
   libexiv2-dev
   locales
   imagemagick
+  qt6-base-dev libqt6test6
 )
 
 missing=()

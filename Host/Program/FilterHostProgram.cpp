@@ -7,6 +7,7 @@
 #include "ImageFileError.h"
 #include "ProgramError.h"
 #include "ProgressBar.h"
+#include "QtBackend.h"
 #include "RunParameters.h"
 
 #include <iomanip>
@@ -92,6 +93,8 @@ namespace FilterHost
 			context.out << installed.properties.productName << "  (" << installed.bundlePath << ")\n" << std::flush;
 			WendaleHost::Document document(1, 1, kWPModeRGB);
 			WendaleHost::HostStandin host(document);
+			// The person asked for the about box: it is a window where a display exists.
+			Windowing::QtBackend::Scope const windows;
 			short const result = host.Call(*filter, kWPSelectorAbout);
 			host.EndRun(false);
 			for (std::string const& problem : host.Problems())

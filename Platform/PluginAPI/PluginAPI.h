@@ -108,10 +108,13 @@ extern "C"
 
 	/* ----------------------------------------------------------- plain records */
 
+#ifndef WENDALE_QUICKDRAW_RECT
+#define WENDALE_QUICKDRAW_RECT /* the windowing toolbox (Carbon.h) shares it */
 	typedef struct Rect
 	{
 		int16_t top, left, bottom, right; /* half-open 16-bit rectangle */
 	} Rect;
+#endif
 
 	typedef struct VRect
 	{

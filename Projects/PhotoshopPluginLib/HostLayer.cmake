@@ -29,7 +29,6 @@ add_library(hostlayer STATIC
   ${PHOTOSHOP}/Mac/MPSPersistantDataReaderWriterUsingFile.cpp
   ${GENERAL}/Exceptions/XPlatform/XBugReport.cpp
   ${GENERAL}/Exceptions/XPlatform/XBugReportDialog.cpp
-  ${GENERAL}/Utilities/XPlatform/XDialogUtils.cpp
 )
 target_include_directories(hostlayer PUBLIC
   ${PHOTOSHOP}/XPlatform
@@ -37,7 +36,7 @@ target_include_directories(hostlayer PUBLIC
   ${GENERAL}/Exceptions/XPlatform
   ${GENERAL}/EXIF/XPlatform
 )
-target_link_libraries(hostlayer PUBLIC foundation raster otfparameters platform_pluginapi)
+target_link_libraries(hostlayer PUBLIC foundation raster otfparameters platform_pluginapi dialogs)
 
 # The exported entry point and the product identity the foundation asks for,
 # compiled into every bundle (archive members that nothing in the bundle calls

@@ -11,26 +11,18 @@
 
 #include "GradientDocument.h"
 #include "HostStandin.h"
+#include "NegativeEntryBundle.h"
 #include "NegativeFilter.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
+#include "ScriptedBackend.h"
 #include "XDialogPresenter.h"
-#include "XDialogUtils.h"
 #include "XPSPluginDialog.h"
-
-extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
 
 using namespace WendaleHost;
 
 namespace
 {
-	std::shared_ptr<PluginBundle> Negative()
-	{
-		static std::shared_ptr<PluginBundle> bundle =
-			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(NEGATIVE_FILTER_PROPERTIES));
-		return bundle;
-	}
-
 	Descriptor Parameters(double amount, int32_t failure = 0)
 	{
 		Descriptor descriptor;
@@ -40,30 +32,42 @@ namespace
 	}
 
 	// Records what the dialogs were asked to show, and answers the filter dialog
-	// as told (OK with a changed amount, or cancel).
-	struct RecordingDialogs : XDialogPresenter
+	// as told (OK with a changed amount, or cancel). The about box and the error
+	// report run as windows over the scripted windowing backend; their texts are
+	// recorded and they are closed with OK and "Don't Send".
+	struct RecordingDialogs : XDialogPresenter, Windowing::ScriptedBackend
 	{
 		RecordingDialogs()
 		{
 			previous = SetPresenter(this);
 			messages.clear();
-			previousHandler = XDialogUtils::SetErrorMessageHandler(&RecordMessage);
+			previousFolder = Windowing::GetDescriptionFolder();
+			Windowing::SetDescriptionFolder(GENERAL_DESCRIPTIONS_DIR);
 		}
 		~RecordingDialogs() override
 		{
 			SetPresenter(previous);
-			XDialogUtils::SetErrorMessageHandler(previousHandler);
+			Windowing::SetDescriptionFolder(previousFolder);
 		}
-		void ShowAbout(std::string const& title, std::string const& text) override
+		bool Pump(WindowRef window) override
 		{
-			abouts.push_back(title + "|" + text);
+			if (window->name == "About")
+			{
+				abouts.push_back(Windowing::FindControl(window, 6)->text + "|" +
+								 Windowing::FindControl(window, 3)->text);
+				Windowing::Input::Return(window);
+			}
+			else if (window->name == "ErrorReport")
+			{
+				reports.push_back(Windowing::FindControl(window, 3)->text);
+				Windowing::Input::Escape(window);
+			}
+			return true;
 		}
-		bool ShowErrorReport(std::string const& text) override
+		DialogItemIndex RunAlert(Windowing::Alert const& alert) override
 		{
-			reports.push_back(text);
-			if (reportFails)
-				throw XExceptionWithString("no window");
-			return false;
+			messages.push_back(alert.message);
+			return alert.defaultButton;
 		}
 		bool RunPluginDialog(XPSPluginDialog& dialog) override
 		{
@@ -73,17 +77,18 @@ namespace
 			dynamic_cast<XNegativeParameters&>(*dialog.GetParameters()).amount = dialogAmount;
 			return true;
 		}
-		static void RecordMessage(std::string const& first, std::string const&) { messages.push_back(first); }
+		// The error report cannot be shown: its window description is missing.
+		void FailReports() { Windowing::SetDescriptionFolder(missing.GetPath()); }
 
 		std::vector<std::string> abouts;
 		std::vector<std::string> reports;
 		static std::vector<std::string> messages;
 		int dialogsRun = 0;
 		bool answerOK = true;
-		bool reportFails = false;
 		float dialogAmount = 1.0f;
 		XDialogPresenter* previous;
-		XDialogUtils::XErrorMessageHandler previousHandler;
+		std::string previousFolder;
+		ScopedTemporaryFolder missing;
 	};
 	std::vector<std::string> RecordingDialogs::messages;
 
@@ -326,7 +331,7 @@ TEST_F(FilterRun, FailuresReachTheRightDialog)
 
 TEST_F(FilterRun, AFailingErrorReportFallsBackToTheMessageBox)
 {
-	dialogs.reportFails = true;
+	dialogs.FailReports();
 	Document document = GradientDocument(10, 10, kWPModeGrey);
 	HostStandin host(document, Replay(Parameters(1.0, XNegativeParameters::kFailedAssertion)));
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));

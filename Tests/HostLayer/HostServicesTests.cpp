@@ -10,8 +10,8 @@
 
 #include "FakeFilterRecord.h"
 #include "ScopedEnvironmentVariable.h"
+#include "ScriptedBackend.h"
 #include "XBugReport.h"
-#include "XDialogUtils.h"
 #include "XMakerAddresses.h"
 #include "XPSException.h"
 #include "XPSHandleDataReader.h"
@@ -94,11 +94,6 @@ namespace
 								  &FakeHandles::Dispose};
 	WPPropertyProcs gPropertyProcs = {1, &FakeHandles::GetProperty};
 
-	std::vector<std::string> gMessages;
-	void RecordMessage(std::string const& first, std::string const& second)
-	{
-		gMessages.push_back(second + "|" + first);
-	}
 }
 
 TEST(HostMemory, EightThreadsNeverOverlapInTheHost)
@@ -215,12 +210,11 @@ TEST(ErrorReport, AFailedBrowserLaunchIsToldToTheUser)
 	host.SetImage(10, 10, kWPModeGrey, 1);
 	host.Publish();
 	ScopedEnvironmentVariable opener("WENDALE_URL_OPENER", "false");
-	gMessages.clear();
-	XDialogUtils::XErrorMessageHandler previous = XDialogUtils::SetErrorMessageHandler(&RecordMessage);
+	Windowing::ScriptedBackend alerts;
 	XBugReport(XExceptionWithString("x")).SendErrorReport();
-	XDialogUtils::SetErrorMessageHandler(previous);
-	ASSERT_EQ(1u, gMessages.size());
-	EXPECT_EQ(std::string("Error opening browser|Sorry! Couldn't open browser. Please email ") +
-				  XMakerAddresses::kSupportEmail + ".",
-			  gMessages[0]);
+	ASSERT_EQ(1u, Windowing::Alerts().size());
+	EXPECT_EQ(kAlertStopAlert, Windowing::Alerts()[0].type);
+	EXPECT_EQ("Error opening browser", Windowing::Alerts()[0].title);
+	EXPECT_EQ(std::string("Sorry! Couldn't open browser. Please email ") + XMakerAddresses::kSupportEmail + ".",
+			  Windowing::Alerts()[0].message);
 }

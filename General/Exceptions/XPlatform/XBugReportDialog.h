@@ -1,24 +1,34 @@
 #pragma once
 
+#include <string>
+
 #include <boost/shared_ptr.hpp>
 
 #include "XDialog.h"
 
 class XException;
-struct OpaqueWindow;
-typedef OpaqueWindow* OpaqueWindowPtr;
 
-// The error-report dialog: shows the report of an exception that counts as a
-// bug and, when the user asks, sends it.
+// The error-report dialog: window "ErrorReport" of the description "General",
+// with the report of the exception in control 3. 'PRIV' shows the privacy
+// statement over it, 'SEND' sends the report and closes it, 'DONT' closes it
+// without sending. An exception stored by its handler is not raised again.
 class XBugReportDialog : public XDialog
 {
 public:
-	XBugReportDialog() = default;
-	// Shows the report of the exception last given (nothing when none was).
-	bool DoUI() override;
-	// Keeps a clone of the exception and shows its report; the parent window may be null.
+	XBugReportDialog();
+
+	// Keeps a clone of the exception (replacing the last one) and shows its report.
 	bool DoUI(XException const& exception, OpaqueWindowPtr* parent);
+	bool DoUISelf() override;
+	OSStatus DialogEventHandler(EventHandlerCallRef callRef, EventRef event) override;
+	void FinishBugReportDialogInitialisation(OpaqueWindowPtr* window);
+	// 0 privacy statement, 1 send and close, 2 close; false for any other item.
+	bool MouseClicked(int item);
+	void ShowPrivacyStatement();
+	void SendErrorReport();
+
+	static std::string const& GetPrivacyStatement();
 
 private:
-	boost::shared_ptr<XException> _exception;
+	boost::shared_ptr<XException const> _exception;
 };

@@ -1,23 +1,10 @@
 #include "XDialogPresenter.h"
 
-#include <iostream>
-
 namespace
 {
-	class XTerminalPresenter : public XDialogPresenter
+	class XAcceptingPresenter : public XDialogPresenter
 	{
 	public:
-		void ShowAbout(std::string const& title, std::string const& text) override
-		{
-			std::cerr << title << "\n\n" << text << std::endl;
-		}
-
-		bool ShowErrorReport(std::string const& reportText) override
-		{
-			std::cerr << reportText << std::endl;
-			return false;
-		}
-
 		bool RunPluginDialog(XPSPluginDialog&) override { return true; }
 	};
 
@@ -43,7 +30,7 @@ bool XDialogPresenter::ShowWarningYesNoBox(std::string const& message, std::stri
 
 XDialogPresenter& XDialogPresenter::GetPresenter()
 {
-	static XTerminalPresenter terminal;
+	static XAcceptingPresenter terminal;
 	XDialogPresenter* installed = GetInstalled();
 	return installed != nullptr ? *installed : terminal;
 }

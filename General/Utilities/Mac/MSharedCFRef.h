@@ -38,6 +38,8 @@ public:
 		return *this;
 	}
 
+	bool IsNull() const { return _reference == nullptr; }
+
 	// The held reference; it must not be null.
 	T const& Get() const
 	{

@@ -2,22 +2,20 @@
 
 #include <string>
 
-// Standard alerts. Where no window can be shown the texts go to standard
-// error; a windowed front end, or a test, installs its own handler.
+// The platform's standard modal alerts. Every operation takes (message,
+// title): the title is the alert's main text (it may be empty), the message
+// the explanation below it. Where no window is shown (see the windowing
+// backends), the alert goes to standard error as "title: message".
 class XDialogUtils
 {
 public:
-	// A modal stop alert: the main text is the second argument, the
-	// explanation the first.
-	static void ShowErrorMessageBox(std::string const& first, std::string const& second);
-
-	// A note alert with an OK button.
+	// A stop alert with an OK button.
+	static void ShowErrorMessageBox(std::string const& message, std::string const& title);
+	// Note alerts with an OK button.
 	static void ShowInformationMessageBox(std::string const& message, std::string const& title);
-	// A note alert with the buttons Yes (default) and No; true for Yes. Both
-	// reach the user through the installed XDialogPresenter.
+	static void ShowMessageBox(std::string const& message, std::string const& title);
+	static void ShowWarningBox(std::string const& message, std::string const& title);
+	// A note alert with the default button "Yes" and the cancel button "No";
+	// true for Yes. An alert that cannot be made or run answers No.
 	static bool ShowWarningYesNoBox(std::string const& message, std::string const& title);
-
-	typedef void (*XErrorMessageHandler)(std::string const& first, std::string const& second);
-	// Installs a handler (null restores the default); returns the previous one.
-	static XErrorMessageHandler SetErrorMessageHandler(XErrorMessageHandler handler);
 };

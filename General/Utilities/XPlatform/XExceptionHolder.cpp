@@ -51,3 +51,8 @@ void XExceptionHolder::RethrowIfHasException() const
 	if (_exception)
 		throw XExceptionHolder(*this);
 }
+
+void XExceptionHolder::Clear()
+{
+	_exception.reset();
+}

@@ -21,6 +21,8 @@ public:
 	// Keeps a clone of the exception, replacing what was held.
 	void SetException(XException const& exception);
 	bool HasException() const;
+	// Lets go of the held exception.
+	void Clear();
 	// The held exception; fails an assertion when nothing is held.
 	XException const& GetPayload() const;
 	// Throws a copy of this holder (not of the held exception) when it holds one.

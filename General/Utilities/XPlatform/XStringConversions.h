@@ -1,10 +1,14 @@
 #pragma once
 
 #include <iomanip>
+#include <locale>
 #include <sstream>
 #include <string>
 
 // Number-to-text formatting used by the error texts and the dialogs' edit boxes.
+
+// Both forms write in the C locale, whatever the process locale: a point
+// before the decimals and no grouping.
 
 // Default stream formatting: plain decimal integers, floats with six
 // significant digits.
@@ -12,6 +16,7 @@ template <class T>
 std::string MakeUnlimitedPrecisionStringFrom(T const& value)
 {
 	std::ostringstream stream;
+	stream.imbue(std::locale::classic());
 	stream << value;
 	return stream.str();
 }
@@ -22,6 +27,7 @@ template <class T>
 std::string MakeFixedPrecisionStringFrom(T const& value)
 {
 	std::ostringstream stream;
+	stream.imbue(std::locale::classic());
 	stream << std::fixed << std::setprecision(1) << value;
 	return stream.str();
 }

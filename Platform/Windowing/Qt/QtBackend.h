@@ -1,0 +1,66 @@
+#pragma once
+
+#include "WindowingCore.h"
+
+class QWidget;
+
+namespace Windowing
+{
+	// Shows the windowing state on screen with Qt Widgets. Each window is a
+	// top-level widget that paints its port surface, with a child widget per
+	// control placed at the control's bounds (user panes have none: the port
+	// shows through). Modal loops run Qt's events, alerts are message boxes,
+	// and a person's clicks, slider drags, arrow presses, pop-up choices, typing,
+	// mouse, moves, resizes, Return, Escape and the close box reach the core
+	// through the input layer.
+	//
+	// The Qt application object is made on first use when the process has
+	// none; LC_NUMERIC stays "C" after it starts.
+	class QtBackend : public Backend
+	{
+	public:
+		QtBackend();
+		~QtBackend() override;
+		QtBackend(QtBackend const&) = delete;
+		QtBackend& operator=(QtBackend const&) = delete;
+
+		// True where windows can be shown: QT_QPA_PLATFORM or WAYLAND_DISPLAY is
+		// set, or DISPLAY names a display (a local one only when its server's
+		// socket exists).
+		static bool DisplayAvailable();
+		// Installs a backend of the process (made once) as the on-screen one.
+		static void Install();
+
+		// Shows windows on screen for its lifetime where a display is available
+		// (else changes nothing); then the previous backend is back.
+		class Scope
+		{
+		public:
+			Scope();
+			~Scope();
+			Scope(Scope const&) = delete;
+			Scope& operator=(Scope const&) = delete;
+
+		private:
+			bool _installed;
+			Backend* _previous;
+			bool _previousOnScreen;
+		};
+
+		bool Pump(WindowRef window) override;
+		DialogItemIndex RunAlert(Alert const& alert) override;
+		void WindowCreated(WindowRef window) override;
+		void WindowChanged(WindowRef window) override;
+		void WindowDisposed(WindowRef window) override;
+		void ControlChanged(ControlRef control) override;
+		void PortDamaged(WindowRef window, Rect const& area) override;
+		void CursorChanged(ThemeCursor cursor) override;
+		void LoopStarted(WindowRef window) override;
+		std::vector<Rect> Screens() const override;
+
+		// The window's top-level widget, or null.
+		static QWidget* GetWidget(WindowRef window);
+		// The control's widget, or null (user panes).
+		static QWidget* GetWidget(ControlRef control);
+	};
+}
