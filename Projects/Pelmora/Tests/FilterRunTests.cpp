@@ -15,6 +15,7 @@
 #include "ReplayOptions.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
+#include "ScriptedBackend.h"
 #include "XDialogPresenter.h"
 #include "XException.h"
 #include "XOrvaneParameters.h"
@@ -97,18 +98,25 @@ namespace
 
 	// Stands in for the dialog: runs what the test asks with the dialog's
 	// algorithm and parameters (while the host serves the input), then answers OK.
-	struct ScriptedDialog : XDialogPresenter
+	// Any other window or alert (an error report, a message) is recorded and
+	// closed over the scripted windowing backend.
+	struct ScriptedDialog : XDialogPresenter, Windowing::ScriptedBackend
 	{
 		explicit ScriptedDialog(std::function<void(XPSPluginDialog&)> action) : action(std::move(action))
 		{
 			previous = SetPresenter(this);
 		}
 		~ScriptedDialog() override { SetPresenter(previous); }
-		void ShowAbout(std::string const&, std::string const&) override {}
-		bool ShowErrorReport(std::string const& text) override
+		bool Pump(WindowRef window) override
 		{
-			reports.push_back(text);
-			return false;
+			reports.push_back(window->name);
+			Windowing::Input::Escape(window);
+			return true;
+		}
+		DialogItemIndex RunAlert(Windowing::Alert const& alert) override
+		{
+			reports.push_back(alert.message);
+			return alert.defaultButton;
 		}
 		bool RunPluginDialog(XPSPluginDialog& dialog) override
 		{

@@ -69,17 +69,6 @@ namespace QuillonTest
 		SetPresenter(previous);
 	}
 
-	void ScriptedDialog::ShowAbout(std::string const& title, std::string const& text)
-	{
-		abouts.push_back(title + "|" + text);
-	}
-
-	bool ScriptedDialog::ShowErrorReport(std::string const& text)
-	{
-		reports.push_back(text);
-		return false;
-	}
-
 	bool ScriptedDialog::RunPluginDialog(XPSPluginDialog& dialog)
 	{
 		return answer(dialog);

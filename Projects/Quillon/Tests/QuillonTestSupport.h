@@ -35,13 +35,9 @@ namespace QuillonTest
 	{
 		explicit ScriptedDialog(std::function<bool(XPSPluginDialog&)> answer);
 		~ScriptedDialog() override;
-		void ShowAbout(std::string const& title, std::string const& text) override;
-		bool ShowErrorReport(std::string const& text) override;
 		bool RunPluginDialog(XPSPluginDialog& dialog) override;
 
 		std::function<bool(XPSPluginDialog&)> answer;
-		std::vector<std::string> abouts;
-		std::vector<std::string> reports;
 		XDialogPresenter* previous;
 	};
 

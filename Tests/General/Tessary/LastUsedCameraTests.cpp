@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PreferencesFolderFixture.h"
-#include "XDialogPresenter.h"
+#include "ScriptedBackend.h"
 #include "XKnownCameraCollection.h"
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 #include "XPixelSizeAndFStopFromUserCameraSelection.h"
@@ -41,31 +41,21 @@ namespace
 		}
 	};
 
-	// Answers the yes/no question as told and counts the questions.
-	class AnsweringPresenter : public XDialogPresenter
+	// Answers the yes/no question as told, through the windowing toolbox's
+	// scripted backend, which records each question.
+	class AnsweringToolbox
 	{
 	public:
-		explicit AnsweringPresenter(bool yes) : _yes(yes), _previous(SetPresenter(this)) {}
-		~AnsweringPresenter() override { SetPresenter(_previous); }
-
-		void ShowAbout(std::string const&, std::string const&) override {}
-		bool ShowErrorReport(std::string const&) override { return false; }
-		bool RunPluginDialog(XPSPluginDialog&) override { return true; }
-		bool ShowWarningYesNoBox(std::string const& message, std::string const& title) override
+		explicit AnsweringToolbox(bool yes)
 		{
-			++questions;
-			lastTitle = title;
-			lastMessage = message;
-			return _yes;
+			_backend.AnswerAlerts({yes ? kAlertStdAlertOKButton : kAlertStdAlertCancelButton});
 		}
 
-		int questions = 0;
-		std::string lastTitle;
-		std::string lastMessage;
+		int Questions() const { return int(Windowing::Alerts().size()); }
+		Windowing::Alert const& Last() const { return Windowing::Alerts().back(); }
 
 	private:
-		bool _yes;
-		XDialogPresenter* _previous;
+		Windowing::ScriptedBackend _backend;
 	};
 }
 
@@ -210,15 +200,15 @@ TEST_F(LastUsedCamera, AMissingListAsksBeforeMakingABlankOne)
 {
 	std::string const list = CommonFolder() + "/cameradetails.xml";
 	{
-		AnsweringPresenter no(false);
+		AnsweringToolbox no(false);
 		EXPECT_FALSE(XKnownCameraCollection::CameraDetailsFileCouldNotBeFound());
-		EXPECT_EQ(1, no.questions);
-		EXPECT_EQ("Camera profiles not found", no.lastTitle);
-		EXPECT_FALSE(no.lastMessage.empty());
+		EXPECT_EQ(1, no.Questions());
+		EXPECT_EQ("Camera profiles not found", no.Last().title);
+		EXPECT_FALSE(no.Last().message.empty());
 		EXPECT_FALSE(Exists(list));
 	}
 	{
-		AnsweringPresenter yes(true);
+		AnsweringToolbox yes(true);
 		EXPECT_TRUE(XKnownCameraCollection::CameraDetailsFileCouldNotBeFound());
 		EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n", ReadFile(list));
 	}
