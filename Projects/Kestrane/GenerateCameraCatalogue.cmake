@@ -47,7 +47,8 @@ function(wendale_generate_camera_catalogue data_file output_dir)
   list(SORT maker_codes COMPARE NATURAL)
   list(SORT model_codes COMPARE NATURAL)
 
-  set(codes "// Generated from ${data_file}: do not edit.\n")
+  get_filename_component(data_name "${data_file}" NAME)
+  set(codes "// Generated from ${data_name}: do not edit.\n")
   string(APPEND codes "enum XCameraManufacturer {\n")
   foreach(code IN LISTS maker_codes)
     string(MAKE_C_IDENTIFIER "${maker_name_${code}}" id)
@@ -63,7 +64,7 @@ function(wendale_generate_camera_catalogue data_file output_dir)
   # The end marker of a model list; no model has its code.
   string(APPEND codes "\tkEndOfCameraModelList = 67\n};\n")
 
-  set(tables "// Generated from ${data_file}: do not edit.\n")
+  set(tables "// Generated from ${data_name}: do not edit.\n")
   string(APPEND tables "XMakerRow const kMakerRows[] = {\n")
   foreach(code IN LISTS maker_codes)
     string(APPEND tables "\t{XCameraDetails::${maker_id_${code}}, \"${maker_name_${code}}\"},\n")

@@ -8,7 +8,7 @@ bool HostSupportsEXIFHandle()
 {
 	try
 	{
-		if (!XPSFilterRecordLock::HasFilterRecord())
+		if (!XPSFilterRecordLock::HasFilterRecord() || GetPSFilterRecord()->propertyProcs == nullptr)
 			return false;
 		uint32_t const signature = GetPSFilterRecord()->hostSignature;
 		intptr_t simple = 0;

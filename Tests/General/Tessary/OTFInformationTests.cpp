@@ -12,6 +12,7 @@
 #include "XKnownCameraCollection.h"
 #include "XParametersThatCanProvideOTFInformation.h"
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
+#include "XStoksethParametersFromEXIF.h"
 
 namespace
 {
@@ -278,4 +279,29 @@ TEST_F(OTFInformation, AnEXIFCameraGivesTheParameterSetASelectionAndCopiesTheirO
 	EXPECT_EQ(2.0f, parameters.GetFocusAdjustment());
 	ASSERT_TRUE(parameters.GetFStopFromExif());
 	EXPECT_FLOAT_EQ(2.8f, *parameters.GetFStopFromExif());
+}
+
+TEST_F(OTFInformation, TheEXIFStatusSaysWhetherTheCameraCanBeModelled)
+{
+	EXIFBlockBuilder fNumberOnly(false);
+	fNumberOnly.AddText(kIFD0, 271, "Testmaker").Add(kIFDExif, 33437, kTIFFRational, {4, 1});
+	struct Case
+	{
+		std::vector<std::uint8_t> exif;
+		bool offersProperty;
+		char const* text;
+	};
+	Case const cases[] = {
+		{CameraBlock(), true, "Tessary is modelling the camera."},
+		{fNumberOnly.Build(), true, "Please select the camera used from the list below."},
+		{{}, true, "Insufficient data is present for Tessary to be used for this image."},
+		{{}, false, "This host application cannot support Tessary. Please see documentation."},
+	};
+	for (Case const& c : cases)
+	{
+		Call const call(c.exif, c.offersProperty);
+		XStoksethParametersFromEXIF const values(
+			XParametersThatCanProvideOTFInformation::ManufacturerDataReaderForEXIF());
+		EXPECT_EQ(c.text, values.GetEXIFStatusString());
+	}
 }
