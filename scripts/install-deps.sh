@@ -9,6 +9,7 @@ packages=(
   libboost-dev libboost-regex-dev libboost-thread-dev
   libtinyxml-dev
   libfftw3-dev
+  libsleef-dev
   libtiff-dev libpng-dev libjpeg-dev
   libexiv2-dev
   locales

@@ -14,6 +14,7 @@ add_library(lensmodelling STATIC
   ${FOURIER_CONVOLUTION}/XPlatform/XOTFFields.cpp
   ${FOURIER_CONVOLUTION}/XPlatform/XFocalBlurOTFGenerator.cpp
   ${FOURIER_CONVOLUTION}/XPlatform/XOTFNormalisation.cpp
+  ${FOURIER_CONVOLUTION}/XPlatform/XRasterRingCopies.cpp
   ${FOURIER_CONVOLUTION}/XPlatform/XOTF.cpp
   ${FOURIER_CONVOLUTION}/XPlatform/XFilterThatUsesAnOTF.cpp
   ${FOURIER_CONVOLUTION}/XPlatform/XBlurFilter.cpp

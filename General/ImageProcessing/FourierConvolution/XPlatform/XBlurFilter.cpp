@@ -2,8 +2,8 @@
 
 #include "MFourierTransform.h"
 #include "XFrequencyHermitianProcessingFunctions.h"
+#include "XRasterRingCopies.h"
 #include "XSpatialRealBuffer.h"
-#include "XSweepRing.h"
 
 XBlurFilter::XBlurFilter(XFFT::XFrequencyHermitian<2> const& otf) : XFilterThatUsesAnOTF(otf)
 {
@@ -16,11 +16,10 @@ void XBlurFilter::DoFiltering(XRasterSpace<2, float> tile)
 	XFFT::XSpatialRealBuffer<2> buffer(GetTileSize());
 	XFFT::XFourierTypeBufferLock<XFFT::XSpatialReal<2>> lock(buffer);
 	XFFT::XSpatialReal<2> const image = lock.GetFourierType();
-	XFFT::XRingForRasterSpace<float> const raster = XFFT::MakeRingForRasterSpace(tile);
-	image.CopyIn(raster);
+	CopyRasterToSpatialReal(tile, image);
 	XFFT::XFourierTransform<2>& transformer = XFFT2D::GetTransformer();
 	XFFT::XFrequencyHermitian<2> const spectrum = transformer.DoForwardTransformInPlace(image);
 	XFFT2D::XFrequencyHermitianProcessingFunctions::HackyInPlaceMutiplyByRealKernelThatsCopiedInToImag(
 		kernel.GetFourierType(), spectrum);
-	raster.CopyIn(transformer.DoInverseTransformInPlace(spectrum));
+	CopySpatialRealToRaster(transformer.DoInverseTransformInPlace(spectrum), tile);
 }
