@@ -18,3 +18,10 @@ mirelle_input=${photo:-$root/Samples/sample.jpg}
 mirelle_output="$root/out/$(basename "${mirelle_input%.*}")-mirelle.png"
 "$root/build/Host/Program/filterhost" run "Mirelle V2" "$mirelle_input" "$mirelle_output" doV0=8 doV2=0.01 --time
 echo "Wrote out/$(basename "$mirelle_output")"
+# Kestrane: the photograph blurred by Mirelle at a known focus amount, then
+# deblurred at that amount.
+kestrane_name=$(basename "${mirelle_input%.*}")
+"$root/build/Host/Program/filterhost" run "Mirelle V2" "$mirelle_input" "$root/out/$kestrane_name-blurred.png" doV0=5 doV2=0
+"$root/build/Host/Program/filterhost" run "Kestrane V2" "$root/out/$kestrane_name-blurred.png" \
+  "$root/out/$kestrane_name-kestrane.png" keS0=5 --time
+echo "Wrote out/$kestrane_name-blurred.png and out/$kestrane_name-kestrane.png"
