@@ -1,8 +1,15 @@
 #include "XKestraneAlgorithm.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "XCalculateW.h"
 #include "XException.h"
 #include "XPSInputImageLock.h"
 #include "XPSPixelMapFunctions.h"
+
+float const XKestraneAlgorithm::kLeastEstimate = 0.1f;
+float const XKestraneAlgorithm::kGreatestEstimate = 40.0f;
 
 XKestraneAlgorithm::XKestraneAlgorithm() : _cachedLevel(0), _automaticFocusEstimate(-1.0f), _deconvolutions(0)
 {
@@ -21,6 +28,16 @@ void XKestraneAlgorithm::SetIsAutomation(XSelfDescriber const& parameters, bool 
 	XPSAlgorithm::SetIsAutomation(parameters, automated);
 	XKestraneParameters const& p = dynamic_cast<XKestraneParameters const&>(parameters);
 	p.SetIsAutomation(automated);
+	if (!automated || !p.GetIsAutoFocusSet())
+		return;
+	// Without an estimate (no pixel size, a small image, no measurable tile)
+	// the recorded amount stays.
+	XCalculateW estimator;
+	float const estimate = estimator.GetWCenterWeighted(p);
+	if (!std::isfinite(estimate))
+		return;
+	_automaticFocusEstimate = std::min(std::max(estimate, kLeastEstimate), kGreatestEstimate);
+	p.SetFocusAdjustment(_automaticFocusEstimate);
 }
 
 boost::shared_ptr<XFilterThatUsesAnOTF>

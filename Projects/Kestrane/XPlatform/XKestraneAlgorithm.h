@@ -44,6 +44,10 @@ public:
 	// The deconvolutions made so far (one per cache fill).
 	unsigned int GetDeconvolutionCount() const { return _deconvolutions; }
 
+	// An accepted estimate is clamped to these.
+	static float const kLeastEstimate;
+	static float const kGreatestEstimate;
+
 	static void ChangeLuminanceComponent(XRasterSpace<2, float> const& luminance, XPSPixelMap map);
 
 private:
