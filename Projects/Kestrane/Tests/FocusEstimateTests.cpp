@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <variant>
 #include <vector>
 
 #include "KestraneTestSupport.h"
@@ -249,4 +250,41 @@ TEST_F(FocusEstimate, AWorkersFailureReachesTheCaller)
 		return 0;
 	});
 	EXPECT_EQ(0, result);
+}
+
+// An automated run with automatic focus filters with the estimate and records
+// it; without a pixel size, or with automatic focus off, the given amount stays.
+TEST_F(FocusEstimate, AutomatedRunsTakeTheEstimateOrKeepTheRecordedAmount)
+{
+	Document const blurred = BlurredByMirelle(Texture(512, 384, kWPModeRGB), 1.0);
+	struct Case
+	{
+		char const* name;
+		int state;
+		double pixelSize;
+		bool estimated;
+	} const cases[] = {
+		{"automatic focus", 1, 5e-6, true},
+		{"automatic focus without a pixel size", 2, 0.0, false},
+		{"automatic focus off", 0, 5e-6, false},
+	};
+	for (Case const& c : cases)
+	{
+		Document document = blurred;
+		HostOptions options = Replay(7.0, 0.0, c.state);
+		options.descriptor->Set(MakeKey("keS3"), c.pixelSize);
+		HostStandin host(document, options);
+		ASSERT_EQ(kWPNoError, host.Run(*Kestrane())) << c.name;
+		ASSERT_TRUE(host.RecordedDescriptor()) << c.name;
+		Descriptor::Value const* focus = host.RecordedDescriptor()->Find(MakeKey("keS0"));
+		ASSERT_NE(nullptr, focus) << c.name;
+		double const recorded = std::get<double>(*focus);
+		if (c.estimated)
+		{
+			EXPECT_GE(recorded, 0.1) << c.name;
+			EXPECT_LE(recorded, 2.0) << c.name;
+		}
+		else
+			EXPECT_NEAR(7.0, recorded, 1e-6) << c.name;
+	}
 }
