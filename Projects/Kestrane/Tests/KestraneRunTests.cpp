@@ -11,7 +11,10 @@
 #include "KestraneTestSupport.h"
 #include "LinkedPlugin.h"
 #include "XException.h"
+#include "XKestraneAlgorithm.h"
 #include "XKestranePlugin.h"
+#include "XPSFilterRecordLock.h"
+#include "XPSPixelBuffer.h"
 
 using namespace KestraneTest;
 using namespace WendaleHost;
@@ -138,4 +141,42 @@ TEST_F(KestraneRun, CancelAfterTwoTilesEndsSilentlyWithTwoTilesWritten)
 	EXPECT_EQ(kWPErrorReported, host.Run(*Kestrane()));
 	EXPECT_EQ(2u, host.Commits().size());
 	EXPECT_TRUE(host.Problems().empty());
+}
+
+// The deconvolved luminance is cached: moving only the threshold between two
+// previews of one area reruns the blend only; a new focus amount or an area
+// outside the cached box deconvolves again.
+TEST_F(KestraneRun, PreviewsDeconvolveOncePerAreaAndFocus)
+{
+	Document document = Texture(300, 240, kWPModeRGB);
+	HostStandin host(document);
+	short const result = CallStart(host, [&](FilterRecord& record) -> short {
+		XPSFilterRecordLock lock(&record, kWPSelectorStart);
+		XKestraneAlgorithm algorithm;
+		XKestraneParameters parameters;
+		parameters.SetFocusAdjustment(3.0f);
+		algorithm.SetIsAutomation(parameters, false);
+		XMathRectInt<2, int> const pane(MakeVector(20, 20), MakeVector(120, 100));
+		struct Step
+		{
+			float focus, threshold;
+			XMathRectInt<2, int> area;
+			unsigned deconvolutions;
+		} const steps[] = {{3.0f, 0.0f, pane, 1},
+						   {3.0f, 0.5f, pane, 1},
+						   {3.0f, 0.2f, pane, 1},
+						   {4.0f, 0.2f, pane, 2},
+						   {4.0f, 0.2f, XMathRectInt<2, int>(MakeVector(200, 150), MakeVector(300, 240)), 3}};
+		for (Step const& s : steps)
+		{
+			parameters.SetFocusAdjustment(s.focus);
+			parameters.SetThresholdVariable(s.threshold);
+			XPSLockedPixelBuffer buffer(s.area, document.Mode());
+			XPSPixelMap map = buffer.GetPixelMap();
+			algorithm.ProcessInToDstSelf(map, 0, parameters, true);
+			EXPECT_EQ(s.deconvolutions, algorithm.GetDeconvolutionCount()) << s.focus << " " << s.threshold;
+		}
+		return 0;
+	});
+	EXPECT_EQ(0, result);
 }
