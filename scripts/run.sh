@@ -29,3 +29,16 @@ WENDALE_PLUGIN_PATH="$root/build/Plugins" \
   "$root/build/Host/Program/filterhost" run "Quillon V2" "$root/out/sample-noisy.png" "$root/out/sample-quillon.png" \
   quL0=0.08 quL1=0.3 --time
 echo "Wrote out/sample-noisy.png and out/sample-quillon.png"
+# Kestrane: the photograph blurred by Mirelle at a known focus amount, then
+# deblurred at that amount.
+kestrane_name=$(basename "${mirelle_input%.*}")
+"$root/build/Host/Program/filterhost" run "Mirelle V2" "$mirelle_input" "$root/out/$kestrane_name-blurred.png" doV0=5 doV2=0
+"$root/build/Host/Program/filterhost" run "Kestrane V2" "$root/out/$kestrane_name-blurred.png" \
+  "$root/out/$kestrane_name-kestrane.png" keS0=5 --time
+echo "Wrote out/$kestrane_name-blurred.png and out/$kestrane_name-kestrane.png"
+# Kestrane's automatic focus on a slightly blurred copy (focus 1.2, inside the
+# estimator's range), the pixel size given as the recorded one (the PNG has no EXIF).
+"$root/build/Host/Program/filterhost" run "Mirelle V2" "$mirelle_input" "$root/out/$kestrane_name-blurred-slightly.png" doV0=1.2 doV2=0
+"$root/build/Host/Program/filterhost" run "Kestrane V2" "$root/out/$kestrane_name-blurred-slightly.png" \
+  "$root/out/$kestrane_name-kestrane-auto.png" keS4=1 keS3=5e-6 --record "$root/out/$kestrane_name-kestrane-auto.txt" --time
+echo "Wrote out/$kestrane_name-kestrane-auto.png; estimated focus amount: $(awk '$1 == "keS0" {print $3}' "$root/out/$kestrane_name-kestrane-auto.txt")"

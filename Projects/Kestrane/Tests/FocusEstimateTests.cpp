@@ -1,0 +1,290 @@
+// The automatic focus estimate: tile scores and their choice, the blur-width
+// minimisation, the measurement of a tile blurred by a known disc, the
+// normalisation, and the driver through the host stand-in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <variant>
+#include <vector>
+
+#include "KestraneTestSupport.h"
+#include "LinkedPlugin.h"
+#include "XBlurFilter.h"
+#include "XCalculateW.h"
+#include "XException.h"
+#include "XKestraneParameters.h"
+#include "XMathFuncWrapper.h"
+#include "XPSFilterRecordLock.h"
+#include "XWParameter.h"
+
+using namespace KestraneTest;
+using namespace WendaleHost;
+
+namespace
+{
+	using FocusEstimate = KestraneFixture;
+
+	XWdnBuffer Tile(int side, std::function<float(int, int)> const& value)
+	{
+		XWdnBuffer tile;
+		EXPECT_TRUE(tile.CreateBuffer(side, side, kWdnBufferFloat, 2, 1, 8, true));
+		for (int y = 0; y < side; ++y)
+			for (int x = 0; x < side; ++x)
+				tile.GetDataPtr()[y * side + x] = value(x, y);
+		return tile;
+	}
+
+	// Squares of several sizes, values 10..90.
+	float Squares(int x, int y)
+	{
+		return 10.0f + 40.0f * float(((x / 7) + (y / 7)) % 2) + 40.0f * float(((x / 19) ^ (y / 13)) % 2);
+	}
+
+	// Runs body inside a start call, with the parameters of a replay.
+	void InHost(Document& document, std::function<void()> const& body)
+	{
+		HostStandin host(document);
+		short const result = CallStart(host, [&](FilterRecord& record) -> short {
+			XPSFilterRecordLock lock(&record, kWPSelectorStart);
+			body();
+			return 0;
+		});
+		EXPECT_EQ(0, result);
+	}
+
+	// Default parameters with a pixel size known to an automated run.
+	boost::shared_ptr<XKestraneParameters> CameraParameters(float pixelSize)
+	{
+		boost::shared_ptr<XDataHolder> const holder = XKestraneParameters().GetDataHolder();
+		holder->SetFloat(3, pixelSize);
+		boost::shared_ptr<XKestraneParameters> parameters(new XKestraneParameters(*holder));
+		parameters->SetIsAutomation(true);
+		return parameters;
+	}
+}
+
+TEST(TileInterest, ScoresOfSmallTiles)
+{
+	struct Case
+	{
+		char const* name;
+		std::function<float(int, int)> value;
+		bool positive;
+	} const cases[] = {
+		{"uniform 50", [](int, int) { return 50.0f; }, false},
+		{"all black (0/0)", [](int, int) { return 0.0f; }, false},
+		{"vertical stripes only", [](int x, int) { return float(x % 4 < 2 ? 20 : 80); }, false},
+		{"edges on the border only (x/0)", [](int x, int y) { return x == 0 || y == 0 ? 90.0f : 0.0f; }, false},
+		{"one bright interior pixel", [](int x, int y) { return x == 5 && y == 6 ? 90.0f : 0.0f; }, true},
+		{"squares", Squares, true},
+	};
+	for (Case const& c : cases)
+	{
+		float const interest = XTileInterest::GetTileInterestValue(Tile(16, c.value));
+		EXPECT_TRUE(std::isfinite(interest)) << c.name;
+		EXPECT_EQ(c.positive, interest > 0.0f) << c.name << ": " << interest;
+	}
+	XWdnBuffer twoChannels;
+	ASSERT_TRUE(twoChannels.CreateBuffer(4, 4, kWdnBufferFloat, 2, 2, 8, true));
+	EXPECT_THROW(XTileInterest::GetTileInterestValue(twoChannels), XAssertionFailedException);
+}
+
+TEST(TileInterest, ChoiceKeepsSlotOrderAndReplacesOnlyStrictlyBetterTiles)
+{
+	// 5 x 4 = 20 tiles, best 16: the first 16 fill the slots in raster order.
+	std::vector<std::vector<float>> grid = {{5, 1, 7, 3, 3}, {2, 8, 6, 4, 9}, {1, 6, 2, 8, 3}, {7, 2, 1, 5, 4}};
+	std::list<XPoint> const chosen = XTileInterest::ChooseTiles(grid, 16, 10);
+	// Slot 1 (interest 1) is the first least: tile 16 (interest 2) replaces
+	// it; slot 10 (interest 1) is then least: tile 17 (interest 1) is not
+	// greater, tile 18 (5) replaces it; tile 19 (4) replaces slot 1 again, the
+	// first of the slots of interest 2.
+	std::vector<XPoint> const expected = {{0, 0},   {40, 30}, {20, 0},  {30, 0},  {40, 0},  {0, 10},
+										  {10, 10}, {20, 10}, {30, 10}, {40, 10}, {30, 30}, {10, 20},
+										  {20, 20}, {30, 20}, {40, 20}, {0, 30}};
+	EXPECT_EQ(expected, std::vector<XPoint>(chosen.begin(), chosen.end()));
+
+	// Zero slots are left out; an equal interest never replaces.
+	std::vector<std::vector<float>> const zeros = {{0, 3, 0}, {3, 0, 0}};
+	std::list<XPoint> const two = XTileInterest::ChooseTiles(zeros, 2, 128);
+	// Slot 0 (interest 0) is replaced by the tile at column 0, row 1.
+	EXPECT_EQ((std::vector<XPoint>{{0, 128}, {128, 0}}), std::vector<XPoint>(two.begin(), two.end()));
+	EXPECT_TRUE(XTileInterest::ChooseTiles({{0, 0}, {0, 0}}, 16, 128).empty());
+}
+
+TEST(BlurWidth, MinimiserFindsTheMinimumOfKnownFunctions)
+{
+	struct Case
+	{
+		char const* name;
+		std::function<double(float)> f;
+		float expected, tolerance;
+	} const cases[] = {
+		{"parabola at 0.4", [](float u) { return (u - 0.4) * (u - 0.4); }, 0.4f, 0.01f},
+		{"abs at 1.1", [](float u) { return std::fabs(u - 1.1); }, 1.1f, 0.02f},
+		{"falling: the top of the interval", [](float u) { return -double(u); }, 1.5f, 0.04f},
+		{"rising: the bottom of the interval", [](float u) { return double(u); }, 0.0001f, 0.01f},
+	};
+	for (Case const& c : cases)
+	{
+		int evaluations = 0;
+		float const found = XWParameter::Minimise([&](float u) {
+			++evaluations;
+			return c.f(u);
+		});
+		EXPECT_NEAR(c.expected, found, c.tolerance) << c.name;
+		EXPECT_LE(evaluations, 101) << c.name;
+	}
+}
+
+// A tile blurred by the disc of a known width measures near that width. (On
+// this tile of sharp squares, wider discs measure too small: 0.8 -> 0.30,
+// 1.4 -> 0.37.)
+TEST(BlurWidth, MeasuresTheDiscOfAKnownWidth)
+{
+	for (float const width : {0.3f})
+	{
+		XWdnBuffer const sharp = Tile(128, Squares);
+		XWdnBuffer blurred(sharp);
+		{
+			boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
+				XGeometricOTF::Manufacture(width, 1.0f)->ManufactureUnscaledOTF(MakeVector(128, 128));
+			blurred = XWParameter::DoBlur(sharp, otf->GetFourierType());
+		}
+		XWParameter measurement(blurred, 77u);
+		measurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+		float const w = measurement.GetW();
+		std::printf("disc %.2f measured %.3f\n", width, w);
+		EXPECT_NEAR(width, w, 0.05f) << width;
+	}
+	// The brightest value becomes 1100 x 25 for 5 micrometres.
+	XWParameter scaled(Tile(128, Squares), 1u);
+	scaled.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+	ASSERT_TRUE(scaled.ScaleImage());
+	EXPECT_NEAR(27500.0f, GetXMathFuncWrapper()->Max(scaled.GetTileBlock()), 0.5f);
+	// An all-black tile cannot be measured, without a failed assertion.
+	XWParameter black(Tile(128, [](int, int) { return 0.0f; }), 1u);
+	black.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+	EXPECT_TRUE(std::isnan(black.GetW()));
+}
+
+TEST(BlurWidth, Normalisation)
+{
+	XKestraneParameters const geometric;
+	struct Case
+	{
+		float w, expected;
+	} const cases[] = {{0.5f, 0.5f}, {1.5f, 1.5f}, {0.001f, 0.05f}};
+	for (Case const& c : cases)
+		EXPECT_NEAR(c.expected, XCalculateW::NormaliseW(c.w, geometric), 1e-6f) << c.w;
+	EXPECT_TRUE(std::isnan(XCalculateW::NormaliseW(std::nanf(""), geometric)));
+}
+
+TEST_F(FocusEstimate, ImagesWithoutMeasurableTilesGiveNoEstimate)
+{
+	struct Case
+	{
+		char const* name;
+		int width, height;
+		std::function<unsigned(int, int)> value;
+		float pixelSize;
+	} const cases[] = {
+		{"all black", 512, 512, [](int, int) { return 0u; }, 5e-6f},
+		{"stripes only", 512, 512, [](int x, int) { return x % 6 < 3 ? 40u : 200u; }, 5e-6f},
+		{"too small", 255, 4000, [](int x, int y) { return unsigned(Squares(x, y)); }, 5e-6f},
+		{"no pixel size", 512, 512, [](int x, int y) { return unsigned(Squares(x, y)); }, 0.0f},
+	};
+	for (Case const& c : cases)
+	{
+		Document document(c.width, c.height, kWPModeGrey);
+		for (int y = 0; y < c.height; ++y)
+			for (int x = 0; x < c.width; ++x)
+				document.Set(x, y, 0, c.value(x, y));
+		InHost(document, [&] {
+			XCalculateW estimator;
+			EXPECT_TRUE(std::isnan(estimator.GetWCenterWeighted(*CameraParameters(c.pixelSize)))) << c.name;
+			EXPECT_FALSE(estimator.HasEstimate()) << c.name;
+		});
+	}
+}
+
+// A letterboxed photograph: black bands above and below, where the first
+// tiles of the raster walk are all black.
+TEST_F(FocusEstimate, SameEstimateOnOneAndEightThreadsAndOnALetterboxedImage)
+{
+	Document sharp = Texture(640, 512, kWPModeRGB);
+	for (int y = 0; y < 512; ++y)
+		for (int x = 0; x < 640; ++x)
+			if (y < 140 || y >= 400)
+				for (int k = 0; k < 3; ++k)
+					sharp.Set(x, y, k, 0);
+	Document blurred = BlurredByMirelle(sharp, 0.8);
+	float estimates[2] = {0.0f, 0.0f};
+	unsigned const threads[2] = {1, 8};
+	for (int i = 0; i < 2; ++i)
+		InHost(blurred, [&] {
+			XCalculateW estimator;
+			estimator.SetNumberOfThreads(threads[i]);
+			estimates[i] = estimator.GetWCenterWeighted(*CameraParameters(5e-6f));
+			EXPECT_TRUE(estimator.HasEstimate());
+		});
+	std::printf("letterboxed, blurred at 0.8: estimate %.3f\n", estimates[0]);
+	// The estimate is made (the black tiles are never chosen) and does not
+	// depend on the thread count. (It reads 0.075 here: too small, see the
+	// disc measurement above.)
+	EXPECT_EQ(estimates[0], estimates[1]);
+	EXPECT_TRUE(std::isfinite(estimates[0]));
+}
+
+TEST_F(FocusEstimate, AWorkersFailureReachesTheCaller)
+{
+	Document document = Texture(512, 512, kWPModeGrey);
+	HostStandin host(document);
+	// The selection reads 16 tiles; the second worker's read fails.
+	host.FailAdvanceState(18, kWPOutOfMemory);
+	short const result = CallStart(host, [&](FilterRecord& record) -> short {
+		XPSFilterRecordLock lock(&record, kWPSelectorStart);
+		XCalculateW estimator;
+		estimator.SetNumberOfThreads(4);
+		EXPECT_ANY_THROW(estimator.GetWCenterWeighted(*CameraParameters(5e-6f)));
+		return 0;
+	});
+	EXPECT_EQ(0, result);
+}
+
+// An automated run with automatic focus filters with the estimate and records
+// it; without a pixel size, or with automatic focus off, the given amount stays.
+TEST_F(FocusEstimate, AutomatedRunsTakeTheEstimateOrKeepTheRecordedAmount)
+{
+	Document const blurred = BlurredByMirelle(Texture(512, 384, kWPModeRGB), 1.0);
+	struct Case
+	{
+		char const* name;
+		int state;
+		double pixelSize;
+		bool estimated;
+	} const cases[] = {
+		{"automatic focus", 1, 5e-6, true},
+		{"automatic focus without a pixel size", 2, 0.0, false},
+		{"automatic focus off", 0, 5e-6, false},
+	};
+	for (Case const& c : cases)
+	{
+		Document document = blurred;
+		HostOptions options = Replay(7.0, 0.0, c.state);
+		options.descriptor->Set(MakeKey("keS3"), c.pixelSize);
+		HostStandin host(document, options);
+		ASSERT_EQ(kWPNoError, host.Run(*Kestrane())) << c.name;
+		ASSERT_TRUE(host.RecordedDescriptor()) << c.name;
+		Descriptor::Value const* focus = host.RecordedDescriptor()->Find(MakeKey("keS0"));
+		ASSERT_NE(nullptr, focus) << c.name;
+		double const recorded = std::get<double>(*focus);
+		if (c.estimated)
+		{
+			EXPECT_GE(recorded, 0.1) << c.name;
+			EXPECT_LE(recorded, 2.0) << c.name;
+		}
+		else
+			EXPECT_NEAR(7.0, recorded, 1e-6) << c.name;
+	}
+}

@@ -1,0 +1,182 @@
+// Whole runs of Kestrane in the host stand-in: its identity, the restoration
+// of images blurred by the lens-blur filter's own model, colour, alpha, a soft
+// selection and cancel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "KestraneTestSupport.h"
+#include "LinkedPlugin.h"
+#include "XException.h"
+#include "XKestraneAlgorithm.h"
+#include "XKestranePlugin.h"
+#include "XPSFilterRecordLock.h"
+#include "XPSPixelBuffer.h"
+
+using namespace KestraneTest;
+using namespace WendaleHost;
+
+namespace
+{
+	using KestraneRun = KestraneFixture;
+}
+
+TEST(KestraneIdentity, NamesKeysAndAbout)
+{
+	XKestranePlugin const plugin;
+	EXPECT_EQ("Kestrane V2", plugin.GetProductName());
+	EXPECT_EQ("2.1.0.009", plugin.GetVersionString());
+	EXPECT_EQ(2, plugin.GetMajorVersion());
+	EXPECT_FALSE(plugin.PluginIsBeta());
+	char const* const keys[] = {"keS0", "keS1", "keS2", "keS3", "keS4"};
+	for (int key = 0; key < 5; ++key)
+		EXPECT_EQ(MakeKey(keys[key]), plugin.GetPluginPSKey(key)) << key;
+	EXPECT_THROW(plugin.GetPluginPSKey(5), XAssertionFailedException);
+	EXPECT_THROW(plugin.GetPluginPSKey(-1), XAssertionFailedException);
+	std::string const about = plugin.GetAboutString();
+	std::string const paragraph = "\n\nKestrane corrects focus blur and pre-sharpens to perfection. For more "
+								  "information, see https://wendale.example.com.";
+	ASSERT_GT(about.size(), paragraph.size());
+	EXPECT_EQ(paragraph, about.substr(about.size() - paragraph.size()));
+}
+
+// A texture blurred by the lens-blur filter at a focus amount comes back
+// sharper when deblurred at the same amount: the PSNR against the sharp
+// original gains at least the stated dB (measured on 320 x 256 16-bit grey:
+// 26.98 -> 33.62 dB at 2, 21.51 -> 24.02 at 5, 18.42 -> 21.22 at 10).
+TEST_F(KestraneRun, RestoresImagesBlurredAtTheSameFocusAmount)
+{
+	struct Case
+	{
+		double focus;
+		double gain; // dB, at least
+	} const cases[] = {{2.0, 5.0}, {5.0, 2.0}, {10.0, 2.0}};
+	Document const sharp = Texture(320, 256, kWPModeGrey16);
+	for (Case const& c : cases)
+	{
+		Document const blurred = BlurredByMirelle(sharp, c.focus);
+		Document restored = blurred;
+		HostStandin host(restored, Replay(c.focus));
+		ASSERT_EQ(kWPNoError, host.Run(*Kestrane())) << c.focus;
+		EXPECT_TRUE(host.Problems().empty());
+		double const before = PSNR(blurred, sharp, 8), after = PSNR(restored, sharp, 8);
+		std::printf("focus %.0f: PSNR blurred %.2f dB, restored %.2f dB\n", c.focus, before, after);
+		EXPECT_GE(after - before, c.gain) << c.focus;
+	}
+}
+
+// Colour images keep their colour: only the luminance changes, so the
+// differences between the channels stay (up to rounding and clipping). Alpha
+// passes through, and a soft selection blends the result with the original.
+TEST_F(KestraneRun, ColourAlphaAndSoftSelection)
+{
+	Document const sharp = Texture(300, 200, kWPModeRGB, 1);
+	Document blurred = BlurredByMirelle(sharp, 3.0);
+	for (int y = 0; y < 200; ++y)
+		for (int x = 0; x < 300; ++x)
+			blurred.Set(x, y, 3, unsigned(x + y) % 256);
+	Document withAlpha = blurred;
+	Document masked = blurred;
+	std::vector<uint8_t> mask(300 * 200, 0);
+	for (int y = 0; y < 200; ++y)
+		for (int x = 100; x < 250; ++x)
+			mask[std::size_t(y * 300 + x)] = 128;
+	masked.SetSelection(mask);
+	for (Document* target : {&withAlpha, &masked})
+	{
+		HostStandin host(*target, Replay(3.0));
+		ASSERT_EQ(kWPNoError, host.Run(*Kestrane()));
+		EXPECT_TRUE(host.Problems().empty());
+	}
+	int unclipped = 0, changed = 0;
+	for (int y = 0; y < 200; ++y)
+		for (int x = 0; x < 300; ++x)
+		{
+			ASSERT_EQ(unsigned(x + y) % 256, withAlpha.Get(x, y, 3)) << x << "," << y;
+			int const r = int(withAlpha.Get(x, y, 0)), g = int(withAlpha.Get(x, y, 1)), b = int(withAlpha.Get(x, y, 2));
+			if (std::min({r, g, b}) > 0 && std::max({r, g, b}) < 255)
+			{
+				++unclipped;
+				EXPECT_NEAR(r - g, int(blurred.Get(x, y, 0)) - int(blurred.Get(x, y, 1)), 2) << x << "," << y;
+				EXPECT_NEAR(g - b, int(blurred.Get(x, y, 1)) - int(blurred.Get(x, y, 2)), 2) << x << "," << y;
+			}
+			changed += r != int(blurred.Get(x, y, 0));
+			for (int k = 0; k < 3; ++k)
+			{
+				double const expected = mask[std::size_t(y * 300 + x)] == 0
+											? blurred.Get(x, y, k)
+											: (blurred.Get(x, y, k) * 127.0 + withAlpha.Get(x, y, k) * 128.0) / 255.0;
+				ASSERT_NEAR(expected, masked.Get(x, y, k), 1.0) << x << "," << y;
+			}
+		}
+	EXPECT_GT(unclipped, 300 * 200 / 2);
+	EXPECT_GT(changed, 300 * 200 / 4);
+}
+
+// A larger threshold keeps more of the input where edges are weak; threshold 0
+// is the plain deconvolution.
+TEST_F(KestraneRun, ThresholdKeepsTheInputInFlatAreas)
+{
+	Document const blurred = BlurredByMirelle(Texture(256, 256, kWPModeGrey), 3.0);
+	Document plain = blurred, thresholded = blurred;
+	for (auto run : {std::make_pair(&plain, 0.0), std::make_pair(&thresholded, 0.75)})
+	{
+		HostStandin host(*run.first, Replay(3.0, run.second));
+		ASSERT_EQ(kWPNoError, host.Run(*Kestrane()));
+	}
+	double const distancePlain = PSNR(plain, blurred, 0), distanceThresholded = PSNR(thresholded, blurred, 0);
+	std::printf("PSNR to the input: threshold 0 %.2f dB, 0.75 %.2f dB\n", distancePlain, distanceThresholded);
+	EXPECT_GT(distanceThresholded, distancePlain + 3.0);
+}
+
+TEST_F(KestraneRun, CancelAfterTwoTilesEndsSilentlyWithTwoTilesWritten)
+{
+	Document document = Texture(1200, 300, kWPModeGrey);
+	HostStandin host(document, Replay(1.0));
+	// A tile reports its 32 deconvolution steps and its own.
+	host.AbortAfterProgressReports(2 * 33);
+	EXPECT_EQ(kWPErrorReported, host.Run(*Kestrane()));
+	EXPECT_EQ(2u, host.Commits().size());
+	EXPECT_TRUE(host.Problems().empty());
+}
+
+// The deconvolved luminance is cached: moving only the threshold between two
+// previews of one area reruns the blend only; a new focus amount or an area
+// outside the cached box deconvolves again.
+TEST_F(KestraneRun, PreviewsDeconvolveOncePerAreaAndFocus)
+{
+	Document document = Texture(300, 240, kWPModeRGB);
+	HostStandin host(document);
+	short const result = CallStart(host, [&](FilterRecord& record) -> short {
+		XPSFilterRecordLock lock(&record, kWPSelectorStart);
+		XKestraneAlgorithm algorithm;
+		XKestraneParameters parameters;
+		parameters.SetFocusAdjustment(3.0f);
+		algorithm.SetIsAutomation(parameters, false);
+		XMathRectInt<2, int> const pane(MakeVector(20, 20), MakeVector(120, 100));
+		struct Step
+		{
+			float focus, threshold;
+			XMathRectInt<2, int> area;
+			unsigned deconvolutions;
+		} const steps[] = {{3.0f, 0.0f, pane, 1},
+						   {3.0f, 0.5f, pane, 1},
+						   {3.0f, 0.2f, pane, 1},
+						   {4.0f, 0.2f, pane, 2},
+						   {4.0f, 0.2f, XMathRectInt<2, int>(MakeVector(200, 150), MakeVector(300, 240)), 3}};
+		for (Step const& s : steps)
+		{
+			parameters.SetFocusAdjustment(s.focus);
+			parameters.SetThresholdVariable(s.threshold);
+			XPSLockedPixelBuffer buffer(s.area, document.Mode());
+			XPSPixelMap map = buffer.GetPixelMap();
+			algorithm.ProcessInToDstSelf(map, 0, parameters, true);
+			EXPECT_EQ(s.deconvolutions, algorithm.GetDeconvolutionCount()) << s.focus << " " << s.threshold;
+		}
+		return 0;
+	});
+	EXPECT_EQ(0, result);
+}

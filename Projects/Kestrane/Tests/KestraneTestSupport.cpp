@@ -1,0 +1,92 @@
+#include "KestraneTestSupport.h"
+
+#include <cmath>
+
+#include "LinkedPlugin.h"
+#include "XRunSeed.h"
+
+extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
+
+using namespace WendaleHost;
+
+namespace KestraneTest
+{
+	std::shared_ptr<PluginBundle> Kestrane()
+	{
+		static std::shared_ptr<PluginBundle> bundle =
+			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(KESTRANE_PROPERTIES));
+		return bundle;
+	}
+
+	HostOptions Replay(double focus, double threshold, int autoFocus)
+	{
+		HostOptions options;
+		options.playInfo = kWPPlayWithoutDialog;
+		options.descriptor = PluginProperties::LoadFromFile(KESTRANE_PROPERTIES).Defaults();
+		options.descriptor->Set(MakeKey("keS0"), focus);
+		options.descriptor->Set(MakeKey("keS1"), threshold);
+		options.descriptor->Set(MakeKey("keS4"), autoFocus);
+		return options;
+	}
+
+	Document BlurredByMirelle(Document const& sharp, double focus)
+	{
+		static std::shared_ptr<PluginBundle> mirelle = PluginBundle::Load(MIRELLE_BUNDLE);
+		Document blurred = sharp;
+		HostOptions options;
+		options.playInfo = kWPPlayWithoutDialog;
+		options.descriptor = mirelle->Properties().Defaults();
+		options.descriptor->Set(MakeKey("doV0"), focus);
+		options.descriptor->Set(MakeKey("doV2"), 0.0);
+		HostStandin host(blurred, options);
+		EXPECT_EQ(kWPNoError, host.Run(*mirelle));
+		return blurred;
+	}
+
+	Document Texture(int width, int height, int16_t mode, int alphaPlanes)
+	{
+		Document document(width, height, mode, alphaPlanes);
+		int const colours = document.Planes() - alphaPlanes;
+		for (int y = 0; y < height; ++y)
+			for (int x = 0; x < width; ++x)
+			{
+				// Squares of three sizes, a ring pattern and a slanted step.
+				double const cx = x - width / 2.0, cy = y - height / 2.0;
+				double v = 0.15 + 0.25 * (((x / 9) + (y / 9)) % 2) + 0.15 * (((x / 23) ^ (y / 17)) % 2) +
+						   0.2 * (std::sin(std::sqrt(cx * cx + cy * cy) / 3.0) > 0.0 ? 1.0 : 0.0) +
+						   0.15 * (x + 0.4 * y > width * 0.6 ? 1.0 : 0.0);
+				for (int k = 0; k < colours; ++k)
+				{
+					double const c = std::min(1.0, std::max(0.0, v * (1.0 - 0.2 * k) + 0.05 * k));
+					document.Set(x, y, k, unsigned(c * document.FullScale() + 0.5));
+				}
+			}
+		return document;
+	}
+
+	double PSNR(Document const& a, Document const& b, int margin)
+	{
+		double sum = 0.0;
+		long count = 0;
+		int const colours = a.Planes() > 2 ? 3 : 1;
+		for (int y = margin; y < a.Height() - margin; ++y)
+			for (int x = margin; x < a.Width() - margin; ++x)
+				for (int k = 0; k < colours; ++k)
+				{
+					double const d = (double(a.Get(x, y, k)) - double(b.Get(x, y, k))) / a.FullScale();
+					sum += d * d;
+					++count;
+				}
+		return 10.0 * std::log10(1.0 / (sum / double(count)));
+	}
+
+	KestraneFixture::KestraneFixture() : preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
+	{
+		XRunSeed::SetFixedRunSeed(12345);
+	}
+
+	KestraneFixture::~KestraneFixture()
+	{
+		XRunSeed::ClearFixedRunSeed();
+	}
+}

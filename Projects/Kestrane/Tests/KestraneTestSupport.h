@@ -1,0 +1,43 @@
+// Runs of Kestrane in the host stand-in for the tests, blurred inputs made by
+// the lens-blur bundle, and measures of the pictures.
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "HostStandin.h"
+#include "ScopedEnvironmentVariable.h"
+#include "ScopedTemporaryFolder.h"
+
+namespace KestraneTest
+{
+	std::shared_ptr<WendaleHost::PluginBundle> Kestrane();
+
+	// A replay without the dialog of focus (keS0), threshold (keS1) and
+	// automatic focus state (keS4), the other keys at their defaults.
+	WendaleHost::HostOptions Replay(double focus, double threshold = 0.0, int autoFocus = 0);
+
+	// The document blurred by the lens-blur bundle at the focus amount, without
+	// grain.
+	WendaleHost::Document BlurredByMirelle(WendaleHost::Document const& sharp, double focus);
+
+	// A grey or RGB texture of edges at all angles and several scales, full
+	// range, alpha planes (if any) left at 0.
+	WendaleHost::Document Texture(int width, int height, int16_t mode, int alphaPlanes = 0);
+
+	// The peak signal-to-noise ratio in dB of the colour planes of a against b
+	// over the cells inside the margin.
+	double PSNR(WendaleHost::Document const& a, WendaleHost::Document const& b, int margin);
+
+	// A private preferences folder and a fixed run seed for each test.
+	class KestraneFixture : public ::testing::Test
+	{
+	protected:
+		KestraneFixture();
+		~KestraneFixture() override;
+
+		ScopedTemporaryFolder settings;
+		ScopedEnvironmentVariable preferences;
+	};
+}

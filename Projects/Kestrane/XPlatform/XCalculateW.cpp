@@ -1,0 +1,115 @@
+#include "XCalculateW.h"
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "XException.h"
+#include "XKestraneParameters.h"
+#include "XOTFParameters.h"
+#include "XPSGetStuffFromFilterRecord.h"
+#include "XRunSeed.h"
+#include "XSystemInformation.h"
+#include "XWParameter.h"
+
+namespace
+{
+	float const kNoEstimate = 1e10f;
+	float const kLeastNormalisedW = 0.05f;
+	float const kNormalisingMultiplier = 40.0f;
+}
+
+XCalculateW::XCalculateW() : _w(kNoEstimate), _measured(false), _threads(0)
+{
+}
+
+XCalculateW::~XCalculateW() = default;
+
+boost::shared_ptr<XPixelSizeAndFStop>
+XCalculateW::GetCameraData(XParametersThatCanProvideOTFInformation const& parameters)
+{
+	if (!parameters.IsPixelSizeExist())
+		return boost::shared_ptr<XPixelSizeAndFStop>();
+	float fStop = -1.0f;
+	if (parameters.ICanProvideStoksethParameters())
+		fStop = dynamic_cast<XStoksethOTFParameters const&>(*parameters.GetStoksethOTFParametersAtLevel(0)).GetFStop();
+	return XPixelSizeAndFStop::Manufacture(parameters.GetPixelSize(), fStop);
+}
+
+float XCalculateW::GetWCenterWeighted(XParametersThatCanProvideOTFInformation const& parameters)
+{
+	int width = 0, height = 0;
+	GetWholeImageSize(width, height);
+	_camera = GetCameraData(parameters);
+	if (width < kSmallestSide || height < kSmallestSide || !_camera)
+		return std::nanf("");
+	_tiles = CalculateTilesPlace(kMostTiles, kTileSide);
+	std::size_t const n = _tiles.size();
+	std::size_t const p = _threads != 0 ? _threads : std::max(1u, XSystemInformationProvider::GetNumberOfProcessors());
+	for (std::size_t i = 0; i < n && !_failure;)
+	{
+		std::vector<std::thread> batch;
+		for (; i < n && batch.size() < p; ++i)
+			batch.emplace_back([this] { CalculateWForMultiThreads(); });
+		for (std::thread& t : batch)
+			t.join();
+	}
+	if (_failure)
+		std::rethrow_exception(_failure);
+	return HasEstimate() ? NormaliseW(_w, parameters) : std::nanf("");
+}
+
+bool XCalculateW::HasEstimate() const
+{
+	return _measured && std::isfinite(_w) && _w < kNoEstimate;
+}
+
+void XCalculateW::CalculateWForMultiThreads()
+{
+	try
+	{
+		XPoint position{0, 0};
+		std::unique_ptr<XWdnBuffer> const tile = GetTile(position);
+		if (!tile)
+			return;
+		if (!tile->IsSet())
+			return;
+		XWParameter measurement(*tile, XRunSeed::GetSeedForPlace(XRunSeed::GetRunSeed(), position.x, position.y));
+		measurement.SetPixelSizeAndFStop(_camera);
+		CompareW(measurement.GetW());
+	}
+	catch (...)
+	{
+		std::lock_guard<std::mutex> lock(_tileMutex);
+		if (!_failure)
+			_failure = std::current_exception();
+	}
+}
+
+std::unique_ptr<XWdnBuffer> XCalculateW::GetTile(XPoint& position)
+{
+	std::lock_guard<std::mutex> lock(_tileMutex);
+	if (_tiles.empty() || _failure)
+		return nullptr;
+	position = _tiles.front();
+	_tiles.pop_front();
+	return CreateTile(position.x, position.y);
+}
+
+void XCalculateW::CompareW(float w)
+{
+	std::lock_guard<std::mutex> lock(_minimumMutex);
+	if (_w > w)
+	{
+		_w = w;
+		_measured = true;
+	}
+}
+
+float XCalculateW::NormaliseW(float w, XParametersThatCanProvideOTFInformation const& parameters)
+{
+	XKestraneParameters const& p = dynamic_cast<XKestraneParameters const&>(parameters);
+	float const m = p.GetOTFParametersAtLevel(0)->GetMaximumFocusAdjustment();
+	float const r = (w * kNormalisingMultiplier) / m;
+	return static_cast<double>(r) < static_cast<double>(kLeastNormalisedW) ? kLeastNormalisedW : r;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <exception>
+#include <list>
+#include <memory>
+#include <mutex>
+
+#include <boost/shared_ptr.hpp>
+
+#include "XParametersThatCanProvideOTFInformation.h"
+#include "XPixelSizeAndFStop.h"
+#include "XTileInterest.h"
+
+// The automatic focus estimate: the smallest blur width measured over the most
+// interesting 128 x 128 tiles of the input image (at most 16), normalised to
+// the focus-adjustment scale of the filter's parameters. Tiles are measured on
+// worker threads, in batches of at most the thread count, one tile per thread;
+// the host is read one tile at a time under the tile mutex.
+//
+// An estimate needs a pixel size; the measurement uses the same camera data as
+// the parameters' OTF (the diffraction model when they can give its parameters,
+// else the disc model with f-number -1). Without a pixel size, on an image of
+// 255 pixels or less in either direction, or when no tile could be measured,
+// there is no estimate (HasEstimate() is false).
+//
+// The estimate reports no progress and polls no abort. A worker's exception
+// stops the other workers at their next tile and is raised again on the calling
+// thread once all have ended.
+//
+// Designed for slight defocus: widths are searched in [0.0001, 1.5].
+class XCalculateW : public XTileInterest
+{
+public:
+	XCalculateW();
+	~XCalculateW() override;
+
+	// The normalised estimate, NaN when there is none.
+	float GetWCenterWeighted(XParametersThatCanProvideOTFInformation const& parameters);
+	bool HasEstimate() const;
+	// The raw minimum over the measured tiles (1e10 when none).
+	float GetRawW() const { return _w; }
+
+	// max(w x 40 / M, 0.05), M the largest focus adjustment of the parameters'
+	// OTF at full size.
+	static float NormaliseW(float w, XParametersThatCanProvideOTFInformation const& parameters);
+	// The camera data of the measurement, null without a pixel size.
+	static boost::shared_ptr<XPixelSizeAndFStop>
+	GetCameraData(XParametersThatCanProvideOTFInformation const& parameters);
+
+	// The thread count of the batches; 0 (the default) is the processor count.
+	void SetNumberOfThreads(unsigned int threads) { _threads = threads; }
+
+	void CalculateWForMultiThreads();
+	// The next chosen tile and its position, or null when none is left.
+	std::unique_ptr<XWdnBuffer> GetTile(XPoint& position);
+	void CompareW(float w);
+
+	static int const kTileSide = 128;
+	static int const kMostTiles = 16;
+	static int const kSmallestSide = 256;
+
+private:
+	float _w;
+	bool _measured;
+	boost::shared_ptr<XPixelSizeAndFStop> _camera;
+	std::list<XPoint> _tiles;
+	std::mutex _minimumMutex;
+	std::mutex _tileMutex;
+	std::exception_ptr _failure;
+	unsigned int _threads;
+};
