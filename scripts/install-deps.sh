@@ -11,6 +11,7 @@ packages=(
   libfftw3-dev
   libtiff-dev libpng-dev libjpeg-dev
   libexiv2-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
