@@ -5,10 +5,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <map>
 
 #include <jpeglib.h>
-#include <tiffio.h>
+
+#include "TiffStructure.h"
 
 namespace Fuzz
 {
@@ -18,30 +19,38 @@ namespace Fuzz
 		// The worst case per pixel: four 16-bit samples.
 		constexpr std::uint64_t kLargestPixelBytes = 8;
 
-		int Quiet(TIFF*, void*, const char*, const char*, va_list)
+		// The first directory's size fields, read by the host's own TIFF structure reader (opening
+		// the file with libtiff costs as much as the read itself). A strip never holds more
+		// rows than the image; a tile may reach past it. That reader knows classic TIFF only:
+		// a BigTIFF file counts as too large, so the targets leave those to libtiff's own fuzzing.
+		std::uint64_t DeclaredTiffBytes(const std::vector<std::uint8_t>& bytes)
 		{
-			return 1;
-		}
-
-		std::uint64_t DeclaredTiffBytes(const std::string& path)
-		{
-			TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-			TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
-			TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
-			std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpenExt(path.c_str(), "r", options), TIFFClose);
-			TIFFOpenOptionsFree(options);
-			if (tiff == nullptr)
+			if (bytes.size() >= 4 && (bytes[2] == 43 || bytes[3] == 43))
+				return UINT64_MAX;
+			constexpr std::uint16_t kWidth = 256, kHeight = 257, kTileWidth = 322, kTileHeight = 323;
+			std::map<std::uint16_t, std::uint64_t> fields{{kWidth, 0}, {kHeight, 0}, {kTileWidth, 0}, {kTileHeight, 0}};
+			try
+			{
+				const ImageIO::MemoryByteSource source(bytes);
+				const ImageIO::TiffHeader header = ImageIO::ReadTiffHeader(source);
+				const ImageIO::TiffDirectory directory = ImageIO::ReadTiffDirectory(
+					source, header.order, header.firstDirectory,
+					[&](int depth, std::uint16_t tag) { return depth == 0 && fields.count(tag) != 0; });
+				for (const ImageIO::TiffEntry& entry : directory.entries)
+				{
+					if (entry.type == ImageIO::TiffType::kShort && entry.value.size() >= 2)
+						fields[entry.tag] = ImageIO::ReadU16(entry.value.data(), header.order);
+					else if (entry.type == ImageIO::TiffType::kLong && entry.value.size() >= 4)
+						fields[entry.tag] = ImageIO::ReadU32(entry.value.data(), header.order);
+				}
+			}
+			catch (const ImageIO::TiffStructureError&)
+			{
 				return 0;
-			std::uint32_t width = 0, height = 0;
-			TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-			TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-			std::uint64_t bytes = std::uint64_t{width} * height * kLargestPixelBytes;
-			bytes = std::max<std::uint64_t>(bytes, static_cast<std::uint64_t>(TIFFScanlineSize64(tiff.get())));
-			if (TIFFIsTiled(tiff.get()))
-				bytes = std::max<std::uint64_t>(bytes, static_cast<std::uint64_t>(TIFFTileSize64(tiff.get())));
-			else
-				bytes = std::max<std::uint64_t>(bytes, static_cast<std::uint64_t>(TIFFStripSize64(tiff.get())));
-			return bytes;
+			}
+			const std::uint64_t width = fields[kWidth];
+			const std::uint64_t rows = std::max(fields[kHeight], fields[kTileHeight]);
+			return std::max(width, fields[kTileWidth]) * rows * kLargestPixelBytes;
 		}
 
 		std::uint32_t BigEndian32(const std::uint8_t* bytes)
@@ -101,7 +110,7 @@ namespace Fuzz
 		switch (format)
 		{
 			case ImageIO::ImageFileFormat::Tiff:
-				return DeclaredTiffBytes(file.Path());
+				return DeclaredTiffBytes(file.Bytes());
 			case ImageIO::ImageFileFormat::Png:
 				return DeclaredPngBytes(file.Bytes());
 			case ImageIO::ImageFileFormat::Jpeg:

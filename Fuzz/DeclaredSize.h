@@ -16,7 +16,7 @@ namespace Fuzz
 
 	// A generous bound of the bytes the reader of the format allocates for the image (and
 	// its strip or tile buffer) that the file's header declares; 0 when the header cannot be
-	// read, in which case the reader refuses the file as well.
+	// read (the reader is then left to refuse the file).
 	std::uint64_t DeclaredImageBytes(ImageIO::ImageFileFormat format, const MemoryFile& file);
 
 } // namespace Fuzz

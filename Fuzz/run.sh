@@ -16,7 +16,11 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(bash "$here/build.sh" "${WENDALE_FUZZ_BUILD:-$(dirname "$here")/build-fuzz}")
 mkdir -p "$build/corpus/$target" "$build/findings/$target" "$here/regressions/$target"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-exec nice "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+# Handing freed memory back to the system costs more than a run, and on a busy machine
+# one such call can stall long enough to pass for a hang: the sessions keep it.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+exec nice "$build/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+  -purge_allocator_interval=-1 -print_final_stats=1 \
   -artifact_prefix="$build/findings/$target/" "$@" \
   "$build/corpus/$target" "$build/seeds/$target" "$here/regressions/$target"
