@@ -19,16 +19,16 @@ namespace Fuzz
 		// The worst case per pixel: four 16-bit samples.
 		constexpr std::uint64_t kLargestPixelBytes = 8;
 
-		// The first directory's size fields, read by the host's own TIFF structure reader (opening
-		// the file with libtiff costs as much as the read itself). A strip never holds more
-		// rows than the image; a tile may reach past it. That reader knows classic TIFF only:
-		// a BigTIFF file counts as too large, so the targets leave those to libtiff's own fuzzing.
+		// The first directory's width and height, read by the host's own TIFF structure reader
+		// (opening the file with libtiff costs as much as the read itself). That reader knows
+		// classic TIFF only: a BigTIFF file counts as too large, and is left to libtiff's own
+		// fuzzing. (The reader bounds its strip and tile buffers by the image itself.)
 		std::uint64_t DeclaredTiffBytes(const std::vector<std::uint8_t>& bytes)
 		{
 			if (bytes.size() >= 4 && (bytes[2] == 43 || bytes[3] == 43))
 				return UINT64_MAX;
-			constexpr std::uint16_t kWidth = 256, kHeight = 257, kTileWidth = 322, kTileHeight = 323;
-			std::map<std::uint16_t, std::uint64_t> fields{{kWidth, 0}, {kHeight, 0}, {kTileWidth, 0}, {kTileHeight, 0}};
+			constexpr std::uint16_t kWidth = 256, kHeight = 257;
+			std::map<std::uint16_t, std::uint64_t> fields{{kWidth, 0}, {kHeight, 0}};
 			try
 			{
 				const ImageIO::MemoryByteSource source(bytes);
@@ -48,9 +48,7 @@ namespace Fuzz
 			{
 				return 0;
 			}
-			const std::uint64_t width = fields[kWidth];
-			const std::uint64_t rows = std::max(fields[kHeight], fields[kTileHeight]);
-			return std::max(width, fields[kTileWidth]) * rows * kLargestPixelBytes;
+			return fields[kWidth] * fields[kHeight] * kLargestPixelBytes;
 		}
 
 		std::uint32_t BigEndian32(const std::uint8_t* bytes)
