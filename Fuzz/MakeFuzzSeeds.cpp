@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
 #include <tiffio.h>
 
 #include "ExifBlock.h"
@@ -78,6 +79,39 @@ namespace
 		return SerialiseTiffBlock(ifd0, order);
 	}
 
+	// PNG kinds the host's writer does not make: indexed colour with transparency, and
+	// 4-bit greyscale, interlaced.
+	void WriteSmallPng(const std::filesystem::path& path, int colourType, int bitDepth, int interlace)
+	{
+		std::FILE* file = std::fopen(path.c_str(), "wb");
+		png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+		png_infop info = png_create_info_struct(png);
+		png_init_io(png, file);
+		constexpr int kWidth = 9, kHeight = 7;
+		png_set_IHDR(png, info, kWidth, kHeight, bitDepth, colourType, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+					 PNG_FILTER_TYPE_DEFAULT);
+		png_color palette[] = {{10, 20, 30}, {200, 100, 50}, {0, 255, 0}};
+		png_byte alpha[] = {255, 128};
+		if (colourType == PNG_COLOR_TYPE_PALETTE)
+		{
+			png_set_PLTE(png, info, palette, 3);
+			png_set_tRNS(png, info, alpha, 2, nullptr);
+		}
+		png_write_info(png, info);
+		std::vector<png_byte> pixels(kHeight * kWidth);
+		for (std::size_t i = 0; i < pixels.size(); ++i)
+			pixels[i] = static_cast<png_byte>(i % 3);
+		std::vector<png_bytep> rows(kHeight);
+		for (int y = 0; y < kHeight; ++y)
+			rows[y] = pixels.data() + y * kWidth;
+		if (bitDepth < 8)
+			png_set_packing(png);
+		png_write_image(png, rows.data());
+		png_write_end(png, info);
+		png_destroy_write_struct(&png, &info);
+		std::fclose(file);
+	}
+
 	void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 	{
 		ImageIOTest::WriteBytes(path.string(), bytes);
@@ -140,5 +174,7 @@ int main(int argc, char** argv)
 	for (const auto& layout : layouts)
 		ImageIOTest::WriteTiffWithLibtiff((folder / "tiff" / (std::string("layout-") + layout.name + ".tif")).string(),
 										  ImageIOTest::PatternImage(20, 18, 3, 8), layout);
+	WriteSmallPng(folder / "png" / "palette-trns.png", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE);
+	WriteSmallPng(folder / "png" / "grey4-interlaced.png", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_ADAM7);
 	return 0;
 }
