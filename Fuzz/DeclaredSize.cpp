@@ -27,7 +27,7 @@ namespace Fuzz
 		{
 			if (bytes.size() >= 4 && (bytes[2] == 43 || bytes[3] == 43))
 				return UINT64_MAX;
-			constexpr std::uint16_t kWidth = 256, kHeight = 257;
+			constexpr std::uint16_t kWidth = 256, kHeight = 257, kSignedShort = 8, kSignedLong = 9;
 			std::map<std::uint16_t, std::uint64_t> fields{{kWidth, 0}, {kHeight, 0}};
 			try
 			{
@@ -38,9 +38,13 @@ namespace Fuzz
 					[&](int depth, std::uint16_t tag) { return depth == 0 && fields.count(tag) != 0; });
 				for (const ImageIO::TiffEntry& entry : directory.entries)
 				{
-					if (entry.type == ImageIO::TiffType::kShort && entry.value.size() >= 2)
+					// libtiff takes the signed types for sizes as well
+					const std::size_t unit = ImageIO::TiffTypeSize(entry.type);
+					if ((entry.type == ImageIO::TiffType::kShort || entry.type == kSignedShort) &&
+						entry.value.size() >= unit)
 						fields[entry.tag] = ImageIO::ReadU16(entry.value.data(), header.order);
-					else if (entry.type == ImageIO::TiffType::kLong && entry.value.size() >= 4)
+					else if ((entry.type == ImageIO::TiffType::kLong || entry.type == kSignedLong) &&
+							 entry.value.size() >= unit)
 						fields[entry.tag] = ImageIO::ReadU32(entry.value.data(), header.order);
 				}
 			}
