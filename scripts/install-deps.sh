@@ -15,6 +15,7 @@ packages=(
   locales
   imagemagick
   qt6-base-dev libqt6test6
+  clang libclang-rt-14-dev
 )
 
 missing=()

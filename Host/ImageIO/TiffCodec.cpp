@@ -136,14 +136,22 @@ namespace ImageIO
 			}
 		}
 
+		// Tiles may reach past a small image, but never by more than this: the tile buffer is
+		// allocated before any data is read, so a damaged tile size must not decide its size.
+		constexpr std::uint64_t kLargestTileBeyondImage = std::uint64_t{1} << 22;
+
 		void ReadTiles(const std::string& path, TIFF* tiff, HostImage& image, TiffMessages& messages)
 		{
 			std::uint32_t tileWidth = 0, tileHeight = 0;
 			TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
 			TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
 			const std::size_t pixelBytes = image.Channels() * image.BytesPerSample();
-			if (tileWidth == 0 || tileHeight == 0 ||
-				static_cast<std::uint64_t>(TIFFTileSize64(tiff)) != std::uint64_t{tileWidth} * tileHeight * pixelBytes)
+			const std::uint64_t tileBytes = std::uint64_t{tileWidth} * tileHeight * pixelBytes;
+			if (tileBytes > std::max<std::uint64_t>(image.RowBytes() * image.Height(), kLargestTileBeyondImage))
+				throw ImageFileError(path, "invalid tile size " + std::to_string(tileWidth) + "x" +
+											   std::to_string(tileHeight) + " for a " + std::to_string(image.Width()) +
+											   "x" + std::to_string(image.Height()) + " image");
+			if (tileWidth == 0 || tileHeight == 0 || static_cast<std::uint64_t>(TIFFTileSize64(tiff)) != tileBytes)
 				ThrowReadError(path, messages);
 			std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(tiff)));
 			const auto width = static_cast<std::uint32_t>(image.Width()),

@@ -16,7 +16,8 @@ namespace ImageIO
 
 		constexpr int kMaximumPointerDepth = 3;
 		constexpr std::size_t kEntryBytes = 12;
-		// No metadata value is anywhere near this size; a larger one is a damaged count.
+		// No metadata value is anywhere near this size, nor all values of one structure together;
+		// more is a damaged count, or entries sharing one large value to multiply it in memory.
 		constexpr std::uint64_t kLargestValueBytes = std::uint64_t{1} << 24;
 
 		bool IsPointerTag(std::uint16_t tag)
@@ -44,6 +45,8 @@ namespace ImageIO
 				std::uint8_t countBytes[2];
 				source_.Read(offset, 2, countBytes);
 				const std::uint16_t count = ReadU16(countBytes, order_);
+				if (!FitsIn(std::uint64_t{offset} + 2, count * kEntryBytes, source_.Size()))
+					throw TiffStructureError("directory reaches past the end");
 				std::vector<std::uint8_t> raw(count * kEntryBytes);
 				source_.Read(std::uint64_t{offset} + 2, raw.size(), raw.data());
 
@@ -91,6 +94,9 @@ namespace ImageIO
 				const std::uint64_t length = std::uint64_t{unit} * entry.count;
 				if (length > source_.Size() || length > kLargestValueBytes)
 					throw TiffStructureError("entry value reaches past the end");
+				valueBytes_ += length;
+				if (valueBytes_ > kLargestValueBytes)
+					throw TiffStructureError("entry values too large together");
 				entry.value.resize(static_cast<std::size_t>(length));
 				if (length <= 4)
 				{
@@ -107,6 +113,7 @@ namespace ImageIO
 			ByteOrder order_;
 			const TiffEntryFilter& keep_;
 			std::set<std::uint32_t> visited_;
+			std::uint64_t valueBytes_ = 0;
 		};
 
 		void AppendAligned(std::vector<std::uint8_t>& out, std::uint64_t base, const std::vector<std::uint8_t>& bytes,

@@ -204,6 +204,34 @@ namespace
 		}
 	}
 
+	// Entries may point at one shared value: a block of a megabyte whose forty entries all
+	// name it would be read as forty megabytes (a block of 64 KB as 350 MB).
+	TEST(MalformedExif, EntriesSharingALargeValueAreDropped)
+	{
+		constexpr std::uint32_t kValueBytes = 1 << 20, kEntries = 40;
+		constexpr std::uint32_t kValueOffset = 8 + 2 + 12 * kEntries + 4;
+		std::vector<std::uint8_t> block(kValueOffset + kValueBytes, 'x');
+		const ByteOrder order = ByteOrder::LittleEndian;
+		block[0] = block[1] = 'I';
+		WriteU16(&block[2], 42, order);
+		WriteU32(&block[4], 8, order);
+		WriteU16(&block[8], kEntries, order);
+		for (std::uint32_t i = 0; i < kEntries; ++i)
+		{
+			std::uint8_t* field = &block[10 + 12 * i];
+			WriteU16(field, static_cast<std::uint16_t>(50000 + i), order);
+			WriteU16(field + 2, TiffType::kUndefined, order);
+			WriteU32(field + 4, kValueBytes, order);
+			WriteU32(field + 8, kValueOffset, order);
+		}
+		WriteU32(&block[10 + 12 * kEntries], 0, order);
+		EXPECT_THROW(ParseExifBlock(block), TiffStructureError);
+		EXPECT_TRUE(ValidatedExifBlock(block).empty());
+
+		WriteU16(&block[8], 4, order); // four of them are plausible
+		EXPECT_EQ(ParseExifBlock(block).ifd0.entries.size(), 4u);
+	}
+
 	TEST(MalformedExif, InAFileLeavesTheImageReadableAndIsNotWritten)
 	{
 		TemporaryFolder folder;

@@ -6,6 +6,7 @@
 
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
+#include "TiffStructure.h"
 
 using namespace ImageIO;
 using namespace ImageIOTest;
@@ -184,6 +185,33 @@ namespace
 
 namespace
 {
+
+	// A header of a few bytes must not decide how much memory a read takes: a 16x16 image in
+	// one 16384x16384 tile would have its 800 MB tile buffer allocated before any data is read.
+	TEST(ReadErrors, TileFarLargerThanItsImageIsRefused)
+	{
+		const ByteOrder order = ByteOrder::LittleEndian;
+		const std::vector<std::pair<std::uint16_t, std::uint32_t>> fields = {
+			{256, 16}, {257, 16},    {258, 8},     {259, 1}, {262, 2},
+			{277, 3},  {322, 16384}, {323, 16384}, {324, 8}, {325, 768}}; // LONG values
+		std::vector<std::uint8_t> bytes(8 + 2 + 12 * fields.size() + 4 + 768, 0x55);
+		bytes[0] = bytes[1] = 'I';
+		WriteU16(&bytes[2], 42, order);
+		WriteU32(&bytes[4], 8, order);
+		WriteU16(&bytes[8], static_cast<std::uint16_t>(fields.size()), order);
+		for (std::size_t i = 0; i < fields.size(); ++i)
+		{
+			std::uint8_t* field = &bytes[10 + 12 * i];
+			WriteU16(field, fields[i].first, order);
+			WriteU16(field + 2, TiffType::kLong, order);
+			WriteU32(field + 4, 1, order);
+			WriteU32(field + 8, fields[i].second, order);
+		}
+		WriteU32(&bytes[10 + 12 * fields.size()], 0, order);
+		TemporaryFolder folder;
+		WriteBytes(folder.Path("tiles.tif"), bytes);
+		ExpectReadError(folder.Path("tiles.tif"), "invalid tile size 16384x16384");
+	}
 
 	// Damage anywhere in a file, EXIF included, gives an image or an ImageFileError: nothing
 	// else escapes and nothing crashes.

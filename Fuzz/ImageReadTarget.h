@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ImageFile.h"
+
+namespace Fuzz
+{
+
+	// One fuzz input as an image file of the format, taken the way the host program takes a
+	// file: read; and when it is accepted, written as a TIFF file and read back. A file is
+	// refused with ImageFileError or gives an image whose EXIF block parses; the TIFF file
+	// reads again with the same size, layout and pixels, and an EXIF block that parses.
+	void RunImageInput(const std::uint8_t* data, std::size_t size, ImageIO::ImageFileFormat format);
+
+} // namespace Fuzz

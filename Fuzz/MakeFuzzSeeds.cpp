@@ -1,0 +1,180 @@
+// Writes the seed corpus of the fuzz targets into a folder, one sub-folder per target:
+// small valid files and EXIF blocks in both byte orders, made by the host's own writers
+// (and libtiff for the TIFF layouts other programs write).
+//   make_fuzz_seeds <folder>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <png.h>
+#include <tiffio.h>
+
+#include "ExifBlock.h"
+#include "ImageFile.h"
+#include "ImageIOTestSupport.h"
+
+using namespace ImageIO;
+
+namespace
+{
+
+	TiffEntry Entry(std::uint16_t tag, std::uint16_t type, const std::vector<std::uint32_t>& values, ByteOrder order)
+	{
+		TiffEntry entry;
+		entry.tag = tag;
+		entry.type = type;
+		const std::size_t unit = TiffTypeSize(type);
+		const std::size_t perValue = type == TiffType::kRational || type == TiffType::kSRational ? 4 : unit;
+		entry.count = static_cast<std::uint32_t>(values.size() * perValue / unit);
+		entry.value.resize(values.size() * perValue);
+		for (std::size_t i = 0; i < values.size(); ++i)
+		{
+			std::uint8_t* at = entry.value.data() + i * perValue;
+			if (perValue == 1)
+				*at = static_cast<std::uint8_t>(values[i]);
+			else if (perValue == 2)
+				WriteU16(at, static_cast<std::uint16_t>(values[i]), order);
+			else
+				WriteU32(at, values[i], order);
+		}
+		return entry;
+	}
+
+	TiffEntry Text(std::uint16_t tag, const std::string& text, std::uint16_t type = TiffType::kAscii)
+	{
+		TiffEntry entry;
+		entry.tag = tag;
+		entry.type = type;
+		entry.value.assign(text.begin(), text.end());
+		entry.value.push_back(0);
+		entry.count = static_cast<std::uint32_t>(entry.value.size());
+		return entry;
+	}
+
+	// IFD0 with the camera's identity and orientation; the Exif directory with the exposure,
+	// the focal-plane resolution, a comment and an interoperability directory; a GPS directory.
+	std::vector<std::uint8_t> CameraBlock(ByteOrder order)
+	{
+		using namespace TiffType;
+		TiffDirectory ifd0;
+		ifd0.entries = {Text(TiffTag::kMake, "Seedmaker"), Text(TiffTag::kModel, "Seed 1"),
+						Entry(TiffTag::kOrientation, kShort, {6}, order), Entry(282, kRational, {72, 1}, order),
+						Text(306, "2026:01:02 03:04:05")};
+		TiffDirectory& exif = ifd0.subDirectories[TiffTag::kExifIfd];
+		exif.entries = {Entry(33434, kRational, {1, 250}, order),
+						Entry(33437, kRational, {28, 10}, order),
+						Entry(34855, kShort, {400}, order),
+						Entry(37380, kSRational, {0xFFFFFFFF, 3}, order),
+						Entry(37386, kRational, {50, 1}, order),
+						Entry(41486, kRational, {2000, 1}, order),
+						Entry(41487, kRational, {2000, 1}, order),
+						Entry(41488, kShort, {3}, order),
+						Text(37510, "ASCII\0\0\0a comment", kUndefined),
+						Entry(36864, kUndefined, {'0', '2', '3', '0'}, order)};
+		exif.subDirectories[TiffTag::kInteropIfd].entries = {Text(1, "R98")};
+		TiffDirectory& gps = ifd0.subDirectories[TiffTag::kGpsIfd];
+		gps.entries = {Entry(0, kByte, {2, 3, 0, 0}, order), Text(1, "N"),
+					   Entry(2, kRational, {52, 1, 31, 1, 1200, 100}, order)};
+		return SerialiseTiffBlock(ifd0, order);
+	}
+
+	// PNG kinds the host's writer does not make: indexed colour with transparency, and
+	// 4-bit greyscale, interlaced.
+	void WriteSmallPng(const std::filesystem::path& path, int colourType, int bitDepth, int interlace)
+	{
+		std::FILE* file = std::fopen(path.c_str(), "wb");
+		png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+		png_infop info = png_create_info_struct(png);
+		png_init_io(png, file);
+		constexpr int kWidth = 9, kHeight = 7;
+		png_set_IHDR(png, info, kWidth, kHeight, bitDepth, colourType, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+					 PNG_FILTER_TYPE_DEFAULT);
+		png_color palette[] = {{10, 20, 30}, {200, 100, 50}, {0, 255, 0}};
+		png_byte alpha[] = {255, 128};
+		if (colourType == PNG_COLOR_TYPE_PALETTE)
+		{
+			png_set_PLTE(png, info, palette, 3);
+			png_set_tRNS(png, info, alpha, 2, nullptr);
+		}
+		png_write_info(png, info);
+		std::vector<png_byte> pixels(kHeight * kWidth);
+		for (std::size_t i = 0; i < pixels.size(); ++i)
+			pixels[i] = static_cast<png_byte>(i % 3);
+		std::vector<png_bytep> rows(kHeight);
+		for (int y = 0; y < kHeight; ++y)
+			rows[y] = pixels.data() + y * kWidth;
+		if (bitDepth < 8)
+			png_set_packing(png);
+		png_write_image(png, rows.data());
+		png_write_end(png, info);
+		png_destroy_write_struct(&png, &info);
+		std::fclose(file);
+	}
+
+	void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+	{
+		ImageIOTest::WriteBytes(path.string(), bytes);
+	}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	if (argc != 2)
+	{
+		std::fprintf(stderr, "usage: make_fuzz_seeds <folder>\n");
+		return 2;
+	}
+	TIFFSetWarningHandler(nullptr);
+	const std::filesystem::path folder = argv[1];
+	for (const char* target : {"tiff", "png", "jpeg", "exif"})
+		std::filesystem::create_directories(folder / target);
+
+	const std::vector<std::uint8_t> icc = ImageIOTest::MinimalIccProfile("RGB ");
+	for (const ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian})
+	{
+		const std::string suffix = order == ByteOrder::LittleEndian ? "-ii" : "-mm";
+		const std::vector<std::uint8_t> exif = CameraBlock(order);
+		Write(folder / "exif" / ("camera" + suffix + ".exif"), exif);
+
+		struct Kind
+		{
+			const char* name;
+			int channels;
+			int bitDepth;
+		};
+		for (const Kind kind : {Kind{"grey8", 1, 8}, Kind{"greyalpha8", 2, 8}, Kind{"rgb8", 3, 8},
+								Kind{"rgba16", 4, 16}, Kind{"grey16", 1, 16}})
+		{
+			HostImage image = ImageIOTest::PatternImage(7, 5, kind.channels, kind.bitDepth);
+			image.SetExif(exif);
+			if (kind.channels >= 3)
+				image.SetIccProfile(icc);
+			for (const char* extension : {"tif", "png", "jpg"})
+			{
+				const std::string format = extension == std::string("tif")   ? "tiff"
+										   : extension == std::string("png") ? "png"
+																			 : "jpeg";
+				if (format == "jpeg" && (kind.bitDepth == 16 || kind.channels == 2))
+					continue; // JPEG keeps 8 bits and no alpha: the same file as another kind
+				WriteImageFile(image, (folder / format / (kind.name + suffix + "." + extension)).string());
+			}
+		}
+	}
+
+	// Layouts the host's writer does not make but other programs do.
+	const ImageIOTest::TiffLayout layouts[] = {
+		{"lzw", "wl", COMPRESSION_LZW, PLANARCONFIG_CONTIG, false},
+		{"deflate", "wb", COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_CONTIG, false},
+		{"packbits", "wl", COMPRESSION_PACKBITS, PLANARCONFIG_CONTIG, false},
+		{"planes", "wb", COMPRESSION_NONE, PLANARCONFIG_SEPARATE, false},
+		{"tiles", "wl", COMPRESSION_LZW, PLANARCONFIG_CONTIG, true},
+	};
+	for (const auto& layout : layouts)
+		ImageIOTest::WriteTiffWithLibtiff((folder / "tiff" / (std::string("layout-") + layout.name + ".tif")).string(),
+										  ImageIOTest::PatternImage(20, 18, 3, 8), layout);
+	WriteSmallPng(folder / "png" / "palette-trns.png", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE);
+	WriteSmallPng(folder / "png" / "grey4-interlaced.png", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_ADAM7);
+	return 0;
+}

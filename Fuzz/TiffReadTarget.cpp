@@ -1,0 +1,8 @@
+#include "ImageReadTarget.h"
+
+// Reads the input as a TIFF file.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+	Fuzz::RunImageInput(data, size, ImageIO::ImageFileFormat::Tiff);
+	return 0;
+}
