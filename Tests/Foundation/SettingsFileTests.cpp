@@ -1,5 +1,7 @@
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "PreferencesFolderFixture.h"
 #include "XDataHolder.h"
+#include "XException.h"
 #include "XFileHandle.h"
 #include "XFileIOException.h"
 #include "XPersistantDataReaderWriterUsingFile.h"
@@ -283,4 +286,41 @@ TEST_F(SettingsFile, TheHolderFormLayersOnlyTheFilesOwnValues)
 	ASSERT_TRUE(loaded);
 	EXPECT_EQ(1.5f, loaded->GetFloat(0));
 	EXPECT_EQ(9, loaded->GetSInt32(1));
+}
+
+// Without a home folder and without a password entry there is no preferences
+// folder: the error reaches the caller instead of passing for a missing file.
+TEST(SettingsFileWithoutPreferences, TheLocationErrorReachesTheCaller)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "needs to take on a user id without a password entry";
+	EXPECT_EXIT(
+		{
+			unsetenv(kPreferencesFolderVariable);
+			unsetenv("XDG_CONFIG_HOME");
+			unsetenv("HOME");
+			// A user id that no password entry names.
+			if (seteuid(54321) != 0)
+				_exit(2);
+			XSettingsFile const settings("Testfilter V2", XPathRepresentation::kProductSettingsFolder);
+			int failures = 0;
+			auto const expectLocationError = [&failures](auto call) {
+				try
+				{
+					call();
+					++failures;
+				}
+				catch (XIOException const& error)
+				{
+					failures += error.GetErrorString() == "Could not locate preferences directory." ? 0 : 1;
+				}
+			};
+			expectLocationError([&] { settings.IsInStorage(); });
+			expectLocationError(
+				[&] { XSettingsFile::IsInStorage("Testfilter V2", XPathRepresentation::kProductSettingsFolder); });
+			expectLocationError([&] { settings.LoadFromStorage(MakeDefaults()); });
+			expectLocationError([&] { settings.SaveToStorage(MakeDefaults(), true); });
+			_exit(failures);
+		},
+		::testing::ExitedWithCode(0), "");
 }

@@ -119,4 +119,22 @@ namespace
 		EXPECT_GT(decade.GetSliderFromParam(2.0f), 1.0f);
 		EXPECT_THROW(XExponentialParameterMap(1.0f, 0.0f, 1.0f), XAssertionFailedException);
 	}
+
+	TEST(SliderMap, EndPositionsGiveTheEndValuesExactly)
+	{
+		struct
+		{
+			float base, p0, p1;
+		} const maps[] = {
+			{10.0f, 0.1f, 1.0f}, {10.0f, 0.1f, 40.0f}, {4.0f, 0.0f, 0.75f}, {3.0f, 0.0f, 0.2f}, {3.0f, 0.0f, 1.0f}};
+		for (auto const& m : maps)
+		{
+			SCOPED_TRACE(::testing::Message() << m.base << " " << m.p0 << " " << m.p1);
+			XExponentialParameterMap const map(m.base, m.p0, m.p1);
+			EXPECT_EQ(m.p0, map.GetParamFromSlider(0.0f));
+			EXPECT_EQ(m.p1, map.GetParamFromSlider(1.0f));
+			EXPECT_EQ(0.0f, map.GetSliderFromParam(m.p0));
+			EXPECT_EQ(1.0f, map.GetSliderFromParam(m.p1));
+		}
+	}
 } // namespace
