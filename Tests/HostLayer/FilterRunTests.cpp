@@ -9,9 +9,9 @@
 #include <sstream>
 #include <vector>
 
+#include "FailingNegative.h"
 #include "GradientDocument.h"
 #include "HostStandin.h"
-#include "NegativeFilter.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "XDialogPresenter.h"
@@ -70,7 +70,7 @@ namespace
 			++dialogsRun;
 			if (!answerOK)
 				return false;
-			dynamic_cast<XNegativeParameters&>(*dialog.GetParameters()).amount = dialogAmount;
+			dynamic_cast<NegativeParameters&>(*dialog.GetParameters()).amount = dialogAmount;
 			return true;
 		}
 		static void RecordMessage(std::string const& first, std::string const&) { messages.push_back(first); }
@@ -299,13 +299,15 @@ TEST_F(FilterRun, FailuresReachTheRightDialog)
 		char const* messageStart;
 	};
 	Case const cases[] = {
-		{XNegativeParameters::kFailedAssertion, true, false, ""},
-		{XNegativeParameters::kErrorWithFileAndLine, true, false, ""},
-		{XNegativeParameters::kPlainError, false, true,
+		{FailingNegativeParameters::kFailedAssertion, true, false, ""},
+		{FailingNegativeParameters::kErrorWithFileAndLine, true, false, ""},
+		{FailingNegativeParameters::kPlainError, false, true,
 		 "Could not complete the Negative V2 command because the test asked for a failure."},
-		{XNegativeParameters::kStandardException, false, true, "Could not complete the Negative V2 command because"},
-		{XNegativeParameters::kEmptyPointer, false, true, "Could not complete the Negative V2 command because Boost"},
-		{XNegativeParameters::kHostCancel, false, false, ""},
+		{FailingNegativeParameters::kStandardException, false, true,
+		 "Could not complete the Negative V2 command because"},
+		{FailingNegativeParameters::kEmptyPointer, false, true,
+		 "Could not complete the Negative V2 command because Boost"},
+		{FailingNegativeParameters::kHostCancel, false, false, ""},
 	};
 	for (Case const& c : cases)
 	{
@@ -328,12 +330,12 @@ TEST_F(FilterRun, AFailingErrorReportFallsBackToTheMessageBox)
 {
 	dialogs.reportFails = true;
 	Document document = GradientDocument(10, 10, kWPModeGrey);
-	HostStandin host(document, Replay(Parameters(1.0, XNegativeParameters::kFailedAssertion)));
+	HostStandin host(document, Replay(Parameters(1.0, FailingNegativeParameters::kFailedAssertion)));
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
 	ASSERT_EQ(1u, RecordingDialogs::messages.size());
 	std::string const& message = RecordingDialogs::messages[0];
 	EXPECT_EQ(0u, message.find("Could not complete the Negative V2 command because An assertion failed. File: "
-							   "NegativeFilter.cpp Line: "));
+							   "FailingNegative.cpp Line: "));
 	EXPECT_EQ('.', message.back());
 }
 
@@ -353,7 +355,7 @@ TEST_F(FilterRun, RefusedHostMemoryIsAUserMessage)
 TEST_F(FilterRun, TheBundleRunsWhenLoadedByTheHost)
 {
 	std::shared_ptr<PluginBundle> const bundle =
-		PluginBundle::Load(std::string(HOSTLAYER_BUNDLES_DIR) + "/Negative.plugin");
+		PluginBundle::Load(std::string(HOSTLAYER_BUNDLES_DIR) + "/FailingNegative.plugin");
 	EXPECT_EQ("Negative V2", bundle->Properties().productName);
 	Document document = GradientDocument(300, 200, kWPModeRGB16);
 	Document const original = document;

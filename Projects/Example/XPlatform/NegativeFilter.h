@@ -1,36 +1,29 @@
 #pragma once
 
-// A small filter built on the host layer's plug-in and algorithm bases, for
-// end-to-end tests: it blends each pixel towards its negative by an amount,
-// tile by tile, and can be told to fail in each of the ways a filter can.
+// The example filter, "Negative V2": a small filter on the host layer's plug-in
+// and algorithm bases that blends each pixel towards its negative by an
+// amount, tile by tile. Its classes may be extended (the tests derive a
+// fixture that can fail on purpose); the bundle's plug-in factory lives apart,
+// in NegativeFilterMain.cpp.
 #include <cstdint>
 
 #include "XPSAlgorithm.h"
 #include "XPSPlugin.h"
 #include "XSelfDescriber.h"
 
-class XNegativeParameters : public XSelfDescriber
+class NegativeParameters : public XSelfDescriber
 {
 public:
-	enum XFailure {
-		kNoFailure = 0,
-		kFailedAssertion = 1,
-		kPlainError = 2,
-		kStandardException = 3,
-		kErrorWithFileAndLine = 4,
-		kEmptyPointer = 5,
-		kHostCancel = 6
-	};
-
+	// 0 leaves the image alone, 1 turns it into its negative; values outside
+	// are clamped when the image is processed.
 	float amount = 1.0f;
-	std::int32_t failure = kNoFailure;
 
 	boost::shared_ptr<XDataHolder> GetDataHolder() const override;
 	boost::shared_ptr<XSelfDescriber> GetClone() const override;
 	boost::shared_ptr<XSelfDescriber> ManufactureFromHolderSelf(XDataHolder const& holder) const override;
 };
 
-class XNegativeAlgorithm : public XPSAlgorithm
+class NegativeAlgorithm : public XPSAlgorithm
 {
 public:
 	static int const kTileSide = 256;
@@ -40,7 +33,7 @@ public:
 	XTilingHelper<2> GetTilingHelper(XMathRectInt<2, int> const& area, XSelfDescriber const& parameters) const override;
 };
 
-class XNegativePlugin : public XPSPlugin
+class NegativePlugin : public XPSPlugin
 {
 public:
 	std::uint32_t GetPluginPSKey(int key) const override;
