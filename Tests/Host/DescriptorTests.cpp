@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace WendaleHost
 {
@@ -31,6 +33,28 @@ namespace WendaleHost
 			EXPECT_EQ(descriptor, Descriptor::LoadFromFile(path));
 			std::remove(path.c_str());
 			EXPECT_THROW(Descriptor::LoadFromFile(path), std::runtime_error);
+		}
+
+		TEST(Descriptor, TextFormKeepsTheExtremeDoubles)
+		{
+			using Limits = std::numeric_limits<double>;
+			double const extremes[] = {Limits::max(),
+									   -Limits::max(),
+									   Limits::min(),
+									   -Limits::min(),
+									   Limits::denorm_min(),
+									   -Limits::denorm_min(),
+									   Limits::min() - Limits::denorm_min(), // the largest subnormal
+									   0.0,
+									   -0.0};
+			for (double const value : extremes)
+			{
+				Descriptor descriptor;
+				descriptor.Set(MakeKey("keS0"), value);
+				double const back = std::get<double>(*Descriptor::FromText(descriptor.ToText()).Find(MakeKey("keS0")));
+				EXPECT_EQ(0, std::memcmp(&value, &back, sizeof value)) << value;
+			}
+			EXPECT_THROW(Descriptor::FromText("wendale-descriptor 1\nkeS0 float 1e999\n"), std::runtime_error);
 		}
 
 		TEST(Descriptor, MalformedTextIsRefusedWithItsLine)

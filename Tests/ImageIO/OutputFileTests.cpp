@@ -36,14 +36,19 @@ namespace
 	TEST(WriteImageFile, NewFilesGetTheUsualPermissions)
 	{
 		TemporaryFolder folder;
-		const mode_t mask = ::umask(022);
-		WriteImageFile(PatternImage(4, 4, 1, 8), folder.Path("new.tif"));
-		::umask(mask);
-		struct stat status
+		const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
+		for (const auto& [umask, expected] : cases)
 		{
-		};
-		::stat(folder.Path("new.tif").c_str(), &status);
-		EXPECT_EQ(status.st_mode & 0777, 0644u);
+			const std::string path = folder.Path("new-" + std::to_string(umask) + ".tif");
+			const mode_t previous = ::umask(umask);
+			WriteImageFile(PatternImage(4, 4, 1, 8), path);
+			::umask(previous);
+			struct stat status
+			{
+			};
+			::stat(path.c_str(), &status);
+			EXPECT_EQ(status.st_mode & 0777, expected) << std::oct << umask;
+		}
 	}
 
 	// Errors before, during and after encoding: the existing output stays as it was and no

@@ -13,9 +13,11 @@ using namespace ImageIOTest;
 namespace
 {
 
-	// The error is one line that names the file and contains the expected words.
+	// The error is one line that names the file and contains the expected words, and
+	// nothing else is printed (no library's own report before it).
 	void ExpectReadError(const std::string& path, const std::string& expected)
 	{
+		::testing::internal::CaptureStderr();
 		try
 		{
 			ReadImageFile(path);
@@ -28,6 +30,7 @@ namespace
 			EXPECT_NE(message.find(expected), std::string::npos) << message;
 			EXPECT_EQ(message.find('\n'), std::string::npos) << message;
 		}
+		EXPECT_EQ("", ::testing::internal::GetCapturedStderr()) << path;
 	}
 
 	TEST(ReadErrors, MissingEmptyAndForeignFiles)
