@@ -77,7 +77,7 @@ TEST(FailedAdvance, TheNextLockOfTheSameAreaAsksTheHostAgain)
 			bool const direct = std::string(kind.name) == "direct input";
 			int const px = selection || direct ? sx : x, py = selection || direct ? sy : y;
 			unsigned const expected = selection ? mask[py * width + px] : document.Get(px, py, 0);
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			host.FailAdvanceState(1, status);
 			CallStart(host, [&](FilterRecord& record) -> short {
 				XPSFilterRecordLock published(&record, kWPSelectorStart);

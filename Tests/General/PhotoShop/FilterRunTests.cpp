@@ -107,7 +107,7 @@ namespace
 
 	HostOptions Replay(Descriptor const& descriptor)
 	{
-		HostOptions options;
+		HostOptions options = HostOptions::ForTests();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = descriptor;
 		return options;
@@ -117,7 +117,7 @@ namespace
 TEST_F(FilterRun, SelectorsAndResults)
 {
 	Document document = GradientDocument(8, 8, kWPModeGrey);
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	struct
 	{
 		short selector;
@@ -208,7 +208,7 @@ TEST_F(FilterRun, OKSavesTheSettingsAndTheDescriptor)
 	Document document = GradientDocument(20, 20, kWPModeGrey);
 	Document const original = document;
 	dialogs.dialogAmount = 0.5f;
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	EXPECT_EQ(1, dialogs.dialogsRun);
 	EXPECT_EQ("0:0.5\n1:0\n", ReadSettings());
@@ -240,7 +240,7 @@ TEST_F(FilterRun, ParametersAreLayeredKeyByKey)
 	{
 		Document document = GradientDocument(4, 4, kWPModeGrey);
 		dialogs.dialogAmount = 0.25f;
-		HostStandin host(document);
+		HostStandin host(document, HostOptions::ForTests());
 		ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	}
 	// A descriptor holding only the failure key: the amount comes from the file.
@@ -271,7 +271,7 @@ TEST_F(FilterRun, CancelAnswersMinus128AndChangesNothing)
 	Document document = GradientDocument(20, 20, kWPModeGrey);
 	Document const original = document;
 	dialogs.answerOK = false;
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	EXPECT_EQ(kWPUserCancelled, host.Run(*Negative()));
 	EXPECT_TRUE(document.SamePixelsAs(original));
 	EXPECT_NE(0, host.Record().filterRect.right);

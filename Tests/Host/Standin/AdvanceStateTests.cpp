@@ -65,7 +65,7 @@ namespace WendaleHost
 			for (LevelCase const& c : cases)
 			{
 				SCOPED_TRACE("level " + std::to_string(c.level));
-				HostStandin host(document);
+				HostStandin host(document, HostOptions::ForTests());
 				short result = CallStart(host, [&](FilterRecord& record) -> short {
 					record.inRect = record.maskRect = c.request;
 					record.inputRate = record.maskRate = kWPRateLevel0 << -c.level;
@@ -96,7 +96,7 @@ namespace WendaleHost
 			for (bool const offered : {true, false})
 			{
 				SCOPED_TRACE(offered ? "padding offered" : "no padding");
-				HostOptions options;
+				HostOptions options = HostOptions::ForTests();
 				options.hostSupportsPadding = offered;
 				HostStandin host(document, options);
 				CallStart(host, [&](FilterRecord& record) -> short {
@@ -123,7 +123,7 @@ namespace WendaleHost
 		TEST(AdvanceState, RefusesRatesThatAreNoLevel)
 		{
 			Document document = PositionDocument();
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			CallStart(host, [](FilterRecord& record) -> short {
 				record.inRect = MakeRect(0, 0, 2, 2);
 				for (WPSamplingRate rate : {0u, 32768u, 98304u, 65536u << 16})
@@ -144,7 +144,7 @@ namespace WendaleHost
 					for (int k = 0; k < 4; ++k)
 						document.Set(x, y, k, static_cast<unsigned>(10 * k + x + y));
 			document.SetSelection(std::vector<uint8_t>(48, 255));
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			CallStart(host, [&](FilterRecord& record) -> short {
 				record.inRect = record.outRect = MakeRect(0, 0, 4, 3);
 				record.inputRate = record.maskRate = kWPRateLevel0;
@@ -182,7 +182,7 @@ namespace WendaleHost
 		TEST(AdvanceState, FilterRectangleAndMaskFollowTheSelection)
 		{
 			Document document = PositionDocument();
-			HostStandin whole(document);
+			HostStandin whole(document, HostOptions::ForTests());
 			CallStart(whole, [](FilterRecord& record) -> short {
 				EXPECT_EQ(0, record.filterRect.left);
 				EXPECT_EQ(width, record.filterRect.right);
@@ -201,7 +201,7 @@ namespace WendaleHost
 			std::vector<uint8_t> mask(width * height, 0);
 			mask[3 * width + 5] = mask[7 * width + 11] = 255;
 			document.SetSelection(mask);
-			HostOptions options;
+			HostOptions options = HostOptions::ForTests();
 			options.bigDocument = true;
 			HostStandin host(document, options);
 			CallStart(host, [](FilterRecord& record) -> short {
@@ -228,7 +228,7 @@ namespace WendaleHost
 		TEST(AdvanceState, RequestsAndDataAreClearedBeforeEachSelectorButContinue)
 		{
 			Document document = PositionDocument();
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
 				if (selector == kWPSelectorPrepare || selector == kWPSelectorContinue)
 				{
@@ -256,7 +256,7 @@ namespace WendaleHost
 		TEST(AdvanceState, TheRunContinuesWhileThePluginAsksForData)
 		{
 			Document document = PositionDocument();
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			int continues = 0;
 			auto plugin = MakeLinkedPlugin([&](short selector, FilterRecord& record) -> short {
 				if (selector == kWPSelectorStart || selector == kWPSelectorContinue)
@@ -281,7 +281,7 @@ namespace WendaleHost
 		TEST(AdvanceState, SixteenBitOutputAboveTheHostsFullScaleIsAProblem)
 		{
 			Document document(2, 1, kWPModeGrey16);
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			CallStart(host, [](FilterRecord& record) -> short {
 				record.outRect = MakeRect(0, 0, 2, 1);
 				EXPECT_EQ(kWPNoError, record.advanceState());
@@ -296,7 +296,7 @@ namespace WendaleHost
 		TEST(AdvanceState, InjectedStatusIsAnsweredAtTheNthCall)
 		{
 			Document document = PositionDocument();
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			host.FailAdvanceState(2, kWPUserCancelled);
 			CallStart(host, [](FilterRecord& record) -> short {
 				EXPECT_EQ(kWPNoError, record.advanceState());
@@ -326,7 +326,7 @@ namespace WendaleHost
 			Document document = PositionDocument();
 			for (Case const& c : cases)
 			{
-				HostOptions options;
+				HostOptions options = HostOptions::ForTests();
 				options.descriptorBlock = c.block;
 				options.playInfo = c.playInfo;
 				HostStandin host(document, options);
@@ -352,7 +352,7 @@ namespace WendaleHost
 					for (int k = 0; k < document.Planes(); ++k)
 						document.Set(x, 0, k, full / 4);
 				document.SetSelection({0, 128, 255});
-				HostStandin host(document);
+				HostStandin host(document, HostOptions::ForTests());
 				auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
 					if (selector != kWPSelectorStart)
 						return kWPNoError;
@@ -376,7 +376,7 @@ namespace WendaleHost
 		{
 			Document document = PositionDocument();
 			Document const before = document;
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
 				if (selector != kWPSelectorStart)
 					return kWPNoError;

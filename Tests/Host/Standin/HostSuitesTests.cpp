@@ -35,7 +35,7 @@ namespace WendaleHost
 		TEST(BufferSuite, WorkerThreadsThatSerialiseTheirCallsAreServed)
 		{
 			Document document(4, 4, kWPModeGrey);
-			HostOptions options;
+			HostOptions options = HostOptions::ForTests();
 			options.bufferAddressOffset = 0;
 			HostStandin host(document, options);
 			CallStart(host, [](FilterRecord& record) -> short {
@@ -77,7 +77,7 @@ namespace WendaleHost
 		TEST(BufferSuite, RefusalsLeaksAndMisuseAreReported)
 		{
 			Document document(4, 4, kWPModeGrey);
-			HostOptions options;
+			HostOptions options = HostOptions::ForTests();
 			options.bufferAddressOffset = 40;
 			HostStandin host(document, options);
 			host.RefuseAllocationsAfter(1);
@@ -111,7 +111,7 @@ namespace WendaleHost
 					document.SetEXIF(exif);
 				else
 					document.ClearEXIF();
-				HostStandin host(document);
+				HostStandin host(document, HostOptions::ForTests());
 				CallStart(host, [&](FilterRecord& record) -> short {
 					WPHandle handle = nullptr;
 					intptr_t simple = 1;
@@ -144,7 +144,7 @@ namespace WendaleHost
 		TEST(DescriptorSuite, WrittenValuesReadBackKeyByKeyWithTheirTypes)
 		{
 			Document document(2, 2, kWPModeGrey);
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			CallStart(host, [](FilterRecord& record) -> short {
 				WPDescriptorParameters& block = *record.descriptorParameters;
 				WPWriteDescriptorProcs const& write = *block.writeProcs;
@@ -204,7 +204,7 @@ namespace WendaleHost
 		TEST(ProgressAndAbort, ReportsAreRecordedAndAbortCanBeInjected)
 		{
 			Document document(2, 2, kWPModeGrey);
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			host.AbortAfterProgressReports(2);
 			CallStart(host, [](FilterRecord& record) -> short {
 				record.progressProc(1, 3);
@@ -219,10 +219,39 @@ namespace WendaleHost
 			EXPECT_TRUE(HasProblem(host, "progress from a thread other than the host's calling thread"));
 		}
 
+		// The host users get keeps no records (a long run does not grow), poisons nothing, and
+		// still catches the misuse that matters: leaks, bad buffers, wrong threads, injected aborts.
+		TEST(ProductionHost, KeepsNoRecordsButStillReportsMisuse)
+		{
+			Document document(8, 8, kWPModeGrey);
+			HostStandin host(document);
+			host.AbortAfterProgressReports(1000);
+			CallStart(host, [](FilterRecord& record) -> short {
+				record.inRect = Rect{0, 0, 8, 8};
+				record.inputRate = kWPRateLevel0;
+				EXPECT_EQ(kWPNoError, record.advanceState());
+				for (int i = 0; i < 1000; ++i)
+					record.progressProc(i, 1000);
+				EXPECT_EQ(1, record.abortProc());
+				std::thread([&record] { record.progressProc(1, 1); }).join();
+				PSBuffer* kept = nullptr;
+				EXPECT_EQ(kWPNoError, record.bufferProcs->allocate(64, &kept));
+				EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(record.bufferProcs->lock(kept, 0)) % 64);
+				record.bufferProcs->release(reinterpret_cast<PSBuffer*>(&record));
+				return kWPNoError; // `kept` leaks
+			});
+			EXPECT_TRUE(host.Advances().empty());
+			EXPECT_TRUE(host.ProgressReports().empty());
+			EXPECT_TRUE(host.Commits().empty());
+			EXPECT_TRUE(HasProblem(host, "progress from a thread other than the host's calling thread"));
+			EXPECT_TRUE(HasProblem(host, "release of a buffer the host did not allocate"));
+			EXPECT_TRUE(HasProblem(host, "1 host buffer(s) still allocated when the call ended"));
+		}
+
 		TEST(ProgressAndAbort, AUserAbortHoldsForTheRestOfTheRun)
 		{
 			Document document(2, 2, kWPModeGrey);
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			host.RequestAbort();
 			auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
 				return selector == kWPSelectorStart && record.abortProc() ? kWPErrorReported : kWPNoError;
@@ -234,11 +263,11 @@ namespace WendaleHost
 		TEST(DisplayPixels, EightBitMapsAreDrawnAndOthersRefused)
 		{
 			Document document(2, 2, kWPModeRGB);
-			HostOptions options;
+			HostOptions options = HostOptions::ForTests();
 			int context = 0;
 			options.platformData = &context;
 			{
-				HostOptions without;
+				HostOptions without = HostOptions::ForTests();
 				without.offerDisplayPixels = false;
 				HostStandin host(document, without);
 				CallStart(host, [](FilterRecord& record) -> short {
@@ -274,7 +303,7 @@ namespace WendaleHost
 		TEST(FileListSuite, IsAcquiredByNameAndOpensAddressesThroughThePlatformOpener)
 		{
 			Document document(1, 1, kWPModeGrey);
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
 				EXPECT_EQ(kWPSelectorAbout, selector);
 				WPBasicSuite const& basic = *reinterpret_cast<AboutRecord&>(record).basicSuite;
@@ -302,10 +331,11 @@ namespace WendaleHost
 		TEST(EntryPoint, AnEscapingExceptionIsCaughtAndReported)
 		{
 			Document document(2, 2, kWPModeGrey);
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			EXPECT_EQ(kWPErrorReported, CallStart(host, [](FilterRecord&) -> short { throw 42; }));
 			EXPECT_TRUE(HasProblem(host, "an exception escaped the entry point"));
-			EXPECT_THROW(HostStandin second(document), std::logic_error); // one stand-in at a time
+			EXPECT_THROW(HostStandin second(document, HostOptions::ForTests()),
+						 std::logic_error); // one stand-in at a time
 		}
 
 	} // namespace

@@ -37,7 +37,7 @@ namespace WendaleHost
 					mask[y * 150 + x] = (x == 30) ? 128 : 255; // a half-selected left column
 			document.SetSelection(mask);
 
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			ASSERT_EQ(kWPNoError, host.Run(*InvertBundle()));
 			for (int y = 0; y < 90; ++y)
 			{
@@ -68,7 +68,7 @@ namespace WendaleHost
 		{
 			Document document = GradientDocument(70, 40, kWPModeGrey16, 1);
 			Document const original = document;
-			HostOptions options;
+			HostOptions options = HostOptions::ForTests();
 			options.bigDocument = true;
 			options.playInfo = kWPPlaySilent;
 			options.descriptor = Parameters(32, 1.0, false, "grey");
@@ -93,7 +93,7 @@ namespace WendaleHost
 		{
 			Document const original = GradientDocument(40, 30, kWPModeRGB, 1);
 			Descriptor const replayed = Parameters(16, 0.5, true, "replayed");
-			HostOptions options;
+			HostOptions options = HostOptions::ForTests();
 			options.playInfo = kWPPlayWithoutDialog;
 			options.descriptor = replayed;
 			std::string recordedText;
@@ -121,7 +121,7 @@ namespace WendaleHost
 		{
 			Document document = GradientDocument(200, 100, kWPModeRGB); // 4 x 2 tiles of 64
 			Document const original = document;
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			host.AbortAfterProgressReports(2);
 			EXPECT_EQ(kWPErrorReported, host.Run(*InvertBundle()));
 			ASSERT_EQ(2u, host.Commits().size());
@@ -142,7 +142,7 @@ namespace WendaleHost
 		{
 			Document document = GradientDocument(20, 20, kWPModeGrey);
 			Document const original = document;
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			host.RefuseAllocationsAfter(0);
 			EXPECT_EQ(kWPOutOfMemory, host.Run(*InvertBundle()));
 			EXPECT_TRUE(host.Commits().empty());
@@ -153,7 +153,7 @@ namespace WendaleHost
 		TEST(InvertBundleRun, TheAboutBoxOpensItsAddressThroughTheFileListSuite)
 		{
 			Document document(1, 1, kWPModeGrey);
-			HostStandin host(document);
+			HostStandin host(document, HostOptions::ForTests());
 			std::vector<std::string> opened;
 			host.SetURLOpener([&opened](std::string const& address) {
 				opened.push_back(address);
