@@ -13,7 +13,7 @@ TEST(LoaderImages, TheProgramIsTheFirstImage)
 	EXPECT_EQ(LoaderGetImageHeader(0), LoaderGetHeaderOfImageContaining(&inProgram));
 	int const onTheStack = 0;
 	EXPECT_EQ(nullptr, LoaderGetHeaderOfImageContaining(&onTheStack));
-	EXPECT_NE(std::string::npos, LoaderGetImageName(0).find("LoaderTests"));
+	EXPECT_NE(std::string::npos, LoaderGetImageName(0).find("loader_tests"));
 	EXPECT_EQ(nullptr, LoaderGetImageHeader(LoaderGetImageCount()));
 	EXPECT_EQ("", LoaderGetImageName(LoaderGetImageCount()));
 }
