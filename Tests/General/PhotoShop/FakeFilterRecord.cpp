@@ -43,8 +43,6 @@ namespace
 		request.maskRate = r.maskRate;
 		request.inputRate = r.inputRate;
 		FakeFilterRecord::requests.push_back(request);
-		if (FakeFilterRecord::advanceStatus == kWPNoError)
-			current->Deliver();
 		return FakeFilterRecord::advanceStatus;
 	}
 }
@@ -60,30 +58,7 @@ FakeFilterRecord::FakeFilterRecord() : record(), _lock(nullptr)
 	requests.clear();
 	advanceStatus = kWPNoError;
 	_big = WPBigDocumentData();
-	_value = nullptr;
 	current = this;
-}
-
-void FakeFilterRecord::SetGreyImage(int width, int height, unsigned char (*value)(int x, int y))
-{
-	SetImage(width, height, kWPModeGrey, 1);
-	_value = value;
-}
-
-void FakeFilterRecord::Deliver()
-{
-	if (_value == nullptr)
-		return;
-	VRect const r = record.bigDocumentData ? record.bigDocumentData->inRect : MakeVRect(record.inRect);
-	int const f = static_cast<int>(record.inputRate >> 16);
-	int const w = r.right - r.left;
-	int const h = r.bottom - r.top;
-	_input.assign(static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0), 0);
-	for (int y = 0; y < h; ++y)
-		for (int x = 0; x < w; ++x)
-			_input[static_cast<std::size_t>(y * w + x)] = _value((r.left + x) * f, (r.top + y) * f);
-	record.inData = _input.data();
-	record.inRowBytes = w;
 }
 
 void FakeFilterRecord::UseBigDocument()

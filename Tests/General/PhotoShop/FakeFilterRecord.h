@@ -5,9 +5,11 @@
 #include "PluginAPI.h"
 #include "XPSFilterRecordLock.h"
 
-// A filter record for unit tests of the host layer: records progress reports,
-// answers abort after a chosen number of polls, and is published for the
-// fixture's lifetime.
+// A filter record for unit tests of the host layer that need no image:
+// records progress reports and requests, answers abort after a chosen number
+// of polls and advance-state with a chosen status, and is published for the
+// fixture's lifetime. Tests that read image data run against the host
+// stand-in instead.
 class FakeFilterRecord
 {
 public:
@@ -33,10 +35,6 @@ public:
 	// The status the next advance-state calls answer.
 	static WPStatus advanceStatus;
 
-	// An 8-bit greyscale image the record delivers as input: pixel (x, y)
-	// holds value(x, y), delivered by point sampling at the requested level.
-	void SetGreyImage(int width, int height, unsigned char (*value)(int x, int y));
-
 	// Gives the record 32-bit coordinates.
 	void UseBigDocument();
 	void SetImage(int width, int height, long mode, int planes);
@@ -48,10 +46,4 @@ public:
 private:
 	XPSFilterRecordLock* _lock;
 	WPBigDocumentData _big;
-	unsigned char (*_value)(int, int);
-	std::vector<unsigned char> _input;
-
-public:
-	// Fills the input buffer for the record's current input request.
-	void Deliver();
 };
