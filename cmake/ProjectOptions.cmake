@@ -7,6 +7,11 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 # Float results must be bit-exact: no fused multiply-add contraction.
 add_compile_options(-ffp-contract=off)
+# The release optimisation, one decision for every target: the raster and
+# Fourier loops are written for the auto-vectoriser, which needs -O3, and their
+# templates compile into every caller. Square roots need not set errno (results
+# are unchanged) so that they vectorise too.
+add_compile_options($<$<CONFIG:Release,RelWithDebInfo>:-O3> -fno-math-errno)
 add_compile_options(-Wall -Wextra -Wpedantic)
 if(WENDALE_WERROR)
   add_compile_options(-Werror)

@@ -1,5 +1,7 @@
 # wendale_add_test(<name> LABEL <area> SOURCES <files...> LIBRARIES <targets...>)
 # Builds one GoogleTest executable and registers its tests with ctest under the area label.
+# Targets are named in lower case with underscores (area_tests, name_bundle), as
+# the libraries are.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 

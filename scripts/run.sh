@@ -2,15 +2,15 @@
 # Installs what the project needs, builds it and runs the main job: a filter
 # run by the host program on the sample image.
 #
-# Until the products' bundles are built, the filter is the host layer's example
-# filter (it turns the image towards its negative).
+# Until the products' bundles are built, the filter is the example filter, which
+# the build installs into its plug-in folder (it turns the image towards its
+# negative).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$root/build"
 mkdir -p "$root/out"
-WENDALE_PLUGIN_PATH="$root/build/Tests/HostLayer/Bundles" \
-  "$root/build/Host/Program/filterhost" run "Negative V2" "$root/Samples/sample.jpg" "$root/out/sample-negative.png" \
+"$root/build/Host/Program/filterhost" run "Negative V2" "$root/Samples/sample.jpg" "$root/out/sample-negative.png" \
   neG0=1 --time
 echo "Wrote out/sample-negative.png"
 # Orvane with its defaults on a photograph with deep shadows and bright lights.

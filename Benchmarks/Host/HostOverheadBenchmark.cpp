@@ -10,6 +10,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -105,28 +106,39 @@ int main(int argc, char** argv)
 	samples.clear();
 	samples.shrink_to_fit();
 
-	// libtiff alone: decode, then encode the same samples.
-	auto const start = std::chrono::steady_clock::now();
-	std::vector<uint16_t> decoded;
-	uint32_t w = 0, h = 0;
-	bool const baselineOK = ReadTiff(input, decoded, w, h) && WriteTiff(copy, decoded, w, h);
-	double const baseline = Seconds(start);
-	decoded.clear();
-	decoded.shrink_to_fit();
-
-	// The example filter at amount 0 hands every pixel back unchanged.
-	setenv("WENDALE_PLUGIN_PATH", PASS_THROUGH_BUNDLES, 1);
-	double seconds = 0.0;
+	// The two sides take turns; the best time of each counts (the machine is shared).
+	int const rounds = 3;
+	double baseline = 1e30, seconds = 1e30;
+	bool baselineOK = true;
+	int passStatus = 0;
 	long peakKiB = 0;
-	int const passStatus = RunProgram(
-		{FILTERHOST_PROGRAM, "run", "Negative V2", input, output, "neG0=0", "--quiet", "--time"}, seconds, peakKiB);
+	for (int round = 0; round < rounds; ++round)
+	{
+		// libtiff alone: decode, then encode the same samples.
+		auto const start = std::chrono::steady_clock::now();
+		std::vector<uint16_t> decoded;
+		uint32_t w = 0, h = 0;
+		baselineOK = ReadTiff(input, decoded, w, h) && WriteTiff(copy, decoded, w, h) && baselineOK;
+		baseline = std::min(baseline, Seconds(start));
+		decoded.clear();
+		decoded.shrink_to_fit();
+
+		// The example filter, installed in the build's plug-in folder, at amount 0 hands
+		// every pixel back unchanged.
+		double roundSeconds = 0.0;
+		long roundPeakKiB = 0;
+		passStatus |= RunProgram({FILTERHOST_PROGRAM, "run", "Negative V2", input, output, "neG0=0", "--quiet"},
+								 roundSeconds, roundPeakKiB);
+		seconds = std::min(seconds, roundSeconds);
+		peakKiB = std::max(peakKiB, roundPeakKiB);
+	}
 
 	double const imageMiB = static_cast<double>(width) * height * 3 * 2 / (1024.0 * 1024.0);
 	std::printf("image: %u x %u 16-bit RGB, %.1f MiB in memory\n", width, height, imageMiB);
 	std::printf("libtiff decode + encode: %.3f s%s\n", baseline, baselineOK ? "" : " (failed)");
 	std::printf("filterhost pass-through: %.3f s (exit %d)\n", seconds, passStatus);
-	std::printf("time ratio: %.2f (aim: at most 1.5)\n", seconds / baseline);
-	std::printf("peak resident memory: %.1f MiB, %.2f x the image (aim: at most 3.5)\n", peakKiB / 1024.0,
+	std::printf("time ratio: %.2f (aim: at most 1.2)\n", seconds / baseline);
+	std::printf("peak resident memory: %.1f MiB, %.2f x the image (aim: at most 2.1)\n", peakKiB / 1024.0,
 				peakKiB / 1024.0 / imageMiB);
 	std::filesystem::remove_all(folder);
 	return baselineOK && passStatus == 0 ? 0 : 1;

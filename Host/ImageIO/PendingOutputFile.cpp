@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,11 +30,16 @@ namespace ImageIO
 			return slash == std::string::npos ? path : path.substr(slash + 1);
 		}
 
-		mode_t ModeForNewFile()
+		// A name for the temporary file that no other file is likely to have.
+		std::string RandomSuffix()
 		{
-			const mode_t mask = ::umask(022);
-			::umask(mask);
-			return 0666 & ~mask;
+			static char const letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+			static thread_local std::mt19937_64 generator{std::random_device{}()};
+			std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+			std::string suffix(8, ' ');
+			for (char& c : suffix)
+				c = letters[pick(generator)];
+			return suffix;
 		}
 
 	} // namespace
@@ -43,15 +48,22 @@ namespace ImageIO
 	{
 		if (NameOf(finalPath).empty())
 			throw ImageFileError(finalPath, "not a file name");
-		std::string pattern = FolderOf(finalPath) + "/." + NameOf(finalPath) + ".partial-XXXXXX";
-		std::vector<char> buffer(pattern.begin(), pattern.end());
-		buffer.push_back('\0');
-		const int fd = ::mkstemp(buffer.data());
-		if (fd < 0)
-			throw ImageFileError(finalPath, std::string("cannot create output file: ") + std::strerror(errno));
-		::close(fd);
-		temporaryPath_ = buffer.data();
-		open_ = true;
+		// Created with mode 0666 for the kernel to apply the umask, as for any new file.
+		const std::string prefix = FolderOf(finalPath) + "/." + NameOf(finalPath) + ".partial-";
+		for (int attempt = 0; attempt < 100; ++attempt)
+		{
+			const std::string candidate = prefix + RandomSuffix();
+			const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+			if (fd < 0 && errno == EEXIST)
+				continue;
+			if (fd < 0)
+				throw ImageFileError(finalPath, std::string("cannot create output file: ") + std::strerror(errno));
+			::close(fd);
+			temporaryPath_ = candidate;
+			open_ = true;
+			return;
+		}
+		throw ImageFileError(finalPath, "cannot create output file: no free temporary name");
 	}
 
 	PendingOutputFile::~PendingOutputFile()
@@ -73,8 +85,10 @@ namespace ImageIO
 		struct stat existing
 		{
 		};
-		const mode_t mode = ::stat(finalPath_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : ModeForNewFile();
-		if (::chmod(temporaryPath_.c_str(), mode) != 0 || ::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0)
+		// A new file keeps the mode it was created with; a replaced file's mode is kept.
+		const bool replaces = ::stat(finalPath_.c_str(), &existing) == 0;
+		if ((replaces && ::chmod(temporaryPath_.c_str(), existing.st_mode & 07777) != 0) ||
+			::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0)
 		{
 			const std::string reason = std::strerror(errno);
 			Discard();

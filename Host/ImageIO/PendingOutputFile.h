@@ -6,7 +6,7 @@ namespace ImageIO
 {
 
 	// An output that is committed only on success. The constructor makes a new, empty
-	// temporary file beside the final path (same folder, so the rename is atomic); the caller
+	// temporary file (mode 0666 less the umask, as the kernel applies it) beside the final path (same folder, so the rename is atomic); the caller
 	// writes it through TemporaryPath(), and Commit() renames it over the final path. If
 	// Commit() is never reached (an error, a cancelled run), the destructor removes the
 	// temporary file and the final path is never touched.

@@ -17,17 +17,41 @@ namespace ImageIO
 	namespace
 	{
 
+		void KeepGlobalError(const char* module, const char* format, va_list arguments);
+		void IgnoreGlobalWarning(const char*, const char*, va_list)
+		{
+		}
+
 		// libtiff reports through handlers; these keep the first error of one open file instead
-		// of printing it, and silence warnings.
+		// of printing it, and silence warnings, so that a user sees one line per problem. The
+		// few reports libtiff makes without a file (and its process-wide handlers) go to the
+		// messages of the file this thread is reading or writing.
 		struct TiffMessages
 		{
+			TiffMessages() : previous(current)
+			{
+				static const bool installed = [] {
+					TIFFSetErrorHandler(KeepGlobalError);
+					TIFFSetWarningHandler(IgnoreGlobalWarning);
+					return true;
+				}();
+				(void)installed;
+				current = this;
+			}
+			~TiffMessages() { current = previous; }
+			TiffMessages(const TiffMessages&) = delete;
+			TiffMessages& operator=(const TiffMessages&) = delete;
+
 			std::string firstError;
+			TiffMessages* previous;
+			static thread_local TiffMessages* current;
 		};
+		thread_local TiffMessages* TiffMessages::current = nullptr;
 
 		int KeepError(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
 		{
 			auto* messages = static_cast<TiffMessages*>(userData);
-			if (messages->firstError.empty())
+			if (messages != nullptr && messages->firstError.empty())
 			{
 				char text[512];
 				std::vsnprintf(text, sizeof text, format, arguments);
@@ -41,6 +65,11 @@ namespace ImageIO
 		int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
 		{
 			return 1;
+		}
+
+		void KeepGlobalError(const char* module, const char* format, va_list arguments)
+		{
+			KeepError(nullptr, TiffMessages::current, module, format, arguments);
 		}
 
 		struct TiffCloser

@@ -94,7 +94,6 @@ namespace FilterHost
 			options.descriptorBlock = true;
 			options.playInfo = kWPPlayWithoutDialog;
 			options.descriptor = job.parameters;
-			options.bufferAddressOffset = 0;
 			options.offerDisplayPixels = false;
 			options.progressListener = job.progress;
 			HostStandin host(document, options);

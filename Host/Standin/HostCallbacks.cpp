@@ -56,7 +56,8 @@ namespace WendaleHost
 				if (request.status != kWPNoError)
 					inner->Problem("advance-state refused the request: " + why);
 			}
-			inner->advances.push_back(request);
+			if (inner->host.Options().recordCalls)
+				inner->advances.push_back(request);
 			inner->advancesBusy.fetch_sub(1);
 			return request.status;
 		}
@@ -67,7 +68,9 @@ namespace WendaleHost
 			if (!inner)
 				return;
 			CheckCallingThread(*inner, "progress");
-			inner->progressReports.emplace_back(done, total);
+			++inner->progressCount;
+			if (inner->host.Options().recordCalls)
+				inner->progressReports.emplace_back(done, total);
 			if (auto const& listener = inner->host.Options().progressListener)
 				listener(done, total);
 		}
@@ -79,8 +82,7 @@ namespace WendaleHost
 				return 0;
 			CheckCallingThread(*inner, "abort");
 			++inner->abortPolls;
-			bool const injected = inner->abortAfterReports >= 0 &&
-								  static_cast<int>(inner->progressReports.size()) >= inner->abortAfterReports;
+			bool const injected = inner->abortAfterReports >= 0 && inner->progressCount >= inner->abortAfterReports;
 			return (inner->userAbort.load() || injected) ? 1 : 0;
 		}
 
@@ -108,7 +110,7 @@ namespace WendaleHost
 					"display pixels of a map the host cannot draw (8-bit maps only, source inside the bounds)");
 				call.status = kWPBadParameter;
 			}
-			else
+			else if (inner->host.Options().recordCalls)
 			{
 				unsigned char const* base = static_cast<unsigned char const*>(source->baseAddress);
 				for (int32_t y = r.top; y < r.bottom; ++y)
@@ -118,8 +120,10 @@ namespace WendaleHost
 													   static_cast<std::ptrdiff_t>(x - b.left) * source->columnBytes +
 													   static_cast<std::ptrdiff_t>(k) * source->planeBytes]);
 			}
-			inner->displayCalls.push_back(std::move(call));
-			return inner->displayCalls.back().status;
+			WPStatus const status = call.status;
+			if (inner->host.Options().recordCalls)
+				inner->displayCalls.push_back(std::move(call));
+			return status;
 		}
 
 		// --------------------------------------------------------------- buffer suite
@@ -206,7 +210,8 @@ namespace WendaleHost
 				*complexValue = inner->memory.NewHandle(std::string(exif.begin(), exif.end()));
 				status = kWPNoError;
 			}
-			inner->propertyRequests.push_back(PropertyRequest{signature, key, index, status});
+			if (inner->host.Options().recordCalls)
+				inner->propertyRequests.push_back(PropertyRequest{signature, key, index, status});
 			return status;
 		}
 

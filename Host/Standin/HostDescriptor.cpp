@@ -1,6 +1,7 @@
 #include "HostDescriptor.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,7 +81,10 @@ namespace WendaleHost
 			errno = 0;
 			char* end = nullptr;
 			double value = std::strtod(text.c_str(), &end);
-			if (text.empty() || *end != '\0' || errno == ERANGE || value != value)
+			// strtod reports ERANGE for subnormal results too, which the writer produces and
+			// which read back exactly: only an overflow is out of range.
+			bool const overflow = errno == ERANGE && std::isinf(value);
+			if (text.empty() || *end != '\0' || overflow || value != value)
 				throw std::invalid_argument("\"" + text + "\" is not a number");
 			return value;
 		}

@@ -56,6 +56,7 @@ namespace WendaleHost
 		std::vector<AdvanceRequest> advances;
 		std::vector<VRect> commits;
 		std::vector<std::pair<int32_t, int32_t>> progressReports;
+		int progressCount = 0; // reports made in this run, recorded or not
 		int abortPolls = 0;
 		std::vector<PropertyRequest> propertyRequests;
 		std::vector<DisplayCall> displayCalls;

@@ -35,7 +35,8 @@ namespace WendaleHost
 			if (memory.buffersBusy.fetch_add(1) != 0)
 				memory.reportProblem("buffer-suite calls overlapped (the plug-in must serialise them)");
 			// Widen the window in which an unserialised caller would be caught.
-			std::this_thread::yield();
+			if (memory.widenRaceWindows)
+				std::this_thread::yield();
 		}
 		~OverlapCheck() { memory.buffersBusy.fetch_sub(1); }
 
@@ -43,7 +44,8 @@ namespace WendaleHost
 		HostMemory& memory;
 	};
 
-	HostMemory::HostMemory(ProblemReporter reportProblem) : reportProblem(std::move(reportProblem))
+	HostMemory::HostMemory(ProblemReporter reportProblem, bool poison, bool widenRaceWindows)
+		: reportProblem(std::move(reportProblem)), poison(poison), widenRaceWindows(widenRaceWindows)
 	{
 	}
 
@@ -82,7 +84,8 @@ namespace WendaleHost
 		uintptr_t aligned = (base + alignment - 1) / alignment * alignment;
 		block->address = reinterpret_cast<char*>(block->storage.get() + (aligned - base) + addressOffset % alignment);
 		block->size = byteCount;
-		std::memset(block->address, 0xA5, byteCount); // fresh host memory is not zeroed
+		if (poison)
+			std::memset(block->address, 0xA5, byteCount); // fresh host memory is not zeroed
 		// The handle the plug-in sees is the block's own address, opaque to it.
 		PSBuffer* id = reinterpret_cast<PSBuffer*>(block.get());
 		blocks.emplace(id, std::move(block));

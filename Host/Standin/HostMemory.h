@@ -20,7 +20,9 @@ namespace WendaleHost
 	{
 	public:
 		using ProblemReporter = std::function<void(std::string const&)>;
-		explicit HostMemory(ProblemReporter reportProblem);
+		// poison: fresh blocks read 0xA5; widenRaceWindows: buffer-suite calls yield inside
+		// their overlap check.
+		HostMemory(ProblemReporter reportProblem, bool poison, bool widenRaceWindows);
 		~HostMemory();
 
 		// Buffer suite. Allocation can be refused by injection: `granted` more blocks are
@@ -53,6 +55,8 @@ namespace WendaleHost
 		Handle* FindHandle(WPHandle handle, char const* operation);
 
 		ProblemReporter reportProblem;
+		bool const poison;
+		bool const widenRaceWindows;
 		mutable std::mutex mutex;
 		std::atomic<int> buffersBusy{0};
 		std::map<PSBuffer*, std::unique_ptr<Block>> blocks;

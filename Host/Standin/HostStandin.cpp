@@ -65,7 +65,9 @@ namespace WendaleHost
 	} // namespace
 
 	HostStandin::Internals::Internals(HostStandin& host)
-		: host(host), memory([this](std::string const& what) { Problem(what); }), urlOpener(OpenWithInternetConfig)
+		: host(host), memory([this](std::string const& what) { Problem(what); }, host.Options().poisonBuffers,
+							 host.Options().widenRaceWindows),
+		  urlOpener(OpenWithInternetConfig)
 	{
 	}
 
@@ -102,6 +104,7 @@ namespace WendaleHost
 		in.advances.clear();
 		in.commits.clear();
 		in.progressReports.clear();
+		in.progressCount = 0;
 		in.abortPolls = 0;
 		in.propertyRequests.clear();
 		in.displayCalls.clear();

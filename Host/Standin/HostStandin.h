@@ -41,12 +41,27 @@ namespace WendaleHost
 		std::optional<Descriptor> descriptor; // the descriptor handed to the plug-in (a replay)
 		bool hostSupportsPadding = true; // input outside the image is filled by edge replication
 		int32_t extraRowBytes = 0; // unused bytes at the end of every delivered row
-		unsigned bufferAddressOffset = 8; // host memory lies this many bytes above a 64-byte boundary (< 64)
+		unsigned bufferAddressOffset = 0; // host memory lies this many bytes above a 64-byte boundary (< 64)
 		uint32_t hostSignature = WP_FOURCC('W', 'N', 'D', 'H');
 		bool offerDisplayPixels = true; // offer the display-pixels callback
 		void* platformData = nullptr; // the drawing context handed to display pixels
 		// Told of every progress report as it is made (on the host's calling thread).
 		std::function<void(int32_t done, int32_t total)> progressListener;
+
+		// The test layer, off for users. A test host attaches it to make misuse show:
+		bool poisonBuffers = false; // fresh host memory and delivered buffers read 0xA5, not zero
+		bool widenRaceWindows = false; // buffer-suite calls yield, so unserialised callers overlap
+		bool recordCalls = false; // keep every advance, commit, progress report, display call
+			// (with its pixels) and property request for Advances() etc.
+		// The hostile, recording host the tests run against: the test layer on, and host
+		// memory 8 bytes above a 64-byte boundary.
+		static HostOptions ForTests()
+		{
+			HostOptions options;
+			options.bufferAddressOffset = 8;
+			options.poisonBuffers = options.widenRaceWindows = options.recordCalls = true;
+			return options;
+		}
 	};
 
 	// What the record asked for at one advance-state call (in the coordinate width in use).
@@ -121,7 +136,7 @@ namespace WendaleHost
 		void FailAdvanceState(int callNumber, WPStatus status); // the n-th advance of the run (from 1) answers status
 		void SetURLOpener(std::function<bool(std::string const&)> opener);
 
-		// Observations.
+		// Observations (the lists are kept with recordCalls only; the rest always).
 		FilterRecord& Record() { return record; }
 		WPBigDocumentData& BigDocumentData() { return bigDocument; }
 		WPDescriptorParameters& DescriptorBlock() { return descriptorBlock; }

@@ -197,7 +197,8 @@ namespace WendaleHost
 		delivery.rect = rect;
 		delivery.rowBytes = static_cast<int32_t>(width * bytesPerPixel + options.extraRowBytes);
 		delivery.bytes.reset(new unsigned char[static_cast<std::size_t>(delivery.rowBytes * height)]);
-		std::memset(delivery.bytes.get(), 0xA5, static_cast<std::size_t>(delivery.rowBytes * height));
+		if (options.poisonBuffers)
+			std::memset(delivery.bytes.get(), 0xA5, static_cast<std::size_t>(delivery.rowBytes * height));
 		delivery.generation = nextGeneration++;
 	}
 
@@ -338,7 +339,8 @@ namespace WendaleHost
 			CheckSixteenBitRange(output);
 		if (output.generation != lastCommittedGeneration)
 		{
-			commits.push_back(output.rect);
+			if (options.recordCalls)
+				commits.push_back(output.rect);
 			lastCommittedGeneration = output.generation;
 		}
 	}

@@ -15,6 +15,3 @@ target_include_directories(raster PUBLIC
   ${GENERAL}/Utilities/XPlatform
 )
 target_link_libraries(raster PUBLIC foundation)
-# The raster loops are written for the auto-vectoriser, which needs -O3; square
-# roots need not set errno (results are unchanged) so that they vectorise too.
-target_compile_options(raster PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -fno-math-errno)

@@ -8,7 +8,7 @@ namespace WendaleHost
 	// Host options of a recorded action's replay: no dialog, the descriptor given.
 	inline HostOptions ReplayOptions(Descriptor const& descriptor)
 	{
-		HostOptions options;
+		HostOptions options = HostOptions::ForTests();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = descriptor;
 		return options;

@@ -11,10 +11,12 @@ XExponentialParameterMap::XExponentialParameterMap(float base, float p0, float p
 
 float XExponentialParameterMap::GetParamFromSlider(float s) const
 {
-	return mP0 + (mP1 - mP0) * (std::pow(mBase, s) - 1.0f) / (mBase - 1.0f);
+	// Dividing first makes the fraction exactly 0 and 1 at the ends, so the
+	// end positions give the end values.
+	return mP0 + (mP1 - mP0) * ((std::pow(mBase, s) - 1.0f) / (mBase - 1.0f));
 }
 
 float XExponentialParameterMap::GetSliderFromParam(float p) const
 {
-	return std::log((p - mP0) * (mBase - 1.0f) / (mP1 - mP0) + 1.0f) / std::log(mBase);
+	return std::log((p - mP0) / (mP1 - mP0) * (mBase - 1.0f) + 1.0f) / std::log(mBase);
 }

@@ -1,8 +1,5 @@
 #include "XFileHandle.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -12,8 +9,7 @@
 #include <locale>
 #include <vector>
 
-#include <locale.h>
-
+#include "FileSystemCalls.h"
 #include "XException.h"
 #include "XFileIOException.h"
 
@@ -50,12 +46,6 @@ namespace
 		return true;
 	}
 
-	locale_t GetCLocale()
-	{
-		static locale_t const cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-		return cLocale;
-	}
-
 	// A whole, finite decimal number within [-limit, limit].
 	bool ParseReal(std::string const& text, double limit, double& value)
 	{
@@ -63,7 +53,7 @@ namespace
 		if (number.empty())
 			return false;
 		char* end = nullptr;
-		double const parsed = strtod_l(number.c_str(), &end, GetCLocale());
+		double const parsed = PlatformFiles::ParseDoubleInCLocale(number.c_str(), &end);
 		if (end != number.c_str() + number.size() || !std::isfinite(parsed) || std::fabs(parsed) > limit)
 			return false;
 		value = parsed;
@@ -104,26 +94,6 @@ namespace
 	{
 		stream << WithoutLineBreaks(value);
 	}
-
-	std::string MakeTemporaryFile(std::string const& path)
-	{
-		std::string pattern = path + ".XXXXXX";
-		int const descriptor = mkstemp(&pattern[0]);
-		if (descriptor < 0)
-			return std::string();
-		close(descriptor);
-		return pattern;
-	}
-
-	bool SyncToDisk(std::string const& path)
-	{
-		int const descriptor = open(path.c_str(), O_RDONLY);
-		if (descriptor < 0)
-			return false;
-		bool const synced = fsync(descriptor) == 0;
-		close(descriptor);
-		return synced;
-	}
 }
 
 XFileHandle::XFileHandle(std::string const& path, bool forWrite, bool truncate)
@@ -132,7 +102,7 @@ XFileHandle::XFileHandle(std::string const& path, bool forWrite, bool truncate)
 	if (forWrite)
 	{
 		XASSERT(truncate);
-		_temporaryPath = MakeTemporaryFile(path);
+		_temporaryPath = PlatformFiles::MakeUniqueFileBeside(path);
 		if (!_temporaryPath.empty())
 			_stream->open(_temporaryPath.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
 	}
@@ -166,7 +136,7 @@ bool XFileHandle::CommitChanges()
 	_stream->flush();
 	bool const written = !_stream->fail();
 	_stream->close();
-	if (!written || _stream->fail() || !SyncToDisk(_temporaryPath) ||
+	if (!written || _stream->fail() || !PlatformFiles::SyncFileToDisk(_temporaryPath) ||
 		std::rename(_temporaryPath.c_str(), _path.c_str()) != 0)
 	{
 		Discard();
@@ -181,7 +151,7 @@ void XFileHandle::Discard()
 	if (_stream->is_open())
 		_stream->close();
 	if (!_temporaryPath.empty())
-		unlink(_temporaryPath.c_str());
+		std::remove(_temporaryPath.c_str());
 	_temporaryPath.clear();
 }
 

@@ -23,14 +23,7 @@ boost::shared_ptr<XPathRepresentation> XPersistantDataReaderWriterUsingFile::Get
 
 bool XPersistantDataReaderWriterUsingFile::IsInStorage() const
 {
-	try
-	{
-		return static_cast<bool>(GetPathRepresentation(false));
-	}
-	catch (XIOException const&)
-	{
-		return false;
-	}
+	return static_cast<bool>(GetPathRepresentation(false));
 }
 
 bool XPersistantDataReaderWriterUsingFile::IsInStorage(std::string const& fileName,
@@ -46,15 +39,7 @@ bool XPersistantDataReaderWriterUsingFile::IsInStorage(std::string const& fileNa
 bool XPersistantDataReaderWriterUsingFile::SaveToStorage(boost::shared_ptr<XDataHolder> holder, bool) const
 {
 	XASSERT(holder);
-	boost::shared_ptr<XPathRepresentation> path;
-	try
-	{
-		path = GetPathRepresentation(true);
-	}
-	catch (XIOException const&)
-	{
-		return false;
-	}
+	boost::shared_ptr<XPathRepresentation> const path = GetPathRepresentation(true);
 	XASSERT(path);
 	XFileHandle handle(path->GetFullPathForSTDIOFunction(), true, true);
 	boost::shared_ptr<XDataHolderSchema> const schema = holder->GetSchema();
@@ -67,15 +52,7 @@ boost::shared_ptr<XDataHolder>
 XPersistantDataReaderWriterUsingFile::LoadFromStorage(boost::shared_ptr<XDataHolderSchema> schema) const
 {
 	XASSERT(schema);
-	boost::shared_ptr<XPathRepresentation> path;
-	try
-	{
-		path = GetPathRepresentation(false);
-	}
-	catch (XIOException const&)
-	{
-		return boost::shared_ptr<XDataHolder>();
-	}
+	boost::shared_ptr<XPathRepresentation> const path = GetPathRepresentation(false);
 	if (!path)
 		return boost::shared_ptr<XDataHolder>();
 	XFileHandle const handle(path->GetFullPathForSTDIOFunction(), false, false);

@@ -14,6 +14,10 @@
 // schema's keys, a line that is unreadable or whose key the schema does not
 // know is passed over, and every key without a readable line keeps the value
 // the caller gave (its default). The next save rewrites the whole file.
+//
+// When the user's preferences folder cannot be located at all, every call
+// that needs the file's path raises XIOException "Could not locate
+// preferences directory." to the caller.
 class XPersistantDataReaderWriterUsingFile : public XPersistantDataReaderWriter
 {
 public:

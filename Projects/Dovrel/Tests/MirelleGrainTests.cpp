@@ -104,7 +104,7 @@ TEST_F(MirelleGrain, TheSameSeedGivesTheSameGrainWhateverTheTileOrder)
 	// The two tiles again, the second first, by one algorithm.
 	Document copy = flat;
 	{
-		HostStandin host(copy);
+		HostStandin host(copy, HostOptions::ForTests());
 		WithAlgorithm(host, 1.0, 0.05, [&](XDovrelAlgorithm& algorithm, XKestraneParameters& parameters) {
 			XTilingHelper<2> const tiling =
 				algorithm.GetTilingHelper(XMathRectInt<2, int>(MakeVector(1000, 300)), parameters);
@@ -149,7 +149,7 @@ TEST_F(MirelleGrain, APreviewLargerThanItsTileGetsGrainInEveryCell)
 TEST_F(MirelleGrain, TheNoiseFieldIsRedrawnForANewGrainOrPlaceOnly)
 {
 	Document document = Flat(64, 64, kWPModeGrey, {0.5});
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	WithAlgorithm(host, 1.0, 0.02, [&](XDovrelAlgorithm& algorithm, XKestraneParameters& parameters) {
 		XMathRectInt<2, int> const cells(MakeVector(64, 64));
 		EXPECT_FALSE(algorithm.IsNoiseDataOKFor(parameters, cells));

@@ -154,7 +154,7 @@ TEST_F(MirelleRun, TiledResultMatchesOneTileOverTheOverlaps)
 		}
 
 		Document reference = original;
-		HostStandin single(reference);
+		HostStandin single(reference, HostOptions::ForTests());
 		std::vector<unsigned> whole;
 		WithAlgorithm(single, 40.0, 0.0, [&](XDovrelAlgorithm& algorithm, XKestraneParameters& parameters) {
 			XPSLockedPixelBuffer buffer(XMathRectInt<2, int>(MakeVector(900, 300)), mode);

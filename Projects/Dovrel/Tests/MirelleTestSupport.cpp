@@ -21,7 +21,7 @@ namespace MirelleTest
 
 	HostOptions Replay(double focus, double grain)
 	{
-		HostOptions options;
+		HostOptions options = HostOptions::ForTests();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = PluginProperties::LoadFromFile(MIRELLE_PROPERTIES).Defaults();
 		options.descriptor->Set(MakeKey("doV0"), focus);
@@ -58,7 +58,7 @@ namespace MirelleTest
 	void Preview(Document& document, double focus, double grain, XMathRectInt<2, int> const& pane,
 				 std::function<void(XPSPixelMap&, XDovrelAlgorithm&, XKestraneParameters&)> const& check)
 	{
-		HostStandin host(document);
+		HostStandin host(document, HostOptions::ForTests());
 		WithAlgorithm(host, focus, grain, [&](XDovrelAlgorithm& algorithm, XKestraneParameters& parameters) {
 			XPSLockedPixelBuffer buffer(pane, document.Mode());
 			XPSPixelMap map = buffer.GetPixelMap();

@@ -44,7 +44,7 @@ namespace
 	// Runs body inside a start call, with the parameters of a replay.
 	void InHost(Document& document, std::function<void()> const& body)
 	{
-		HostStandin host(document);
+		HostStandin host(document, HostOptions::ForTests());
 		short const result = CallStart(host, [&](FilterRecord& record) -> short {
 			XPSFilterRecordLock lock(&record, kWPSelectorStart);
 			body();
@@ -239,7 +239,7 @@ TEST_F(FocusEstimate, SameEstimateOnOneAndEightThreadsAndOnALetterboxedImage)
 TEST_F(FocusEstimate, AWorkersFailureReachesTheCaller)
 {
 	Document document = Texture(512, 512, kWPModeGrey);
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	// The selection reads 16 tiles; the second worker's read fails.
 	host.FailAdvanceState(18, kWPOutOfMemory);
 	short const result = CallStart(host, [&](FilterRecord& record) -> short {

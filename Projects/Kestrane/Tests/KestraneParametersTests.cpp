@@ -41,7 +41,7 @@ namespace
 		WendaleHost::Document document(8, 8, kWPModeGrey);
 		if (!exif.empty())
 			document.SetEXIF(exif);
-		WendaleHost::HostStandin host(document);
+		WendaleHost::HostStandin host(document, WendaleHost::HostOptions::ForTests());
 		short const result = WendaleHost::CallStart(host, [&](FilterRecord& record) -> short {
 			XPSFilterRecordLock lock(&record, kWPSelectorStart);
 			body();

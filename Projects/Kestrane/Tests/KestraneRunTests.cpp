@@ -149,7 +149,7 @@ TEST_F(KestraneRun, CancelAfterTwoTilesEndsSilentlyWithTwoTilesWritten)
 TEST_F(KestraneRun, PreviewsDeconvolveOncePerAreaAndFocus)
 {
 	Document document = Texture(300, 240, kWPModeRGB);
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	short const result = CallStart(host, [&](FilterRecord& record) -> short {
 		XPSFilterRecordLock lock(&record, kWPSelectorStart);
 		XKestraneAlgorithm algorithm;

@@ -20,7 +20,7 @@ namespace KestraneTest
 
 	HostOptions Replay(double focus, double threshold, int autoFocus)
 	{
-		HostOptions options;
+		HostOptions options = HostOptions::ForTests();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = PluginProperties::LoadFromFile(KESTRANE_PROPERTIES).Defaults();
 		options.descriptor->Set(MakeKey("keS0"), focus);
@@ -33,7 +33,7 @@ namespace KestraneTest
 	{
 		static std::shared_ptr<PluginBundle> mirelle = PluginBundle::Load(MIRELLE_BUNDLE);
 		Document blurred = sharp;
-		HostOptions options;
+		HostOptions options = HostOptions::ForTests();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = mirelle->Properties().Defaults();
 		options.descriptor->Set(MakeKey("doV0"), focus);

@@ -320,7 +320,7 @@ TEST_F(OrvaneRun, PreviewsOfAnySizeAndSmallTilesMatchTheResult)
 			}
 		smallTiles.reset(new Document(ToDocument(map, kWPModeRGB)));
 	});
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	ASSERT_EQ(kWPNoError, host.Run(*Orvane()));
 	ASSERT_TRUE(preview && smallTiles);
 	EXPECT_TRUE(preview->SamePixelsAs(document)) << Difference(*preview, document).first;
@@ -344,7 +344,7 @@ TEST_F(OrvaneRun, OKStoresTheParametersInTheSettingsFileAndTheDescriptor)
 	ScriptedDialog dialog([](XPSPluginDialog&) {});
 	{
 		Document document = Scene(64, 64, kWPModeGrey);
-		HostStandin host(document);
+		HostStandin host(document, HostOptions::ForTests());
 		ASSERT_EQ(kWPNoError, host.Run(*Orvane()));
 		EXPECT_EQ("0:60\n1:0.3\n2:0.5\n3:0\n", ReadSettings());
 		ASSERT_TRUE(host.RecordedDescriptor().has_value());
@@ -356,7 +356,7 @@ TEST_F(OrvaneRun, OKStoresTheParametersInTheSettingsFileAndTheDescriptor)
 		std::ofstream(settings.GetPath() + "/Wendale V2/Orvane V2/Orvane V2") << "0:500\n1:-2\n2:0.5\n3:1\n";
 	}
 	Document second = Scene(64, 64, kWPModeGrey);
-	HostStandin again(second);
+	HostStandin again(second, HostOptions::ForTests());
 	ASSERT_EQ(kWPNoError, again.Run(*Orvane()));
 	EXPECT_EQ(Parameters(100.0f, 0.0f, 0.5f, true), *again.RecordedDescriptor());
 	EXPECT_TRUE(dialog.reports.empty());

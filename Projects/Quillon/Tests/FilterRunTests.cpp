@@ -143,7 +143,7 @@ TEST_F(QuillonRun, ResultsDoNotDependOnPreviewsOrWidth)
 			ASSERT_EQ(0, host.Run(*Quillon()));
 		}
 		{
-			HostOptions options;
+			HostOptions options = HostOptions::ForTests();
 			options.descriptor = Levels(0.05, 0.3);
 			ScriptedDialog dialog([&](XPSPluginDialog& d) {
 				Preview(d, XMathRectInt<2, int>(MakeVector(30, 30), MakeVector(width, 400)));
@@ -159,7 +159,7 @@ TEST_F(QuillonRun, ResultsDoNotDependOnPreviewsOrWidth)
 		std::vector<unsigned> fresh;
 		Document input = NoisyDocument(width, 400, kWPModeRGB, 0.05);
 		{
-			HostOptions options;
+			HostOptions options = HostOptions::ForTests();
 			options.descriptor = Levels(0.05, 0.3);
 			XMathRectInt<2, int> const tile(MakeVector(400, 0), MakeVector(width, 400));
 			ScriptedDialog dialog([&](XPSPluginDialog& d) {
@@ -183,7 +183,7 @@ TEST_F(QuillonRun, PreviewChainsPerLevelAndKind)
 	std::size_t greyChains = 0, colourChains = 0;
 	std::vector<unsigned> first, again, coarse;
 	std::size_t advancesBefore = 0, advancesAfter = 0;
-	HostOptions options;
+	HostOptions options = HostOptions::ForTests();
 	options.descriptor = Levels(0.02, 0.0);
 	HostStandin* running = nullptr;
 	ScriptedDialog dialog([&](XPSPluginDialog& d) {

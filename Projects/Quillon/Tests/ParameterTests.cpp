@@ -106,7 +106,7 @@ TEST(QuillonParameters, SettingsFileAndDescriptor)
 	Document document = NoisyDocument(40, 30, kWPModeGrey, 0.0);
 	{
 		ScriptedDialog dialog([](XPSPluginDialog&) { return true; });
-		HostStandin host(document);
+		HostStandin host(document, HostOptions::ForTests());
 		ASSERT_EQ(0, host.Run(*Quillon()));
 		EXPECT_EQ("0:0\n1:0\n", settings.ReadSettings());
 		ASSERT_TRUE(host.RecordedDescriptor());
@@ -123,7 +123,7 @@ TEST(QuillonParameters, SettingsFileAndDescriptor)
 			chrominance = registry.GetChrominance();
 			return false;
 		});
-		HostStandin host(document);
+		HostStandin host(document, HostOptions::ForTests());
 		EXPECT_EQ(kWPUserCancelled, host.Run(*Quillon()));
 		EXPECT_EQ(0.125f, luminance);
 		EXPECT_EQ(0.0f, chrominance);
@@ -134,7 +134,7 @@ TEST(QuillonParameters, SettingsFileAndDescriptor)
 			luminance = dynamic_cast<XQuillonParamRegistry const&>(*d.GetParameters()).GetLuminance();
 			return false;
 		});
-		HostOptions options;
+		HostOptions options = HostOptions::ForTests();
 		options.descriptor = Levels(0.04, 0.5);
 		HostStandin host(document, options);
 		host.Run(*Quillon());

@@ -28,7 +28,7 @@ namespace QuillonTest
 
 	HostOptions Replay(double luminance, double chrominance)
 	{
-		HostOptions options;
+		HostOptions options = HostOptions::ForTests();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = Levels(luminance, chrominance);
 		return options;

@@ -70,7 +70,7 @@ public:
 	void Put(std::vector<std::uint8_t>& block, std::size_t at, std::uint32_t value, unsigned size) const
 	{
 		for (unsigned i = 0; i < size; ++i)
-			block[at + (_bigEndian ? size - 1 - i : i)] = static_cast<std::uint8_t>(value >> (8 * i));
+			block.at(at + (_bigEndian ? size - 1 - i : i)) = static_cast<std::uint8_t>(value >> (8 * i));
 	}
 
 private:

@@ -133,7 +133,7 @@ namespace
 TEST(RichardsonLucy, ReportsOneStepPerIterationOnlyWhenAskedTo)
 {
 	WendaleHost::Document document = WendaleHost::GradientDocument(16, 16, kWPModeGrey);
-	WendaleHost::HostStandin host(document);
+	WendaleHost::HostStandin host(document, WendaleHost::HostOptions::ForTests());
 	bool cancelled = false;
 	Image tile = Scene(32);
 	EXPECT_EQ(32u, DeblurInsideAShownBar(host, tile, true, cancelled));
@@ -144,7 +144,7 @@ TEST(RichardsonLucy, ReportsOneStepPerIterationOnlyWhenAskedTo)
 TEST(RichardsonLucy, AnAbortLeavesTheEstimateOfTheLastWholeIteration)
 {
 	WendaleHost::Document document = WendaleHost::GradientDocument(16, 16, kWPModeGrey);
-	WendaleHost::HostStandin host(document);
+	WendaleHost::HostStandin host(document, WendaleHost::HostOptions::ForTests());
 	host.AbortAfterProgressReports(static_cast<int>(host.ProgressReports().size()) + 5);
 	Image const scene = Scene(32);
 	Image tile = scene;

@@ -57,7 +57,7 @@ namespace
 TEST(EdgeThreshold, ZeroThresholdKeepsTheDeconvolution)
 {
 	Document document = SourceDocument();
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	for (int level : {0, -1})
 	{
 		Image result = Result(MakeVector(20, 20));
@@ -70,7 +70,7 @@ TEST(EdgeThreshold, ZeroThresholdKeepsTheDeconvolution)
 TEST(EdgeThreshold, HugeThresholdRestoresTheSourceLuminanceAtTheLevel)
 {
 	Document document = SourceDocument();
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	struct Case
 	{
 		int level;
@@ -100,7 +100,7 @@ TEST(EdgeThreshold, HugeThresholdRestoresTheSourceLuminanceAtTheLevel)
 TEST(EdgeThreshold, EdgesKeepTheDeconvolutionAndFlatAreasTheSource)
 {
 	Document document = SourceDocument();
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	Image result = Result(MakeVector(24, 10));
 	// The step of 150/255 between columns 39 and 40 gives a Sobel strength of
 	// about 2.35 on both; their 3 x 3 means, 0.78 on columns 38 and 41 and 1.57
@@ -125,7 +125,7 @@ TEST(EdgeThreshold, EdgesKeepTheDeconvolutionAndFlatAreasTheSource)
 TEST(EdgeThreshold, TheMaskCoversTheResultGrownBySeven)
 {
 	Document document = SourceDocument();
-	HostStandin host(document);
+	HostStandin host(document, HostOptions::ForTests());
 	XMathRectInt<2, int> const bounds(MakeVector(30, 5), MakeVector(62, 37));
 	XLockedRasterBuffer<2, float> buffer(bounds.GetDilate(10));
 	XRasterSpace<2, float> edges = buffer.GetSpace();

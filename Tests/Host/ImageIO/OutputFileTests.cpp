@@ -1,0 +1,127 @@
+#include <csignal>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "ImageFile.h"
+#include "ImageIOTestSupport.h"
+#include "PendingOutputFile.h"
+
+using namespace ImageIO;
+using namespace ImageIOTest;
+
+namespace
+{
+
+	const std::vector<std::uint8_t> kOldContent = {'o', 'l', 'd'};
+
+	TEST(WriteImageFile, ReplacesAnExistingFileAndLeavesNothingElse)
+	{
+		TemporaryFolder folder;
+		WriteBytes(folder.Path("out.png"), kOldContent);
+		::chmod(folder.Path("out.png").c_str(), 0640);
+		const HostImage image = PatternImage(9, 9, 2, 16);
+		WriteImageFile(image, folder.Path("out.png"));
+		EXPECT_TRUE(SamePixels(image, ReadImageFile(folder.Path("out.png"))));
+		EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.png"});
+		struct stat status
+		{
+		};
+		::stat(folder.Path("out.png").c_str(), &status);
+		EXPECT_EQ(status.st_mode & 0777, 0640u); // the replaced file's permissions are kept
+	}
+
+	TEST(WriteImageFile, NewFilesGetTheUsualPermissions)
+	{
+		TemporaryFolder folder;
+		const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
+		for (const auto& [umask, expected] : cases)
+		{
+			const std::string path = folder.Path("new-" + std::to_string(umask) + ".tif");
+			const mode_t previous = ::umask(umask);
+			WriteImageFile(PatternImage(4, 4, 1, 8), path);
+			::umask(previous);
+			struct stat status
+			{
+			};
+			::stat(path.c_str(), &status);
+			EXPECT_EQ(status.st_mode & 0777, expected) << std::oct << umask;
+		}
+	}
+
+	// Errors before, during and after encoding: the existing output stays as it was and no
+	// temporary file is left.
+	TEST(WriteImageFile, FailureLeavesAnExistingFileIntactAndNoPartialOutput)
+	{
+		TemporaryFolder folder;
+		for (const char* name : {"out.tif", "out.png", "out.jpg"})
+		{
+			SCOPED_TRACE(name);
+			WriteBytes(folder.Path(name), kOldContent);
+			EXPECT_THROW(WriteImageFile(HostImage(), folder.Path(name)), ImageFileError);
+			EXPECT_EQ(ReadBytes(folder.Path(name)), kOldContent);
+		}
+		EXPECT_THROW(WriteImageFile(PatternImage(4, 4, 3, 8), folder.Path("missing-folder/out.png")), ImageFileError);
+		EXPECT_THROW(WriteImageFile(PatternImage(4, 4, 3, 8), folder.Path("out.gif")), ImageFileError);
+		EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out.jpg", "out.png", "out.tif"}));
+	}
+
+	// A full disk, imitated by a file-size limit: every writer notices the failed write in
+	// the middle of the pixel data.
+	TEST(WriteImageFile, DiskFullMidWayIsAnErrorAndKeepsTheOldFile)
+	{
+		TemporaryFolder folder;
+		const HostImage image = PatternImage(300, 300, 4, 16); // incompressible, several hundred kB in any format
+		struct rlimit saved
+		{
+		};
+		::getrlimit(RLIMIT_FSIZE, &saved);
+		const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+		for (const char* name : {"out.tif", "out.png", "out.jpg"})
+		{
+			SCOPED_TRACE(name);
+			WriteBytes(folder.Path(name), kOldContent);
+			struct rlimit limited = saved;
+			limited.rlim_cur = 20000;
+			ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+			try
+			{
+				WriteImageFile(image, folder.Path(name));
+				ADD_FAILURE() << "write succeeded";
+			}
+			catch (const ImageFileError& error)
+			{
+				EXPECT_NE(std::string(error.what()).find(folder.Path(name) + ": write failed"), std::string::npos)
+					<< error.what();
+			}
+			::setrlimit(RLIMIT_FSIZE, &saved);
+			EXPECT_EQ(ReadBytes(folder.Path(name)), kOldContent);
+		}
+		std::signal(SIGXFSZ, previousHandler);
+		EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out.jpg", "out.png", "out.tif"}));
+	}
+
+	TEST(PendingOutputFile, CommitsOnlyWhenAsked)
+	{
+		TemporaryFolder folder;
+		WriteBytes(folder.Path("result.png"), kOldContent);
+		{
+			PendingOutputFile pending(folder.Path("result.png"));
+			EXPECT_EQ(pending.TemporaryPath().rfind(folder.Path(".result.png."), 0), 0u);
+			WriteBytes(pending.TemporaryPath(), {'n', 'e', 'w'});
+			// the run fails or is cancelled here: no Commit
+		}
+		EXPECT_EQ(ReadBytes(folder.Path("result.png")), kOldContent);
+		EXPECT_EQ(folder.Names(), std::vector<std::string>{"result.png"});
+
+		PendingOutputFile pending(folder.Path("result.png"));
+		WriteImageFileAs(PatternImage(3, 3, 1, 8), ImageFileFormat::Png, pending.TemporaryPath());
+		pending.Commit();
+		EXPECT_EQ(ReadImageFile(folder.Path("result.png")).Width(), 3);
+		EXPECT_EQ(folder.Names(), std::vector<std::string>{"result.png"});
+		EXPECT_THROW(pending.Commit(), ImageFileError);
+	}
+
+} // namespace

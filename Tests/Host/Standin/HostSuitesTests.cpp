@@ -1,0 +1,342 @@
+// The host's suites and callbacks: memory, handles, properties, descriptors, progress,
+// abort, display pixels and the file list.
+#include "LinkedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+extern "C" int PluginAPIPlaneCountFromC(int mode);
+
+namespace WendaleHost
+{
+	namespace
+	{
+
+		bool HasProblem(HostStandin const& host, std::string const& text)
+		{
+			for (std::string const& problem : host.Problems())
+				if (problem.find(text) != std::string::npos)
+					return true;
+			return false;
+		}
+
+		TEST(PluginAPI, HeaderCompilesAsCAndCountsPlanes)
+		{
+			EXPECT_EQ(3, PluginAPIPlaneCountFromC(kWPModeLab16));
+			EXPECT_EQ(4, PluginAPIPlaneCountFromC(kWPModeCMYK));
+			EXPECT_EQ(-1, PluginAPIPlaneCountFromC(kWPModeMultichannel));
+			EXPECT_EQ(WP_FOURCC('E', 'X', 'I', 'F'), 0x45584946u);
+		}
+
+		TEST(BufferSuite, WorkerThreadsThatSerialiseTheirCallsAreServed)
+		{
+			Document document(4, 4, kWPModeGrey);
+			HostOptions options = HostOptions::ForTests();
+			options.bufferAddressOffset = 0;
+			HostStandin host(document, options);
+			CallStart(host, [](FilterRecord& record) -> short {
+				WPBufferProcs const& procs = *record.bufferProcs;
+				std::mutex serialise;
+				auto work = [&](int thread) {
+					for (int i = 0; i < 50; ++i)
+					{
+						PSBuffer* buffer = nullptr;
+						std::unique_lock<std::mutex> lock(serialise);
+						EXPECT_EQ(kWPNoError, procs.allocate(100 + thread, &buffer));
+						char* first = procs.lock(buffer, 0);
+						char* second = procs.lock(buffer, 0); // locks nest
+						lock.unlock();
+						EXPECT_EQ(first, second);
+						EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(first) % 64);
+						std::memset(first, thread, 100 + thread);
+						lock.lock();
+						procs.unlock(buffer);
+						procs.unlock(buffer);
+						procs.release(buffer);
+					}
+				};
+				std::vector<std::thread> threads;
+				for (int t = 0; t < 8; ++t)
+					threads.emplace_back(work, t);
+				for (std::thread& thread : threads)
+					thread.join();
+				return kWPNoError;
+			});
+			BufferStatistics const buffers = host.Buffers();
+			EXPECT_EQ(400, buffers.allocations);
+			EXPECT_EQ(800, buffers.locks);
+			EXPECT_EQ(800, buffers.unlocks);
+			EXPECT_EQ(0, buffers.live);
+			EXPECT_TRUE(host.Problems().empty());
+		}
+
+		TEST(BufferSuite, RefusalsLeaksAndMisuseAreReported)
+		{
+			Document document(4, 4, kWPModeGrey);
+			HostOptions options = HostOptions::ForTests();
+			options.bufferAddressOffset = 40;
+			HostStandin host(document, options);
+			host.RefuseAllocationsAfter(1);
+			CallStart(host, [](FilterRecord& record) -> short {
+				WPBufferProcs const& procs = *record.bufferProcs;
+				PSBuffer* kept = nullptr;
+				EXPECT_EQ(kWPNoError, procs.allocate(0, &kept));
+				EXPECT_EQ(40u, reinterpret_cast<uintptr_t>(procs.lock(kept, 0)) % 64);
+				PSBuffer* refused = reinterpret_cast<PSBuffer*>(&record);
+				EXPECT_EQ(kWPOutOfMemory, procs.allocate(16, &refused));
+				EXPECT_EQ(nullptr, refused);
+				procs.unlock(kept);
+				procs.unlock(kept); // not locked any more
+				procs.release(reinterpret_cast<PSBuffer*>(&record)); // not a host buffer
+				return kWPNoError; // `kept` leaks
+			});
+			EXPECT_EQ(1, host.Buffers().refusals);
+			EXPECT_EQ(1, host.Buffers().live);
+			EXPECT_TRUE(HasProblem(host, "unlock of a buffer that is not locked"));
+			EXPECT_TRUE(HasProblem(host, "release of a buffer the host did not allocate"));
+			EXPECT_TRUE(HasProblem(host, "1 host buffer(s) still allocated when the call ended"));
+		}
+
+		TEST(PropertySuite, TheEXIFBlockComesInAHandleThePluginDisposes)
+		{
+			Document document(2, 2, kWPModeRGB);
+			std::vector<uint8_t> const exif = {'M', 'M', 0, 42, 0, 0, 0, 8};
+			for (bool const withEXIF : {true, false})
+			{
+				if (withEXIF)
+					document.SetEXIF(exif);
+				else
+					document.ClearEXIF();
+				HostStandin host(document, HostOptions::ForTests());
+				CallStart(host, [&](FilterRecord& record) -> short {
+					WPHandle handle = nullptr;
+					intptr_t simple = 1;
+					WPStatus const status =
+						record.propertyProcs->getProperty(record.hostSignature, kWPPropertyEXIF, 0, &simple, &handle);
+					if (!withEXIF)
+					{
+						EXPECT_EQ(kWPPropertyUnavailable, status);
+						EXPECT_EQ(nullptr, handle);
+						return kWPNoError;
+					}
+					EXPECT_EQ(kWPNoError, status);
+					WPHandleProcs const& procs = *record.handleProcs;
+					EXPECT_EQ(static_cast<int64_t>(exif.size()), procs.getSize(handle));
+					char* data = procs.lock(handle, 0);
+					EXPECT_EQ(data, *handle);
+					EXPECT_EQ(0, std::memcmp(data, exif.data(), exif.size()));
+					procs.unlock(handle);
+					procs.dispose(handle);
+					procs.dispose(handle); // twice
+					return kWPNoError;
+				});
+				ASSERT_EQ(1u, host.PropertyRequests().size());
+				EXPECT_EQ(WP_FOURCC('W', 'N', 'D', 'H'), host.PropertyRequests()[0].signature);
+				EXPECT_EQ(0, host.LiveHandles());
+				EXPECT_EQ(withEXIF, HasProblem(host, "dispose of a handle the host did not make"));
+			}
+		}
+
+		TEST(DescriptorSuite, WrittenValuesReadBackKeyByKeyWithTheirTypes)
+		{
+			Document document(2, 2, kWPModeGrey);
+			HostStandin host(document, HostOptions::ForTests());
+			CallStart(host, [](FilterRecord& record) -> short {
+				WPDescriptorParameters& block = *record.descriptorParameters;
+				WPWriteDescriptorProcs const& write = *block.writeProcs;
+				WPWriteToken token = write.open();
+				EXPECT_EQ(kWPNoError, write.putInteger(token, WP_FOURCC('a', 'a', 'a', '0'), -3));
+				EXPECT_EQ(kWPNoError, write.putFloat(token, WP_FOURCC('a', 'a', 'a', '1'), double(0.1f)));
+				unsigned char const text[] = {3, 'a', 'b', 'c'};
+				EXPECT_EQ(kWPNoError, write.putString(token, WP_FOURCC('a', 'a', 'a', '2'), text));
+				EXPECT_EQ(kWPNoError, write.putBoolean(token, WP_FOURCC('a', 'a', 'a', '3'), 7));
+				EXPECT_EQ(kWPNoError, write.close(token, &block.descriptor));
+				block.recordInfo = kWPRecordDialogOptional;
+
+				WPReadDescriptorProcs const& read = *block.readProcs;
+				WPReadToken reader = read.open(block.descriptor, nullptr);
+				WPDescriptorKey key;
+				WPDescriptorType type;
+				int32_t flags;
+				int32_t integer = 0;
+				double real = 0;
+				unsigned char string[256] = {};
+				uint8_t boolean = 0;
+				EXPECT_TRUE(read.getKey(reader, &key, &type, &flags));
+				EXPECT_EQ(kWPDescriptorInteger, type);
+				EXPECT_EQ(kWPNoError, read.getInteger(reader, &integer));
+				EXPECT_TRUE(read.getKey(reader, &key, &type, &flags));
+				EXPECT_EQ(kWPDescriptorFloat, type);
+				EXPECT_EQ(kWPNoError, read.getFloat(reader, &real));
+				EXPECT_TRUE(read.getKey(reader, &key, &type, &flags));
+				EXPECT_EQ(kWPNoError, read.getString(reader, string));
+				EXPECT_TRUE(read.getKey(reader, &key, &type, &flags));
+				EXPECT_EQ(WP_FOURCC('a', 'a', 'a', '3'), key);
+				EXPECT_EQ(kWPNoError, read.getBoolean(reader, &boolean));
+				EXPECT_FALSE(read.getKey(reader, &key, &type, &flags));
+				EXPECT_EQ(kWPNoError, read.close(reader));
+				EXPECT_EQ(-3, integer);
+				EXPECT_EQ(0.1f, static_cast<float>(real));
+				EXPECT_EQ(0, std::memcmp(string, text, sizeof text));
+				EXPECT_EQ(1, boolean);
+
+				// A value read with the call of another type fails, and so does the close.
+				WPDescriptorKey const onlyString[] = {WP_FOURCC('a', 'a', 'a', '2'), 0};
+				reader = read.open(block.descriptor, onlyString);
+				EXPECT_TRUE(read.getKey(reader, &key, &type, &flags));
+				EXPECT_EQ(kWPDescriptorString, type);
+				EXPECT_EQ(kWPDescriptorTypeMismatch, read.getInteger(reader, &integer));
+				EXPECT_FALSE(read.getKey(reader, &key, &type, &flags));
+				EXPECT_EQ(kWPDescriptorTypeMismatch, read.close(reader));
+				return kWPNoError;
+			});
+			host.EndRun();
+			ASSERT_TRUE(host.RecordedDescriptor());
+			EXPECT_EQ(4u, host.RecordedDescriptor()->Items().size());
+			EXPECT_EQ(Descriptor::Value(std::string("abc")), *host.RecordedDescriptor()->Find(MakeKey("aaa2")));
+			EXPECT_TRUE(host.Problems().empty());
+		}
+
+		TEST(ProgressAndAbort, ReportsAreRecordedAndAbortCanBeInjected)
+		{
+			Document document(2, 2, kWPModeGrey);
+			HostStandin host(document, HostOptions::ForTests());
+			host.AbortAfterProgressReports(2);
+			CallStart(host, [](FilterRecord& record) -> short {
+				record.progressProc(1, 3);
+				EXPECT_EQ(0, record.abortProc());
+				record.progressProc(2, 3);
+				EXPECT_EQ(1, record.abortProc());
+				std::thread([&record] { record.progressProc(3, 3); }).join();
+				return kWPNoError;
+			});
+			EXPECT_EQ(3u, host.ProgressReports().size());
+			EXPECT_EQ(2, host.AbortPolls());
+			EXPECT_TRUE(HasProblem(host, "progress from a thread other than the host's calling thread"));
+		}
+
+		// The host users get keeps no records (a long run does not grow), poisons nothing, and
+		// still catches the misuse that matters: leaks, bad buffers, wrong threads, injected aborts.
+		TEST(ProductionHost, KeepsNoRecordsButStillReportsMisuse)
+		{
+			Document document(8, 8, kWPModeGrey);
+			HostStandin host(document);
+			host.AbortAfterProgressReports(1000);
+			CallStart(host, [](FilterRecord& record) -> short {
+				record.inRect = Rect{0, 0, 8, 8};
+				record.inputRate = kWPRateLevel0;
+				EXPECT_EQ(kWPNoError, record.advanceState());
+				for (int i = 0; i < 1000; ++i)
+					record.progressProc(i, 1000);
+				EXPECT_EQ(1, record.abortProc());
+				std::thread([&record] { record.progressProc(1, 1); }).join();
+				PSBuffer* kept = nullptr;
+				EXPECT_EQ(kWPNoError, record.bufferProcs->allocate(64, &kept));
+				EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(record.bufferProcs->lock(kept, 0)) % 64);
+				record.bufferProcs->release(reinterpret_cast<PSBuffer*>(&record));
+				return kWPNoError; // `kept` leaks
+			});
+			EXPECT_TRUE(host.Advances().empty());
+			EXPECT_TRUE(host.ProgressReports().empty());
+			EXPECT_TRUE(host.Commits().empty());
+			EXPECT_TRUE(HasProblem(host, "progress from a thread other than the host's calling thread"));
+			EXPECT_TRUE(HasProblem(host, "release of a buffer the host did not allocate"));
+			EXPECT_TRUE(HasProblem(host, "1 host buffer(s) still allocated when the call ended"));
+		}
+
+		TEST(ProgressAndAbort, AUserAbortHoldsForTheRestOfTheRun)
+		{
+			Document document(2, 2, kWPModeGrey);
+			HostStandin host(document, HostOptions::ForTests());
+			host.RequestAbort();
+			auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
+				return selector == kWPSelectorStart && record.abortProc() ? kWPErrorReported : kWPNoError;
+			});
+			EXPECT_EQ(kWPErrorReported, host.Run(*plugin));
+			EXPECT_EQ(kWPNoError, host.Run(*plugin)); // a new run starts without the abort
+		}
+
+		TEST(DisplayPixels, EightBitMapsAreDrawnAndOthersRefused)
+		{
+			Document document(2, 2, kWPModeRGB);
+			HostOptions options = HostOptions::ForTests();
+			int context = 0;
+			options.platformData = &context;
+			{
+				HostOptions without = HostOptions::ForTests();
+				without.offerDisplayPixels = false;
+				HostStandin host(document, without);
+				CallStart(host, [](FilterRecord& record) -> short {
+					EXPECT_EQ(nullptr, record.displayPixels);
+					return kWPNoError;
+				});
+			}
+			HostStandin host(document, options);
+			CallStart(host, [](FilterRecord& record) -> short {
+				uint8_t pixels[2 * 2 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+				WPPixelMap map{};
+				map.version = 1;
+				map.bounds = VRect{10, 20, 12, 22};
+				map.imageMode = kWPModeRGB;
+				map.rowBytes = 6;
+				map.columnBytes = 3;
+				map.planeBytes = 1;
+				map.baseAddress = pixels;
+				VRect const source{11, 21, 12, 22}; // the bottom-right pixel
+				EXPECT_EQ(kWPNoError, record.displayPixels(&map, &source, 5, 6, record.platformData));
+				map.imageMode = kWPModeRGB16;
+				EXPECT_EQ(kWPBadParameter, record.displayPixels(&map, &source, 5, 6, record.platformData));
+				return kWPNoError;
+			});
+			ASSERT_EQ(2u, host.DisplayCalls().size());
+			DisplayCall const& call = host.DisplayCalls()[0];
+			EXPECT_EQ((std::vector<uint8_t>{10, 11, 12}), call.pixels);
+			EXPECT_EQ(5, call.dstRow);
+			EXPECT_EQ(6, call.dstColumn);
+			EXPECT_EQ(&context, call.platformContext);
+		}
+
+		TEST(FileListSuite, IsAcquiredByNameAndOpensAddressesThroughThePlatformOpener)
+		{
+			Document document(1, 1, kWPModeGrey);
+			HostStandin host(document, HostOptions::ForTests());
+			auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
+				EXPECT_EQ(kWPSelectorAbout, selector);
+				WPBasicSuite const& basic = *reinterpret_cast<AboutRecord&>(record).basicSuite;
+				void const* suite = nullptr;
+				EXPECT_EQ(kWPSuiteNotFound, basic.acquireSuite(kWPFileListSuiteName, 3, &suite));
+				EXPECT_EQ(kWPSuiteNotFound, basic.acquireSuite("another suite", kWPFileListSuiteVersion, &suite));
+				EXPECT_EQ(nullptr, suite);
+				EXPECT_EQ(kWPNoError, basic.acquireSuite(kWPFileListSuiteName, kWPFileListSuiteVersion, &suite));
+				auto const& fileList = *static_cast<WPFileListSuite const*>(suite);
+				EXPECT_EQ(kWPNotSupported, fileList.listFiles());
+				// The stand-in opens addresses with the platform's opener program, which tests replace.
+				setenv("WENDALE_URL_OPENER", "true", 1);
+				EXPECT_EQ(kWPNoError, fileList.browseURL("https://example.com/a?b=c d"));
+				setenv("WENDALE_URL_OPENER", "false", 1);
+				EXPECT_EQ(kWPNotSupported, fileList.browseURL("https://example.com/failing"));
+				unsetenv("WENDALE_URL_OPENER");
+				return kWPNoError; // the suite is not released
+			});
+			EXPECT_EQ(kWPNoError, host.Call(*plugin, kWPSelectorAbout));
+			EXPECT_EQ((std::vector<std::string>{"https://example.com/a?b=c d", "https://example.com/failing"}),
+					  host.OpenedURLs());
+			EXPECT_EQ((std::vector<std::string>{"suites still acquired when the call ended"}), host.Problems());
+		}
+
+		TEST(EntryPoint, AnEscapingExceptionIsCaughtAndReported)
+		{
+			Document document(2, 2, kWPModeGrey);
+			HostStandin host(document, HostOptions::ForTests());
+			EXPECT_EQ(kWPErrorReported, CallStart(host, [](FilterRecord&) -> short { throw 42; }));
+			EXPECT_TRUE(HasProblem(host, "an exception escaped the entry point"));
+			EXPECT_THROW(HostStandin second(document, HostOptions::ForTests()),
+						 std::logic_error); // one stand-in at a time
+		}
+
+	} // namespace
+} // namespace WendaleHost
