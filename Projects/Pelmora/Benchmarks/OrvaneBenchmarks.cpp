@@ -15,7 +15,6 @@
 #include <string>
 
 #include "HostStandin.h"
-#include "ReplayOptions.h"
 
 extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
 
@@ -48,7 +47,10 @@ namespace
 			state.PauseTiming();
 			document = original;
 			state.ResumeTiming();
-			HostStandin host(document, ReplayOptions(Descriptor()));
+			// The host as users run it: no test layer.
+			HostOptions options;
+			options.playInfo = kWPPlayWithoutDialog;
+			HostStandin host(document, options);
 			if (host.Run(*Orvane()) != kWPNoError)
 				state.SkipWithError("the filter failed");
 		}
