@@ -9,9 +9,11 @@ packages=(
   libboost-dev libboost-regex-dev libboost-thread-dev
   libtinyxml-dev
   libfftw3-dev
+  libsleef-dev
   libtiff-dev libpng-dev libjpeg-dev
   libexiv2-dev
   qt6-base-dev libqt6test6
+  locales
 )
 
 missing=()

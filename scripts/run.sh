@@ -13,3 +13,7 @@ WENDALE_PLUGIN_PATH="$root/build/Tests/HostLayer/Bundles" \
   "$root/build/Host/Program/filterhost" run "Negative V2" "$root/Samples/sample.jpg" "$root/out/sample-negative.png" \
   neG0=1 --time
 echo "Wrote out/sample-negative.png"
+# Orvane with its defaults on a photograph with deep shadows and bright lights.
+WENDALE_PLUGIN_PATH="$root/build/Plugins" \
+  "$root/build/Host/Program/filterhost" run "Orvane V2" "$root/Samples/rocket.jpg" "$root/out/rocket-orvane.png" --time
+echo "Wrote out/rocket-orvane.png"

@@ -139,6 +139,13 @@ namespace AccelerateStandIn
 		return plan;
 	}
 
+	std::size_t GetPlanCount()
+	{
+		XPlanCache& cache = GetPlanCache();
+		std::lock_guard<std::mutex> lock(cache.mutex);
+		return cache.plans.size();
+	}
+
 	void ExecutePlan(XPlanKey const& key, fftwf_plan plan, float* scratch)
 	{
 		if (key.kind == XTransformKind::real)

@@ -47,6 +47,9 @@ namespace AccelerateStandIn
 	// Throws std::bad_alloc when FFTW cannot make the plan.
 	fftwf_plan GetPlan(XPlanKey const& key, float* scratch);
 
+	// How many plans the cache holds: what the process has planned so far.
+	std::size_t GetPlanCount();
+
 	// Runs the key's plan on the scratch block, in place.
 	void ExecutePlan(XPlanKey const& key, fftwf_plan plan, float* scratch);
 }

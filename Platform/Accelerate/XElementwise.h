@@ -3,10 +3,15 @@
 
 #include "vDSP.h"
 
+// The unit-stride loops are vectorised whatever the build's cost model; in-place
+// use (C the same as A or B) is checked at run time.
+#define XELEMENTWISE_VECTORISED __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+
 namespace AccelerateStandIn
 {
 	template <class Operation>
-	void ApplyUnary(float const* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N, Operation op)
+	XELEMENTWISE_VECTORISED void ApplyUnary(float const* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N,
+											Operation op)
 	{
 		if (IA == 1 && IC == 1)
 		{
@@ -19,8 +24,8 @@ namespace AccelerateStandIn
 	}
 
 	template <class Operation>
-	void ApplyBinary(float const* A, vDSP_Stride IA, float const* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
-					 vDSP_Length N, Operation op)
+	XELEMENTWISE_VECTORISED void ApplyBinary(float const* A, vDSP_Stride IA, float const* B, vDSP_Stride IB, float* C,
+											 vDSP_Stride IC, vDSP_Length N, Operation op)
 	{
 		if (IA == 1 && IB == 1 && IC == 1)
 		{

@@ -7,6 +7,7 @@ add_library(foundation STATIC
   ${GENERAL}/Utilities/XPlatform/XStringMap.cpp
   ${GENERAL}/Utilities/XPlatform/XStringConversions.cpp
   ${GENERAL}/Utilities/XPlatform/XProductInfo.cpp
+  ${GENERAL}/Utilities/XPlatform/XRunSeed.cpp
   ${GENERAL}/Utilities/XPlatform/XUsefulMaths.cpp
   ${GENERAL}/Utilities/XPlatform/XUnitConversions.cpp
   ${GENERAL}/Utilities/XPlatform/XSharedStrings.cpp

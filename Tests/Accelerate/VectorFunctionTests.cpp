@@ -1,10 +1,16 @@
 #include "Accelerate.h"
+#include "XArrayBlocks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -101,6 +107,18 @@ TEST(VectorFunctions, ComplexMultiplyWithAndWithoutConjugate)
 	EXPECT_EQ(c, (Floats{11, -2}));
 }
 
+namespace
+{
+	// Distance in units in the last place between two finite floats of one sign.
+	long UlpDistance(float a, float b)
+	{
+		std::int32_t ia, ib;
+		std::memcpy(&ia, &a, sizeof a);
+		std::memcpy(&ib, &b, sizeof b);
+		return std::labs(long(ia) - long(ib));
+	}
+}
+
 TEST(VectorFunctions, ArrayMathsTakesTheResultFirstAndMatchesTheScalarFunctions)
 {
 	Floats const x{0.0f, 1.0f, -2.5f, 10.0f, 0.25f};
@@ -108,13 +126,72 @@ TEST(VectorFunctions, ArrayMathsTakesTheResultFirstAndMatchesTheScalarFunctions)
 	Floats y(x.size());
 	vvexpf(y.data(), x.data(), &n);
 	for (std::size_t i = 0; i < x.size(); ++i)
-		EXPECT_EQ(y[i], std::exp(x[i]));
+		EXPECT_LE(UlpDistance(y[i], std::exp(x[i])), 2) << x[i];
 	Floats const positive{1.0f, 2.0f, 0.5f, 1e-6f};
 	int const m = int(positive.size());
 	vvlogf(y.data(), positive.data(), &m);
 	for (std::size_t i = 0; i < positive.size(); ++i)
-		EXPECT_EQ(y[i], std::log(positive[i]));
+		EXPECT_LE(UlpDistance(y[i], std::log(positive[i])), 2) << positive[i];
 	vvsqrtf(y.data(), positive.data(), &m);
 	for (std::size_t i = 0; i < positive.size(); ++i)
 		EXPECT_EQ(y[i], std::sqrt(positive[i]));
+}
+
+// The vectorised forms over a wide range, in place, at every length of a
+// block's tail: within 2 ulp of the scalar functions, and each element the
+// same whatever its position in the array.
+TEST(VectorFunctions, VectorisedExpAndLogStayWithinTwoUlpAtEveryTail)
+{
+	std::mt19937 random(7);
+	std::uniform_real_distribution<float> exponent(-87.0f, 88.0f);
+	std::uniform_real_distribution<float> magnitude(-30.0f, 30.0f);
+	Floats expArguments(4099), logArguments(4099);
+	for (std::size_t i = 0; i < expArguments.size(); ++i)
+	{
+		expArguments[i] = exponent(random);
+		logArguments[i] = std::exp2(magnitude(random));
+	}
+	struct
+	{
+		char const* name;
+		void (*vector)(float*, float const*, int const*);
+		float (*scalar)(float);
+		Floats const& arguments;
+	} const functions[] = {
+		{"exp", vvexpf, std::exp, expArguments},
+		{"log", vvlogf, std::log, logArguments},
+#if defined(__x86_64__)
+		// The SSE2 forms serve processors without AVX2; check them here too.
+		{"exp SSE2", [](float* y, float const* x, int const* n) { AccelerateStandIn::ExpSSE2(y, x, *n); }, std::exp,
+		 expArguments},
+		{"log SSE2", [](float* y, float const* x, int const* n) { AccelerateStandIn::LogSSE2(y, x, *n); }, std::log,
+		 logArguments},
+#endif
+	};
+	for (auto const& f : functions)
+	{
+		Floats whole = f.arguments;
+		int const n = int(whole.size());
+		f.vector(whole.data(), whole.data(), &n);
+		long worst = 0;
+		for (std::size_t i = 0; i < whole.size(); ++i)
+			worst = std::max(worst, UlpDistance(whole[i], f.scalar(f.arguments[i])));
+		EXPECT_LE(worst, 2) << f.name;
+		for (int length = 1; length <= 17; ++length)
+		{
+			Floats part(f.arguments.begin() + 3, f.arguments.begin() + 3 + length);
+			f.vector(part.data(), part.data(), &length);
+			for (int i = 0; i < length; ++i)
+				ASSERT_EQ(part[std::size_t(i)], whole[std::size_t(i) + 3]) << f.name << " length " << length;
+		}
+	}
+	float const zero = 0.0f, large = 100.0f, negative = -1.0f;
+	float out = 0.0f;
+	int const one = 1;
+	vvlogf(&out, &zero, &one);
+	EXPECT_EQ(-std::numeric_limits<float>::infinity(), out);
+	vvexpf(&out, &large, &one);
+	EXPECT_EQ(std::numeric_limits<float>::infinity(), out);
+	vvlogf(&out, &negative, &one);
+	EXPECT_TRUE(std::isnan(out));
 }

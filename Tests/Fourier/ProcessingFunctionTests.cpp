@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
+#include <string>
 
 using namespace XFFT;
 using XFFT2D::XFrequencyHermitianProcessingFunctions;
@@ -29,6 +31,22 @@ namespace
 		}
 		XImage(XImage const&) = delete;
 	};
+
+	// The vector path's exponential is the platform's vectorised one, within
+	// 2 ulp of the swept path's expf; everything else agrees exactly.
+	void ExpectAgreement(std::vector<float> const& vector, std::vector<float> const& swept, bool exponential,
+						 char const* name)
+	{
+		if (!exponential)
+		{
+			EXPECT_EQ(vector, swept) << name;
+			return;
+		}
+		ASSERT_EQ(vector.size(), swept.size());
+		for (std::size_t i = 0; i < vector.size(); ++i)
+			EXPECT_LE(std::fabs(vector[i] - swept[i]), 2.0f * std::fabs(std::nextafter(swept[i], 0.0f) - swept[i]))
+				<< name << " at " << i;
+	}
 
 	void FillRandomly(XImage& image, unsigned seed, float low, float high)
 	{
@@ -133,8 +151,9 @@ TEST(RealProcessing, VectorAndSweptPathsAgreeOnRandomData)
 		// named operand, which is B here): give each path its own copy.
 		c.run(A.ring, vectorB.ring, vectorC.ring);
 		c.run(wideA.ring, sweptB.ring, sweptC.ring);
-		EXPECT_EQ(vectorC.block, sweptC.block) << c.name;
-		EXPECT_EQ(vectorB.block, sweptB.block) << c.name;
+		bool const exponential = std::string(c.name).find("Exp") != std::string::npos;
+		ExpectAgreement(vectorC.block, sweptC.block, exponential, c.name);
+		ExpectAgreement(vectorB.block, sweptB.block, exponential, c.name);
 	}
 }
 

@@ -128,14 +128,17 @@ TEST(TransformEngine, ExtentsThatAreNotPowersOfTwoOfAtLeastTwoAreRefusedBeforeTr
 	EXPECT_EQ(block, before);
 }
 
-TEST(TransformEngine, EachTransformMakesOneScratchBlock)
+TEST(TransformEngine, TransformsTakeNoLockableMemoryAndAreCounted)
 {
 	std::vector<float> block = RandomFloats(16 * 16, 4);
 	XDelegatedMemory::XScopedFactory const counting(CountingFactory);
 	allocations = 0;
+	unsigned long const before = XFFT::MFourierTransform::GetTransformCount();
 	XSpatialReal<2> const ring(MakeVector(16, 16), block.data());
 	XFFT2D::GetTransformer().DoInverseTransformInPlace(XFFT2D::GetTransformer().DoForwardTransformInPlace(ring));
-	EXPECT_EQ(allocations, 2);
+	// The scratch block is the thread's own, made once.
+	EXPECT_EQ(allocations, 0);
+	EXPECT_EQ(2u, XFFT::MFourierTransform::GetTransformCount() - before);
 }
 
 TEST(TransformEngine, InPlaceBufferTransformsShareTheBlock)

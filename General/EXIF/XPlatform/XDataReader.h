@@ -3,6 +3,10 @@
 #include "XBuffer.h"
 
 // A source of bytes read by offset and length.
+//
+// The bytes come from outside the system (an image's EXIF block): a request
+// that reaches past the end of the source raises an XException and reads
+// nothing; it never returns fewer bytes than asked for.
 class XDataReader
 {
 public:

@@ -3,6 +3,8 @@
 #include "XException.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace XFFT
 {
@@ -26,16 +28,22 @@ namespace XFFT
 				XASSERT(extents[k] >= 2 && IsPowerOf2(extents[k]));
 		}
 
-		// The scratch block of one transform, locked for the transform's length.
+		std::atomic<unsigned long> transformCount(0);
+
+		// The scratch block of the calling thread's transforms: made on its first
+		// transform and kept for the thread's life. The platform routine uses it
+		// only during the call, so one block per thread serves every transform
+		// without touching the host's serialised memory suite.
 		class XScratch
 		{
 		public:
-			XScratch() : mBuffer(MakeVector(scratchFloats)), mSplit(mBuffer.GetFourierType().GetSplitComplex()) {}
-			DSPSplitComplex const* Get() const { return &mSplit; }
-
-		private:
-			XLockedFourierTypeBuffer<XSpatialReal<1>> mBuffer;
-			DSPSplitComplex mSplit;
+			XScratch() { transformCount.fetch_add(1, std::memory_order_relaxed); }
+			DSPSplitComplex const* Get() const
+			{
+				thread_local std::unique_ptr<float[]> const block(new float[scratchFloats]);
+				thread_local DSPSplitComplex const split{block.get(), block.get() + scratchFloats / 2};
+				return &split;
+			}
 		};
 
 		template <class Ring>
@@ -94,6 +102,11 @@ namespace XFFT
 			throw XOSErrException(-108);
 		setups.emplace(log2Length, setup);
 		return setup;
+	}
+
+	unsigned long MFourierTransform::GetTransformCount()
+	{
+		return transformCount.load(std::memory_order_relaxed);
 	}
 
 	std::vector<unsigned long> MFourierTransform::GetCachedSetupLengths() const

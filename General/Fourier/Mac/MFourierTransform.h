@@ -1,6 +1,6 @@
 // The one transform engine, over the platform's split-complex FFTs. Setups are
-// cached per log2 length for the life of the process; every transform makes
-// its own scratch block.
+// cached per log2 length for the life of the process; each thread keeps one
+// scratch block for its transforms.
 #ifndef MFOURIERTRANSFORM_H
 #define MFOURIERTRANSFORM_H
 
@@ -70,6 +70,9 @@ namespace XFFT
 		// The cached setup for transforms up to 2^log2Length long, made on first
 		// use; a setup that cannot be made is a memory failure and is not cached.
 		OpaqueFFTSetup* GetSetup(unsigned long log2Length) const;
+
+		// Transforms run by the process so far, of every kind (for measurements).
+		static unsigned long GetTransformCount();
 
 		// The log2 lengths with a cached setup, ascending.
 		std::vector<unsigned long> GetCachedSetupLengths() const;

@@ -15,6 +15,7 @@
 #include "XHyperRing.h"
 #include "XRasterSpace.h"
 #include "XUsefulMaths.h"
+#include "vForce.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,20 @@ template <class T>
 struct XExp
 {
 	T operator()(T v) const { return std::exp(v); }
+};
+
+// The platform's vector exponential, so that swept expressions agree bit for
+// bit with the vectorised processing functions.
+template <>
+struct XExp<float>
+{
+	float operator()(float v) const
+	{
+		int const one = 1;
+		float result;
+		vvexpf(&result, &v, &one);
+		return result;
+	}
 };
 
 template <class T>

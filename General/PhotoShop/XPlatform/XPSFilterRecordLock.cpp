@@ -6,6 +6,7 @@ bool XPSFilterRecordLock::isLocked = false;
 FilterRecord* XPSFilterRecordLock::filterRecord = nullptr;
 AboutRecord* XPSFilterRecordLock::aboutRecord = nullptr;
 bool XPSFilterRecordLock::using32BitCoordinates = false;
+unsigned long XPSFilterRecordLock::callNumber = 0;
 WPBasicSuite* sSPBasic = nullptr;
 
 XPSFilterRecordLock::XPSFilterRecordLock(FilterRecord* record, short selector)
@@ -13,6 +14,7 @@ XPSFilterRecordLock::XPSFilterRecordLock(FilterRecord* record, short selector)
 	XASSERT(!isLocked);
 	XASSERT(record != nullptr);
 	isLocked = true;
+	++callNumber;
 	aboutRecord = nullptr;
 	filterRecord = nullptr;
 	using32BitCoordinates = false;
@@ -31,6 +33,11 @@ XPSFilterRecordLock::XPSFilterRecordLock(FilterRecord* record, short selector)
 		}
 		sSPBasic = record->basicSuite;
 	}
+}
+
+unsigned long XPSFilterRecordLock::GetCallNumber()
+{
+	return callNumber;
 }
 
 XPSFilterRecordLock::~XPSFilterRecordLock()

@@ -20,12 +20,16 @@ public:
 	static bool Using32BitCoordinates();
 	// Whether a filter record is published (a filter call is in progress).
 	static bool HasFilterRecord();
+	// Counts the calls of the entry point: what is known of one call's
+	// document is kept under its number.
+	static unsigned long GetCallNumber();
 
 private:
 	static bool isLocked;
 	static FilterRecord* filterRecord;
 	static AboutRecord* aboutRecord;
 	static bool using32BitCoordinates;
+	static unsigned long callNumber;
 };
 
 FilterRecord* GetPSFilterRecord();

@@ -16,6 +16,7 @@
 #include "XPSGetStuffFromFilterRecord.h"
 #include "XPSPluginDialog.h"
 #include "XPSScriptingParameters.h"
+#include "XRunSeed.h"
 
 XPSPlugin::XPSPlugin() : _parametersSelectorCalled(false), _currentDialog(nullptr)
 {
@@ -151,6 +152,7 @@ bool XPSPlugin::DoStart()
 {
 	WPDescriptorParameters const* scripting = GetPSFilterRecord()->descriptorParameters;
 	bool const showDialog = scripting == nullptr || scripting->playInfo == kWPPlayWithDialog;
+	XRunSeed::StartNewRun();
 	DoImageTypeChecks();
 	boost::shared_ptr<XPSAlgorithm> const algorithm = ManufactureAlgorithm();
 	XASSERT(algorithm);

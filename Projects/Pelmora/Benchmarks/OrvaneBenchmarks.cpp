@@ -1,0 +1,109 @@
+// Orvane at its defaults on a 4000 x 3000 image, grey and RGB, run through the
+// host stand-in as a replayed action (the whole filter: tiles, input and
+// output transfers, luminance in and out), in megapixels per second; and, in
+// the same run, the NumPy homomorphic filter of the shared peer script on the
+// same size (grey), timed by the script itself without its start-up.
+//
+// The peer script is found through WENDALE_PEERS_SCRIPT, or beside the
+// source tree at ../shared/bench/peers.py; without it the peer is skipped.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "HostStandin.h"
+#include "ReplayOptions.h"
+
+extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
+
+using namespace WendaleHost;
+
+namespace
+{
+	int const kWidth = 4000;
+	int const kHeight = 3000;
+
+	std::shared_ptr<PluginBundle> Orvane()
+	{
+		static std::shared_ptr<PluginBundle> bundle =
+			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(ORVANE_PROPERTIES));
+		return bundle;
+	}
+
+	void OrvaneDefaults(benchmark::State& state, int16_t mode)
+	{
+		Document document(kWidth, kHeight, mode);
+		std::mt19937 random(1);
+		std::uniform_int_distribution<unsigned> sample(0, document.FullScale());
+		for (int y = 0; y < kHeight; ++y)
+			for (int x = 0; x < kWidth; ++x)
+				for (int k = 0; k < document.Planes(); ++k)
+					document.Set(x, y, k, sample(random));
+		Document const original = document;
+		for (auto _ : state)
+		{
+			state.PauseTiming();
+			document = original;
+			state.ResumeTiming();
+			HostStandin host(document, ReplayOptions(Descriptor()));
+			if (host.Run(*Orvane()) != kWPNoError)
+				state.SkipWithError("the filter failed");
+		}
+		state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()),
+													benchmark::Counter::kIsRate);
+	}
+
+	std::string PeersScript()
+	{
+		if (char const* path = std::getenv("WENDALE_PEERS_SCRIPT"))
+			return path;
+		return std::string(WENDALE_SOURCE_DIR) + "/../shared/bench/peers.py";
+	}
+
+	// One run of the peer; its own timing, or a negative value on failure.
+	double RunPeer(std::string const& script)
+	{
+		std::string const command = "/usr/bin/python3 '" + script + "' orvane --width " + std::to_string(kWidth) +
+									" --height " + std::to_string(kHeight) + " 2>&1";
+		FILE* pipe = ::popen(command.c_str(), "r");
+		if (!pipe)
+			return -1.0;
+		char line[512];
+		double seconds = -1.0;
+		while (std::fgets(line, sizeof line, pipe))
+			std::sscanf(line, "orvane: %lf s", &seconds);
+		::pclose(pipe);
+		return seconds;
+	}
+
+	void NumPyPeer(benchmark::State& state)
+	{
+		std::string const script = PeersScript();
+		if (!std::ifstream(script))
+		{
+			state.SkipWithError("no peer script (set WENDALE_PEERS_SCRIPT)");
+			return;
+		}
+		for (auto _ : state)
+		{
+			double const seconds = RunPeer(script);
+			if (seconds < 0.0)
+			{
+				state.SkipWithError("the peer failed");
+				break;
+			}
+			state.SetIterationTime(seconds);
+		}
+		state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()),
+													benchmark::Counter::kIsRate);
+	}
+}
+
+BENCHMARK_CAPTURE(OrvaneDefaults, Grey4000x3000, int16_t(kWPModeGrey))->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(NumPyPeer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(OrvaneDefaults, RGB4000x3000, int16_t(kWPModeRGB))->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();

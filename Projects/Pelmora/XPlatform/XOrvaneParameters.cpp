@@ -1,0 +1,91 @@
+#include "XOrvaneParameters.h"
+
+#include <cmath>
+
+#include "XException.h"
+#include "XUsefulMaths.h"
+
+float const XOrvaneParameters::kDDefaultSigma = 60.0f;
+float const XOrvaneParameters::kDDefaultAmount = 0.3f;
+float const XOrvaneParameters::kDDefaultShadow = 0.5f;
+bool const XOrvaneParameters::kDDefaultAutoContrast = false;
+float const XOrvaneParameters::kMaximumSigma = 100.0f;
+
+namespace
+{
+	enum { kSigmaKey = 0, kAmountKey = 1, kShadowKey = 2, kAutoContrastKey = 3 };
+
+	float ClampedOrDefault(float value, float low, float high, float fallback)
+	{
+		return std::isfinite(value) ? XClamp(value, low, high) : fallback;
+	}
+}
+
+XOrvaneParameters::XOrvaneParameters()
+	: mSigma(kDDefaultSigma), mAmount(kDDefaultAmount), mShadow(kDDefaultShadow), mAutoContrast(kDDefaultAutoContrast)
+{
+}
+
+XOrvaneParameters::XOrvaneParameters(XDataHolder const& holder)
+	: mSigma(ClampedOrDefault(holder.GetFloat(kSigmaKey), 0.0f, kMaximumSigma, kDDefaultSigma)),
+	  mAmount(ClampedOrDefault(holder.GetFloat(kAmountKey), 0.0f, 1.0f, kDDefaultAmount)),
+	  mShadow(holder.GetFloat(kShadowKey)), mAutoContrast(holder.GetBoolean(kAutoContrastKey))
+{
+}
+
+XOrvaneParameters::~XOrvaneParameters()
+{
+}
+
+boost::shared_ptr<XDataHolder> XOrvaneParameters::GetDataHolder() const
+{
+	boost::shared_ptr<XDataHolder> holder = ManufacturerDefaultDataHolder();
+	XASSERT(holder);
+	holder->SetFloat(kSigmaKey, mSigma);
+	holder->SetFloat(kAmountKey, mAmount);
+	holder->SetFloat(kShadowKey, mShadow);
+	holder->SetBoolean(kAutoContrastKey, mAutoContrast);
+	return holder;
+}
+
+boost::shared_ptr<XSelfDescriber> XOrvaneParameters::GetClone() const
+{
+	return GetCloneThis();
+}
+
+boost::shared_ptr<XSelfDescriber> XOrvaneParameters::ManufactureFromHolderSelf(XDataHolder const& holder) const
+{
+	return boost::shared_ptr<XSelfDescriber>(new XOrvaneParameters(holder));
+}
+
+boost::shared_ptr<XOrvaneParameters> XOrvaneParameters::GetCloneThis() const
+{
+	return GetSharedClone(*this);
+}
+
+boost::shared_ptr<XOrvaneParameters> XOrvaneParameters::GetParamsAtLevel(int level) const
+{
+	boost::shared_ptr<XOrvaneParameters> atLevel = GetCloneThis();
+	atLevel->mSigma = mSigma * exp2f(static_cast<float>(level));
+	return atLevel;
+}
+
+int XOrvaneParameters::GetSigmaForDialog() const
+{
+	return static_cast<int>(mSigma * 10.0f);
+}
+
+void XOrvaneParameters::SetSigmaFromDialog(int position)
+{
+	mSigma = static_cast<float>(position) / 10.0f;
+}
+
+int XOrvaneParameters::GetAmountForDialog() const
+{
+	return static_cast<int>(mAmount * 100.0f);
+}
+
+boost::shared_ptr<XDataHolder> XOrvaneParameters::GenerateDefaultDataHolder()
+{
+	return XOrvaneParameters().GetDataHolder();
+}

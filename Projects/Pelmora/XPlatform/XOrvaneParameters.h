@@ -1,0 +1,54 @@
+// The parameters of the shadow-recovery filter: the width sigma and the
+// strength amount of the homomorphic filter, and two more values (shadow and
+// auto contrast) that are stored and scripted but change nothing. Store keys
+// 0 to 2 are floats (sigma, amount, shadow), key 3 a boolean (auto contrast).
+//
+// Values read from the settings file or a script are brought into the
+// dialog's ranges: sigma to 0..100, amount to 0..1; a value that is not a
+// finite number takes the default. The accessors take values as given.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include "XSelfDescriber.h"
+
+class XOrvaneParameters : public XSelfDescriber
+{
+public:
+	static float const kDDefaultSigma;
+	static float const kDDefaultAmount;
+	static float const kDDefaultShadow;
+	static bool const kDDefaultAutoContrast;
+	static float const kMaximumSigma;
+
+	XOrvaneParameters();
+	// Throws the holder's exception for a missing key or one of another type.
+	explicit XOrvaneParameters(XDataHolder const& holder);
+	XOrvaneParameters(XOrvaneParameters const& other) = default;
+	~XOrvaneParameters() override;
+
+	boost::shared_ptr<XDataHolder> GetDataHolder() const override;
+	boost::shared_ptr<XSelfDescriber> GetClone() const override;
+	boost::shared_ptr<XSelfDescriber> ManufactureFromHolderSelf(XDataHolder const& holder) const override;
+	virtual boost::shared_ptr<XOrvaneParameters> GetCloneThis() const;
+	// A copy whose sigma is scaled to the pyramid level: sigma * 2^level.
+	virtual boost::shared_ptr<XOrvaneParameters> GetParamsAtLevel(int level) const;
+
+	float GetSigma() const { return mSigma; }
+	void SetSigma(float sigma) { mSigma = sigma; }
+	float GetAmount() const { return mAmount; }
+	void SetAmount(float amount) { mAmount = amount; }
+
+	// The sigma slider holds 10 * sigma, the amount box 100 * amount, truncated.
+	int GetSigmaForDialog() const;
+	void SetSigmaFromDialog(int position);
+	int GetAmountForDialog() const;
+
+	static boost::shared_ptr<XDataHolder> GenerateDefaultDataHolder();
+
+private:
+	float mSigma;
+	float mAmount;
+	float mShadow;
+	bool mAutoContrast;
+};

@@ -1,0 +1,161 @@
+// The Richardson-Lucy engine: its fixed point, aliasing of its rasters, its
+// checks, and its progress inside a host's progress bar.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GradientDocument.h"
+#include "HostStandin.h"
+#include "LensTestImages.h"
+#include "LinkedPlugin.h"
+#include "XBlurFilter.h"
+#include "XDeblurFilter.h"
+#include "XException.h"
+#include "XPSException.h"
+#include "XPSFilterRecordLock.h"
+#include "XPSProgressBar.h"
+#include "XRichardsonLucyDeconvolutionEngine.h"
+
+using namespace LensTest;
+
+namespace
+{
+	typedef XFFT::XFourierTypeBufferLock<XFFT::XFrequencyHermitian<2>> XKernelLock;
+
+	// The engine without a progress bar, with the kernel of a disc filter.
+	struct Deconvolution
+	{
+		explicit Deconvolution(int n, float diameter = 6.0f)
+			: otf(DiscOTF(diameter, n)), filter(otf->GetFourierType()), kernel(filter.GetOTFBuffer())
+		{
+			engine.DoNotUseProgressBar();
+		}
+		void Run(XRasterSpace<2, float> const& observed, XRasterSpace<2, float> const& result, unsigned iterations)
+		{
+			engine.Deconvolve(observed, result, kernel.GetFourierType(), iterations);
+		}
+
+		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> otf;
+		XBlurFilter filter;
+		XKernelLock kernel;
+		XRichardsonLucyDeconvolutionEngine engine;
+	};
+}
+
+TEST(RichardsonLucy, ZeroIterationsGiveTheObservedImageBlurredOnce)
+{
+	Deconvolution deconvolution(64);
+	Image const scene = Scene(64);
+	Image result(64), blurred = scene;
+	deconvolution.Run(scene.view, result.view, 0);
+	deconvolution.filter.DoFiltering(blurred.view);
+	for (std::size_t i = 0; i < scene.samples.size(); ++i)
+		ASSERT_NEAR(blurred.samples[i], result.samples[i], 1e-6f) << i;
+}
+
+TEST(RichardsonLucy, AConstantImageSettlesJustBelowItsValue)
+{
+	// F' = 0.95 F exp(c / (F + 0.005) - 1) + 0.05 (F + 0.005) has its fixed point near 0.49527 for c = 0.5.
+	Deconvolution deconvolution(32);
+	Image const observed(32, 0.5f);
+	Image result(32);
+	deconvolution.Run(observed.view, result.view, 32);
+	for (float v : result.samples)
+		ASSERT_NEAR(0.49527f, v, 5e-5f);
+}
+
+TEST(RichardsonLucy, InPlaceAndSeparateRastersAgree)
+{
+	Deconvolution deconvolution(64);
+	Image inPlace = Scene(64);
+	Image const observed = inPlace;
+	Image separate(64);
+	deconvolution.Run(observed.view, separate.view, 5);
+	deconvolution.Run(inPlace.view, inPlace.view, 5);
+	EXPECT_EQ(separate.samples, inPlace.samples);
+}
+
+TEST(RichardsonLucy, ZeroSamplesDivideByTheOffsetNotByZero)
+{
+	Deconvolution deconvolution(32);
+	Image observed(32);
+	Image result(32, 7.0f);
+	deconvolution.Run(observed.view, result.view, 4);
+	for (float v : result.samples)
+	{
+		ASSERT_TRUE(std::isfinite(v));
+		ASSERT_GE(v, 0.0f);
+		ASSERT_LT(v, 0.01f);
+	}
+}
+
+TEST(RichardsonLucy, ChecksExtentsAndBoundsBeforeWriting)
+{
+	Deconvolution deconvolution(64);
+	std::vector<float> samples(48 * 64, 0.25f);
+	XRasterSpace<2, float> const oblong(XMathRectInt<2, int>(MakeVector(48, 64)), samples.data());
+	EXPECT_THROW(deconvolution.Run(oblong, oblong, 1), XAssertionFailedException);
+	Image observed(64, 0.5f), moved(64, 0.25f, MakeVector(1, 0));
+	EXPECT_THROW(deconvolution.Run(observed.view, moved.view, 1), XAssertionFailedException);
+	EXPECT_EQ(0.25f, moved.At(3, 3));
+}
+
+namespace
+{
+	// Runs the deblur filter inside the start call of a linked plug-in, under a
+	// shown one-step progress bar; answers how many progress reports it made.
+	std::size_t DeblurInsideAShownBar(WendaleHost::HostStandin& host, Image& tile, bool useProgress, bool& cancelled)
+	{
+		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> otf = DiscOTF(6.0f, tile.side);
+		std::size_t reportsBefore = 0;
+		cancelled = false;
+		WendaleHost::CallStart(host, [&](FilterRecord& record) -> short {
+			XPSFilterRecordLock lock(&record, kWPSelectorStart);
+			XDeblurFilter deblur(otf->GetFourierType());
+			if (!useProgress)
+				deblur.DoNotUseProgressBar();
+			XPSProgressBar bar(1, false);
+			reportsBefore = host.ProgressReports().size();
+			try
+			{
+				deblur.DoFiltering(tile.view);
+			}
+			catch (XPSException const&)
+			{
+				cancelled = true;
+			}
+			return 0;
+		});
+		return host.ProgressReports().size() - reportsBefore;
+	}
+}
+
+TEST(RichardsonLucy, ReportsOneStepPerIterationOnlyWhenAskedTo)
+{
+	WendaleHost::Document document = WendaleHost::GradientDocument(16, 16, kWPModeGrey);
+	WendaleHost::HostStandin host(document);
+	bool cancelled = false;
+	Image tile = Scene(32);
+	EXPECT_EQ(32u, DeblurInsideAShownBar(host, tile, true, cancelled));
+	EXPECT_EQ(0u, DeblurInsideAShownBar(host, tile, false, cancelled));
+	EXPECT_TRUE(host.Problems().empty());
+}
+
+TEST(RichardsonLucy, AnAbortLeavesTheEstimateOfTheLastWholeIteration)
+{
+	WendaleHost::Document document = WendaleHost::GradientDocument(16, 16, kWPModeGrey);
+	WendaleHost::HostStandin host(document);
+	host.AbortAfterProgressReports(static_cast<int>(host.ProgressReports().size()) + 5);
+	Image const scene = Scene(32);
+	Image tile = scene;
+	bool cancelled = false;
+	std::size_t const reports = DeblurInsideAShownBar(host, tile, true, cancelled);
+	ASSERT_TRUE(cancelled);
+	ASSERT_GE(reports, 1u);
+	// The abort is seen at the report ending iteration k = reports: the raster
+	// holds the estimate after k - 1 iterations.
+	Deconvolution deconvolution(32);
+	Image expected(32);
+	deconvolution.Run(scene.view, expected.view, static_cast<unsigned>(reports - 1));
+	EXPECT_EQ(expected.samples, tile.samples);
+}

@@ -1,0 +1,160 @@
+// The camera list file: what a list holds, what is passed over, which of the
+// two lists is read, and numbers under a comma-decimal locale.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <fstream>
+
+#include "ScopedTemporaryFolder.h"
+#include "XKnownCameraCollection.h"
+#include "XPixelSizeAndFStopFromEXIF.h"
+
+namespace
+{
+	typedef std::vector<std::string> Names;
+
+	class CameraList : public ::testing::Test
+	{
+	protected:
+		boost::shared_ptr<std::string> Write(std::string const& name, std::string const& content)
+		{
+			boost::shared_ptr<std::string> const path(new std::string(_folder.GetPath() + "/" + name));
+			std::ofstream(*path, std::ios::binary) << content;
+			return path;
+		}
+
+		static XKnownCameraCollection Read(boost::shared_ptr<std::string> const& first,
+										   boost::shared_ptr<std::string> const& second = {})
+		{
+			return XKnownCameraCollection(first, second);
+		}
+
+	private:
+		ScopedTemporaryFolder _folder;
+	};
+
+	char const* const kList = R"(<?xml version="1.0" encoding="UTF-8" ?>
+<!-- comments before and between the records are not records -->
+<manufacturer>
+  <name>Zeta</name>
+  <camera><model>Z1</model><width>6.4e-6</width></camera>
+  <camera><model>Shared</model><width>5e-6</width><height>6e-6</height></camera>
+</manufacturer>
+<!-- manufacturer -->
+<manufacturer>
+  <name>Alpha</name>
+  <camera><model>Shared</model><width>8e-6</width></camera>
+  <camera><model>Comma</model><width>6,4e-6</width></camera>
+  <camera><model>Text</model><width>small</width></camera>
+  <camera><model>Metre</model><width>1</width></camera>
+  <camera><model>NaN</model><width>nan</width></camera>
+  <camera><model></model><width>5e-6</width></camera>
+  <camera><model>NoWidth</model></camera>
+  <camera><model>BadHeight</model><width>5e-6</width><height>x</height></camera>
+  <!-- a comment among the cameras -->
+  <camera><model>Blanks</model><width>  4e-6 </width></camera>
+</manufacturer>
+<manufacturer><camera><model>Nameless</model><width>5e-6</width></camera></manufacturer>
+<manufacturer>
+  <name>Zeta</name>
+  <camera><model>Z2</model><width>3e-6</width></camera>
+</manufacturer>
+)";
+}
+
+TEST_F(CameraList, MakersAndModelsFollowTheDummiesAndIncompleteRecordsArePassedOver)
+{
+	XKnownCameraCollection const list = Read(Write("cameradetails.xml", kList));
+	ASSERT_TRUE(list.KnownCameraListWasLoadedSuccessfully());
+	EXPECT_EQ((Names{" Manufacturer...", "Alpha", "Zeta"}), *list.GetManufacturerList());
+	EXPECT_EQ((Names{" Model...", "Z1", "Shared", "Z2"}), *list.GetModelList("Zeta"));
+	EXPECT_EQ((Names{" Model...", "Shared", "Blanks"}), *list.GetModelList("Alpha"));
+	EXPECT_EQ((Names{" Model..."}), *list.GetModelList(" Manufacturer..."));
+
+	struct Case
+	{
+		char const* maker;
+		char const* model;
+		float width, height; // 0: not known
+	};
+	Case const cases[] = {
+		{"Zeta", "Z1", 6.4e-6f, 6.4e-6f},  {"Zeta", "Shared", 5e-6f, 6e-6f}, {"Alpha", "Shared", 8e-6f, 8e-6f},
+		{"Alpha", "Blanks", 4e-6f, 4e-6f}, {"Zeta", "Z2", 3e-6f, 3e-6f},     {"Alpha", "Z1", 0, 0},
+		{"Alpha", "Comma", 0, 0},
+	};
+	for (Case const& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.maker) + "/" + c.model);
+		boost::shared_ptr<XCameraModelDetails> const details = list.GetCameraDetailsThatMayNotExist(c.maker, c.model);
+		EXPECT_EQ(c.width != 0, list.ModelExists(c.maker, c.model));
+		if (c.width == 0)
+		{
+			EXPECT_FALSE(details);
+			continue;
+		}
+		ASSERT_TRUE(details);
+		EXPECT_EQ(c.width, details->GetPixelSize());
+		EXPECT_EQ(c.height, details->GetPixelSizes()[1]);
+		EXPECT_EQ(c.maker, details->GetManufacturer());
+	}
+	// The dummy model is listed but has no size.
+	EXPECT_TRUE(list.ModelExists(" Manufacturer...", " Model..."));
+	EXPECT_FALSE(list.GetCameraDetailsThatMayNotExist(" Manufacturer...", " Model..."));
+}
+
+TEST_F(CameraList, AListThatGivesNoMakerGivesWayToTheSecond)
+{
+	boost::shared_ptr<std::string> const shipped =
+		Write("shipped.xml", "<manufacturer><name>Shipped</name><camera><model>S</model><width>5e-6</width>"
+							 "</camera></manufacturer>");
+	struct Case
+	{
+		char const* what;
+		char const* content; // null: no file
+		char const* maker; // the maker read
+	};
+	Case const cases[] = {
+		{"no file", nullptr, "Shipped"},
+		{"not well-formed", "<manufacturer><name>Own</name>", "Shipped"},
+		{"the blank list", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n", "Shipped"},
+		{"no usable record", "<manufacturer><name>Own</name><camera><model>O</model></camera></manufacturer>",
+		 "Shipped"},
+		{"the user's own list",
+		 "<manufacturer><name>Own</name><camera><model>O</model><width>5e-6</width></camera>"
+		 "</manufacturer>",
+		 "Own"},
+	};
+	for (Case const& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		boost::shared_ptr<std::string> const own =
+			c.content != nullptr ? Write("own.xml", c.content)
+								 : boost::shared_ptr<std::string>(new std::string("/nonexistent"));
+		XKnownCameraCollection const list = Read(own, shipped);
+		EXPECT_TRUE(list.KnownCameraListWasLoadedSuccessfully());
+		EXPECT_EQ((Names{" Manufacturer...", c.maker}), *list.GetManufacturerList());
+	}
+
+	XKnownCameraCollection const none = Read(boost::shared_ptr<std::string>());
+	EXPECT_FALSE(none.KnownCameraListWasLoadedSuccessfully());
+	EXPECT_EQ((Names{" Manufacturer..."}), *none.GetManufacturerList());
+}
+
+// Numbers in texts are read and written with a full stop whatever the
+// process's locale.
+TEST_F(CameraList, NumbersReadAndWriteAlikeUnderACommaDecimalLocale)
+{
+	std::string const previous = std::setlocale(LC_NUMERIC, nullptr);
+	ASSERT_NE(nullptr, std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+		<< "the locale de_DE.UTF-8 is missing: localedef -i de_DE -f UTF-8 de_DE.UTF-8";
+	XKnownCameraCollection const list = Read(Write("cameradetails.xml", kList));
+	boost::shared_ptr<XCameraModelDetails> const z1 = list.GetCameraDetailsThatMayNotExist("Zeta", "Z1");
+	bool const commaIgnored = !list.ModelExists("Alpha", "Comma");
+	std::string const suggested = FormatWithOneDecimal(2.8f);
+	std::setlocale(LC_NUMERIC, previous.c_str());
+
+	ASSERT_TRUE(z1);
+	EXPECT_EQ(6.4e-6f, z1->GetPixelSize());
+	EXPECT_TRUE(commaIgnored);
+	EXPECT_EQ("2.8", suggested);
+}
