@@ -17,3 +17,8 @@ echo "Wrote out/sample-negative.png"
 WENDALE_PLUGIN_PATH="$root/build/Plugins" \
   "$root/build/Host/Program/filterhost" run "Orvane V2" "$root/Samples/rocket.jpg" "$root/out/rocket-orvane.png" --time
 echo "Wrote out/rocket-orvane.png"
+# Mirelle: a visible lens blur with a little grain on the main job's photograph.
+mirelle_input=${photo:-$root/Samples/sample.jpg}
+mirelle_output="$root/out/$(basename "${mirelle_input%.*}")-mirelle.png"
+"$root/build/Host/Program/filterhost" run "Mirelle V2" "$mirelle_input" "$mirelle_output" doV0=8 doV2=0.01 --time
+echo "Wrote out/$(basename "$mirelle_output")"

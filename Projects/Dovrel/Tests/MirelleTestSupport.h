@@ -1,0 +1,50 @@
+// Runs of Mirelle in the host stand-in for the tests: replays of given
+// parameters with a fixed run seed and a private preferences folder, and
+// measures of the resulting pictures.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "HostStandin.h"
+#include "ScopedEnvironmentVariable.h"
+#include "ScopedTemporaryFolder.h"
+#include "XPSPixelMap.h"
+
+class XDovrelAlgorithm;
+class XKestraneParameters;
+
+namespace MirelleTest
+{
+	std::shared_ptr<WendaleHost::PluginBundle> Mirelle();
+
+	// A replay without the dialog of focus (doV0) and grain (doV2), the other
+	// keys at their defaults.
+	WendaleHost::HostOptions Replay(double focus, double grain);
+
+	// A document of one value per plane (samples of full scale).
+	WendaleHost::Document Flat(int width, int height, int16_t mode, std::vector<double> const& values);
+
+	// Runs body inside a start call on the host, with a fresh algorithm and
+	// the parameters made as the host layer makes them for a replay.
+	void WithAlgorithm(WendaleHost::HostStandin& host, double focus, double grain,
+					   std::function<void(XDovrelAlgorithm&, XKestraneParameters&)> const& body);
+
+	// A preview of the pane at level 0, computed on the document; check sees
+	// its pixels.
+	void Preview(WendaleHost::Document& document, double focus, double grain, XMathRectInt<2, int> const& pane,
+				 std::function<void(XPSPixelMap&, XDovrelAlgorithm&, XKestraneParameters&)> const& check);
+
+	// A private preferences folder and a fixed run seed for each test.
+	class MirelleFixture : public ::testing::Test
+	{
+	protected:
+		MirelleFixture();
+		~MirelleFixture() override;
+
+		ScopedTemporaryFolder settings;
+		ScopedEnvironmentVariable preferences;
+	};
+}

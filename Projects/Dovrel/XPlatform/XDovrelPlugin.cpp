@@ -1,0 +1,60 @@
+#include "XDovrelPlugin.h"
+
+#include "XDovrelAlgorithm.h"
+#include "XException.h"
+#include "XPSPluginDialog.h"
+
+namespace
+{
+	std::uint32_t const kScriptingKeys[] = {WP_FOURCC('d', 'o', 'V', '0'), WP_FOURCC('d', 'o', 'V', '1'),
+											WP_FOURCC('d', 'o', 'V', '2'), WP_FOURCC('d', 'o', 'V', '3'),
+											WP_FOURCC('d', 'o', 'V', '4')};
+}
+
+std::uint32_t XDovrelPlugin::GetPluginPSKey(int key) const
+{
+	XASSERT(key >= 0 && key < 5);
+	return kScriptingKeys[key];
+}
+
+std::string XDovrelPlugin::GetProductName() const
+{
+	return "Mirelle V2";
+}
+
+std::string XDovrelPlugin::GetVersionString() const
+{
+	return "2.1.0.009";
+}
+
+int XDovrelPlugin::GetMajorVersion() const
+{
+	return 2;
+}
+
+bool XDovrelPlugin::PluginIsBeta() const
+{
+	return false;
+}
+
+boost::shared_ptr<XPSAlgorithm> XDovrelPlugin::ManufactureAlgorithm()
+{
+	return boost::shared_ptr<XPSAlgorithm>(new XDovrelAlgorithm);
+}
+
+boost::shared_ptr<XPSPluginDialog> XDovrelPlugin::ManufacturePluginDialog()
+{
+	// The host layer's dialog until the product's own exists.
+	return boost::shared_ptr<XPSPluginDialog>(new XPSPluginDialog);
+}
+
+std::string XDovrelPlugin::GetAboutString() const
+{
+	return XPSPlugin::GetAboutString() +
+		   "\n\nMirelle creates realistic lens blur. For more information, see our website.";
+}
+
+boost::shared_ptr<XPSPlugin> XPSPlugin::ManufacturePlugin()
+{
+	return boost::shared_ptr<XPSPlugin>(new XDovrelPlugin);
+}
