@@ -17,17 +17,6 @@ namespace
 
 XDialogPresenter::~XDialogPresenter() = default;
 
-void XDialogPresenter::ShowInformationMessageBox(std::string const& message, std::string const& title)
-{
-	std::cerr << title << "\n\n" << message << std::endl;
-}
-
-bool XDialogPresenter::ShowWarningYesNoBox(std::string const& message, std::string const& title)
-{
-	std::cerr << title << "\n\n" << message << "\n(No)" << std::endl;
-	return false;
-}
-
 XDialogPresenter& XDialogPresenter::GetPresenter()
 {
 	static XAcceptingPresenter terminal;

@@ -12,11 +12,6 @@ public:
 
 	// Runs the filter dialog; true for OK. It may change the dialog's parameters.
 	virtual bool RunPluginDialog(XPSPluginDialog& dialog) = 0;
-	// The standard alerts of XDialogUtils, (message, title). By default the
-	// texts go to standard error and the question is answered No.
-	virtual void ShowInformationMessageBox(std::string const& message, std::string const& title);
-	// True for Yes.
-	virtual bool ShowWarningYesNoBox(std::string const& message, std::string const& title);
 
 	static XDialogPresenter& GetPresenter();
 	// Installs a presenter (null restores the default); returns the previous one.

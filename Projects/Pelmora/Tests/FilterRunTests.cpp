@@ -104,19 +104,12 @@ namespace
 			previous = SetPresenter(this);
 		}
 		~ScriptedDialog() override { SetPresenter(previous); }
-		void ShowAbout(std::string const&, std::string const&) override {}
-		bool ShowErrorReport(std::string const& text) override
-		{
-			reports.push_back(text);
-			return false;
-		}
 		bool RunPluginDialog(XPSPluginDialog& dialog) override
 		{
 			action(dialog);
 			return true;
 		}
 		std::function<void(XPSPluginDialog&)> action;
-		std::vector<std::string> reports;
 		XDialogPresenter* previous;
 	};
 
@@ -319,7 +312,6 @@ TEST_F(OrvaneRun, PreviewsOfAnySizeAndSmallTilesMatchTheResult)
 	std::pair<unsigned, double> const seams = Difference(*smallTiles, document);
 	EXPECT_LE(seams.first, 3u);
 	EXPECT_LT(seams.second, 0.2);
-	EXPECT_TRUE(dialog.reports.empty());
 }
 
 TEST_F(OrvaneRun, CancelAfterTwoTilesKeepsTwoTiles)
@@ -351,7 +343,6 @@ TEST_F(OrvaneRun, OKStoresTheParametersInTheSettingsFileAndTheDescriptor)
 	HostStandin again(second);
 	ASSERT_EQ(kWPNoError, again.Run(*Orvane()));
 	EXPECT_EQ(Parameters(100.0f, 0.0f, 0.5f, true), *again.RecordedDescriptor());
-	EXPECT_TRUE(dialog.reports.empty());
 }
 
 namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PreferencesFolderFixture.h"
-#include "XDialogPresenter.h"
+#include "ScriptedBackend.h"
 #include "XKnownCameraCollection.h"
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 #include "XPixelSizeAndFStopFromUserCameraSelection.h"
@@ -39,33 +39,6 @@ namespace
 					  "<manufacturer><name>Zeta</name>"
 					  "<camera><model>Shared</model><width>4e-6</width></camera></manufacturer>");
 		}
-	};
-
-	// Answers the yes/no question as told and counts the questions.
-	class AnsweringPresenter : public XDialogPresenter
-	{
-	public:
-		explicit AnsweringPresenter(bool yes) : _yes(yes), _previous(SetPresenter(this)) {}
-		~AnsweringPresenter() override { SetPresenter(_previous); }
-
-		void ShowAbout(std::string const&, std::string const&) override {}
-		bool ShowErrorReport(std::string const&) override { return false; }
-		bool RunPluginDialog(XPSPluginDialog&) override { return true; }
-		bool ShowWarningYesNoBox(std::string const& message, std::string const& title) override
-		{
-			++questions;
-			lastTitle = title;
-			lastMessage = message;
-			return _yes;
-		}
-
-		int questions = 0;
-		std::string lastTitle;
-		std::string lastMessage;
-
-	private:
-		bool _yes;
-		XDialogPresenter* _previous;
 	};
 }
 
@@ -210,16 +183,16 @@ TEST_F(LastUsedCamera, AMissingListAsksBeforeMakingABlankOne)
 {
 	std::string const list = CommonFolder() + "/cameradetails.xml";
 	{
-		AnsweringPresenter no(false);
+		Windowing::ScriptedBackend backend;
+		backend.AnswerAlerts({kAlertStdAlertCancelButton, kAlertStdAlertOKButton});
 		EXPECT_FALSE(XKnownCameraCollection::CameraDetailsFileCouldNotBeFound());
-		EXPECT_EQ(1, no.questions);
-		EXPECT_EQ("Camera profiles not found", no.lastTitle);
-		EXPECT_FALSE(no.lastMessage.empty());
+		ASSERT_EQ(1u, Windowing::Alerts().size());
+		EXPECT_EQ("Camera profiles not found", Windowing::Alerts()[0].title);
+		EXPECT_FALSE(Windowing::Alerts()[0].message.empty());
 		EXPECT_FALSE(Exists(list));
-	}
-	{
-		AnsweringPresenter yes(true);
+
 		EXPECT_TRUE(XKnownCameraCollection::CameraDetailsFileCouldNotBeFound());
+		EXPECT_EQ(2u, Windowing::Alerts().size());
 		EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n", ReadFile(list));
 	}
 	// Without a window the question is answered No.
