@@ -1,6 +1,7 @@
 // The callbacks and suites the record offers: each finds the active stand-in, checks
 // how it is called and serves the request.
 #include "HostInternals.h"
+#include "WindowingCore.h"
 
 #include <cstring>
 
@@ -86,6 +87,33 @@ namespace WendaleHost
 			return (inner->userAbort.load() || injected) ? 1 : 0;
 		}
 
+		// Draws the pixels of a display call into the windowing stand-in's current
+		// port, when there is one: grey maps as grey, others by their first three
+		// channels, clipped to the window's content.
+		void DrawIntoCurrentPort(DisplayCall const& call, int channels)
+		{
+			GrafPtr port = nullptr;
+			GetPort(&port);
+			if (!port)
+				return;
+			VRect const& r = call.srcRect;
+			int const width = r.right - r.left;
+			for (int32_t y = 0; y < r.bottom - r.top; ++y)
+				for (int32_t x = 0; x < width; ++x)
+				{
+					uint8_t const* p = &call.pixels[(static_cast<size_t>(y) * width + x) * channels];
+					Windowing::RGB8 colour;
+					colour.red = p[0];
+					colour.green = p[channels >= 3 ? 1 : 0];
+					colour.blue = p[channels >= 3 ? 2 : 0];
+					Windowing::PortPut(port, call.dstColumn + x, call.dstRow + y, colour);
+				}
+			::Rect const area = {static_cast<int16_t>(call.dstRow), static_cast<int16_t>(call.dstColumn),
+								 static_cast<int16_t>(call.dstRow + r.bottom - r.top),
+								 static_cast<int16_t>(call.dstColumn + width)};
+			Windowing::PortDamage(port, area);
+		}
+
 		WPStatus DisplayPixels(WPPixelMap const* source, VRect const* srcRect, int32_t dstRow, int32_t dstColumn,
 							   void* platformContext)
 		{
@@ -110,8 +138,9 @@ namespace WendaleHost
 					"display pixels of a map the host cannot draw (8-bit maps only, source inside the bounds)");
 				call.status = kWPBadParameter;
 			}
-			else if (inner->host.Options().recordCalls)
+			else
 			{
+				// Drawn into the current port whether or not the call is recorded.
 				unsigned char const* base = static_cast<unsigned char const*>(source->baseAddress);
 				for (int32_t y = r.top; y < r.bottom; ++y)
 					for (int32_t x = r.left; x < r.right; ++x)
@@ -119,6 +148,7 @@ namespace WendaleHost
 							call.pixels.push_back(base[static_cast<std::ptrdiff_t>(y - b.top) * source->rowBytes +
 													   static_cast<std::ptrdiff_t>(x - b.left) * source->columnBytes +
 													   static_cast<std::ptrdiff_t>(k) * source->planeBytes]);
+				DrawIntoCurrentPort(call, channels);
 			}
 			WPStatus const status = call.status;
 			if (inner->host.Options().recordCalls)

@@ -26,6 +26,7 @@ add_library(hostlayer STATIC
   ${PHOTOSHOP}/XPlatform/XDialogPresenter.cpp
   ${PHOTOSHOP}/XPlatform/XPSAboutDialog.cpp
   ${PHOTOSHOP}/XPlatform/XPSPluginDialog.cpp
+  ${PHOTOSHOP}/XPlatform/XPSProxy.cpp
   ${PHOTOSHOP}/Mac/MPSPersistantDataReaderWriterUsingFile.cpp
   ${GENERAL}/Exceptions/XPlatform/XBugReport.cpp
   ${GENERAL}/Exceptions/XPlatform/XBugReportDialog.cpp

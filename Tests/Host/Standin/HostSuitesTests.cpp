@@ -1,6 +1,7 @@
 // The host's suites and callbacks: memory, handles, properties, descriptors, progress,
 // abort, display pixels and the file list.
 #include "LinkedPlugin.h"
+#include "WindowingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,20 @@ namespace WendaleHost
 			EXPECT_EQ(kWPNoError, host.Run(*plugin)); // a new run starts without the abort
 		}
 
+		// A tightly packed 8-bit map over the bounds with the given channels.
+		WPPixelMap PackedMap(VRect const& bounds, int32_t mode, int32_t channels, uint8_t* pixels)
+		{
+			WPPixelMap map{};
+			map.version = 1;
+			map.bounds = bounds;
+			map.imageMode = mode;
+			map.columnBytes = channels;
+			map.rowBytes = channels * (bounds.right - bounds.left);
+			map.planeBytes = 1;
+			map.baseAddress = pixels;
+			return map;
+		}
+
 		TEST(DisplayPixels, EightBitMapsAreDrawnAndOthersRefused)
 		{
 			Document document(2, 2, kWPModeRGB);
@@ -278,14 +293,7 @@ namespace WendaleHost
 			HostStandin host(document, options);
 			CallStart(host, [](FilterRecord& record) -> short {
 				uint8_t pixels[2 * 2 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-				WPPixelMap map{};
-				map.version = 1;
-				map.bounds = VRect{10, 20, 12, 22};
-				map.imageMode = kWPModeRGB;
-				map.rowBytes = 6;
-				map.columnBytes = 3;
-				map.planeBytes = 1;
-				map.baseAddress = pixels;
+				WPPixelMap map = PackedMap(VRect{10, 20, 12, 22}, kWPModeRGB, 3, pixels);
 				VRect const source{11, 21, 12, 22}; // the bottom-right pixel
 				EXPECT_EQ(kWPNoError, record.displayPixels(&map, &source, 5, 6, record.platformData));
 				map.imageMode = kWPModeRGB16;
@@ -298,6 +306,41 @@ namespace WendaleHost
 			EXPECT_EQ(5, call.dstRow);
 			EXPECT_EQ(6, call.dstColumn);
 			EXPECT_EQ(&context, call.platformContext);
+		}
+
+		// With a window's port current, drawn pixels land in its content: grey as
+		// grey, RGB as it is, clipped at the content's edge.
+		class PortDrawing : public WindowingTest
+		{
+		};
+
+		TEST_F(PortDrawing, LandsInTheCurrentPortClippedToTheContent)
+		{
+			WindowRef const window = Open("Plain");
+			ASSERT_NE(nullptr, window);
+			SetPortWindowPort(window);
+			Document document(2, 2, kWPModeRGB);
+			HostStandin host(document);
+			CallStart(host, [](FilterRecord& record) -> short {
+				uint8_t rgb[3 * 3] = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+				WPPixelMap map = PackedMap(VRect{0, 0, 1, 3}, kWPModeRGB, 3, rgb);
+				VRect const row{0, 0, 1, 3};
+				EXPECT_EQ(kWPNoError, record.displayPixels(&map, &row, 4, 98, record.platformData));
+				uint8_t grey[2] = {200, 100};
+				map = PackedMap(VRect{0, 0, 2, 1}, kWPModeGrey, 1, grey);
+				VRect const column{0, 0, 2, 1};
+				EXPECT_EQ(kWPNoError, record.displayPixels(&map, &column, 7, 3, record.platformData));
+				return kWPNoError;
+			});
+			// RGB as it is, grey as grey, the third RGB pixel beyond the 100-pixel content.
+			Windowing::PortImage const& port = window->surface;
+			ASSERT_EQ(100, port.width);
+			EXPECT_EQ(10, port.At(98, 4).red);
+			EXPECT_EQ(60, port.At(99, 4).blue);
+			EXPECT_EQ(200, port.At(3, 7).green);
+			EXPECT_EQ(100, port.At(3, 8).blue);
+			EXPECT_EQ(Windowing::kPortBackground.red, port.At(97, 4).red);
+			DisposeWindow(window);
 		}
 
 		TEST(FileListSuite, IsAcquiredByNameAndOpensAddressesThroughThePlatformOpener)
