@@ -1,21 +1,18 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and runs the main job: a filter
-# run by the host program on the sample image.
-#
-# Until the products' bundles are built, the filter is the example filter, which
-# the build installs into its plug-in folder (it turns the image towards its
-# negative).
+# Installs what the project needs, builds it and runs the main job: each filter
+# run by the host program on the sample photographs, the results in out/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$root/build"
 mkdir -p "$root/out"
+# The example filter, which the build installs into its plug-in folder like a
+# product (it turns the image towards its negative).
 "$root/build/Host/Program/filterhost" run "Negative V2" "$root/Samples/sample.jpg" "$root/out/sample-negative.png" \
   neG0=1 --time
 echo "Wrote out/sample-negative.png"
 # Orvane with its defaults on a photograph with deep shadows and bright lights.
-WENDALE_PLUGIN_PATH="$root/build/Plugins" \
-  "$root/build/Host/Program/filterhost" run "Orvane V2" "$root/Samples/rocket.jpg" "$root/out/rocket-orvane.png" --time
+"$root/build/Host/Program/filterhost" run "Orvane V2" "$root/Samples/rocket.jpg" "$root/out/rocket-orvane.png" --time
 echo "Wrote out/rocket-orvane.png"
 # Mirelle: a visible lens blur with a little grain on the main job's photograph.
 mirelle_input=$root/Samples/rocket.jpg
@@ -25,8 +22,7 @@ echo "Wrote out/$(basename "$mirelle_output")"
 
 # Quillon cleans a noisy photograph: the sample with seeded Gaussian noise.
 convert "$root/Samples/sample.jpg" -seed 7 -attenuate 0.6 +noise Gaussian "$root/out/sample-noisy.png"
-WENDALE_PLUGIN_PATH="$root/build/Plugins" \
-  "$root/build/Host/Program/filterhost" run "Quillon V2" "$root/out/sample-noisy.png" "$root/out/sample-quillon.png" \
+"$root/build/Host/Program/filterhost" run "Quillon V2" "$root/out/sample-noisy.png" "$root/out/sample-quillon.png" \
   quL0=0.08 quL1=0.3 --time
 echo "Wrote out/sample-noisy.png and out/sample-quillon.png"
 # Kestrane: the photograph blurred by Mirelle at a known focus amount, then
