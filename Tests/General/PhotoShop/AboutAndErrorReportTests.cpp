@@ -2,9 +2,9 @@
 // windows over the scripted windowing backend with the shared descriptions.
 #include <gtest/gtest.h>
 
+#include "FailingNegative.h"
 #include "HostStandin.h"
 #include "NegativeEntryBundle.h"
-#include "FailingNegative.h"
 #include "RecordingURLOpener.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
