@@ -31,6 +31,7 @@
 #include "EXIFBlockBuilder.h"
 #include "HostStandin.h"
 #include "LinkedPlugin.h"
+#include "PeerScript.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "XCalculateW.h"
@@ -51,34 +52,6 @@ namespace
 
 	// Seconds of the peer's run, 0 when it could not be run.
 	double gPeerSeconds = 0.0;
-
-	std::string PeersScript()
-	{
-		if (char const* path = std::getenv("WENDALE_PEERS_SCRIPT"))
-			return path;
-		return std::string(WENDALE_SOURCE_DIR) + "/../shared/bench/peers.py";
-	}
-
-	void RunPeer()
-	{
-		std::string const script = PeersScript();
-		if (!std::ifstream(script))
-		{
-			std::cout << "no peer script (set WENDALE_PEERS_SCRIPT)\n";
-			return;
-		}
-		std::string const command = "/usr/bin/python3 '" + script + "' kestrane --width " + std::to_string(kWidth) +
-									" --height " + std::to_string(kHeight) + " 2>&1";
-		std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-		if (!pipe)
-			return;
-		char line[512];
-		while (std::fgets(line, sizeof line, pipe.get()) != nullptr)
-		{
-			std::cout << "peer " << line;
-			std::sscanf(line, "kestrane: %lf s", &gPeerSeconds);
-		}
-	}
 
 	std::shared_ptr<PluginBundle> Kestrane()
 	{
@@ -246,7 +219,8 @@ BENCHMARK(AutomaticEstimate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Use
 int main(int argc, char** argv)
 {
 	benchmark::Initialize(&argc, argv);
-	RunPeer();
+	gPeerSeconds =
+		RunPeerScript("kestrane", kWidth, kHeight, std::string(WENDALE_SOURCE_DIR) + "/../shared/bench/peers.py");
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	return 0;
