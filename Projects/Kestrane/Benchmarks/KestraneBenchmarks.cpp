@@ -164,16 +164,18 @@ namespace
 		}
 
 		// The tiles of the run, from the same parameters in the same host.
-		double tiles = 0.0;
+		double tiles = 0.0, spacing = 0.0;
 		Document document = original;
 		InHost(document, [&] {
 			boost::shared_ptr<XKestraneParameters> const parameters =
 				AutomatedParameters(focus, camera ? kPixelSize : 0.0f);
 			XMathRectInt<2, int> const image(MakeVector(kWidth, kHeight));
-			tiles =
-				double(XKestraneAlgorithm().GetTilingHelper(image, *parameters).GetTilesUnderCells(image).GetCount());
+			XTilingHelper<2> const tiling = XKestraneAlgorithm().GetTilingHelper(image, *parameters);
+			tiles = double(tiling.GetTilesUnderCells(image).GetCount());
+			spacing = double(tiling.GetSpacing()[0]);
 		});
 		state.counters["tiles"] = tiles;
+		state.counters["spacing"] = spacing;
 		state.counters["transforms/tile"] = 2.0 + 4.0 * XDeblurFilter::kIterations;
 		state.counters["host_MB"] = double(peakHostBytes) / 1e6;
 		state.counters["peak_RSS_MB"] = peakResident / 1e6;
