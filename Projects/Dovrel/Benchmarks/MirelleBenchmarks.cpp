@@ -14,6 +14,7 @@
 #include <string>
 
 #include "HostStandin.h"
+#include "PeerScript.h"
 #include "XDovrelAlgorithm.h"
 #include "XKestraneParameters.h"
 
@@ -28,26 +29,6 @@ namespace
 
 	// Seconds of the peer's run, 0 when it could not be run.
 	double gPeerSeconds = 0.0;
-
-	// The peers' script beside the project's folder, or WENDALE_PEERS_SCRIPT.
-	void RunPeer()
-	{
-		char const* const script = std::getenv("WENDALE_PEERS_SCRIPT");
-		std::string const command = std::string("/usr/bin/python3 '") + (script != nullptr ? script : PEERS_SCRIPT) +
-									"' mirelle --width 4000 --height 3000 2>&1";
-		std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-		if (!pipe)
-			return;
-		char line[512];
-		while (std::fgets(line, sizeof line, pipe.get()) != nullptr)
-		{
-			std::cout << "peer " << line;
-			std::string const text(line);
-			std::size_t const colon = text.find(": ");
-			if (colon != std::string::npos && text.compare(0, colon, "mirelle") == 0)
-				gPeerSeconds = std::atof(text.c_str() + colon + 2);
-		}
-	}
 
 	Document MakeImage()
 	{
@@ -97,7 +78,7 @@ BENCHMARK(FullProcessing)->Arg(10)->Arg(240)->Arg(400)->Unit(benchmark::kMillise
 int main(int argc, char** argv)
 {
 	benchmark::Initialize(&argc, argv);
-	RunPeer();
+	gPeerSeconds = RunPeerScript("mirelle", kWidth, kHeight, PEERS_SCRIPT);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	return 0;
