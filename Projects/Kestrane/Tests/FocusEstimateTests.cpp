@@ -137,25 +137,36 @@ TEST(BlurWidth, MinimiserFindsTheMinimumOfKnownFunctions)
 	}
 }
 
-// A tile blurred by the disc of a known width measures near that width. (On
-// this tile of sharp squares, wider discs measure too small: 0.8 -> 0.30,
-// 1.4 -> 0.37.)
+namespace
+{
+	// The width measured on the squares tile blurred by a disc of the given width.
+	float MeasuredDisc(float width, float pixelSize)
+	{
+		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
+			XGeometricOTF::Manufacture(width, 1.0f)->ManufactureUnscaledOTF(MakeVector(128, 128));
+		XWParameter measurement(XWParameter::DoBlur(Tile(128, Squares), otf->GetFourierType()), 77u);
+		measurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(pixelSize, -1.0f));
+		return measurement.GetW();
+	}
+}
+
+// The measurement compares a re-blurred deconvolution of one noisy half with
+// the other half, so what it reads depends on the noise it adds, that is on
+// the brightness scaling by the pixel size, and not only on the blur. On the
+// squares tile at 5 micrometres a disc of 0.3 reads 0.30 but wider discs read
+// too small (0.5 -> 0.29, 0.8 -> 0.33, 1.4 -> 0.37); at 1.5 micrometres (less
+// light, more noise) 0.3 reads 0.62, 0.8 reads 0.76 and 1.4 reads 1.07: there
+// a wider blur reads wider, at 5 micrometres the reading barely moves.
 TEST(BlurWidth, MeasuresTheDiscOfAKnownWidth)
 {
-	for (float const width : {0.3f})
+	float const w = MeasuredDisc(0.3f, 5e-6f);
+	EXPECT_NEAR(0.3f, w, 0.05f);
+	float previous = 0.0f;
+	for (float const width : {0.3f, 0.8f, 1.4f})
 	{
-		XWdnBuffer const sharp = Tile(128, Squares);
-		XWdnBuffer blurred(sharp);
-		{
-			boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
-				XGeometricOTF::Manufacture(width, 1.0f)->ManufactureUnscaledOTF(MakeVector(128, 128));
-			blurred = XWParameter::DoBlur(sharp, otf->GetFourierType());
-		}
-		XWParameter measurement(blurred, 77u);
-		measurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
-		float const w = measurement.GetW();
-		std::printf("disc %.2f measured %.3f\n", width, w);
-		EXPECT_NEAR(width, w, 0.05f) << width;
+		float const measured = MeasuredDisc(width, 1.5e-6f);
+		EXPECT_GT(measured, previous + 0.05f) << "disc " << width;
+		previous = measured;
 	}
 	// The brightest value becomes 1100 x 25 for 5 micrometres.
 	XWParameter scaled(Tile(128, Squares), 1u);
