@@ -50,10 +50,15 @@ namespace
 	{
 		SettingsFolder settings;
 		Document const source = NoisyDocument(kWidth, kHeight, mode, 0.05);
+		// The host as users run it, keeping only the record of its advances (for the
+		// pixels read): no poisoned buffers, no yields.
+		HostOptions options = Replay(luminance, chrominance);
+		options.poisonBuffers = options.widenRaceWindows = false;
+		options.bufferAddressOffset = 0;
 		{
 			// One run untimed, so that the timed ones find the process's heap grown.
 			Document warmUp = source;
-			HostStandin host(warmUp, Replay(luminance, chrominance));
+			HostStandin host(warmUp, options);
 			host.Run(*Quillon());
 		}
 		double read = 0.0;
@@ -62,7 +67,7 @@ namespace
 			state.PauseTiming();
 			Document document = source;
 			state.ResumeTiming();
-			HostStandin host(document, Replay(luminance, chrominance));
+			HostStandin host(document, options);
 			if (host.Run(*Quillon()) != 0)
 				state.SkipWithError("the run failed");
 			read = PixelsRead(host);
