@@ -14,11 +14,10 @@
 #include <string>
 
 #include "HostStandin.h"
+#include "LinkedProduct.h"
 #include "PeerScript.h"
 #include "XDovrelAlgorithm.h"
 #include "XKestraneParameters.h"
-
-extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
 
 using namespace WendaleHost;
 
@@ -48,8 +47,7 @@ namespace
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = PluginProperties::LoadFromFile(MIRELLE_PROPERTIES).Defaults();
 		options.descriptor->Set(MakeKey("doV0"), double(focus));
-		std::shared_ptr<PluginBundle> const bundle =
-			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(MIRELLE_PROPERTIES));
+		std::shared_ptr<PluginBundle> const bundle = GetLinkedProduct(MIRELLE_PROPERTIES);
 		for (auto _ : state)
 		{
 			HostStandin host(document, options);

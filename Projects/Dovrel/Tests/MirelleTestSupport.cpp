@@ -1,12 +1,11 @@
 #include "MirelleTestSupport.h"
 
 #include "LinkedPlugin.h"
+#include "LinkedProduct.h"
 #include "XDovrelAlgorithm.h"
 #include "XPSFilterRecordLock.h"
 #include "XPSPixelBuffer.h"
 #include "XRunSeed.h"
-
-extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
 
 using namespace WendaleHost;
 
@@ -14,9 +13,7 @@ namespace MirelleTest
 {
 	std::shared_ptr<PluginBundle> Mirelle()
 	{
-		static std::shared_ptr<PluginBundle> bundle =
-			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(MIRELLE_PROPERTIES));
-		return bundle;
+		return WendaleHost::GetLinkedProduct(MIRELLE_PROPERTIES);
 	}
 
 	HostOptions Replay(double focus, double grain)

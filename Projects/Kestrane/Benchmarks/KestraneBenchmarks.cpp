@@ -18,6 +18,8 @@
 // tree at ../shared/bench/peers.py; without it the peer is skipped.
 #include <benchmark/benchmark.h>
 
+#include "LinkedProduct.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -40,8 +42,6 @@
 #include "XKestraneParameters.h"
 #include "XPSFilterRecordLock.h"
 
-extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
-
 using namespace WendaleHost;
 
 namespace
@@ -55,9 +55,7 @@ namespace
 
 	std::shared_ptr<PluginBundle> Kestrane()
 	{
-		static std::shared_ptr<PluginBundle> bundle =
-			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(KESTRANE_PROPERTIES));
-		return bundle;
+		return WendaleHost::GetLinkedProduct(KESTRANE_PROPERTIES);
 	}
 
 	// A photograph-like texture: squares of three sizes, rings and a slanted

@@ -1,11 +1,11 @@
 #include "KestraneTestSupport.h"
 
+#include "LinkedProduct.h"
+
 #include <cmath>
 
 #include "LinkedPlugin.h"
 #include "XRunSeed.h"
-
-extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
 
 using namespace WendaleHost;
 
@@ -13,9 +13,7 @@ namespace KestraneTest
 {
 	std::shared_ptr<PluginBundle> Kestrane()
 	{
-		static std::shared_ptr<PluginBundle> bundle =
-			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(KESTRANE_PROPERTIES));
-		return bundle;
+		return WendaleHost::GetLinkedProduct(KESTRANE_PROPERTIES);
 	}
 
 	HostOptions Replay(double focus, double threshold, int autoFocus)

@@ -15,8 +15,7 @@
 #include <string>
 
 #include "HostStandin.h"
-
-extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
+#include "LinkedProduct.h"
 
 using namespace WendaleHost;
 
@@ -27,9 +26,7 @@ namespace
 
 	std::shared_ptr<PluginBundle> Orvane()
 	{
-		static std::shared_ptr<PluginBundle> bundle =
-			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(ORVANE_PROPERTIES));
-		return bundle;
+		return WendaleHost::GetLinkedProduct(ORVANE_PROPERTIES);
 	}
 
 	void OrvaneDefaults(benchmark::State& state, int16_t mode)

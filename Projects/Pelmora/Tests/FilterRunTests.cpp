@@ -12,6 +12,7 @@
 
 #include "HostStandin.h"
 #include "ImageFile.h"
+#include "LinkedProduct.h"
 #include "ReplayOptions.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
@@ -23,17 +24,13 @@
 #include "XPSPluginDialog.h"
 #include "XPelmoraAlgorithm.h"
 
-extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
-
 using namespace WendaleHost;
 
 namespace
 {
 	std::shared_ptr<PluginBundle> Orvane()
 	{
-		static std::shared_ptr<PluginBundle> bundle =
-			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(ORVANE_PROPERTIES));
-		return bundle;
+		return WendaleHost::GetLinkedProduct(ORVANE_PROPERTIES);
 	}
 
 	// A scene of a dark left part and a bright right part, both with fine

@@ -1,11 +1,11 @@
 #include "QuillonTestSupport.h"
 
+#include "LinkedProduct.h"
+
 #include <cmath>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
 
 using namespace WendaleHost;
 
@@ -13,9 +13,7 @@ namespace QuillonTest
 {
 	std::shared_ptr<PluginBundle> Quillon()
 	{
-		static std::shared_ptr<PluginBundle> bundle =
-			PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(QUILLON_PROPERTIES));
-		return bundle;
+		return WendaleHost::GetLinkedProduct(QUILLON_PROPERTIES);
 	}
 
 	Descriptor Levels(double luminance, double chrominance)

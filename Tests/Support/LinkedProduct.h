@@ -1,0 +1,29 @@
+// The filter whose entry point is linked into the test or benchmark program
+// (its bundle code compiled in), as a bundle the host stand-in calls directly.
+#ifndef WENDALE_TESTS_LINKED_PRODUCT_H
+#define WENDALE_TESTS_LINKED_PRODUCT_H
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "HostStandin.h"
+
+extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
+
+namespace WendaleHost
+{
+
+	// The linked entry point with the property resource of that file, made once.
+	inline std::shared_ptr<PluginBundle> GetLinkedProduct(std::string const& propertiesFile)
+	{
+		static std::map<std::string, std::shared_ptr<PluginBundle>> bundles;
+		std::shared_ptr<PluginBundle>& bundle = bundles[propertiesFile];
+		if (!bundle)
+			bundle = PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(propertiesFile));
+		return bundle;
+	}
+
+} // namespace WendaleHost
+
+#endif
