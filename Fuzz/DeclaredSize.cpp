@@ -31,24 +31,24 @@ namespace Fuzz
 			std::map<std::uint16_t, std::uint64_t> fields{{kWidth, 0}, {kHeight, 0}};
 			try
 			{
-				const ImageIO::MemoryByteSource source(bytes);
-				const ImageIO::TiffHeader header = ImageIO::ReadTiffHeader(source);
-				const ImageIO::TiffDirectory directory = ImageIO::ReadTiffDirectory(
+				const Wendale::ImageIO::MemoryByteSource source(bytes);
+				const Wendale::ImageIO::TiffHeader header = Wendale::ImageIO::ReadTiffHeader(source);
+				const Wendale::ImageIO::TiffDirectory directory = Wendale::ImageIO::ReadTiffDirectory(
 					source, header.order, header.firstDirectory,
 					[&](int depth, std::uint16_t tag) { return depth == 0 && fields.count(tag) != 0; });
-				for (const ImageIO::TiffEntry& entry : directory.entries)
+				for (const Wendale::ImageIO::TiffEntry& entry : directory.entries)
 				{
 					// libtiff takes the signed types for sizes as well
-					const std::size_t unit = ImageIO::TiffTypeSize(entry.type);
-					if ((entry.type == ImageIO::TiffType::kShort || entry.type == kSignedShort) &&
+					const std::size_t unit = Wendale::ImageIO::TiffTypeSize(entry.type);
+					if ((entry.type == Wendale::ImageIO::TiffType::kShort || entry.type == kSignedShort) &&
 						entry.value.size() >= unit)
-						fields[entry.tag] = ImageIO::ReadU16(entry.value.data(), header.order);
-					else if ((entry.type == ImageIO::TiffType::kLong || entry.type == kSignedLong) &&
+						fields[entry.tag] = Wendale::ImageIO::ReadU16(entry.value.data(), header.order);
+					else if ((entry.type == Wendale::ImageIO::TiffType::kLong || entry.type == kSignedLong) &&
 							 entry.value.size() >= unit)
-						fields[entry.tag] = ImageIO::ReadU32(entry.value.data(), header.order);
+						fields[entry.tag] = Wendale::ImageIO::ReadU32(entry.value.data(), header.order);
 				}
 			}
-			catch (const ImageIO::TiffStructureError&)
+			catch (const Wendale::ImageIO::TiffStructureError&)
 			{
 				return 0;
 			}
@@ -107,15 +107,15 @@ namespace Fuzz
 
 	} // namespace
 
-	std::uint64_t DeclaredImageBytes(ImageIO::ImageFileFormat format, const MemoryFile& file)
+	std::uint64_t DeclaredImageBytes(Wendale::ImageIO::ImageFileFormat format, const MemoryFile& file)
 	{
 		switch (format)
 		{
-			case ImageIO::ImageFileFormat::Tiff:
+			case Wendale::ImageIO::ImageFileFormat::Tiff:
 				return DeclaredTiffBytes(file.Bytes());
-			case ImageIO::ImageFileFormat::Png:
+			case Wendale::ImageIO::ImageFileFormat::Png:
 				return DeclaredPngBytes(file.Bytes());
-			case ImageIO::ImageFileFormat::Jpeg:
+			case Wendale::ImageIO::ImageFileFormat::Jpeg:
 				return DeclaredJpegBytes(file.Bytes());
 		}
 		return 0;

@@ -8,7 +8,7 @@
 namespace Fuzz
 {
 
-	// The readers accept images of up to ImageIO::kMaximumImageBytes and allocate them as soon
+	// The readers accept images of up to Wendale::ImageIO::kMaximumImageBytes and allocate them as soon
 	// as the header is read, so a header of a few bytes can make them allocate gigabytes.
 	// Fuzzing such inputs finds nothing new and slows every run, so the targets skip inputs
 	// whose header declares more than this.
@@ -17,6 +17,6 @@ namespace Fuzz
 	// A generous bound of the bytes the reader of the format allocates for the image (and
 	// its strip or tile buffer) that the file's header declares; 0 when the header cannot be
 	// read (the reader is then left to refuse the file).
-	std::uint64_t DeclaredImageBytes(ImageIO::ImageFileFormat format, const MemoryFile& file);
+	std::uint64_t DeclaredImageBytes(Wendale::ImageIO::ImageFileFormat format, const MemoryFile& file);
 
 } // namespace Fuzz

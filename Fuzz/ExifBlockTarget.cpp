@@ -5,7 +5,7 @@
 #include "ExifBlock.h"
 #include "SameDirectory.h"
 
-using namespace ImageIO;
+using namespace Wendale::ImageIO;
 
 // The input as an EXIF block: parsed, validated and laid out again. (The image targets carry
 // the blocks of their files into TIFF files, the one format that rewrites them.)

@@ -14,77 +14,77 @@ namespace Fuzz
 	namespace
 	{
 
-		ImageIO::HostImage ReadAs(ImageIO::ImageFileFormat format, const std::string& path)
+		Wendale::ImageIO::HostImage ReadAs(Wendale::ImageIO::ImageFileFormat format, const std::string& path)
 		{
 			switch (format)
 			{
-				case ImageIO::ImageFileFormat::Tiff:
-					return ImageIO::ReadTiffImage(path);
-				case ImageIO::ImageFileFormat::Png:
-					return ImageIO::ReadPngImage(path);
-				case ImageIO::ImageFileFormat::Jpeg:
-					return ImageIO::ReadJpegImage(path);
+				case Wendale::ImageIO::ImageFileFormat::Tiff:
+					return Wendale::ImageIO::ReadTiffImage(path);
+				case Wendale::ImageIO::ImageFileFormat::Png:
+					return Wendale::ImageIO::ReadPngImage(path);
+				case Wendale::ImageIO::ImageFileFormat::Jpeg:
+					return Wendale::ImageIO::ReadJpegImage(path);
 			}
 			return {};
 		}
 
 		// The image's EXIF block read, or nothing when it has none; a block that does not parse
 		// is a finding.
-		ImageIO::ParsedExif ExifOf(const ImageIO::HostImage& image)
+		Wendale::ImageIO::ParsedExif ExifOf(const Wendale::ImageIO::HostImage& image)
 		{
 			if (image.Exif().empty())
 				return {};
 			try
 			{
-				return ImageIO::ParseExifBlock(image.Exif());
+				return Wendale::ImageIO::ParseExifBlock(image.Exif());
 			}
-			catch (const ImageIO::TiffStructureError&)
+			catch (const Wendale::ImageIO::TiffStructureError&)
 			{
 				Check(false, "an image's EXIF block parses");
 				throw;
 			}
 		}
 
-		const ImageIO::TiffDirectory* ExifDirectoryOf(const ImageIO::ParsedExif& exif)
+		const Wendale::ImageIO::TiffDirectory* ExifDirectoryOf(const Wendale::ImageIO::ParsedExif& exif)
 		{
-			const auto found = exif.ifd0.subDirectories.find(ImageIO::TiffTag::kExifIfd);
+			const auto found = exif.ifd0.subDirectories.find(Wendale::ImageIO::TiffTag::kExifIfd);
 			return found == exif.ifd0.subDirectories.end() ? nullptr : &found->second;
 		}
 
 	} // namespace
 
-	void RunImageInput(const std::uint8_t* data, std::size_t size, ImageIO::ImageFileFormat format)
+	void RunImageInput(const std::uint8_t* data, std::size_t size, Wendale::ImageIO::ImageFileFormat format)
 	{
 		const MemoryFile input(data, size);
 		if (DeclaredImageBytes(format, input) > kLargestFuzzedImageBytes)
 			return;
-		ImageIO::HostImage image;
+		Wendale::ImageIO::HostImage image;
 		try
 		{
 			image = ReadAs(format, input.Path());
 		}
-		catch (const ImageIO::ImageFileError&)
+		catch (const Wendale::ImageIO::ImageFileError&)
 		{
 			return;
 		}
 		Check(!image.IsEmpty(), "an accepted file gives pixels");
-		const ImageIO::ParsedExif exif = ExifOf(image);
+		const Wendale::ImageIO::ParsedExif exif = ExifOf(image);
 
 		// TIFF is lossless for every layout the host holds, and the one writer that rewrites
 		// the EXIF block rather than copying it.
 		const MemoryFile output;
-		ImageIO::WriteImageFileAs(image, ImageIO::ImageFileFormat::Tiff, output.Path());
-		const ImageIO::HostImage again = ImageIO::ReadTiffImage(output.Path());
+		Wendale::ImageIO::WriteImageFileAs(image, Wendale::ImageIO::ImageFileFormat::Tiff, output.Path());
+		const Wendale::ImageIO::HostImage again = Wendale::ImageIO::ReadTiffImage(output.Path());
 		Check(again.Width() == image.Width() && again.Height() == image.Height() &&
 				  again.Channels() == image.Channels() && again.BitDepth() == image.BitDepth(),
 			  "a written image reads back with its size and layout");
 		Check(std::equal(image.Bytes(), image.Bytes() + image.RowBytes() * image.Height(), again.Bytes()),
 			  "a written image reads back with its pixels");
-		const ImageIO::TiffDirectory* exifDirectory = ExifDirectoryOf(exif);
+		const Wendale::ImageIO::TiffDirectory* exifDirectory = ExifDirectoryOf(exif);
 		if (exifDirectory != nullptr)
 		{
-			const ImageIO::ParsedExif keptExif = ExifOf(again);
-			const ImageIO::TiffDirectory* kept = ExifDirectoryOf(keptExif);
+			const Wendale::ImageIO::ParsedExif keptExif = ExifOf(again);
+			const Wendale::ImageIO::TiffDirectory* kept = ExifDirectoryOf(keptExif);
 			Check(kept != nullptr && SameDirectory(*kept, *exifDirectory), "a TIFF file keeps the Exif directory");
 		}
 	}

@@ -3,6 +3,6 @@
 // Reads the input as a JPEG file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-	Fuzz::RunImageInput(data, size, ImageIO::ImageFileFormat::Jpeg);
+	Fuzz::RunImageInput(data, size, Wendale::ImageIO::ImageFileFormat::Jpeg);
 	return 0;
 }

@@ -14,7 +14,7 @@
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 
-using namespace ImageIO;
+using namespace Wendale::ImageIO;
 
 namespace
 {
@@ -114,7 +114,7 @@ namespace
 
 	void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 	{
-		ImageIOTest::WriteBytes(path.string(), bytes);
+		Wendale::ImageIOTests::WriteBytes(path.string(), bytes);
 	}
 
 } // namespace
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
 	for (const char* target : {"tiff", "png", "jpeg", "exif"})
 		std::filesystem::create_directories(folder / target);
 
-	const std::vector<std::uint8_t> icc = ImageIOTest::MinimalIccProfile("RGB ");
+	const std::vector<std::uint8_t> icc = Wendale::ImageIOTests::MinimalIccProfile("RGB ");
 	for (const ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian})
 	{
 		const std::string suffix = order == ByteOrder::LittleEndian ? "-ii" : "-mm";
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
 		for (const Kind kind : {Kind{"grey8", 1, 8}, Kind{"greyalpha8", 2, 8}, Kind{"rgb8", 3, 8},
 								Kind{"rgba16", 4, 16}, Kind{"grey16", 1, 16}})
 		{
-			HostImage image = ImageIOTest::PatternImage(7, 5, kind.channels, kind.bitDepth);
+			HostImage image = Wendale::ImageIOTests::PatternImage(7, 5, kind.channels, kind.bitDepth);
 			image.SetExif(exif);
 			if (kind.channels >= 3)
 				image.SetIccProfile(icc);
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
 	}
 
 	// Layouts the host's writer does not make but other programs do.
-	const ImageIOTest::TiffLayout layouts[] = {
+	const Wendale::ImageIOTests::TiffLayout layouts[] = {
 		{"lzw", "wl", COMPRESSION_LZW, PLANARCONFIG_CONTIG, false},
 		{"deflate", "wb", COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_CONTIG, false},
 		{"packbits", "wl", COMPRESSION_PACKBITS, PLANARCONFIG_CONTIG, false},
@@ -172,8 +172,9 @@ int main(int argc, char** argv)
 		{"tiles", "wl", COMPRESSION_LZW, PLANARCONFIG_CONTIG, true},
 	};
 	for (const auto& layout : layouts)
-		ImageIOTest::WriteTiffWithLibtiff((folder / "tiff" / (std::string("layout-") + layout.name + ".tif")).string(),
-										  ImageIOTest::PatternImage(20, 18, 3, 8), layout);
+		Wendale::ImageIOTests::WriteTiffWithLibtiff(
+			(folder / "tiff" / (std::string("layout-") + layout.name + ".tif")).string(),
+			Wendale::ImageIOTests::PatternImage(20, 18, 3, 8), layout);
 	WriteSmallPng(folder / "png" / "palette-trns.png", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE);
 	WriteSmallPng(folder / "png" / "grey4-interlaced.png", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_ADAM7);
 	return 0;

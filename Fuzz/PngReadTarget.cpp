@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
 	std::vector<std::uint8_t> bytes(data, data + size);
 	if (MakeChunkChecksumsRight(bytes))
-		Fuzz::RunImageInput(bytes.data(), bytes.size(), ImageIO::ImageFileFormat::Png);
+		Fuzz::RunImageInput(bytes.data(), bytes.size(), Wendale::ImageIO::ImageFileFormat::Png);
 	return 0;
 }

@@ -1,6 +1,6 @@
 #include "SameDirectory.h"
 
-using namespace ImageIO;
+using namespace Wendale::ImageIO;
 
 namespace Fuzz
 {

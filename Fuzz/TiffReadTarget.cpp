@@ -3,6 +3,6 @@
 // Reads the input as a TIFF file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-	Fuzz::RunImageInput(data, size, ImageIO::ImageFileFormat::Tiff);
+	Fuzz::RunImageInput(data, size, Wendale::ImageIO::ImageFileFormat::Tiff);
 	return 0;
 }

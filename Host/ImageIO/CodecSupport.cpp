@@ -7,7 +7,7 @@
 #include "ImageFileError.h"
 #include "SampleScaling.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth)
@@ -67,4 +67,4 @@ namespace ImageIO
 			throw ImageFileError(path, "no image to write");
 	}
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

@@ -7,7 +7,7 @@
 
 #include "HostImage.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	// Allocates the image a reader fills, turning a size the host cannot hold into a clear error.
@@ -37,4 +37,4 @@ namespace ImageIO
 	// Throws ImageFileError for an image the writers cannot write (no pixels).
 	void RequireImageToWrite(const HostImage& image, const std::string& path);
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

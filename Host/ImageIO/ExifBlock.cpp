@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 	namespace
 	{
@@ -121,4 +121,4 @@ namespace ImageIO
 		return end == std::string::npos ? text : text.substr(0, end);
 	}
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

@@ -6,7 +6,7 @@
 
 #include "TiffStructure.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	// The EXIF block as the filters read it: a TIFF header ("II" or "MM"), IFD0 and, through
@@ -39,4 +39,4 @@ namespace ImageIO
 	// The text of an ASCII entry up to its first NUL (or its end when it has none).
 	std::string AsciiValue(const TiffEntry& entry);
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	HostImage::HostImage(int width, int height, int channels, int bitDepth)
@@ -50,4 +50,4 @@ namespace ImageIO
 		return storage_.data();
 	}
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

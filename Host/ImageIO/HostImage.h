@@ -6,7 +6,7 @@
 
 #include "LargeBlockAllocator.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	// An image as the host holds it: interleaved samples, rows packed without padding.
@@ -58,7 +58,7 @@ namespace ImageIO
 		int channels_ = 0;
 		int bitDepth_ = 8;
 		// 16-bit words so that 16-bit samples are aligned.
-		std::vector<std::uint16_t, WendaleHost::LargeBlockAllocator<std::uint16_t>> storage_;
+		std::vector<std::uint16_t, Wendale::HostStandin::LargeBlockAllocator<std::uint16_t>> storage_;
 		std::vector<std::uint8_t> exif_;
 		std::vector<std::uint8_t> icc_;
 	};
@@ -67,4 +67,4 @@ namespace ImageIO
 	// make the host try to allocate an absurd amount of memory).
 	constexpr std::uint64_t kMaximumImageBytes = std::uint64_t{1} << 31;
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

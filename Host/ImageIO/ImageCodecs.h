@@ -4,7 +4,7 @@
 
 #include "HostImage.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	// One reader and one writer per file format. Readers throw ImageFileError naming the
@@ -21,4 +21,4 @@ namespace ImageIO
 	HostImage ReadJpegImage(const std::string& path);
 	void WriteJpegImage(const HostImage& image, const std::string& path, int quality);
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

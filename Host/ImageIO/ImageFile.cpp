@@ -9,7 +9,7 @@
 #include "ImageCodecs.h"
 #include "PendingOutputFile.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 	namespace
 	{
@@ -110,4 +110,4 @@ namespace ImageIO
 		output.Commit();
 	}
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

@@ -5,7 +5,7 @@
 #include "HostImage.h"
 #include "ImageFileError.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	enum class ImageFileFormat { Tiff, Png, Jpeg };
@@ -41,4 +41,4 @@ namespace ImageIO
 	void WriteImageFileAs(const HostImage& image, ImageFileFormat format, const std::string& path,
 						  const ImageWriteOptions& options = {});
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

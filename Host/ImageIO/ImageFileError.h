@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	// The one error of the image-file layer: a single line naming the file and the problem,
@@ -35,4 +35,4 @@ namespace ImageIO
 		std::string problem_;
 	};
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

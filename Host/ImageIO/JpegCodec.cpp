@@ -13,7 +13,7 @@
 #include "ImageFileError.h"
 #include "SampleScaling.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 	namespace
 	{
@@ -242,4 +242,4 @@ namespace ImageIO
 		file.Close();
 	}
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

@@ -11,7 +11,7 @@
 
 #include "ImageFileError.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 	namespace
 	{
@@ -97,4 +97,4 @@ namespace ImageIO
 		open_ = false;
 	}
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	// An output that is committed only on success. The constructor makes a new, empty
@@ -33,4 +33,4 @@ namespace ImageIO
 		bool open_ = false;
 	};
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

@@ -9,7 +9,7 @@
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 	namespace
 	{
@@ -197,4 +197,4 @@ namespace ImageIO
 		file.Close();
 	}
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

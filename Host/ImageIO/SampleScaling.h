@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	// 16-bit files hold 0..65535; the host holds 0..32768. Both directions round so that
@@ -24,4 +24,4 @@ namespace ImageIO
 		return static_cast<std::uint8_t>((hostValue * 255u + 16384u) / 32768u);
 	}
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

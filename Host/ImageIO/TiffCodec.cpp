@@ -12,7 +12,7 @@
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 	namespace
 	{
@@ -356,4 +356,4 @@ namespace ImageIO
 		}
 	}
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

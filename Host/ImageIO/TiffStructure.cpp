@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 	namespace
 	{
@@ -322,4 +322,4 @@ namespace ImageIO
 		return block;
 	}
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

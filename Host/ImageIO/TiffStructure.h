@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace ImageIO
+namespace Wendale::ImageIO
 {
 
 	// Bounded reading and writing of TIFF directory structures: the EXIF block (a small
@@ -131,4 +131,4 @@ namespace ImageIO
 	void WriteU16(std::uint8_t* bytes, std::uint16_t value, ByteOrder order);
 	void WriteU32(std::uint8_t* bytes, std::uint32_t value, ByteOrder order);
 
-} // namespace ImageIO
+} // namespace Wendale::ImageIO

@@ -2,7 +2,7 @@
 
 #include "ProgramError.h"
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	namespace
@@ -187,4 +187,4 @@ by Ctrl-C.
 )";
 	}
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram

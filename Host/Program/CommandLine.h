@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	struct CommandLine
@@ -37,6 +37,6 @@ namespace FilterHost
 	// The text of --help; the build's plug-in folder is named in it.
 	std::string HelpText(std::string const& buildPluginsFolder);
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram
 
 #endif

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
-	using ImageIO::HostImage;
-	using WendaleHost::Document;
+	using Wendale::HostStandin::Document;
+	using Wendale::ImageIO::HostImage;
 
 	int16_t ModeOfImage(HostImage const& image)
 	{
@@ -77,7 +77,7 @@ namespace FilterHost
 
 	std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height)
 	{
-		HostImage const mask = ImageIO::ReadImageFile(path);
+		HostImage const mask = Wendale::ImageIO::ReadImageFile(path);
 		if (mask.Channels() != 1)
 			throw ProgramError(path + ": a selection must be a greyscale image without alpha");
 		if (mask.Width() != width || mask.Height() != height)
@@ -93,9 +93,9 @@ namespace FilterHost
 		{
 			std::uint16_t const* samples = mask.Samples16();
 			for (std::size_t i = 0; i < selection.size(); ++i)
-				selection[i] = ImageIO::Host16To8(samples[i]);
+				selection[i] = Wendale::ImageIO::Host16To8(samples[i]);
 		}
 		return selection;
 	}
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram

@@ -10,22 +10,23 @@
 
 #include <string>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	// The plug-in API's mode of an image's colour channels and depth.
-	int16_t ModeOfImage(ImageIO::HostImage const& image);
+	int16_t ModeOfImage(Wendale::ImageIO::HostImage const& image);
 	// "8-bit greyscale", "16-bit RGB", ... for messages and the filter list.
 	std::string ModeName(int16_t mode);
 
-	WendaleHost::Document DocumentFromImage(ImageIO::HostImage const& image);
+	Wendale::HostStandin::Document DocumentFromImage(Wendale::ImageIO::HostImage const& image);
 	// The document's pixels with the EXIF block and ICC profile of `original`.
-	ImageIO::HostImage ImageFromDocument(WendaleHost::Document const& document, ImageIO::HostImage const& original);
+	Wendale::ImageIO::HostImage ImageFromDocument(Wendale::HostStandin::Document const& document,
+												  Wendale::ImageIO::HostImage const& original);
 
 	// Reads a selection for a document of the given size from a greyscale image without
 	// alpha (16-bit values are scaled to 0..255). ProgramError naming the file otherwise.
 	std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height);
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram
 
 #endif

@@ -13,14 +13,14 @@
 #include <iomanip>
 #include <sstream>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	namespace
 	{
 
-		using WendaleHost::Descriptor;
-		using WendaleHost::PluginBundle;
+		using Wendale::HostStandin::Descriptor;
+		using Wendale::HostStandin::PluginBundle;
 
 		std::string const programName = "filterhost";
 
@@ -68,14 +68,14 @@ namespace FilterHost
 				context.out << "No filters are installed.\n";
 			for (InstalledFilter const& filter : catalogue.Filters())
 			{
-				WendaleHost::PluginProperties const& properties = filter.properties;
+				Wendale::HostStandin::PluginProperties const& properties = filter.properties;
 				context.out << properties.productName << "  (" << filter.bundlePath << ")\n  modes:";
 				for (std::size_t i = 0; i < properties.imageModes.size(); ++i)
 					context.out << (i ? ", " : " ") << ModeName(properties.imageModes[i]);
 				context.out << '\n';
 				if (properties.parameters.empty())
 					context.out << "  no parameters\n";
-				for (WendaleHost::ScriptingParameter const& parameter : properties.parameters)
+				for (Wendale::HostStandin::ScriptingParameter const& parameter : properties.parameters)
 				{
 					context.out << "  " << parameter.key << "  " << std::left << std::setw(8)
 								<< Descriptor::TypeName(parameter.type) << " default " << std::setw(10)
@@ -91,8 +91,8 @@ namespace FilterHost
 			InstalledFilter const& installed = catalogue.Find(line.filter);
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
 			context.out << installed.properties.productName << "  (" << installed.bundlePath << ")\n" << std::flush;
-			WendaleHost::Document document(1, 1, kWPModeRGB);
-			WendaleHost::HostStandin host(document);
+			Wendale::HostStandin::Document document(1, 1, kWPModeRGB);
+			Wendale::HostStandin::HostStandin host(document);
 			// The person asked for the about box: it is a window where a display exists.
 			Windowing::QtBackend::Scope const windows;
 			short const result = host.Call(*filter, kWPSelectorAbout);
@@ -187,4 +187,4 @@ namespace FilterHost
 		return kExitFailure;
 	}
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	struct ProgramContext
@@ -32,6 +32,6 @@ namespace FilterHost
 	// The arguments after the program's name; answers the exit status.
 	int RunProgram(std::vector<std::string> const& arguments, ProgramContext const& context);
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram
 
 #endif

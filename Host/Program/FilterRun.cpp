@@ -13,16 +13,16 @@
 #include <chrono>
 #include <memory>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	namespace
 	{
 
-		using ImageIO::HostImage;
-		using WendaleHost::Descriptor;
-		using WendaleHost::Document;
-		using WendaleHost::HostStandin;
+		using Wendale::HostStandin::Descriptor;
+		using Wendale::HostStandin::Document;
+		using Wendale::HostStandin::HostStandin;
+		using Wendale::ImageIO::HostImage;
 
 		class Stopwatch
 		{
@@ -86,10 +86,10 @@ namespace FilterHost
 			std::optional<Descriptor> written;
 		};
 
-		RunOutcome RunInStandin(WendaleHost::PluginBundle const& filter, Document& document, FilterJob const& job,
-								InterruptToAbort& interrupt)
+		RunOutcome RunInStandin(Wendale::HostStandin::PluginBundle const& filter, Document& document,
+								FilterJob const& job, InterruptToAbort& interrupt)
 		{
-			WendaleHost::HostOptions options;
+			Wendale::HostStandin::HostOptions options;
 			options.bigDocument = true;
 			options.descriptorBlock = true;
 			options.playInfo = kWPPlayWithoutDialog;
@@ -111,20 +111,21 @@ namespace FilterHost
 		void WriteOutputs(Document const& document, HostImage const& metadata, FilterJob const& job,
 						  std::optional<Descriptor> const& action, InterruptToAbort const& interrupt)
 		{
-			ImageIO::ImageFileFormat const format = ImageIO::OutputFormatFor(job.outputPath);
-			ImageIO::PendingOutputFile output(job.outputPath);
+			Wendale::ImageIO::ImageFileFormat const format = Wendale::ImageIO::OutputFormatFor(job.outputPath);
+			Wendale::ImageIO::PendingOutputFile output(job.outputPath);
 			try
 			{
-				ImageIO::WriteImageFileAs(ImageFromDocument(document, metadata), format, output.TemporaryPath());
+				Wendale::ImageIO::WriteImageFileAs(ImageFromDocument(document, metadata), format,
+												   output.TemporaryPath());
 			}
-			catch (ImageIO::ImageFileError const& error)
+			catch (Wendale::ImageIO::ImageFileError const& error)
 			{
-				throw ImageIO::ImageFileError(job.outputPath, error.Problem());
+				throw Wendale::ImageIO::ImageFileError(job.outputPath, error.Problem());
 			}
-			std::unique_ptr<ImageIO::PendingOutputFile> record;
+			std::unique_ptr<Wendale::ImageIO::PendingOutputFile> record;
 			if (job.recordPath)
 			{
-				record = std::make_unique<ImageIO::PendingOutputFile>(*job.recordPath);
+				record = std::make_unique<Wendale::ImageIO::PendingOutputFile>(*job.recordPath);
 				try
 				{
 					action->SaveToFile(record->TemporaryPath());
@@ -143,10 +144,10 @@ namespace FilterHost
 
 	} // namespace
 
-	FilterJobTimes RunFilterJob(WendaleHost::PluginBundle const& filter, FilterJob const& job)
+	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job)
 	{
-		WendaleHost::PluginProperties const& properties = filter.Properties();
-		ImageIO::OutputFormatFor(job.outputPath);
+		Wendale::HostStandin::PluginProperties const& properties = filter.Properties();
+		Wendale::ImageIO::OutputFormatFor(job.outputPath);
 		CheckOutputPath(job.outputPath, job.inputPath);
 		if (job.recordPath)
 			CheckOutputPath(*job.recordPath, job.inputPath);
@@ -156,7 +157,7 @@ namespace FilterHost
 		std::optional<Document> document;
 		HostImage metadata; // the input's EXIF and ICC, without its pixels
 		{
-			HostImage const image = ImageIO::ReadImageFile(job.inputPath);
+			HostImage const image = Wendale::ImageIO::ReadImageFile(job.inputPath);
 			int16_t const mode = ModeOfImage(image);
 			if (!properties.AcceptsMode(mode))
 				throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" does not take " +
@@ -187,4 +188,4 @@ namespace FilterHost
 		return times;
 	}
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram

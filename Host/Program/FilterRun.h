@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	struct FilterJob
@@ -25,7 +25,7 @@ namespace FilterHost
 		std::optional<std::string> recordPath; // where the run's action file goes
 		// The descriptor handed to the filter with play information "no dialog"; without
 		// one the filter runs from its stored settings or its defaults.
-		std::optional<WendaleHost::Descriptor> parameters;
+		std::optional<Wendale::HostStandin::Descriptor> parameters;
 		std::function<void(int32_t done, int32_t total)> progress; // the filter's reports
 		std::function<void(std::string const&)> warn; // protocol problems seen
 	};
@@ -37,11 +37,11 @@ namespace FilterHost
 		double write = 0; // seconds writing the outputs
 	};
 
-	// Throws ProgramError (or ImageIO::ImageFileError) naming the file at fault: an image
+	// Throws ProgramError (or Wendale::ImageIO::ImageFileError) naming the file at fault: an image
 	// that cannot be read or written, a mode the filter does not take, a bad selection, a
 	// failed run (kExitFailure) or one stopped by Ctrl-C (kExitInterrupted).
-	FilterJobTimes RunFilterJob(WendaleHost::PluginBundle const& filter, FilterJob const& job);
+	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job);
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram
 
 #endif

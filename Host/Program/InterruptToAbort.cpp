@@ -4,23 +4,23 @@
 #include <csignal>
 #include <stdexcept>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	namespace
 	{
 
-		std::atomic<WendaleHost::HostStandin*> target{nullptr};
+		std::atomic<Wendale::HostStandin::HostStandin*> target{nullptr};
 		std::atomic<bool> installed{false};
 		volatile std::sig_atomic_t interrupted = 0;
 
-		static_assert(std::atomic<WendaleHost::HostStandin*>::is_always_lock_free,
+		static_assert(std::atomic<Wendale::HostStandin::HostStandin*>::is_always_lock_free,
 					  "the signal handler reads the stand-in's address");
 
 		extern "C" void AskToAbort(int)
 		{
 			interrupted = 1;
-			if (WendaleHost::HostStandin* host = target.load())
+			if (Wendale::HostStandin::HostStandin* host = target.load())
 				host->RequestAbort();
 		}
 
@@ -49,7 +49,7 @@ namespace FilterHost
 		installed.store(false);
 	}
 
-	void InterruptToAbort::AbortThrough(WendaleHost::HostStandin* host)
+	void InterruptToAbort::AbortThrough(Wendale::HostStandin::HostStandin* host)
 	{
 		target.store(host);
 		if (host && interrupted)
@@ -61,4 +61,4 @@ namespace FilterHost
 		return interrupted != 0;
 	}
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram

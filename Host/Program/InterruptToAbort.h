@@ -10,7 +10,7 @@
 
 #include <signal.h>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	class InterruptToAbort
@@ -19,7 +19,7 @@ namespace FilterHost
 		InterruptToAbort();
 		// The stand-in whose user abort a signal sets (null: none); one that comes while
 		// none is named is still noted.
-		void AbortThrough(WendaleHost::HostStandin* host);
+		void AbortThrough(Wendale::HostStandin::HostStandin* host);
 		~InterruptToAbort(); // restores the handlers that were there
 		InterruptToAbort(InterruptToAbort const&) = delete;
 		InterruptToAbort& operator=(InterruptToAbort const&) = delete;
@@ -36,6 +36,6 @@ namespace FilterHost
 		};
 	};
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram
 
 #endif

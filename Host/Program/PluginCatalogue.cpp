@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	namespace
@@ -87,7 +87,7 @@ namespace FilterHost
 				filter.bundleName = bundle.stem().string();
 				try
 				{
-					filter.properties = WendaleHost::PluginProperties::LoadFromFile(
+					filter.properties = Wendale::HostStandin::PluginProperties::LoadFromFile(
 						filter.bundlePath + "/Contents/Resources/PluginProperties.xml");
 				}
 				catch (std::exception const& error)
@@ -110,4 +110,4 @@ namespace FilterHost
 		throw ProgramError(name + ": no such filter is installed (see 'filterhost list')", kExitUsage);
 	}
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram

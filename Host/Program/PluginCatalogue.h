@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	// Reads an environment variable: null when it is not set.
@@ -27,7 +27,7 @@ namespace FilterHost
 	{
 		std::string bundlePath; // .../Name.plugin
 		std::string bundleName; // Name
-		WendaleHost::PluginProperties properties;
+		Wendale::HostStandin::PluginProperties properties;
 	};
 
 	class PluginCatalogue
@@ -48,6 +48,6 @@ namespace FilterHost
 		std::vector<InstalledFilter> filters;
 	};
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram
 
 #endif

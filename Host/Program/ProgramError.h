@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	enum ExitStatus : int {
@@ -29,6 +29,6 @@ namespace FilterHost
 		ExitStatus status;
 	};
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram
 
 #endif

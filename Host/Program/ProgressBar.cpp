@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	namespace
@@ -46,4 +46,4 @@ namespace FilterHost
 		shownPercent = -1;
 	}
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram

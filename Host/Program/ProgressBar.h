@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	class ProgressBar
@@ -31,6 +31,6 @@ namespace FilterHost
 		std::size_t shownWidth = 0;
 	};
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram
 
 #endif

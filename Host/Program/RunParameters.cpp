@@ -4,15 +4,15 @@
 
 #include <stdexcept>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	namespace
 	{
 
-		using WendaleHost::Descriptor;
-		using WendaleHost::PluginProperties;
-		using WendaleHost::ScriptingParameter;
+		using Wendale::HostStandin::Descriptor;
+		using Wendale::HostStandin::PluginProperties;
+		using Wendale::HostStandin::ScriptingParameter;
 
 		std::size_t const longestString = 255;
 
@@ -56,7 +56,7 @@ namespace FilterHost
 			}
 			if (auto const* string = std::get_if<std::string>(&value); string && string->size() > longestString)
 				throw ProgramError(assignment + ": a string value holds at most 255 bytes", kExitUsage);
-			descriptor.Set(WendaleHost::MakeKey(key), std::move(value));
+			descriptor.Set(Wendale::HostStandin::MakeKey(key), std::move(value));
 		}
 
 		// The action file's values; its keys of the filter must have the filter's types (keys
@@ -74,7 +74,7 @@ namespace FilterHost
 			}
 			for (Descriptor::Item const& item : action.Items())
 			{
-				ScriptingParameter const* parameter = properties.FindParameter(WendaleHost::KeyText(item.key));
+				ScriptingParameter const* parameter = properties.FindParameter(Wendale::HostStandin::KeyText(item.key));
 				if (parameter && Descriptor::TypeOf(item.value) != parameter->type)
 					throw ProgramError(path + ": " + parameter->key + " is of type " +
 									   Descriptor::TypeName(Descriptor::TypeOf(item.value)) + ", \"" +
@@ -101,4 +101,4 @@ namespace FilterHost
 		return parameters;
 	}
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace FilterHost
+namespace Wendale::HostProgram
 {
 
 	struct ParameterSources
@@ -27,9 +27,9 @@ namespace FilterHost
 	// argument or file: an unknown key, a value that does not parse as the key's type, a
 	// string longer than a descriptor holds (255 bytes), an unreadable action file or one
 	// holding a key of the filter with a value of another type.
-	std::optional<WendaleHost::Descriptor> BuildRunParameters(WendaleHost::PluginProperties const& properties,
-															  ParameterSources const& sources);
+	std::optional<Wendale::HostStandin::Descriptor>
+	BuildRunParameters(Wendale::HostStandin::PluginProperties const& properties, ParameterSources const& sources);
 
-} // namespace FilterHost
+} // namespace Wendale::HostProgram
 
 #endif

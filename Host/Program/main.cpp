@@ -8,10 +8,10 @@
 
 int main(int argc, char** argv)
 {
-	FilterHost::ProgramContext context(std::cout, std::cerr);
+	Wendale::HostProgram::ProgramContext context(std::cout, std::cerr);
 	context.errIsTerminal = ::isatty(STDERR_FILENO) != 0;
 	context.environment = [](char const* name) -> char const* { return std::getenv(name); };
 	context.buildPluginsFolder = FILTERHOST_BUILD_PLUGINS_DIR;
 	context.version = FILTERHOST_VERSION;
-	return FilterHost::RunProgram(std::vector<std::string>(argv + 1, argv + argc), context);
+	return Wendale::HostProgram::RunProgram(std::vector<std::string>(argv + 1, argv + argc), context);
 }

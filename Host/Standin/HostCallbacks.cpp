@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	namespace
@@ -325,4 +325,4 @@ namespace WendaleHost
 		record.basicSuite = &inner.basicSuite;
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

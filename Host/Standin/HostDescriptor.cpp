@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	WPDescriptorKey MakeKey(std::string const& text)
@@ -265,4 +265,4 @@ namespace WendaleHost
 		return true;
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	// "keS0" <-> WP_FOURCC('k','e','S','0'). MakeKey throws std::invalid_argument unless
@@ -68,6 +68,6 @@ namespace WendaleHost
 		std::vector<Item> items;
 	};
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

@@ -9,19 +9,19 @@
 // The tokens are the host's own objects, opaque to the plug-in.
 struct WPWriteDescriptor
 {
-	WendaleHost::Descriptor descriptor;
+	Wendale::HostStandin::Descriptor descriptor;
 };
 
 struct WPReadDescriptor
 {
-	WendaleHost::Descriptor descriptor;
+	Wendale::HostStandin::Descriptor descriptor;
 	std::vector<WPDescriptorKey> wanted; // empty: every key
 	std::size_t next = 0; // index of the value after the current one
 	bool hasCurrent = false;
 	WPStatus firstError = kWPNoError;
 };
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	namespace
@@ -255,4 +255,4 @@ namespace WendaleHost
 		inner.readTokens.clear();
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

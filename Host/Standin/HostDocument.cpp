@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	namespace
@@ -126,4 +126,4 @@ namespace WendaleHost
 			   extraChannels == other.extraChannels && samples == other.samples;
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	// Pixels are interleaved, every plane of a pixel together: the mode's colour channels
@@ -69,6 +69,6 @@ namespace WendaleHost
 		std::optional<std::vector<uint8_t>> exif;
 	};
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

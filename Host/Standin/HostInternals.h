@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	struct HostStandin::Internals
@@ -85,6 +85,6 @@ namespace WendaleHost
 	// Releases descriptor tokens the plug-in left open.
 	void ForgetDescriptorTokens(HostStandin::Internals& inner);
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

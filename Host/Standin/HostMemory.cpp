@@ -5,7 +5,7 @@
 #include <new>
 #include <thread>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	struct HostMemory::Block
@@ -245,4 +245,4 @@ namespace WendaleHost
 		return static_cast<int>(handles.size());
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	class HostMemory
@@ -66,6 +66,6 @@ namespace WendaleHost
 		WPStatus refusalStatus = kWPOutOfMemory;
 	};
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	namespace
@@ -359,4 +359,4 @@ namespace WendaleHost
 		return inner->problems;
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	struct HostOptions
@@ -175,6 +175,6 @@ namespace WendaleHost
 		std::unique_ptr<Internals> inner;
 	};
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	namespace
@@ -345,4 +345,4 @@ namespace WendaleHost
 		}
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

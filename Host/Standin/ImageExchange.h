@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	class ImageExchange
@@ -72,6 +72,6 @@ namespace WendaleHost
 		uint64_t lastCommittedGeneration = 0;
 	};
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

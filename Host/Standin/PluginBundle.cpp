@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	namespace
@@ -78,4 +78,4 @@ namespace WendaleHost
 		return bundlePath.empty() ? std::string() : bundlePath + "/Contents/Linux/" + BundleName(bundlePath);
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	class PluginBundle
@@ -46,6 +46,6 @@ namespace WendaleHost
 		PluginProperties properties;
 	};
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

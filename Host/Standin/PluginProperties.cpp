@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	Descriptor::Value ScriptingParameter::ParseValue(std::string const& text) const
@@ -141,4 +141,4 @@ namespace WendaleHost
 		return Parse(text.str());
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	struct ScriptingParameter
@@ -56,6 +56,6 @@ namespace WendaleHost
 		static PluginProperties LoadFromFile(std::string const& path);
 	};
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	template <class T>
@@ -64,6 +64,6 @@ namespace WendaleHost
 		}
 	};
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

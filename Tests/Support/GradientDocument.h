@@ -2,7 +2,7 @@
 
 #include "HostDocument.h"
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	// A document whose samples differ across the image, every plane included, and
@@ -18,4 +18,4 @@ namespace WendaleHost
 		return document;
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -12,7 +12,7 @@
 
 #include "SampleScaling.h"
 
-namespace ImageIOTest
+namespace Wendale::ImageIOTests
 {
 
 	TemporaryFolder::TemporaryFolder()
@@ -38,9 +38,9 @@ namespace ImageIOTest
 		return names;
 	}
 
-	ImageIO::HostImage PatternImage(int width, int height, int channels, int bitDepth)
+	Wendale::ImageIO::HostImage PatternImage(int width, int height, int channels, int bitDepth)
 	{
-		ImageIO::HostImage image(width, height, channels, bitDepth);
+		Wendale::ImageIO::HostImage image(width, height, channels, bitDepth);
 		const unsigned full = bitDepth == 16 ? 32768u : 255u;
 		std::uint32_t state = 12345u + static_cast<std::uint32_t>(channels * 17 + bitDepth);
 		for (std::size_t i = 0; i < image.SampleCount(); ++i)
@@ -59,7 +59,7 @@ namespace ImageIOTest
 		return image;
 	}
 
-	bool SamePixels(const ImageIO::HostImage& a, const ImageIO::HostImage& b)
+	bool SamePixels(const Wendale::ImageIO::HostImage& a, const Wendale::ImageIO::HostImage& b)
 	{
 		if (a.Width() != b.Width() || a.Height() != b.Height() || a.Channels() != b.Channels() ||
 			a.BitDepth() != b.BitDepth())
@@ -67,7 +67,7 @@ namespace ImageIOTest
 		return std::equal(a.Bytes(), a.Bytes() + a.RowBytes() * a.Height(), b.Bytes());
 	}
 
-	double MeanAbsoluteDifference(const ImageIO::HostImage& a, const ImageIO::HostImage& b)
+	double MeanAbsoluteDifference(const Wendale::ImageIO::HostImage& a, const Wendale::ImageIO::HostImage& b)
 	{
 		double sum = 0;
 		for (std::size_t i = 0; i < a.SampleCount(); ++i)
@@ -75,7 +75,7 @@ namespace ImageIOTest
 		return sum / double(a.SampleCount());
 	}
 
-	std::vector<std::uint8_t> CameraExifBlock(ImageIO::ByteOrder order)
+	std::vector<std::uint8_t> CameraExifBlock(Wendale::ImageIO::ByteOrder order)
 	{
 		Exiv2::ExifData exif;
 		exif["Exif.Image.Make"] = "Testmaker";
@@ -86,8 +86,8 @@ namespace ImageIOTest
 		exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
 		exif["Exif.Photo.UserComment"] = "charset=Ascii a comment long enough to sit outside its entry";
 		Exiv2::Blob blob;
-		Exiv2::ExifParser::encode(blob, order == ImageIO::ByteOrder::BigEndian ? Exiv2::bigEndian : Exiv2::littleEndian,
-								  exif);
+		Exiv2::ExifParser::encode(
+			blob, order == Wendale::ImageIO::ByteOrder::BigEndian ? Exiv2::bigEndian : Exiv2::littleEndian, exif);
 		return blob;
 	}
 
@@ -175,7 +175,8 @@ namespace ImageIOTest
 		return profile;
 	}
 
-	void WriteTiffWithLibtiff(const std::string& path, const ImageIO::HostImage& image, const TiffLayout& layout)
+	void WriteTiffWithLibtiff(const std::string& path, const Wendale::ImageIO::HostImage& image,
+							  const TiffLayout& layout)
 	{
 		TIFF* tiff = TIFFOpen(path.c_str(), layout.mode);
 		if (tiff == nullptr)
@@ -201,7 +202,7 @@ namespace ImageIOTest
 		{
 			auto* samples = reinterpret_cast<std::uint16_t*>(file.data());
 			for (std::size_t i = 0; i < image.SampleCount(); ++i)
-				samples[i] = ImageIO::HostToFile16(samples[i]);
+				samples[i] = Wendale::ImageIO::HostToFile16(samples[i]);
 		}
 		const auto sampleAt = [&](int x, int y, int c) {
 			return file.data() + ((std::size_t(y) * image.Width() + x) * channels + c) * bytes;
@@ -255,4 +256,4 @@ namespace ImageIOTest
 		out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 	}
 
-} // namespace ImageIOTest
+} // namespace Wendale::ImageIOTests

@@ -9,7 +9,7 @@
 #include "HostImage.h"
 #include "TiffStructure.h"
 
-namespace ImageIOTest
+namespace Wendale::ImageIOTests
 {
 
 	// A folder of its own for each test, removed with everything in it afterwards.
@@ -26,14 +26,14 @@ namespace ImageIOTest
 	};
 
 	// A deterministic image covering the whole sample range, 0 and full scale included.
-	ImageIO::HostImage PatternImage(int width, int height, int channels, int bitDepth);
+	Wendale::ImageIO::HostImage PatternImage(int width, int height, int channels, int bitDepth);
 
-	bool SamePixels(const ImageIO::HostImage& a, const ImageIO::HostImage& b);
-	double MeanAbsoluteDifference(const ImageIO::HostImage& a, const ImageIO::HostImage& b);
+	bool SamePixels(const Wendale::ImageIO::HostImage& a, const Wendale::ImageIO::HostImage& b);
+	double MeanAbsoluteDifference(const Wendale::ImageIO::HostImage& a, const Wendale::ImageIO::HostImage& b);
 
 	// An EXIF block made by exiv2: Make, Model, FNumber 28/10, focal-plane resolution
 	// 2000/1 per centimetre (unit 3 as SHORT), a user comment and a GPS directory.
-	std::vector<std::uint8_t> CameraExifBlock(ImageIO::ByteOrder order);
+	std::vector<std::uint8_t> CameraExifBlock(Wendale::ImageIO::ByteOrder order);
 	Exiv2::ExifData DecodeExif(const std::vector<std::uint8_t>& block);
 	// The EXIF metadata exiv2 finds in a file.
 	Exiv2::ExifData ExifOfFile(const std::string& path);
@@ -52,9 +52,10 @@ namespace ImageIOTest
 		bool tiled;
 	};
 
-	void WriteTiffWithLibtiff(const std::string& path, const ImageIO::HostImage& image, const TiffLayout& layout);
+	void WriteTiffWithLibtiff(const std::string& path, const Wendale::ImageIO::HostImage& image,
+							  const TiffLayout& layout);
 
 	std::vector<std::uint8_t> ReadBytes(const std::string& path);
 	void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-} // namespace ImageIOTest
+} // namespace Wendale::ImageIOTests

@@ -1,6 +1,6 @@
 #include "LinkedPlugin.h"
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	namespace
@@ -33,4 +33,4 @@ namespace WendaleHost
 		return host.Call(*plugin, kWPSelectorStart);
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

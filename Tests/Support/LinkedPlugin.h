@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	using PluginBody = std::function<short(short selector, FilterRecord& record)>;
@@ -19,6 +19,6 @@ namespace WendaleHost
 	// Calls the start selector of a linked plug-in whose start runs body.
 	short CallStart(HostStandin& host, std::function<short(FilterRecord&)> body);
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

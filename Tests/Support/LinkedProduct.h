@@ -11,7 +11,7 @@
 
 extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	// The linked entry point with the property resource of that file, made once.
@@ -24,6 +24,6 @@ namespace WendaleHost
 		return bundle;
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin
 
 #endif

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 	// The seconds the named peer took by its own timing, or 0 when there is no
 	// script or it could not be run.

@@ -2,7 +2,7 @@
 
 #include "HostStandin.h"
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 
 	// Host options of a recorded action's replay: no dialog, the descriptor given.
@@ -14,4 +14,4 @@ namespace WendaleHost
 		return options;
 	}
 
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -34,7 +34,7 @@ namespace
 		return v < 0 ? 0 : (v > 255 ? 255 : v);
 	}
 
-	void Paint(ImageIO::HostImage& image)
+	void Paint(Wendale::ImageIO::HostImage& image)
 	{
 		Lcg noise{20261213u};
 		for (int y = 0; y < kHeight; ++y)
@@ -107,12 +107,12 @@ int main(int argc, char** argv)
 	}
 	try
 	{
-		ImageIO::HostImage image(kWidth, kHeight, 3, 8);
+		Wendale::ImageIO::HostImage image(kWidth, kHeight, 3, 8);
 		Paint(image);
 		image.SetExif(CameraExif());
-		ImageIO::ImageWriteOptions options;
+		Wendale::ImageIO::ImageWriteOptions options;
 		options.jpegQuality = 90;
-		ImageIO::WriteImageFile(image, argv[1], options);
+		Wendale::ImageIO::WriteImageFile(image, argv[1], options);
 	}
 	catch (const std::exception& error)
 	{

@@ -19,7 +19,7 @@
 #include "XDovrelAlgorithm.h"
 #include "XKestraneParameters.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "XRunSeed.h"
 
 using namespace MirelleTest;
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {

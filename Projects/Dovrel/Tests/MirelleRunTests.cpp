@@ -13,7 +13,7 @@
 #include "XPSPixelBuffer.h"
 
 using namespace MirelleTest;
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {

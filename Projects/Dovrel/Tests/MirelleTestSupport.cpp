@@ -7,13 +7,13 @@
 #include "XPSPixelBuffer.h"
 #include "XRunSeed.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace MirelleTest
 {
 	std::shared_ptr<PluginBundle> Mirelle()
 	{
-		return WendaleHost::GetLinkedProduct(MIRELLE_PROPERTIES);
+		return Wendale::HostStandin::GetLinkedProduct(MIRELLE_PROPERTIES);
 	}
 
 	HostOptions Replay(double focus, double grain)

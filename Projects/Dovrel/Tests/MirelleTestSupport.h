@@ -18,23 +18,23 @@ class XKestraneParameters;
 
 namespace MirelleTest
 {
-	std::shared_ptr<WendaleHost::PluginBundle> Mirelle();
+	std::shared_ptr<Wendale::HostStandin::PluginBundle> Mirelle();
 
 	// A replay without the dialog of focus (doV0) and grain (doV2), the other
 	// keys at their defaults.
-	WendaleHost::HostOptions Replay(double focus, double grain);
+	Wendale::HostStandin::HostOptions Replay(double focus, double grain);
 
 	// A document of one value per plane (samples of full scale).
-	WendaleHost::Document Flat(int width, int height, int16_t mode, std::vector<double> const& values);
+	Wendale::HostStandin::Document Flat(int width, int height, int16_t mode, std::vector<double> const& values);
 
 	// Runs body inside a start call on the host, with a fresh algorithm and
 	// the parameters made as the host layer makes them for a replay.
-	void WithAlgorithm(WendaleHost::HostStandin& host, double focus, double grain,
+	void WithAlgorithm(Wendale::HostStandin::HostStandin& host, double focus, double grain,
 					   std::function<void(XDovrelAlgorithm&, XKestraneParameters&)> const& body);
 
 	// A preview of the pane at level 0, computed on the document; check sees
 	// its pixels.
-	void Preview(WendaleHost::Document& document, double focus, double grain, XMathRectInt<2, int> const& pane,
+	void Preview(Wendale::HostStandin::Document& document, double focus, double grain, XMathRectInt<2, int> const& pane,
 				 std::function<void(XPSPixelMap&, XDovrelAlgorithm&, XKestraneParameters&)> const& check);
 
 	// A private preferences folder and a fixed run seed for each test.

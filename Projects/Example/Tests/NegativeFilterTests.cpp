@@ -10,7 +10,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {

@@ -42,7 +42,7 @@
 #include "XKestraneParameters.h"
 #include "XPSFilterRecordLock.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {
@@ -55,7 +55,7 @@ namespace
 
 	std::shared_ptr<PluginBundle> Kestrane()
 	{
-		return WendaleHost::GetLinkedProduct(KESTRANE_PROPERTIES);
+		return Wendale::HostStandin::GetLinkedProduct(KESTRANE_PROPERTIES);
 	}
 
 	// A photograph-like texture: squares of three sizes, rings and a slanted

@@ -19,7 +19,7 @@
 #include "XWParameter.h"
 
 using namespace KestraneTest;
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {

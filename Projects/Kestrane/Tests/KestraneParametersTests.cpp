@@ -38,11 +38,11 @@ namespace
 	// Runs body inside a filter call on a document with the EXIF block.
 	void InCallWithEXIF(std::vector<std::uint8_t> const& exif, std::function<void()> const& body)
 	{
-		WendaleHost::Document document(8, 8, kWPModeGrey);
+		Wendale::HostStandin::Document document(8, 8, kWPModeGrey);
 		if (!exif.empty())
 			document.SetEXIF(exif);
-		WendaleHost::HostStandin host(document, WendaleHost::HostOptions::ForTests());
-		short const result = WendaleHost::CallStart(host, [&](FilterRecord& record) -> short {
+		Wendale::HostStandin::HostStandin host(document, Wendale::HostStandin::HostOptions::ForTests());
+		short const result = Wendale::HostStandin::CallStart(host, [&](FilterRecord& record) -> short {
 			XPSFilterRecordLock lock(&record, kWPSelectorStart);
 			body();
 			return 0;

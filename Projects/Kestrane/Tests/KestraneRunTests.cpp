@@ -17,7 +17,7 @@
 #include "XPSPixelBuffer.h"
 
 using namespace KestraneTest;
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {

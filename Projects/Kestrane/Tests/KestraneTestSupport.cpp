@@ -7,13 +7,13 @@
 #include "LinkedPlugin.h"
 #include "XRunSeed.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace KestraneTest
 {
 	std::shared_ptr<PluginBundle> Kestrane()
 	{
-		return WendaleHost::GetLinkedProduct(KESTRANE_PROPERTIES);
+		return Wendale::HostStandin::GetLinkedProduct(KESTRANE_PROPERTIES);
 	}
 
 	HostOptions Replay(double focus, double threshold, int autoFocus)

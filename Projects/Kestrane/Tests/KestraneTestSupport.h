@@ -12,23 +12,23 @@
 
 namespace KestraneTest
 {
-	std::shared_ptr<WendaleHost::PluginBundle> Kestrane();
+	std::shared_ptr<Wendale::HostStandin::PluginBundle> Kestrane();
 
 	// A replay without the dialog of focus (keS0), threshold (keS1) and
 	// automatic focus state (keS4), the other keys at their defaults.
-	WendaleHost::HostOptions Replay(double focus, double threshold = 0.0, int autoFocus = 0);
+	Wendale::HostStandin::HostOptions Replay(double focus, double threshold = 0.0, int autoFocus = 0);
 
 	// The document blurred by the lens-blur bundle at the focus amount, without
 	// grain.
-	WendaleHost::Document BlurredByMirelle(WendaleHost::Document const& sharp, double focus);
+	Wendale::HostStandin::Document BlurredByMirelle(Wendale::HostStandin::Document const& sharp, double focus);
 
 	// A grey or RGB texture of edges at all angles and several scales, full
 	// range, alpha planes (if any) left at 0.
-	WendaleHost::Document Texture(int width, int height, int16_t mode, int alphaPlanes = 0);
+	Wendale::HostStandin::Document Texture(int width, int height, int16_t mode, int alphaPlanes = 0);
 
 	// The peak signal-to-noise ratio in dB of the colour planes of a against b
 	// over the cells inside the margin.
-	double PSNR(WendaleHost::Document const& a, WendaleHost::Document const& b, int margin);
+	double PSNR(Wendale::HostStandin::Document const& a, Wendale::HostStandin::Document const& b, int margin);
 
 	// A private preferences folder and a fixed run seed for each test.
 	class KestraneFixture : public ::testing::Test

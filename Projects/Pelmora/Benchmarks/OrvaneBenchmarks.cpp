@@ -17,7 +17,7 @@
 #include "HostStandin.h"
 #include "LinkedProduct.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {
@@ -26,7 +26,7 @@ namespace
 
 	std::shared_ptr<PluginBundle> Orvane()
 	{
-		return WendaleHost::GetLinkedProduct(ORVANE_PROPERTIES);
+		return Wendale::HostStandin::GetLinkedProduct(ORVANE_PROPERTIES);
 	}
 
 	void OrvaneDefaults(benchmark::State& state, int16_t mode)

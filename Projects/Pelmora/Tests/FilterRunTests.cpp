@@ -24,13 +24,13 @@
 #include "XPSPluginDialog.h"
 #include "XPelmoraAlgorithm.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {
 	std::shared_ptr<PluginBundle> Orvane()
 	{
-		return WendaleHost::GetLinkedProduct(ORVANE_PROPERTIES);
+		return Wendale::HostStandin::GetLinkedProduct(ORVANE_PROPERTIES);
 	}
 
 	// A scene of a dark left part and a bright right part, both with fine
@@ -389,17 +389,17 @@ TEST_F(OrvaneRun, TheHostProgramListsAndRunsTheBundle)
 	for (char const* key : {"peL0", "peL1", "peL2", "peL3"})
 		EXPECT_NE(std::string::npos, listing.find(key)) << key << "\n" << listing;
 
-	ImageIO::HostImage image(300, 200, 1, 16);
+	Wendale::ImageIO::HostImage image(300, 200, 1, 16);
 	for (int y = 0; y < 200; ++y)
 		for (int x = 0; x < 300; ++x)
 			image.Samples16()[y * 300 + x] = uint16_t(x < 150 ? 3000 + (x * 31 + y * 17) % 900 : 50000);
 	std::string const in = settings.GetPath() + "/in.tif";
 	std::string const out = settings.GetPath() + "/out.tif";
-	ImageIO::WriteImageFile(image, in);
+	Wendale::ImageIO::WriteImageFile(image, in);
 	std::string log;
 	ASSERT_EQ(0, RunFilterHost("run 'Orvane V2' '" + in + "' '" + out + "' peL0=40 peL1=0.5", settings.GetPath(), &log))
 		<< log;
-	ImageIO::HostImage const result = ImageIO::ReadImageFile(out);
+	Wendale::ImageIO::HostImage const result = Wendale::ImageIO::ReadImageFile(out);
 	ASSERT_EQ(16, result.BitDepth());
 	double darkBefore = 0.0, darkAfter = 0.0;
 	for (int y = 0; y < 200; ++y)

@@ -19,7 +19,7 @@
 #include "XPSPluginDialog.h"
 #include "XQuillonParamRegistry.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 using namespace QuillonTest;
 
 namespace

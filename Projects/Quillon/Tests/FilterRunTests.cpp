@@ -13,7 +13,7 @@
 #include "XQuillonAlgorithm.h"
 #include "XQuillonParamRegistry.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 using namespace QuillonTest;
 
 namespace

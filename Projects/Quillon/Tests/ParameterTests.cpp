@@ -14,7 +14,7 @@
 #include "XQuillonParamRegistry.h"
 #include "XQuillonPlugin.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 using namespace QuillonTest;
 
 TEST(QuillonParameters, SliderMapsAreExponentialWithBase3)

@@ -7,13 +7,13 @@
 #include <random>
 #include <sstream>
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace QuillonTest
 {
 	std::shared_ptr<PluginBundle> Quillon()
 	{
-		return WendaleHost::GetLinkedProduct(QUILLON_PROPERTIES);
+		return Wendale::HostStandin::GetLinkedProduct(QUILLON_PROPERTIES);
 	}
 
 	Descriptor Levels(double luminance, double chrominance)

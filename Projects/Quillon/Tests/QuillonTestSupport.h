@@ -14,17 +14,17 @@
 
 namespace QuillonTest
 {
-	std::shared_ptr<WendaleHost::PluginBundle> Quillon();
+	std::shared_ptr<Wendale::HostStandin::PluginBundle> Quillon();
 
-	WendaleHost::Descriptor Levels(double luminance, double chrominance);
+	Wendale::HostStandin::Descriptor Levels(double luminance, double chrominance);
 	// A replay of the levels without the dialog.
-	WendaleHost::HostOptions Replay(double luminance, double chrominance);
+	Wendale::HostStandin::HostOptions Replay(double luminance, double chrominance);
 
 	// A document of smooth areas, steps and a ramp, plus seeded Gaussian noise
 	// of the given standard deviation (in units of full scale) on every colour
 	// plane; extra planes hold a pattern of their own.
-	WendaleHost::Document NoisyDocument(int width, int height, int16_t mode, double sigma, int extraChannels = 0,
-										unsigned seed = 1);
+	Wendale::HostStandin::Document NoisyDocument(int width, int height, int16_t mode, double sigma,
+												 int extraChannels = 0, unsigned seed = 1);
 	// The noise-free image under NoisyDocument, as floats of full scale 1.0, one
 	// value per pixel and colour plane.
 	double CleanSample(int x, int y, int plane);

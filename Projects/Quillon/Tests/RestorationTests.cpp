@@ -7,7 +7,7 @@
 
 #include "QuillonTestSupport.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 using namespace QuillonTest;
 
 namespace

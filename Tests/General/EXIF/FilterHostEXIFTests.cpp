@@ -48,18 +48,19 @@ namespace
 
 	void RunOn(std::vector<std::uint8_t> const& exif)
 	{
-		ImageIOTest::TemporaryFolder folder;
-		ImageIO::HostImage image = ImageIOTest::PatternImage(24, 16, 3, 8);
+		Wendale::ImageIOTests::TemporaryFolder folder;
+		Wendale::ImageIO::HostImage image = Wendale::ImageIOTests::PatternImage(24, 16, 3, 8);
 		image.SetExif(exif);
-		ImageIO::WriteImageFile(image, folder.Path("in.jpg"));
-		FilterHost::FilterJob job;
+		Wendale::ImageIO::WriteImageFile(image, folder.Path("in.jpg"));
+		Wendale::HostProgram::FilterJob job;
 		job.inputPath = folder.Path("in.jpg");
 		job.outputPath = folder.Path("out.jpg");
-		WendaleHost::PluginProperties properties;
+		Wendale::HostStandin::PluginProperties properties;
 		properties.productName = "Camera probe";
 		properties.imageModes = {1, 3};
 		seen = Seen{};
-		FilterHost::RunFilterJob(*WendaleHost::PluginBundle::FromEntryPoint(CameraProbePlugin, properties), job);
+		Wendale::HostProgram::RunFilterJob(
+			*Wendale::HostStandin::PluginBundle::FromEntryPoint(CameraProbePlugin, properties), job);
 	}
 
 	std::vector<std::uint8_t> Encode(Exiv2::ExifData& exif, Exiv2::ByteOrder order)
@@ -72,9 +73,10 @@ namespace
 
 TEST(FilterHostEXIF, AJpegsCameraReachesTheFilter)
 {
-	for (ImageIO::ByteOrder const order : {ImageIO::ByteOrder::LittleEndian, ImageIO::ByteOrder::BigEndian})
+	for (Wendale::ImageIO::ByteOrder const order :
+		 {Wendale::ImageIO::ByteOrder::LittleEndian, Wendale::ImageIO::ByteOrder::BigEndian})
 	{
-		RunOn(ImageIOTest::CameraExifBlock(order));
+		RunOn(Wendale::ImageIOTests::CameraExifBlock(order));
 		EXPECT_EQ(1, seen.runs);
 		EXPECT_TRUE(seen.hostOffersEXIF);
 		ASSERT_TRUE(seen.values);
@@ -95,7 +97,7 @@ TEST(FilterHostEXIF, AJpegWithUnusableEXIFRunsAsOneWithout)
 	std::vector<std::uint8_t> const damaged = Encode(unusable, Exiv2::bigEndian);
 
 	// Damaged in its structure: the Exif directory lies beyond the block.
-	std::vector<std::uint8_t> cut = ImageIOTest::CameraExifBlock(ImageIO::ByteOrder::LittleEndian);
+	std::vector<std::uint8_t> cut = Wendale::ImageIOTests::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian);
 	cut.resize(cut.size() / 3);
 
 	for (std::vector<std::uint8_t> const& exif : {damaged, cut, std::vector<std::uint8_t>()})

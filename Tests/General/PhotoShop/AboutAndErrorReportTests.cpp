@@ -11,7 +11,7 @@
 #include "ScriptedBackend.h"
 #include "XBugReportDialog.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 using namespace Windowing;
 
 namespace

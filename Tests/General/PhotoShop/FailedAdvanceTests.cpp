@@ -13,7 +13,7 @@
 #include "XPSOutputImageLock.h"
 #include "XPSSelectionLock.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {

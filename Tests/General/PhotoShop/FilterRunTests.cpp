@@ -19,7 +19,7 @@
 #include "XDialogPresenter.h"
 #include "XPSPluginDialog.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "XPSFilterRecordLock.h"
 #include "XPSInputImageLock.h"
 
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {

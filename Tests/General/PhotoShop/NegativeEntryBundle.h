@@ -6,7 +6,7 @@
 
 // The negative filter linked into the test program, as a bundle the host
 // stand-in calls through its entry point.
-inline std::shared_ptr<WendaleHost::PluginBundle> Negative()
+inline std::shared_ptr<Wendale::HostStandin::PluginBundle> Negative()
 {
-	return WendaleHost::GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES);
+	return Wendale::HostStandin::GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES);
 }

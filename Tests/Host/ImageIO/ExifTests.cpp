@@ -6,8 +6,8 @@
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 
-using namespace ImageIO;
-using namespace ImageIOTest;
+using namespace Wendale::ImageIO;
+using namespace Wendale::ImageIOTests;
 
 namespace
 {

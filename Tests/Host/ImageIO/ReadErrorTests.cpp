@@ -8,8 +8,8 @@
 #include "ImageIOTestSupport.h"
 #include "TiffStructure.h"
 
-using namespace ImageIO;
-using namespace ImageIOTest;
+using namespace Wendale::ImageIO;
+using namespace Wendale::ImageIOTests;
 
 namespace
 {

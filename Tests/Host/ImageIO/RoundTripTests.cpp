@@ -9,8 +9,8 @@
 #include "ImageIOTestSupport.h"
 #include "SampleScaling.h"
 
-using namespace ImageIO;
-using namespace ImageIOTest;
+using namespace Wendale::ImageIO;
+using namespace Wendale::ImageIOTests;
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "SampleScaling.h"
 
-using namespace ImageIO;
+using namespace Wendale::ImageIO;
 
 TEST(SampleScaling, HostValuesSurviveTheTripThroughFileValuesExactly)
 {

@@ -9,23 +9,23 @@
 
 #include <gtest/gtest.h>
 
-namespace FilterHostTest
+namespace Wendale::HostProgramTests
 {
 	namespace
 	{
 
-		using FilterHost::BuildRunParameters;
-		using FilterHost::ParameterSources;
-		using FilterHost::ProgramError;
-		using WendaleHost::Descriptor;
-		using WendaleHost::MakeKey;
+		using Wendale::HostProgram::BuildRunParameters;
+		using Wendale::HostProgram::ParameterSources;
+		using Wendale::HostProgram::ProgramError;
+		using Wendale::HostStandin::Descriptor;
+		using Wendale::HostStandin::MakeKey;
 
 		TEST(CommandLine, RunTakesOptionsAnywhereAndParametersAfterTheThreeFiles)
 		{
-			FilterHost::CommandLine const line = FilterHost::ParseCommandLine(
+			Wendale::HostProgram::CommandLine const line = Wendale::HostProgram::ParseCommandLine(
 				{"run", "--quiet", "Test Invert", "in.png", "--replay=a.action", "out.tif", "tiN0=3", "--selection",
 				 "m.png", "tiN3=--not-an-option", "--time", "--", "tiN1=-0.5"});
-			EXPECT_EQ(FilterHost::CommandLine::Command::Run, line.command);
+			EXPECT_EQ(Wendale::HostProgram::CommandLine::Command::Run, line.command);
 			EXPECT_EQ("Test Invert", line.filter);
 			EXPECT_EQ("in.png", line.input);
 			EXPECT_EQ("out.tif", line.output);
@@ -59,7 +59,7 @@ namespace FilterHostTest
 			for (Case const& c : cases)
 			{
 				ProgramResult const result = RunFilterHost(c.arguments);
-				EXPECT_EQ(FilterHost::kExitUsage, result.status) << c.named;
+				EXPECT_EQ(Wendale::HostProgram::kExitUsage, result.status) << c.named;
 				std::vector<std::string> const lines = Lines(result.err);
 				ASSERT_EQ(1u, lines.size()) << result.err;
 				EXPECT_EQ(0u, lines[0].rfind("filterhost: ", 0)) << lines[0];
@@ -70,9 +70,9 @@ namespace FilterHostTest
 		class RunParameters : public ::testing::Test
 		{
 		protected:
-			WendaleHost::PluginProperties properties = WendaleHost::PluginProperties::LoadFromFile(
+			Wendale::HostStandin::PluginProperties properties = Wendale::HostStandin::PluginProperties::LoadFromFile(
 				std::string(INVERT_BUNDLES_DIR) + "/TestInvert.plugin/Contents/Resources/PluginProperties.xml");
-			ImageIOTest::TemporaryFolder folder;
+			Wendale::ImageIOTests::TemporaryFolder folder;
 
 			// The filter's defaults with some values replaced.
 			Descriptor DefaultsWith(std::vector<Descriptor::Item> const& changes) const
@@ -110,7 +110,7 @@ namespace FilterHostTest
 				}
 				catch (ProgramError const& error)
 				{
-					EXPECT_EQ(FilterHost::kExitUsage, error.Status());
+					EXPECT_EQ(Wendale::HostProgram::kExitUsage, error.Status());
 					EXPECT_EQ(0u, std::string(error.what()).rfind(assignment, 0)) << error.what();
 				}
 			}
@@ -136,7 +136,7 @@ namespace FilterHostTest
 		TEST_F(RunParameters, AnActionFileThatIsNotOneOrHoldsAValueOfAnotherTypeIsRefused)
 		{
 			std::string const garbage = folder.Path("garbage.action");
-			ImageIOTest::WriteBytes(garbage, {'n', 'o', '\n'});
+			Wendale::ImageIOTests::WriteBytes(garbage, {'n', 'o', '\n'});
 			std::string const mistyped = folder.Path("mistyped.action");
 			Descriptor wrong;
 			wrong.Set(MakeKey("tiN1"), int32_t{1}); // the filter reads a float
@@ -157,4 +157,4 @@ namespace FilterHostTest
 		}
 
 	} // namespace
-} // namespace FilterHostTest
+} // namespace Wendale::HostProgramTests

@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-namespace FilterHostTest
+namespace Wendale::HostProgramTests
 {
 	namespace
 	{
 
-		using ImageIO::HostImage;
-		using ImageIOTest::TemporaryFolder;
-		using WendaleHost::PluginBundle;
-		using WendaleHost::PluginProperties;
+		using Wendale::HostStandin::PluginBundle;
+		using Wendale::HostStandin::PluginProperties;
+		using Wendale::ImageIO::HostImage;
+		using Wendale::ImageIOTests::TemporaryFolder;
 
 		// What the linked plug-ins saw.
 		struct Seen
@@ -74,9 +74,9 @@ namespace FilterHostTest
 			return PluginBundle::FromEntryPoint(entryPoint, properties);
 		}
 
-		FilterHost::FilterJob Job(TemporaryFolder const& folder, char const* input, char const* output)
+		Wendale::HostProgram::FilterJob Job(TemporaryFolder const& folder, char const* input, char const* output)
 		{
-			FilterHost::FilterJob job;
+			Wendale::HostProgram::FilterJob job;
 			job.inputPath = folder.Path(input);
 			job.outputPath = folder.Path(output);
 			return job;
@@ -84,29 +84,32 @@ namespace FilterHostTest
 
 		TEST(FilterRun, TheInputsExifReachesTheFilterAndExifAndIccReachTheOutput)
 		{
-			for (ImageIO::ByteOrder order : {ImageIO::ByteOrder::LittleEndian, ImageIO::ByteOrder::BigEndian})
+			for (Wendale::ImageIO::ByteOrder order :
+				 {Wendale::ImageIO::ByteOrder::LittleEndian, Wendale::ImageIO::ByteOrder::BigEndian})
 			{
 				TemporaryFolder folder;
-				HostImage image = ImageIOTest::PatternImage(20, 10, 3, 16);
-				image.SetExif(ImageIOTest::CameraExifBlock(order));
-				image.SetIccProfile(ImageIOTest::MinimalIccProfile("RGB "));
-				ImageIO::WriteImageFile(image, folder.Path("in.png"));
-				HostImage const input = ImageIO::ReadImageFile(folder.Path("in.png"));
+				HostImage image = Wendale::ImageIOTests::PatternImage(20, 10, 3, 16);
+				image.SetExif(Wendale::ImageIOTests::CameraExifBlock(order));
+				image.SetIccProfile(Wendale::ImageIOTests::MinimalIccProfile("RGB "));
+				Wendale::ImageIO::WriteImageFile(image, folder.Path("in.png"));
+				HostImage const input = Wendale::ImageIO::ReadImageFile(folder.Path("in.png"));
 				ASSERT_FALSE(input.Exif().empty());
 
-				FilterHost::FilterJob const job = Job(folder, "in.png", "out.tif");
-				FilterHost::RunFilterJob(*Linked(ExifReadingPlugin), job);
+				Wendale::HostProgram::FilterJob const job = Job(folder, "in.png", "out.tif");
+				Wendale::HostProgram::RunFilterJob(*Linked(ExifReadingPlugin), job);
 				EXPECT_TRUE(seen.exifAvailable);
 				EXPECT_EQ(input.Exif(), seen.exif);
 				EXPECT_EQ(kWPModeRGB16, seen.mode);
 
-				HostImage const output = ImageIO::ReadImageFile(folder.Path("out.tif"));
-				EXPECT_TRUE(ImageIOTest::SamePixels(input, output));
+				HostImage const output = Wendale::ImageIO::ReadImageFile(folder.Path("out.tif"));
+				EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(input, output));
 				EXPECT_EQ(input.IccProfile(), output.IccProfile());
-				Exiv2::ExifData const exif = ImageIOTest::DecodeExif(output.Exif());
+				Exiv2::ExifData const exif = Wendale::ImageIOTests::DecodeExif(output.Exif());
 				auto const make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
 				ASSERT_NE(exif.end(), make);
-				EXPECT_EQ(ImageIOTest::DecodeExif(input.Exif()).findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(),
+				EXPECT_EQ(Wendale::ImageIOTests::DecodeExif(input.Exif())
+							  .findKey(Exiv2::ExifKey("Exif.Image.Make"))
+							  ->toString(),
 						  make->toString());
 			}
 		}
@@ -114,9 +117,9 @@ namespace FilterHostTest
 		TEST(FilterRun, AnImageWithoutExifHasNoExifProperty)
 		{
 			TemporaryFolder folder;
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(5, 5, 2, 8), folder.Path("in.png"));
-			FilterHost::FilterJob job = Job(folder, "in.png", "out.png");
-			FilterHost::RunFilterJob(*Linked(ExifReadingPlugin), job);
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(5, 5, 2, 8), folder.Path("in.png"));
+			Wendale::HostProgram::FilterJob job = Job(folder, "in.png", "out.png");
+			Wendale::HostProgram::RunFilterJob(*Linked(ExifReadingPlugin), job);
 			EXPECT_FALSE(seen.exifAvailable);
 			EXPECT_EQ(kWPModeGrey, seen.mode);
 			EXPECT_EQ(2, seen.planes); // alpha is an extra plane
@@ -125,14 +128,14 @@ namespace FilterHostTest
 		TEST(FilterRun, AModeTheFilterDoesNotTakeIsRefusedBeforeItRuns)
 		{
 			TemporaryFolder folder;
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(5, 5, 3, 16), folder.Path("in.tif"));
-			FilterHost::FilterJob job = Job(folder, "in.tif", "out.tif");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(5, 5, 3, 16), folder.Path("in.tif"));
+			Wendale::HostProgram::FilterJob job = Job(folder, "in.tif", "out.tif");
 			try
 			{
-				FilterHost::RunFilterJob(*Linked(ExifReadingPlugin, {kWPModeGrey, kWPModeRGB}), job);
+				Wendale::HostProgram::RunFilterJob(*Linked(ExifReadingPlugin, {kWPModeGrey, kWPModeRGB}), job);
 				FAIL() << "the run was made";
 			}
-			catch (FilterHost::ProgramError const& error)
+			catch (Wendale::HostProgram::ProgramError const& error)
 			{
 				EXPECT_EQ(job.inputPath + ": \"Linked\" does not take 16-bit RGB images", error.what());
 			}
@@ -143,27 +146,28 @@ namespace FilterHostTest
 		TEST(FilterRun, AFailedRunLeavesAnExistingOutputAndActionFileUntouched)
 		{
 			TemporaryFolder folder;
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(12, 6, 3, 8), folder.Path("in.jpg"));
-			ImageIOTest::WriteBytes(folder.Path("out.jpg"), {'o', 'l', 'd'});
-			ImageIOTest::WriteBytes(folder.Path("run.action"), {'o', 'l', 'd'});
-			FilterHost::FilterJob job = Job(folder, "in.jpg", "out.jpg");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(12, 6, 3, 8), folder.Path("in.jpg"));
+			Wendale::ImageIOTests::WriteBytes(folder.Path("out.jpg"), {'o', 'l', 'd'});
+			Wendale::ImageIOTests::WriteBytes(folder.Path("run.action"), {'o', 'l', 'd'});
+			Wendale::HostProgram::FilterJob job = Job(folder, "in.jpg", "out.jpg");
 			job.recordPath = folder.Path("run.action");
-			job.parameters = WendaleHost::Descriptor();
+			job.parameters = Wendale::HostStandin::Descriptor();
 			try
 			{
-				FilterHost::RunFilterJob(*Linked(FailingPlugin), job);
+				Wendale::HostProgram::RunFilterJob(*Linked(FailingPlugin), job);
 				FAIL() << "the run succeeded";
 			}
-			catch (FilterHost::ProgramError const& error)
+			catch (Wendale::HostProgram::ProgramError const& error)
 			{
-				EXPECT_EQ(FilterHost::kExitFailure, error.Status());
+				EXPECT_EQ(Wendale::HostProgram::kExitFailure, error.Status());
 				EXPECT_EQ(job.inputPath + ": \"Linked\" stopped with an error; nothing written", error.what());
 			}
 			EXPECT_EQ(1, seen.starts);
-			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), ImageIOTest::ReadBytes(folder.Path("out.jpg")));
-			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), ImageIOTest::ReadBytes(folder.Path("run.action")));
+			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), Wendale::ImageIOTests::ReadBytes(folder.Path("out.jpg")));
+			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}),
+					  Wendale::ImageIOTests::ReadBytes(folder.Path("run.action")));
 			EXPECT_EQ((std::vector<std::string>{"in.jpg", "out.jpg", "run.action"}), folder.Names());
 		}
 
 	} // namespace
-} // namespace FilterHostTest
+} // namespace Wendale::HostProgramTests

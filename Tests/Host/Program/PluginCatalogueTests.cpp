@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <map>
 
-namespace FilterHostTest
+namespace Wendale::HostProgramTests
 {
 	namespace
 	{
 
-		using FilterHost::PluginCatalogue;
-		using FilterHost::PluginSearchFolders;
+		using Wendale::HostProgram::PluginCatalogue;
+		using Wendale::HostProgram::PluginSearchFolders;
 
 		TEST(PluginCatalogue, FoldersAreThePluginPathThenTheUsersThenTheBuilds)
 		{
@@ -44,7 +44,7 @@ namespace FilterHostTest
 
 		TEST(PluginCatalogue, AFilterIsFoundByEitherNameInAnyCaseAndTheFirstFolderWins)
 		{
-			ImageIOTest::TemporaryFolder folder;
+			Wendale::ImageIOTests::TemporaryFolder folder;
 			namespace fs = std::filesystem;
 			// A copy of the test bundle's resources under another bundle name, and a broken bundle.
 			fs::path const copy = folder.Path("Shadow.plugin/Contents/Resources");
@@ -53,7 +53,8 @@ namespace FilterHostTest
 							  "/TestInvert.plugin/Contents/Resources/PluginProperties.xml",
 						  copy / "PluginProperties.xml");
 			fs::create_directories(folder.Path("Broken.plugin/Contents/Resources"));
-			ImageIOTest::WriteBytes(folder.Path("Broken.plugin/Contents/Resources/PluginProperties.xml"), {'<', 'x'});
+			Wendale::ImageIOTests::WriteBytes(folder.Path("Broken.plugin/Contents/Resources/PluginProperties.xml"),
+											  {'<', 'x'});
 
 			std::vector<std::string> warnings;
 			PluginCatalogue const catalogue =
@@ -70,11 +71,11 @@ namespace FilterHostTest
 				catalogue.Find("Test");
 				FAIL() << "a part of a name was taken";
 			}
-			catch (FilterHost::ProgramError const& error)
+			catch (Wendale::HostProgram::ProgramError const& error)
 			{
-				EXPECT_EQ(FilterHost::kExitUsage, error.Status());
+				EXPECT_EQ(Wendale::HostProgram::kExitUsage, error.Status());
 			}
 		}
 
 	} // namespace
-} // namespace FilterHostTest
+} // namespace Wendale::HostProgramTests

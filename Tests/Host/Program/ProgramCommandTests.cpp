@@ -18,13 +18,13 @@
 #include <filesystem>
 #include <sstream>
 
-namespace FilterHostTest
+namespace Wendale::HostProgramTests
 {
 	namespace
 	{
 
-		using ImageIO::HostImage;
-		using ImageIOTest::TemporaryFolder;
+		using Wendale::ImageIO::HostImage;
+		using Wendale::ImageIOTests::TemporaryFolder;
 
 		TEST(ProgramList, ShowsEachFilterWithItsModesAndTypedParameters)
 		{
@@ -69,16 +69,16 @@ namespace FilterHostTest
 				SCOPED_TRACE(std::string(c.input) + " -> " + c.output + ", " + std::to_string(c.channels) +
 							 " channels, " + std::to_string(c.bitDepth) + " bits");
 				TemporaryFolder folder;
-				ImageIO::WriteImageFile(ImageIOTest::PatternImage(37, 21, c.channels, c.bitDepth),
-										folder.Path(c.input));
+				Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(37, 21, c.channels, c.bitDepth),
+												 folder.Path(c.input));
 				ProgramResult const result = RunFilterHost(
 					{"run", "Test Invert", folder.Path(c.input), folder.Path(c.output), "tiN1=0", "tiN0=16"});
 				ASSERT_EQ(0, result.status) << result.err;
 				EXPECT_EQ("", result.err);
-				HostImage const expected = ImageIO::ReadImageFile(folder.Path(c.input));
-				HostImage const written = ImageIO::ReadImageFile(folder.Path(c.output));
+				HostImage const expected = Wendale::ImageIO::ReadImageFile(folder.Path(c.input));
+				HostImage const written = Wendale::ImageIO::ReadImageFile(folder.Path(c.output));
 				EXPECT_EQ(expected.BitDepth(), written.BitDepth());
-				EXPECT_TRUE(ImageIOTest::SamePixels(expected, written));
+				EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(expected, written));
 				EXPECT_EQ((std::vector<std::string>{c.input, c.output}), folder.Names()); // no temporary file left
 			}
 		}
@@ -113,19 +113,19 @@ namespace FilterHostTest
 		TEST(ProgramRun, ASoftSelectionBlendsTheFilteredPixelsWithTheInput)
 		{
 			TemporaryFolder folder;
-			HostImage const image = ImageIOTest::PatternImage(40, 30, 3, 8);
-			ImageIO::WriteImageFile(image, folder.Path("in.png"));
+			HostImage const image = Wendale::ImageIOTests::PatternImage(40, 30, 3, 8);
+			Wendale::ImageIO::WriteImageFile(image, folder.Path("in.png"));
 			HostImage mask(40, 30, 1, 8);
 			for (int y = 0; y < 30; ++y)
 				for (int x = 0; x < 40; ++x)
 					mask.Samples8()[y * 40 + x] = x < 10 ? 0 : (x < 20 ? static_cast<uint8_t>(x * 12) : 255);
-			ImageIO::WriteImageFile(mask, folder.Path("mask.png"));
+			Wendale::ImageIO::WriteImageFile(mask, folder.Path("mask.png"));
 
 			ProgramResult const result =
 				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "--selection",
 							   folder.Path("mask.png")});
 			ASSERT_EQ(0, result.status) << result.err;
-			HostImage const written = ImageIO::ReadImageFile(folder.Path("out.png"));
+			HostImage const written = Wendale::ImageIO::ReadImageFile(folder.Path("out.png"));
 			for (std::size_t i = 0; i < image.SampleCount(); ++i)
 			{
 				unsigned const in = image.Samples8()[i];
@@ -137,36 +137,41 @@ namespace FilterHostTest
 		TEST(ProgramRun, ARecordedActionReplaysToTheSameOutput)
 		{
 			TemporaryFolder folder;
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(50, 20, 1, 16), folder.Path("in.tif"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(50, 20, 1, 16), folder.Path("in.tif"));
 			ProgramResult const recorded =
 				RunFilterHost({"run", "Test Invert", folder.Path("in.tif"), folder.Path("a.tif"), "tiN1=0.375",
 							   "tiN0=8", "--record", folder.Path("run.action")});
 			ASSERT_EQ(0, recorded.status) << recorded.err;
-			WendaleHost::Descriptor const action = WendaleHost::Descriptor::LoadFromFile(folder.Path("run.action"));
-			ASSERT_NE(nullptr, action.Find(WendaleHost::MakeKey("tiN1")));
-			EXPECT_EQ(WendaleHost::Descriptor::Value(0.375), *action.Find(WendaleHost::MakeKey("tiN1")));
+			Wendale::HostStandin::Descriptor const action =
+				Wendale::HostStandin::Descriptor::LoadFromFile(folder.Path("run.action"));
+			ASSERT_NE(nullptr, action.Find(Wendale::HostStandin::MakeKey("tiN1")));
+			EXPECT_EQ(Wendale::HostStandin::Descriptor::Value(0.375),
+					  *action.Find(Wendale::HostStandin::MakeKey("tiN1")));
 
 			ProgramResult const replayed = RunFilterHost({"run", "Test Invert", folder.Path("in.tif"),
 														  folder.Path("b.tif"), "--replay", folder.Path("run.action")});
 			ASSERT_EQ(0, replayed.status) << replayed.err;
-			HostImage const a = ImageIO::ReadImageFile(folder.Path("a.tif"));
-			EXPECT_TRUE(ImageIOTest::SamePixels(a, ImageIO::ReadImageFile(folder.Path("b.tif"))));
-			EXPECT_FALSE(ImageIOTest::SamePixels(a, ImageIO::ReadImageFile(folder.Path("in.tif"))));
+			HostImage const a = Wendale::ImageIO::ReadImageFile(folder.Path("a.tif"));
+			EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(a, Wendale::ImageIO::ReadImageFile(folder.Path("b.tif"))));
+			EXPECT_FALSE(Wendale::ImageIOTests::SamePixels(a, Wendale::ImageIO::ReadImageFile(folder.Path("in.tif"))));
 		}
 
 		// Every bad input ends the run before anything is written, with one line naming the file.
 		TEST(ProgramRun, BadInputsGiveOneLineNamingTheFileAndWriteNothing)
 		{
 			TemporaryFolder folder;
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(30, 20, 3, 8), folder.Path("good.png"));
-			std::vector<uint8_t> bytes = ImageIOTest::ReadBytes(folder.Path("good.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(30, 20, 3, 8),
+											 folder.Path("good.png"));
+			std::vector<uint8_t> bytes = Wendale::ImageIOTests::ReadBytes(folder.Path("good.png"));
 			bytes.resize(bytes.size() / 2);
-			ImageIOTest::WriteBytes(folder.Path("truncated.png"), bytes);
-			ImageIOTest::WriteBytes(folder.Path("text.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
+			Wendale::ImageIOTests::WriteBytes(folder.Path("truncated.png"), bytes);
+			Wendale::ImageIOTests::WriteBytes(folder.Path("text.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
 			WriteRawTiff(folder.Path("cmyk.tif"), 8, 8, 4, 8, PHOTOMETRIC_SEPARATED,
 						 std::vector<uint8_t>(8 * 8 * 4, 100));
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(29, 20, 1, 8), folder.Path("small-mask.png"));
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(30, 20, 3, 8), folder.Path("colour-mask.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(29, 20, 1, 8),
+											 folder.Path("small-mask.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(30, 20, 3, 8),
+											 folder.Path("colour-mask.png"));
 
 			struct Case
 			{
@@ -189,7 +194,7 @@ namespace FilterHostTest
 				std::vector<std::string> arguments{"run", "Test Invert", folder.Path(c.input), folder.Path("out.png")};
 				arguments.insert(arguments.end(), c.options.begin(), c.options.end());
 				ProgramResult const result = RunFilterHost(arguments);
-				EXPECT_EQ(FilterHost::kExitFailure, result.status) << c.input;
+				EXPECT_EQ(Wendale::HostProgram::kExitFailure, result.status) << c.input;
 				std::vector<std::string> const lines = Lines(result.err);
 				ASSERT_EQ(1u, lines.size()) << result.err;
 				EXPECT_EQ(0u, lines[0].find("filterhost: " + folder.Path(c.named) + ": ")) << lines[0];
@@ -203,8 +208,8 @@ namespace FilterHostTest
 		TEST(ProgramRun, AnOutputThatCannotBeWrittenOrIsTheInputIsRefusedBeforeTheRun)
 		{
 			TemporaryFolder folder;
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
-			std::vector<uint8_t> const before = ImageIOTest::ReadBytes(folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
+			std::vector<uint8_t> const before = Wendale::ImageIOTests::ReadBytes(folder.Path("in.png"));
 			std::filesystem::create_directory(folder.Path("folder.png"));
 			struct Case
 			{
@@ -213,11 +218,11 @@ namespace FilterHostTest
 				char const* problem;
 			};
 			Case const cases[] = {
-				{folder.Path("out.bmp"), FilterHost::kExitFailure, "unknown output file type"},
-				{folder.Path("no-folder/out.png"), FilterHost::kExitFailure, "cannot write into the folder"},
-				{folder.Path("in.png"), FilterHost::kExitUsage, "is the input file"},
-				{folder.Path("./in.png"), FilterHost::kExitUsage, "is the input file"},
-				{folder.Path("folder.png"), FilterHost::kExitUsage, "is a folder"},
+				{folder.Path("out.bmp"), Wendale::HostProgram::kExitFailure, "unknown output file type"},
+				{folder.Path("no-folder/out.png"), Wendale::HostProgram::kExitFailure, "cannot write into the folder"},
+				{folder.Path("in.png"), Wendale::HostProgram::kExitUsage, "is the input file"},
+				{folder.Path("./in.png"), Wendale::HostProgram::kExitUsage, "is the input file"},
+				{folder.Path("folder.png"), Wendale::HostProgram::kExitUsage, "is a folder"},
 			};
 			for (Case const& c : cases)
 			{
@@ -226,16 +231,16 @@ namespace FilterHostTest
 				EXPECT_EQ(0u, result.err.find("filterhost: " + c.output + ": ")) << result.err;
 				EXPECT_NE(std::string::npos, result.err.find(c.problem)) << result.err;
 			}
-			EXPECT_EQ(before, ImageIOTest::ReadBytes(folder.Path("in.png")));
+			EXPECT_EQ(before, Wendale::ImageIOTests::ReadBytes(folder.Path("in.png")));
 			EXPECT_EQ((std::vector<std::string>{"folder.png", "in.png"}), folder.Names());
 		}
 
 		TEST(ProgramRun, CtrlCStopsTheFilterAndLeavesTheOutputAndTheInputAsTheyWere)
 		{
 			TemporaryFolder folder;
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(64, 64, 3, 8), folder.Path("in.png"));
-			std::vector<uint8_t> const input = ImageIOTest::ReadBytes(folder.Path("in.png"));
-			ImageIOTest::WriteBytes(folder.Path("out.png"), {'o', 'l', 'd'});
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 64, 3, 8), folder.Path("in.png"));
+			std::vector<uint8_t> const input = Wendale::ImageIOTests::ReadBytes(folder.Path("in.png"));
+			Wendale::ImageIOTests::WriteBytes(folder.Path("out.png"), {'o', 'l', 'd'});
 			int reports = 0;
 			ProgramResult const result =
 				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "tiN0=8",
@@ -244,11 +249,11 @@ namespace FilterHostTest
 								  if (++reports == 3)
 									  std::raise(SIGINT);
 							  });
-			EXPECT_EQ(FilterHost::kExitInterrupted, result.status);
+			EXPECT_EQ(Wendale::HostProgram::kExitInterrupted, result.status);
 			EXPECT_EQ(3, reports); // the filter stopped at the next poll of abort
 			EXPECT_EQ("filterhost: " + folder.Path("out.png") + ": interrupted; nothing written\n", result.err);
-			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), ImageIOTest::ReadBytes(folder.Path("out.png")));
-			EXPECT_EQ(input, ImageIOTest::ReadBytes(folder.Path("in.png")));
+			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), Wendale::ImageIOTests::ReadBytes(folder.Path("out.png")));
+			EXPECT_EQ(input, Wendale::ImageIOTests::ReadBytes(folder.Path("in.png")));
 			EXPECT_EQ((std::vector<std::string>{"in.png", "out.png"}), folder.Names());
 
 			// The handlers are back: a later run is not stopped by the earlier signal.
@@ -258,7 +263,7 @@ namespace FilterHostTest
 		TEST(ProgramRun, TimePrintsTheSecondsOfEachStep)
 		{
 			TemporaryFolder folder;
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(10, 10, 1, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(10, 10, 1, 8), folder.Path("in.png"));
 			ProgramResult const result =
 				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "--time"});
 			ASSERT_EQ(0, result.status) << result.err;
@@ -270,7 +275,7 @@ namespace FilterHostTest
 		{
 			std::ostringstream terminal;
 			{
-				FilterHost::ProgressBar bar(terminal, true, "Blur");
+				Wendale::HostProgram::ProgressBar bar(terminal, true, "Blur");
 				bar.Report(1, 4);
 				bar.Report(1, 4); // unchanged: not drawn again
 				bar.Report(4, 4);
@@ -283,9 +288,9 @@ namespace FilterHostTest
 			EXPECT_EQ(std::string::npos, text.find('\n'));
 
 			std::ostringstream quiet;
-			FilterHost::ProgressBar(quiet, false, "Blur").Report(1, 2);
+			Wendale::HostProgram::ProgressBar(quiet, false, "Blur").Report(1, 2);
 			EXPECT_EQ("", quiet.str());
 		}
 
 	} // namespace
-} // namespace FilterHostTest
+} // namespace Wendale::HostProgramTests

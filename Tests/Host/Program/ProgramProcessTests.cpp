@@ -18,12 +18,12 @@
 
 extern char** environ;
 
-namespace FilterHostTest
+namespace Wendale::HostProgramTests
 {
 	namespace
 	{
 
-		using ImageIOTest::TemporaryFolder;
+		using Wendale::ImageIOTests::TemporaryFolder;
 
 		// filterhost with the test bundles installed, its standard error read through a pipe.
 		class ProgramProcess
@@ -115,16 +115,16 @@ namespace FilterHostTest
 		TEST(ProgramProcess, RunsAFilterAndAnswersErrorsWithTheirStatus)
 		{
 			TemporaryFolder folder;
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(16, 16, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), folder.Path("in.png"));
 			ProgramProcess good({"run", "test invert", folder.Path("in.png"), folder.Path("out.tif"), "tiN1=0"});
 			EXPECT_EQ(0, good.Wait());
 			EXPECT_EQ("", good.Error()); // not a terminal: no progress bar
-			EXPECT_TRUE(ImageIOTest::SamePixels(ImageIO::ReadImageFile(folder.Path("in.png")),
-												ImageIO::ReadImageFile(folder.Path("out.tif"))));
+			EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(Wendale::ImageIO::ReadImageFile(folder.Path("in.png")),
+														  Wendale::ImageIO::ReadImageFile(folder.Path("out.tif"))));
 
 			ProgramProcess wrongType(
 				{"run", "test invert", folder.Path("in.png"), folder.Path("bad.png"), "tiN2=maybe"});
-			EXPECT_EQ(FilterHost::kExitUsage, wrongType.Wait());
+			EXPECT_EQ(Wendale::HostProgram::kExitUsage, wrongType.Wait());
 			EXPECT_EQ("filterhost: tiN2=maybe: tiN2 takes boolean values; \"maybe\" is not true or false\n",
 					  wrongType.Error());
 			EXPECT_EQ((std::vector<std::string>{"in.png", "out.tif"}), folder.Names());
@@ -148,16 +148,16 @@ namespace FilterHostTest
 				TemporaryFolder folder;
 				std::string const in = folder.Path(std::string("in.") + c.extension);
 				std::string const out = folder.Path(std::string("out.") + c.extension);
-				ImageIO::WriteImageFile(ImageIOTest::PatternImage(24, 16, c.channels, c.depth), in);
+				Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(24, 16, c.channels, c.depth), in);
 				ProgramProcess process({"run", "test invert", in, out, "tiN1=0"});
 				ASSERT_EQ(0, process.Wait())
 					<< c.extension << " " << c.channels << "x" << c.depth << ": " << process.Error();
-				ImageIO::HostImage const before = ImageIO::ReadImageFile(in);
-				ImageIO::HostImage const after = ImageIO::ReadImageFile(out);
+				Wendale::ImageIO::HostImage const before = Wendale::ImageIO::ReadImageFile(in);
+				Wendale::ImageIO::HostImage const after = Wendale::ImageIO::ReadImageFile(out);
 				if (std::string(c.extension) == "jpg")
-					EXPECT_LT(ImageIOTest::MeanAbsoluteDifference(before, after), 2.0) << c.channels;
+					EXPECT_LT(Wendale::ImageIOTests::MeanAbsoluteDifference(before, after), 2.0) << c.channels;
 				else
-					EXPECT_TRUE(ImageIOTest::SamePixels(before, after))
+					EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(before, after))
 						<< c.extension << " " << c.channels << "x" << c.depth;
 			}
 		}
@@ -165,8 +165,9 @@ namespace FilterHostTest
 		TEST(ProgramProcess, BadInputsGiveOneLineAndTheirStatus)
 		{
 			TemporaryFolder folder;
-			ImageIOTest::WriteBytes(folder.Path("broken.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIOTests::WriteBytes(folder.Path("broken.png"),
+											  {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
 			struct Case
 			{
 				std::vector<std::string> arguments;
@@ -175,16 +176,16 @@ namespace FilterHostTest
 			};
 			std::vector<Case> const cases = {
 				{{"run", "test invert", folder.Path("broken.png"), folder.Path("a.png")},
-				 FilterHost::kExitFailure,
+				 Wendale::HostProgram::kExitFailure,
 				 "broken.png"},
 				{{"run", "no such filter", folder.Path("in.png"), folder.Path("b.png")},
-				 FilterHost::kExitUsage,
+				 Wendale::HostProgram::kExitUsage,
 				 "no such filter"},
 				{{"run", "test invert", folder.Path("in.png"), folder.Path("c.png"), "zzZ9=1"},
-				 FilterHost::kExitUsage,
+				 Wendale::HostProgram::kExitUsage,
 				 "zzZ9"},
 				{{"run", "test invert", folder.Path("missing.png"), folder.Path("d.png")},
-				 FilterHost::kExitFailure,
+				 Wendale::HostProgram::kExitFailure,
 				 "missing.png"},
 			};
 			for (Case const& c : cases)
@@ -202,17 +203,17 @@ namespace FilterHostTest
 		TEST(ProgramProcess, SigintDuringTheRunStopsTheFilterAndWritesNothing)
 		{
 			TemporaryFolder folder;
-			ImageIO::WriteImageFile(ImageIOTest::PatternImage(16, 16, 1, 16), folder.Path("in.tif"));
-			std::vector<uint8_t> const input = ImageIOTest::ReadBytes(folder.Path("in.tif"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 1, 16), folder.Path("in.tif"));
+			std::vector<uint8_t> const input = Wendale::ImageIOTests::ReadBytes(folder.Path("in.tif"));
 			ProgramProcess process({"run", "Test Wait", folder.Path("in.tif"), folder.Path("out.tif")});
 			ASSERT_TRUE(process.WaitForError("waiting to be stopped", std::chrono::seconds(20))) << process.Error();
 			process.Signal(SIGINT);
-			EXPECT_EQ(FilterHost::kExitInterrupted, process.Wait()) << process.Error();
+			EXPECT_EQ(Wendale::HostProgram::kExitInterrupted, process.Wait()) << process.Error();
 			EXPECT_NE(std::string::npos,
 					  process.Error().find("filterhost: " + folder.Path("out.tif") + ": interrupted"));
 			EXPECT_EQ((std::vector<std::string>{"in.tif"}), folder.Names());
-			EXPECT_EQ(input, ImageIOTest::ReadBytes(folder.Path("in.tif")));
+			EXPECT_EQ(input, Wendale::ImageIOTests::ReadBytes(folder.Path("in.tif")));
 		}
 
 	} // namespace
-} // namespace FilterHostTest
+} // namespace Wendale::HostProgramTests

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace FilterHostTest
+namespace Wendale::HostProgramTests
 {
 
 	char const* TestEnvironment(char const* name)
@@ -23,12 +23,12 @@ namespace FilterHostTest
 								std::function<void(int32_t, int32_t)> progressObserver)
 	{
 		std::ostringstream out, err;
-		FilterHost::ProgramContext context(out, err);
+		Wendale::HostProgram::ProgramContext context(out, err);
 		context.environment = TestEnvironment;
 		context.version = "test";
 		context.progressObserver = std::move(progressObserver);
 		ProgramResult result;
-		result.status = FilterHost::RunProgram(arguments, context);
+		result.status = Wendale::HostProgram::RunProgram(arguments, context);
 		result.out = out.str();
 		result.err = err.str();
 		return result;
@@ -83,4 +83,4 @@ namespace FilterHostTest
 		return samples;
 	}
 
-} // namespace FilterHostTest
+} // namespace Wendale::HostProgramTests

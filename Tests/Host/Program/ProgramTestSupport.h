@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace FilterHostTest
+namespace Wendale::HostProgramTests
 {
 
 	struct ProgramResult
@@ -37,4 +37,4 @@ namespace FilterHostTest
 					  uint16_t photometric, std::vector<uint8_t> const& samples);
 	std::vector<uint16_t> ReadRawTiff16(std::string const& path);
 
-} // namespace FilterHostTest
+} // namespace Wendale::HostProgramTests

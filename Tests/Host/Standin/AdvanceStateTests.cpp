@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 	namespace
 	{
@@ -391,4 +391,4 @@ namespace WendaleHost
 		}
 
 	} // namespace
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

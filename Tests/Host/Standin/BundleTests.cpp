@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 	namespace
 	{
@@ -120,4 +120,4 @@ namespace WendaleHost
 		}
 
 	} // namespace
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

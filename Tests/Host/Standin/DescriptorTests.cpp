@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <limits>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 	namespace
 	{
@@ -84,4 +84,4 @@ namespace WendaleHost
 		}
 
 	} // namespace
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -12,7 +12,7 @@
 
 extern "C" int PluginAPIPlaneCountFromC(int mode);
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 	namespace
 	{
@@ -382,4 +382,4 @@ namespace WendaleHost
 		}
 
 	} // namespace
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace WendaleHost
+namespace Wendale::HostStandin
 {
 	namespace
 	{
@@ -167,4 +167,4 @@ namespace WendaleHost
 		}
 
 	} // namespace
-} // namespace WendaleHost
+} // namespace Wendale::HostStandin

@@ -104,12 +104,13 @@ namespace
 {
 	// Runs the deblur filter inside the start call of a linked plug-in, under a
 	// shown one-step progress bar; answers how many progress reports it made.
-	std::size_t DeblurInsideAShownBar(WendaleHost::HostStandin& host, Image& tile, bool useProgress, bool& cancelled)
+	std::size_t DeblurInsideAShownBar(Wendale::HostStandin::HostStandin& host, Image& tile, bool useProgress,
+									  bool& cancelled)
 	{
 		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> otf = DiscOTF(6.0f, tile.side);
 		std::size_t reportsBefore = 0;
 		cancelled = false;
-		WendaleHost::CallStart(host, [&](FilterRecord& record) -> short {
+		Wendale::HostStandin::CallStart(host, [&](FilterRecord& record) -> short {
 			XPSFilterRecordLock lock(&record, kWPSelectorStart);
 			XDeblurFilter deblur(otf->GetFourierType());
 			if (!useProgress)
@@ -132,8 +133,8 @@ namespace
 
 TEST(RichardsonLucy, ReportsOneStepPerIterationOnlyWhenAskedTo)
 {
-	WendaleHost::Document document = WendaleHost::GradientDocument(16, 16, kWPModeGrey);
-	WendaleHost::HostStandin host(document, WendaleHost::HostOptions::ForTests());
+	Wendale::HostStandin::Document document = Wendale::HostStandin::GradientDocument(16, 16, kWPModeGrey);
+	Wendale::HostStandin::HostStandin host(document, Wendale::HostStandin::HostOptions::ForTests());
 	bool cancelled = false;
 	Image tile = Scene(32);
 	EXPECT_EQ(32u, DeblurInsideAShownBar(host, tile, true, cancelled));
@@ -143,8 +144,8 @@ TEST(RichardsonLucy, ReportsOneStepPerIterationOnlyWhenAskedTo)
 
 TEST(RichardsonLucy, AnAbortLeavesTheEstimateOfTheLastWholeIteration)
 {
-	WendaleHost::Document document = WendaleHost::GradientDocument(16, 16, kWPModeGrey);
-	WendaleHost::HostStandin host(document, WendaleHost::HostOptions::ForTests());
+	Wendale::HostStandin::Document document = Wendale::HostStandin::GradientDocument(16, 16, kWPModeGrey);
+	Wendale::HostStandin::HostStandin host(document, Wendale::HostStandin::HostOptions::ForTests());
 	host.AbortAfterProgressReports(static_cast<int>(host.ProgressReports().size()) + 5);
 	Image const scene = Scene(32);
 	Image tile = scene;

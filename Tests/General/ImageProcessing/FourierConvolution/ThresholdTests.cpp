@@ -12,7 +12,7 @@
 #include "XRasterBuffer.h"
 
 using namespace LensTest;
-using namespace WendaleHost;
+using namespace Wendale::HostStandin;
 
 namespace
 {
