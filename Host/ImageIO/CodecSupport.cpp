@@ -61,6 +61,12 @@ namespace Wendale::ImageIO
 			throw ImageFileError(path_, std::string("write failed: ") + std::strerror(errno));
 	}
 
+	void RowWritten(const ImageWriteOptions& options, const std::string& path, int done, int total)
+	{
+		if (options.rowWritten && !options.rowWritten(done, total))
+			throw ImageFileError(path, "writing stopped");
+	}
+
 	void RequireImageToWrite(const HostImage& image, const std::string& path)
 	{
 		if (image.IsEmpty())

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HostImage.h"
+#include "ImageFile.h"
 
 namespace Wendale::ImageIO
 {
@@ -33,6 +34,10 @@ namespace Wendale::ImageIO
 		std::string path_;
 		std::FILE* file_;
 	};
+
+	// A writer's report that row `done` of `total` is written; throws ImageFileError when the
+	// options' observer asks to stop.
+	void RowWritten(const ImageWriteOptions& options, const std::string& path, int done, int total);
 
 	// Throws ImageFileError for an image the writers cannot write (no pixels).
 	void RequireImageToWrite(const HostImage& image, const std::string& path);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "HostImage.h"
+#include "ImageFile.h"
 
 namespace Wendale::ImageIO
 {
@@ -12,13 +13,13 @@ namespace Wendale::ImageIO
 	// PendingOutputFile so that a failed write never replaces an output).
 
 	HostImage ReadTiffImage(const std::string& path);
-	void WriteTiffImage(const HostImage& image, const std::string& path);
+	void WriteTiffImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options);
 
 	HostImage ReadPngImage(const std::string& path);
-	void WritePngImage(const HostImage& image, const std::string& path);
+	void WritePngImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options);
 
 	// 8-bit only: 16-bit images are rounded to 8 bits and an alpha plane is dropped.
 	HostImage ReadJpegImage(const std::string& path);
-	void WriteJpegImage(const HostImage& image, const std::string& path, int quality);
+	void WriteJpegImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options);
 
 } // namespace Wendale::ImageIO

@@ -87,11 +87,11 @@ namespace Wendale::ImageIO
 		switch (format)
 		{
 			case ImageFileFormat::Tiff:
-				return WriteTiffImage(image, path);
+				return WriteTiffImage(image, path, options);
 			case ImageFileFormat::Png:
-				return WritePngImage(image, path);
+				return WritePngImage(image, path, options);
 			case ImageFileFormat::Jpeg:
-				return WriteJpegImage(image, path, options.jpegQuality);
+				return WriteJpegImage(image, path, options);
 		}
 	}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "HostImage.h"
@@ -28,6 +29,9 @@ namespace Wendale::ImageIO
 	struct ImageWriteOptions
 	{
 		int jpegQuality = 95;
+		// Told after each row written, as (rows done, rows); answering false stops the write
+		// with an ImageFileError ("writing stopped"), so a long write can be cancelled.
+		std::function<bool(int done, int total)> rowWritten;
 	};
 
 	// Writes the image in the format its extension names, carrying EXIF and ICC where the

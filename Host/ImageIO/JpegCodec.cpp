@@ -179,7 +179,7 @@ namespace Wendale::ImageIO
 		return image;
 	}
 
-	void WriteJpegImage(const HostImage& image, const std::string& path, int quality)
+	void WriteJpegImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options)
 	{
 		RequireImageToWrite(image, path);
 		const int colour = image.ColourChannels();
@@ -205,7 +205,7 @@ namespace Wendale::ImageIO
 			info.input_components = colour;
 			info.in_color_space = colour == 1 ? JCS_GRAYSCALE : JCS_RGB;
 			jpeg_set_defaults(&info);
-			jpeg_set_quality(&info, quality, TRUE);
+			jpeg_set_quality(&info, options.jpegQuality, TRUE);
 			info.optimize_coding = TRUE;
 			info.comp_info[0].h_samp_factor = 1; // no chroma subsampling
 			info.comp_info[0].v_samp_factor = 1;
@@ -234,6 +234,7 @@ namespace Wendale::ImageIO
 					}
 				}
 				jpeg_write_scanlines(&info, &rowPointer, 1);
+				RowWritten(options, path, y + 1, image.Height());
 			}
 			jpeg_finish_compress(&info);
 		});

@@ -1,6 +1,9 @@
 #include "PendingOutputFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -30,17 +33,70 @@ namespace Wendale::ImageIO
 			return slash == std::string::npos ? path : path.substr(slash + 1);
 		}
 
-		// A name for the temporary file that no other file is likely to have.
-		std::string RandomSuffix()
+		// A name for the temporary file that no other file is likely to have; short, so that
+		// it fits the folder whatever the length of the output's own name.
+		std::string RandomName()
 		{
 			static char const letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 			static thread_local std::mt19937_64 generator{std::random_device{}()};
 			std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-			std::string suffix(8, ' ');
-			for (char& c : suffix)
-				c = letters[pick(generator)];
-			return suffix;
+			std::string name = ".partial-";
+			for (int i = 0; i < 12; ++i)
+				name += letters[pick(generator)];
+			return name;
 		}
+
+		// The live temporary files, for a signal handler: a slot is claimed (free -> busy),
+		// filled, then published (busy -> live); the handler unlinks the live ones. A path too
+		// long for a slot, or a table already full, leaves the file to the destructor alone.
+		constexpr int kSlots = 16;
+		enum SlotState : int { kFree = 0, kBusy = 1, kLive = 2 };
+		std::atomic<int> slotStates[kSlots];
+		char slotPaths[kSlots][PATH_MAX];
+
+		static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the table");
+
+		int Publish(const std::string& path)
+		{
+			if (path.size() >= PATH_MAX)
+				return -1;
+			for (int slot = 0; slot < kSlots; ++slot)
+			{
+				int expected = kFree;
+				if (slotStates[slot].compare_exchange_strong(expected, kBusy))
+				{
+					std::memcpy(slotPaths[slot], path.c_str(), path.size() + 1);
+					slotStates[slot].store(kLive);
+					return slot;
+				}
+			}
+			return -1;
+		}
+
+		void Withdraw(int slot)
+		{
+			if (slot >= 0)
+				slotStates[slot].store(kFree);
+		}
+
+		// Blocks every signal while it lives, so that a file is never created without being
+		// listed.
+		class SignalsHeld
+		{
+		public:
+			SignalsHeld()
+			{
+				sigset_t all;
+				sigfillset(&all);
+				pthread_sigmask(SIG_BLOCK, &all, &previous);
+			}
+			~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+			SignalsHeld(const SignalsHeld&) = delete;
+			SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+		private:
+			sigset_t previous{};
+		};
 
 	} // namespace
 
@@ -48,11 +104,12 @@ namespace Wendale::ImageIO
 	{
 		if (NameOf(finalPath).empty())
 			throw ImageFileError(finalPath, "not a file name");
-		// Created with mode 0666 for the kernel to apply the umask, as for any new file.
-		const std::string prefix = FolderOf(finalPath) + "/." + NameOf(finalPath) + ".partial-";
+		const std::string folder = FolderOf(finalPath) + "/";
 		for (int attempt = 0; attempt < 100; ++attempt)
 		{
-			const std::string candidate = prefix + RandomSuffix();
+			const std::string candidate = folder + RandomName();
+			SignalsHeld const held;
+			// Created with mode 0666 for the kernel to apply the umask, as for any new file.
 			const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 			if (fd < 0 && errno == EEXIST)
 				continue;
@@ -60,6 +117,7 @@ namespace Wendale::ImageIO
 				throw ImageFileError(finalPath, std::string("cannot create output file: ") + std::strerror(errno));
 			::close(fd);
 			temporaryPath_ = candidate;
+			slot_ = Publish(candidate);
 			open_ = true;
 			return;
 		}
@@ -73,8 +131,11 @@ namespace Wendale::ImageIO
 
 	void PendingOutputFile::Discard()
 	{
+		// Unlinked before it leaves the table: a signal in between unlinks it once more, harmlessly.
 		if (open_)
 			::unlink(temporaryPath_.c_str());
+		Withdraw(slot_);
+		slot_ = -1;
 		open_ = false;
 	}
 
@@ -94,7 +155,16 @@ namespace Wendale::ImageIO
 			Discard();
 			throw ImageFileError(finalPath_, "cannot write output file: " + reason);
 		}
+		Withdraw(slot_);
+		slot_ = -1;
 		open_ = false;
+	}
+
+	void PendingOutputFile::RemoveAllTemporaryFiles() noexcept
+	{
+		for (int slot = 0; slot < kSlots; ++slot)
+			if (slotStates[slot].load() == kLive)
+				::unlink(slotPaths[slot]);
 	}
 
 } // namespace Wendale::ImageIO

@@ -6,10 +6,16 @@ namespace Wendale::ImageIO
 {
 
 	// An output that is committed only on success. The constructor makes a new, empty
-	// temporary file (mode 0666 less the umask, as the kernel applies it) beside the final path (same folder, so the rename is atomic); the caller
-	// writes it through TemporaryPath(), and Commit() renames it over the final path. If
-	// Commit() is never reached (an error, a cancelled run), the destructor removes the
-	// temporary file and the final path is never touched.
+	// temporary file (mode 0666 less the umask, as the kernel applies it) beside the final
+	// path (same folder, so the rename is atomic), under a short hidden name of its own so
+	// that any legal output name works; the caller writes it through TemporaryPath(), and
+	// Commit() renames it over the final path. If Commit() is never reached (an error, a
+	// cancelled run), the destructor removes the temporary file and the final path is never
+	// touched.
+	//
+	// A program that ends on a signal gets the same guarantee by calling
+	// RemoveAllTemporaryFiles() from its handler: every live temporary file is listed in a
+	// process-wide table the handler may read.
 	class PendingOutputFile
 	{
 	public:
@@ -27,9 +33,14 @@ namespace Wendale::ImageIO
 		// Removes the temporary file now (the destructor does it otherwise).
 		void Discard();
 
+		// Unlinks every temporary file not yet committed or discarded. Async-signal-safe: for
+		// a handler that is about to end the process.
+		static void RemoveAllTemporaryFiles() noexcept;
+
 	private:
 		std::string finalPath_;
 		std::string temporaryPath_;
+		int slot_ = -1; // the entry in the table of live temporary files
 		bool open_ = false;
 	};
 

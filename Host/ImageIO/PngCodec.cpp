@@ -150,7 +150,7 @@ namespace Wendale::ImageIO
 		return image;
 	}
 
-	void WritePngImage(const HostImage& image, const std::string& path)
+	void WritePngImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options)
 	{
 		RequireImageToWrite(image, path);
 		StdioFile file(path, "wb");
@@ -188,6 +188,7 @@ namespace Wendale::ImageIO
 				{
 					png_write_row(png, image.Row(y));
 				}
+				RowWritten(options, path, y + 1, image.Height());
 			}
 			png_write_end(png, nullptr); // eXIf went with the header; libpng would write it twice
 		});

@@ -288,7 +288,7 @@ namespace Wendale::ImageIO
 		return image;
 	}
 
-	void WriteTiffImage(const HostImage& image, const std::string& path)
+	void WriteTiffImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options)
 	{
 		RequireImageToWrite(image, path);
 		std::unique_ptr<ParsedExif> exif;
@@ -337,6 +337,7 @@ namespace Wendale::ImageIO
 				throw ImageFileError(
 					path,
 					"write failed" + (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
+			RowWritten(options, path, y + 1, image.Height());
 		}
 		if (TIFFFlush(tiff) != 1)
 			throw ImageFileError(path,

@@ -47,20 +47,6 @@ namespace Wendale::HostProgram
 			}
 		}
 
-		std::string ValueText(Descriptor::Value const& value)
-		{
-			std::ostringstream text;
-			if (auto const* integer = std::get_if<int32_t>(&value))
-				text << *integer;
-			else if (auto const* number = std::get_if<double>(&value))
-				text << *number;
-			else if (auto const* flag = std::get_if<bool>(&value))
-				text << (*flag ? "true" : "false");
-			else
-				text << '"' << std::get<std::string>(value) << '"';
-			return text.str();
-		}
-
 		int ListFilters(ProgramContext const& context)
 		{
 			PluginCatalogue const catalogue = Catalogue(context);
@@ -79,7 +65,10 @@ namespace Wendale::HostProgram
 				{
 					context.out << "  " << parameter.key << "  " << std::left << std::setw(8)
 								<< Descriptor::TypeName(parameter.type) << " default " << std::setw(10)
-								<< ValueText(parameter.defaultValue) << ' ' << parameter.name << '\n';
+								<< ValueText(parameter.defaultValue) << ' ' << parameter.name;
+					if (std::string const range = RangeText(parameter); !range.empty())
+						context.out << " (" << range << ")";
+					context.out << '\n';
 				}
 			}
 			return kExitSuccess;
@@ -118,14 +107,14 @@ namespace Wendale::HostProgram
 			job.outputPath = line.output;
 			job.selectionPath = line.selection;
 			job.recordPath = line.record;
-			job.parameters = BuildRunParameters(
-				installed.properties, ParameterSources{line.assignments, line.replay, line.record.has_value()});
+			job.parameters = BuildRunParameters(installed.properties, ParameterSources{line.assignments, line.replay});
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
 
 			ProgressBar bar(context.err, context.errIsTerminal && !line.quiet, installed.properties.productName);
-			job.progress = [&bar, &context](int32_t done, int32_t total) {
+			job.progress = [&bar, &context](RunPhase phase, int32_t done, int32_t total) {
+				bar.Phase(PhaseName(phase));
 				bar.Report(done, total);
-				if (context.progressObserver)
+				if (phase == RunPhase::Filtering && context.progressObserver)
 					context.progressObserver(done, total);
 			};
 			job.warn = [&bar, &context](std::string const& what) {

@@ -1,16 +1,21 @@
 #include "FilterRun.h"
 
+#include "DistinctFiles.h"
 #include "DocumentImages.h"
 #include "HostStandin.h"
 #include "ImageFile.h"
+#include "InputFile.h"
 #include "InterruptToAbort.h"
 #include "PendingOutputFile.h"
 #include "ProgramError.h"
+#include "RunParameters.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <memory>
 
 namespace Wendale::HostProgram
@@ -47,22 +52,26 @@ namespace Wendale::HostProgram
 			return slash == 0 ? "/" : path.substr(0, slash);
 		}
 
-		// Refuses, before any work is done, an output that cannot be made or that is the input.
-		void CheckOutputPath(std::string const& path, std::string const& inputPath)
+		// Refuses, before any work is done, an output that cannot be made.
+		void CheckOutputPath(std::string const& path)
 		{
 			std::string const folder = FolderOf(path);
 			if (::access(folder.c_str(), W_OK) != 0)
 				throw ProgramError(path + ": cannot write into the folder \"" + folder + "\"");
 			struct stat output
 			{
-			}, input{};
-			if (::stat(path.c_str(), &output) != 0)
-				return;
-			if (S_ISDIR(output.st_mode))
+			};
+			if (::stat(path.c_str(), &output) == 0 && S_ISDIR(output.st_mode))
 				throw ProgramError(path + ": is a folder, not a file", kExitUsage);
-			if (::stat(inputPath.c_str(), &input) == 0 && output.st_dev == input.st_dev &&
-				output.st_ino == input.st_ino)
-				throw ProgramError(path + ": is the input file; write the result to another file", kExitUsage);
+		}
+
+		// A run stopped by a signal: nothing is written, and the status tells the signal.
+		[[noreturn]] void Stopped(FilterJob const& job, InterruptToAbort const& interrupt)
+		{
+			int const signal = interrupt.StopSignal();
+			std::string const by = signal == SIGINT ? "" : std::string(" by ") + sigabbrev_np(signal);
+			throw ProgramError(job.outputPath + ": interrupted" + by + "; nothing written",
+							   static_cast<ExitStatus>(128 + signal));
 		}
 
 		std::string ResultText(short result)
@@ -71,8 +80,6 @@ namespace Wendale::HostProgram
 			{
 				case kWPErrorReported:
 					return "stopped with an error";
-				case kWPUserCancelled:
-					return "was cancelled";
 				case kWPOutOfMemory:
 					return "ran out of memory";
 				default:
@@ -95,7 +102,10 @@ namespace Wendale::HostProgram
 			options.playInfo = kWPPlayWithoutDialog;
 			options.descriptor = job.parameters;
 			options.offerDisplayPixels = false;
-			options.progressListener = job.progress;
+			if (job.progress)
+				options.progressListener = [&job](int32_t done, int32_t total) {
+					job.progress(RunPhase::Filtering, done, total);
+				};
 			HostStandin host(document, options);
 			interrupt.AbortThrough(&host);
 			RunOutcome outcome;
@@ -108,18 +118,46 @@ namespace Wendale::HostProgram
 			return outcome;
 		}
 
+		// One warning for each given value outside its key's range, naming the value the
+		// filter made of it (as it recorded it).
+		void WarnOfValuesOutOfRange(Wendale::HostStandin::PluginProperties const& properties, FilterJob const& job,
+									std::optional<Descriptor> const& written)
+		{
+			if (!job.parameters || !job.warn)
+				return;
+			for (Wendale::HostStandin::ScriptingParameter const& parameter : properties.parameters)
+			{
+				Descriptor::Value const* given = job.parameters->Find(Wendale::HostStandin::MakeKey(parameter.key));
+				if (!given || parameter.InRange(*given))
+					continue;
+				Descriptor::Value const* used =
+					written ? written->Find(Wendale::HostStandin::MakeKey(parameter.key)) : nullptr;
+				job.warn(parameter.key + "=" + ValueText(*given) + " is outside its range " + RangeText(parameter) +
+						 "; \"" + properties.productName + "\" " +
+						 (used ? "used " + ValueText(*used) : std::string("chose the value it used")));
+			}
+		}
+
 		void WriteOutputs(Document const& document, HostImage const& metadata, FilterJob const& job,
 						  std::optional<Descriptor> const& action, InterruptToAbort const& interrupt)
 		{
 			Wendale::ImageIO::ImageFileFormat const format = Wendale::ImageIO::OutputFormatFor(job.outputPath);
 			Wendale::ImageIO::PendingOutputFile output(job.outputPath);
+			Wendale::ImageIO::ImageWriteOptions options;
+			options.rowWritten = [&job, &interrupt](int done, int total) {
+				if (job.progress)
+					job.progress(RunPhase::Writing, done, total);
+				return !interrupt.Interrupted();
+			};
 			try
 			{
 				Wendale::ImageIO::WriteImageFileAs(ImageFromDocument(document, metadata), format,
-												   output.TemporaryPath());
+												   output.TemporaryPath(), options);
 			}
 			catch (Wendale::ImageIO::ImageFileError const& error)
 			{
+				if (interrupt.Interrupted())
+					Stopped(job, interrupt);
 				throw Wendale::ImageIO::ImageFileError(job.outputPath, error.Problem());
 			}
 			std::unique_ptr<Wendale::ImageIO::PendingOutputFile> record;
@@ -136,7 +174,7 @@ namespace Wendale::HostProgram
 				}
 			}
 			if (interrupt.Interrupted())
-				throw ProgramError(job.outputPath + ": interrupted; nothing written", kExitInterrupted);
+				Stopped(job, interrupt);
 			output.Commit();
 			if (record)
 				record->Commit();
@@ -144,23 +182,57 @@ namespace Wendale::HostProgram
 
 	} // namespace
 
+	char const* PhaseName(RunPhase phase)
+	{
+		switch (phase)
+		{
+			case RunPhase::Reading:
+				return "reading";
+			case RunPhase::Filtering:
+				return "filtering";
+			case RunPhase::Writing:
+				return "writing";
+		}
+		return "";
+	}
+
 	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job)
 	{
 		Wendale::HostStandin::PluginProperties const& properties = filter.Properties();
 		Wendale::ImageIO::OutputFormatFor(job.outputPath);
-		CheckOutputPath(job.outputPath, job.inputPath);
+		std::vector<RunFile> files{{"the input", job.inputPath}};
+		if (job.selectionPath)
+			files.push_back({"the --selection mask", *job.selectionPath});
+		files.push_back({"the output", job.outputPath});
 		if (job.recordPath)
-			CheckOutputPath(*job.recordPath, job.inputPath);
+			files.push_back({"the --record file", *job.recordPath});
+		RequireDistinctFiles(files);
+		CheckOutputPath(job.outputPath);
+		if (job.recordPath)
+			CheckOutputPath(*job.recordPath);
 
+		InterruptToAbort interrupt;
 		FilterJobTimes times;
 		Stopwatch stopwatch;
 		std::optional<Document> document;
 		HostImage metadata; // the input's EXIF and ICC, without its pixels
+		if (job.progress)
+			job.progress(RunPhase::Reading, 0, 1);
 		{
-			HostImage const image = Wendale::ImageIO::ReadImageFile(job.inputPath);
+			InputFile const input(job.inputPath);
+			HostImage const image = [&input] {
+				try
+				{
+					return Wendale::ImageIO::ReadImageFile(input.ReadablePath());
+				}
+				catch (Wendale::ImageIO::ImageFileError const& error)
+				{
+					throw Wendale::ImageIO::ImageFileError(input.Name(), error.Problem());
+				}
+			}();
 			int16_t const mode = ModeOfImage(image);
 			if (!properties.AcceptsMode(mode))
-				throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" does not take " +
+				throw ProgramError(input.Name() + ": \"" + properties.productName + "\" does not take " +
 								   ModeName(mode) + " images");
 			metadata.SetExif(image.Exif());
 			metadata.SetIccProfile(image.IccProfile());
@@ -168,21 +240,27 @@ namespace Wendale::HostProgram
 		}
 		if (job.selectionPath)
 			document->SetSelection(ReadSelectionMask(*job.selectionPath, document->Width(), document->Height()));
+		if (job.progress)
+			job.progress(RunPhase::Reading, 1, 1);
 		times.read = stopwatch.Lap();
+		if (interrupt.Interrupted())
+			Stopped(job, interrupt);
 
-		InterruptToAbort interrupt;
 		RunOutcome const outcome = RunInStandin(filter, *document, job, interrupt);
 		times.filter = stopwatch.Lap();
 		if (interrupt.Interrupted())
-			throw ProgramError(job.outputPath + ": interrupted; nothing written", kExitInterrupted);
+			Stopped(job, interrupt);
+		if (outcome.result == kWPUserCancelled)
+			throw ProgramError("cancelled in \"" + properties.productName + "\"; nothing written", kExitCancelled);
 		if (outcome.result != kWPNoError)
-			throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" " + ResultText(outcome.result) +
-							   "; nothing written");
+			throw ProgramError(InputFile::NameOf(job.inputPath) + ": \"" + properties.productName + "\" " +
+							   ResultText(outcome.result) + "; nothing written");
+		WarnOfValuesOutOfRange(properties, job, outcome.written);
 
-		// The filter's own record of the run, or else what it was given.
-		std::optional<Descriptor> const action = outcome.written ? outcome.written : job.parameters;
-		if (job.recordPath && !action)
-			throw ProgramError(*job.recordPath + ": the filter recorded no parameters; nothing written");
+		// What ran, complete: the filter's own record of the run, or else what it was given
+		// (its stored settings when nothing was), over the defaults.
+		std::optional<Descriptor> const action =
+			CompleteParameters(properties, outcome.written ? outcome.written : job.parameters);
 		WriteOutputs(*document, metadata, job, action, interrupt);
 		times.write = stopwatch.Lap();
 		return times;

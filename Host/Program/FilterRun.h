@@ -2,7 +2,9 @@
 // the filter takes the image's mode, let the host stand-in run the filter without its
 // dialog, and write the output (and the recorded action) only when the run succeeded.
 // Outputs go through temporary files renamed into place at the very end, so a failed or
-// interrupted run leaves every existing file as it was; the input is only read.
+// interrupted run leaves every existing file as it was; the input is only read. The input,
+// the selection, the output and the action file must be four different files.
+// Signals stop the run as InterruptToAbort.h says; the write stops between rows.
 #ifndef WENDALE_FILTERHOST_FILTER_RUN_H
 #define WENDALE_FILTERHOST_FILTER_RUN_H
 
@@ -17,17 +19,22 @@
 namespace Wendale::HostProgram
 {
 
+	enum class RunPhase { Reading, Filtering, Writing };
+	char const* PhaseName(RunPhase phase); // "reading", ...
+
 	struct FilterJob
 	{
-		std::string inputPath;
+		std::string inputPath; // "-": standard input
 		std::string outputPath; // its extension names the format
 		std::optional<std::string> selectionPath; // a greyscale mask of the image's size
 		std::optional<std::string> recordPath; // where the run's action file goes
 		// The descriptor handed to the filter with play information "no dialog"; without
 		// one the filter runs from its stored settings or its defaults.
 		std::optional<Wendale::HostStandin::Descriptor> parameters;
-		std::function<void(int32_t done, int32_t total)> progress; // the filter's reports
-		std::function<void(std::string const&)> warn; // protocol problems seen
+		// Progress of each phase: reading reports its start and end, filtering the filter's
+		// reports, writing its rows.
+		std::function<void(RunPhase phase, int32_t done, int32_t total)> progress;
+		std::function<void(std::string const&)> warn; // protocol problems, values outside a range
 	};
 
 	struct FilterJobTimes
@@ -38,8 +45,9 @@ namespace Wendale::HostProgram
 	};
 
 	// Throws ProgramError (or Wendale::ImageIO::ImageFileError) naming the file at fault: an image
-	// that cannot be read or written, a mode the filter does not take, a bad selection, a
-	// failed run (kExitFailure) or one stopped by Ctrl-C (kExitInterrupted).
+	// that cannot be read or written, a mode the filter does not take, a bad selection, two
+	// roles given one file (kExitUsage), a failed run (kExitFailure), one cancelled by the
+	// filter (kExitCancelled) or one stopped by a signal (128 + its number).
 	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job);
 
 } // namespace Wendale::HostProgram

@@ -1,5 +1,7 @@
 #include "InterruptToAbort.h"
 
+#include "PendingOutputFile.h"
+
 #include <atomic>
 #include <csignal>
 #include <stdexcept>
@@ -12,14 +14,36 @@ namespace Wendale::HostProgram
 
 		std::atomic<Wendale::HostStandin::HostStandin*> target{nullptr};
 		std::atomic<bool> installed{false};
-		volatile std::sig_atomic_t interrupted = 0;
+		volatile std::sig_atomic_t stopSignal = 0;
 
 		static_assert(std::atomic<Wendale::HostStandin::HostStandin*>::is_always_lock_free,
 					  "the signal handler reads the stand-in's address");
 
-		extern "C" void AskToAbort(int)
+		// The signals handled, in the order of InterruptToAbort::previous.
+		int const handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
+
+		// Removes the temporary files and ends the process by the signal's default action.
+		void EndNow(int signal)
 		{
-			interrupted = 1;
+			Wendale::ImageIO::PendingOutputFile::RemoveAllTemporaryFiles();
+			struct sigaction fallback
+			{
+			};
+			fallback.sa_handler = SIG_DFL;
+			sigemptyset(&fallback.sa_mask);
+			sigaction(signal, &fallback, nullptr);
+			// Delivered as soon as the handler returns and unblocks it.
+			raise(signal);
+		}
+
+		extern "C" void OnStopSignal(int signal)
+		{
+			if (signal == SIGQUIT || stopSignal != 0)
+			{
+				EndNow(signal);
+				return;
+			}
+			stopSignal = signal;
 			if (Wendale::HostStandin::HostStandin* host = target.load())
 				host->RequestAbort();
 		}
@@ -28,23 +52,32 @@ namespace Wendale::HostProgram
 
 	InterruptToAbort::InterruptToAbort()
 	{
+		static_assert(sizeof handledSignals / sizeof handledSignals[0] == kSignals);
 		if (installed.exchange(true))
 			throw std::logic_error("only one run at a time can take Ctrl-C");
-		interrupted = 0;
-		struct sigaction action
+		stopSignal = 0;
+		for (int i = 0; i < kSignals; ++i)
 		{
-		};
-		action.sa_handler = AskToAbort;
-		sigemptyset(&action.sa_mask);
-		action.sa_flags = SA_RESETHAND | SA_RESTART;
-		sigaction(SIGINT, &action, &previousInterrupt);
-		sigaction(SIGTERM, &action, &previousTerminate);
+			int const signal = handledSignals[i];
+			sigaction(signal, nullptr, &previous[i]);
+			if (previous[i].sa_handler == SIG_IGN && !(previous[i].sa_flags & SA_SIGINFO))
+				continue; // ignored by whoever started the program: it stays so
+			struct sigaction action
+			{
+			};
+			action.sa_handler = signal == SIGXFSZ ? SIG_IGN : OnStopSignal;
+			sigemptyset(&action.sa_mask);
+			for (int other : handledSignals)
+				sigaddset(&action.sa_mask, other); // one handler at a time
+			action.sa_flags = SA_RESTART;
+			sigaction(signal, &action, nullptr);
+		}
 	}
 
 	InterruptToAbort::~InterruptToAbort()
 	{
-		sigaction(SIGINT, &previousInterrupt, nullptr);
-		sigaction(SIGTERM, &previousTerminate, nullptr);
+		for (int i = 0; i < kSignals; ++i)
+			sigaction(handledSignals[i], &previous[i], nullptr);
 		target.store(nullptr);
 		installed.store(false);
 	}
@@ -52,13 +85,18 @@ namespace Wendale::HostProgram
 	void InterruptToAbort::AbortThrough(Wendale::HostStandin::HostStandin* host)
 	{
 		target.store(host);
-		if (host && interrupted)
+		if (host && stopSignal != 0)
 			host->RequestAbort();
 	}
 
 	bool InterruptToAbort::Interrupted() const
 	{
-		return interrupted != 0;
+		return stopSignal != 0;
+	}
+
+	int InterruptToAbort::StopSignal() const
+	{
+		return stopSignal;
 	}
 
 } // namespace Wendale::HostProgram

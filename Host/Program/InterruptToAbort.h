@@ -1,8 +1,15 @@
-// Ctrl-C during a run: while the object lives, SIGINT and SIGTERM are noted, and ask the
-// host stand-in named by AbortThrough to answer the filter's abort callback with "stop"
-// (the stand-in's user abort is safe to set from a signal handler). The first signal only
-// asks; the handlers are then back to their defaults, so a second Ctrl-C ends a filter
-// that never polls.
+// Stopping a run by a signal. While the object lives:
+//  - SIGINT (Ctrl-C), SIGTERM and SIGHUP ask the run to stop: the signal is noted, and the
+//    host stand-in named by AbortThrough answers the filter's abort callback with "stop"
+//    (its user abort is safe to set from a signal handler); the writers poll StopAsked()
+//    between rows. The run then unwinds, its temporary files removed, and the program
+//    ends with 128 + the signal's number (130 for Ctrl-C, 143 for SIGTERM).
+//  - A second such signal, or SIGQUIT, ends the process at once, the way the signal
+//    does by default, after removing every temporary output file.
+//  - SIGXFSZ is ignored, so a write over the file-size limit fails with an error (and
+//    its temporary file is removed) instead of ending the process.
+// A signal the parent left ignored (nohup, a job started with '&') stays ignored. The
+// destructor restores the dispositions that were there.
 #ifndef WENDALE_FILTERHOST_INTERRUPT_TO_ABORT_H
 #define WENDALE_FILTERHOST_INTERRUPT_TO_ABORT_H
 
@@ -20,20 +27,18 @@ namespace Wendale::HostProgram
 		// The stand-in whose user abort a signal sets (null: none); one that comes while
 		// none is named is still noted.
 		void AbortThrough(Wendale::HostStandin::HostStandin* host);
-		~InterruptToAbort(); // restores the handlers that were there
+		~InterruptToAbort();
 		InterruptToAbort(InterruptToAbort const&) = delete;
 		InterruptToAbort& operator=(InterruptToAbort const&) = delete;
 
-		// Whether a signal came while the object lived.
+		// Whether a signal asked the run to stop while the object lived.
 		bool Interrupted() const;
+		// The signal that asked (0: none).
+		int StopSignal() const;
 
 	private:
-		struct sigaction previousInterrupt
-		{
-		};
-		struct sigaction previousTerminate
-		{
-		};
+		static constexpr int kSignals = 5;
+		struct sigaction previous[kSignals] = {};
 	};
 
 } // namespace Wendale::HostProgram

@@ -13,7 +13,9 @@ namespace Wendale::HostProgram
 		kExitSuccess = 0,
 		kExitFailure = 1, // the run failed: an image file, the filter or the output
 		kExitUsage = 2, // the command line: an option, a filter name, a parameter
-		kExitInterrupted = 130 // stopped by Ctrl-C (128 + SIGINT)
+		kExitCancelled = 3, // the filter was cancelled by its user (its dialog's Cancel)
+		kExitInterrupted = 130, // stopped by Ctrl-C (128 + SIGINT); other signals: 128 + their number
+		kExitTerminated = 143 // stopped by SIGTERM (128 + SIGTERM)
 	};
 
 	class ProgramError : public std::runtime_error

@@ -22,6 +22,14 @@ namespace Wendale::HostProgram
 		Clear();
 	}
 
+	void ProgressBar::Phase(std::string name)
+	{
+		if (name == phase)
+			return;
+		phase = std::move(name);
+		shownPercent = -1;
+	}
+
 	void ProgressBar::Report(int32_t done, int32_t total)
 	{
 		if (!enabled || total <= 0)
@@ -31,10 +39,12 @@ namespace Wendale::HostProgram
 			return;
 		shownPercent = percent;
 		int const filled = percent * barWidth / 100;
-		std::string const line = label + " [" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "] " +
-								 std::to_string(percent) + "%";
-		terminal << '\r' << line << std::flush;
-		shownWidth = line.size();
+		std::string const line = label + (phase.empty() ? "" : ", " + phase) + " [" + std::string(filled, '#') +
+								 std::string(barWidth - filled, '.') + "] " + std::to_string(percent) + "%";
+		// A shorter line than the one shown is padded so that none of it is left.
+		terminal << '\r' << line << std::string(shownWidth > line.size() ? shownWidth - line.size() : 0, ' ')
+				 << std::flush;
+		shownWidth = std::max(shownWidth, line.size());
 	}
 
 	void ProgressBar::Clear()

@@ -1,5 +1,6 @@
 // The progress bar of a run on standard error: one line redrawn in place whenever the
-// whole percentage changes, cleared when the run ends. Silent when disabled (standard
+// whole percentage or the phase (reading, filtering, writing) changes, cleared when the
+// run ends. Silent when disabled (standard
 // error is not a terminal, or the user asked for quiet).
 #ifndef WENDALE_FILTERHOST_PROGRESS_BAR_H
 #define WENDALE_FILTERHOST_PROGRESS_BAR_H
@@ -19,7 +20,9 @@ namespace Wendale::HostProgram
 		ProgressBar(ProgressBar const&) = delete;
 		ProgressBar& operator=(ProgressBar const&) = delete;
 
-		// A progress report of the filter: done out of total (total <= 0 is ignored).
+		// The phase the next reports belong to, shown after the label ("" for none).
+		void Phase(std::string phase);
+		// A progress report: done out of total (total <= 0 is ignored).
 		void Report(int32_t done, int32_t total);
 		void Clear();
 
@@ -27,6 +30,7 @@ namespace Wendale::HostProgram
 		std::ostream& terminal;
 		bool enabled;
 		std::string label;
+		std::string phase;
 		int shownPercent = -1;
 		std::size_t shownWidth = 0;
 	};

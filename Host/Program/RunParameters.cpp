@@ -1,7 +1,9 @@
 #include "RunParameters.h"
 
+#include "ActionFile.h"
 #include "ProgramError.h"
 
+#include <sstream>
 #include <stdexcept>
 
 namespace Wendale::HostProgram
@@ -14,24 +16,12 @@ namespace Wendale::HostProgram
 		using Wendale::HostStandin::PluginProperties;
 		using Wendale::HostStandin::ScriptingParameter;
 
-		std::size_t const longestString = 255;
-
-		std::string KnownKeys(PluginProperties const& properties)
-		{
-			std::string keys;
-			for (ScriptingParameter const& parameter : properties.parameters)
-				keys += (keys.empty() ? "" : ", ") + parameter.key;
-			return keys.empty() ? "it takes none" : "its keys: " + keys;
-		}
-
 		ScriptingParameter const& ParameterOf(PluginProperties const& properties, std::string const& key,
 											  std::string const& where)
 		{
 			ScriptingParameter const* parameter = properties.FindParameter(key);
 			if (!parameter)
-				throw ProgramError(where + ": \"" + properties.productName + "\" has no parameter \"" + key + "\" (" +
-									   KnownKeys(properties) + ")",
-								   kExitUsage);
+				throw ProgramError(where + ": " + UnknownKeyMessage(properties, key), kExitUsage);
 			return *parameter;
 		}
 
@@ -54,34 +44,9 @@ namespace Wendale::HostProgram
 									   " values; " + error.what(),
 								   kExitUsage);
 			}
-			if (auto const* string = std::get_if<std::string>(&value); string && string->size() > longestString)
+			if (auto const* string = std::get_if<std::string>(&value); string && string->size() > kLongestStringValue)
 				throw ProgramError(assignment + ": a string value holds at most 255 bytes", kExitUsage);
 			descriptor.Set(Wendale::HostStandin::MakeKey(key), std::move(value));
-		}
-
-		// The action file's values; its keys of the filter must have the filter's types (keys
-		// the filter does not know are passed on: it skips them).
-		Descriptor LoadActionFile(PluginProperties const& properties, std::string const& path)
-		{
-			Descriptor action;
-			try
-			{
-				action = Descriptor::LoadFromFile(path);
-			}
-			catch (std::runtime_error const& error)
-			{
-				throw ProgramError(path + ": not an action file: " + error.what());
-			}
-			for (Descriptor::Item const& item : action.Items())
-			{
-				ScriptingParameter const* parameter = properties.FindParameter(Wendale::HostStandin::KeyText(item.key));
-				if (parameter && Descriptor::TypeOf(item.value) != parameter->type)
-					throw ProgramError(path + ": " + parameter->key + " is of type " +
-									   Descriptor::TypeName(Descriptor::TypeOf(item.value)) + ", \"" +
-									   properties.productName + "\" takes " + Descriptor::TypeName(parameter->type) +
-									   " values");
-			}
-			return action;
 		}
 
 	} // namespace
@@ -90,14 +55,41 @@ namespace Wendale::HostProgram
 	{
 		Descriptor given;
 		if (sources.replayFile)
-			given = LoadActionFile(properties, *sources.replayFile);
+			given = ReadActionFile(properties, *sources.replayFile);
 		for (std::string const& assignment : sources.assignments)
 			ApplyAssignment(properties, assignment, given);
-		if (!sources.replayFile && sources.assignments.empty() && !sources.wantComplete)
+		if (!sources.replayFile && sources.assignments.empty())
 			return std::nullopt;
+		return CompleteParameters(properties, given);
+	}
+
+	std::string ValueText(Descriptor::Value const& value)
+	{
+		std::ostringstream text;
+		if (auto const* integer = std::get_if<int32_t>(&value))
+			text << *integer;
+		else if (auto const* number = std::get_if<double>(&value))
+			text << *number;
+		else if (auto const* flag = std::get_if<bool>(&value))
+			text << (*flag ? "true" : "false");
+		else
+			text << '"' << std::get<std::string>(value) << '"';
+		return text.str();
+	}
+
+	std::string RangeText(ScriptingParameter const& parameter)
+	{
+		if (!parameter.minimum || !parameter.maximum)
+			return "";
+		return ValueText(*parameter.minimum) + ".." + ValueText(*parameter.maximum);
+	}
+
+	Descriptor CompleteParameters(PluginProperties const& properties, std::optional<Descriptor> const& used)
+	{
 		Descriptor parameters = properties.Defaults();
-		for (Descriptor::Item const& item : given.Items())
-			parameters.Set(item.key, item.value);
+		if (used)
+			for (Descriptor::Item const& item : used->Items())
+				parameters.Set(item.key, item.value);
 		return parameters;
 	}
 

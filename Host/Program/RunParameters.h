@@ -18,17 +18,25 @@ namespace Wendale::HostProgram
 	{
 		std::vector<std::string> assignments; // "key=value", in command-line order
 		std::optional<std::string> replayFile; // an action file written by --record
-		bool wantComplete = false; // hand every key even when nothing was given
 	};
 
-	// The descriptor to hand to the filter, or none when nothing was given and a complete
-	// one is not wanted (the filter then uses its stored settings or its defaults). Keys
-	// given nowhere take the property resource's defaults. Throws ProgramError naming the
-	// argument or file: an unknown key, a value that does not parse as the key's type, a
-	// string longer than a descriptor holds (255 bytes), an unreadable action file or one
-	// holding a key of the filter with a value of another type.
+	// The descriptor to hand to the filter, or none when nothing was given (the filter then
+	// uses its stored settings or its defaults). Keys given nowhere take the property
+	// resource's defaults. Throws ProgramError naming the argument or file: an unknown key,
+	// a value that does not parse as the key's type, a string longer than a descriptor holds
+	// (255 bytes), an action file that cannot be read or is not one (see ActionFile.h).
 	std::optional<Wendale::HostStandin::Descriptor>
 	BuildRunParameters(Wendale::HostStandin::PluginProperties const& properties, ParameterSources const& sources);
+
+	// A value as the command line gives it (strings in double quotes), and a parameter's
+	// range ("1..4096"; "" without one).
+	std::string ValueText(Wendale::HostStandin::Descriptor::Value const& value);
+	std::string RangeText(Wendale::HostStandin::ScriptingParameter const& parameter);
+
+	// The complete set of a run for its action file: what the filter recorded (or else what
+	// it was given) over the defaults.
+	Wendale::HostStandin::Descriptor CompleteParameters(Wendale::HostStandin::PluginProperties const& properties,
+														std::optional<Wendale::HostStandin::Descriptor> const& used);
 
 } // namespace Wendale::HostProgram
 

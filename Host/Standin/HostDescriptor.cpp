@@ -1,5 +1,6 @@
 #include "HostDescriptor.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,19 @@ namespace Wendale::HostStandin
 		throw std::invalid_argument("unknown value type \"" + name + "\"");
 	}
 
+	namespace
+	{
+
+		// Whether only blanks follow a number: they are allowed after it as before it.
+		bool OnlyBlanksFrom(char const* end)
+		{
+			while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)))
+				++end;
+			return *end == '\0';
+		}
+
+	} // namespace
+
 	Descriptor::Value Descriptor::ParseValue(WPDescriptorType type, std::string const& text)
 	{
 		if (type == kWPDescriptorInteger)
@@ -72,7 +86,7 @@ namespace Wendale::HostStandin
 			errno = 0;
 			char* end = nullptr;
 			long long value = std::strtoll(text.c_str(), &end, 10);
-			if (text.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+			if (end == text.c_str() || !OnlyBlanksFrom(end) || errno != 0 || value < INT32_MIN || value > INT32_MAX)
 				throw std::invalid_argument("\"" + text + "\" is not a 32-bit integer");
 			return static_cast<int32_t>(value);
 		}
@@ -82,11 +96,12 @@ namespace Wendale::HostStandin
 			char* end = nullptr;
 			double value = std::strtod(text.c_str(), &end);
 			// strtod reports ERANGE for subnormal results too, which the writer produces and
-			// which read back exactly: only an overflow is out of range.
+			// which read back exactly: only an overflow is out of range. A number too small
+			// for any double reads as 0 (not -0: that is kept only where it is written).
 			bool const overflow = errno == ERANGE && std::isinf(value);
-			if (text.empty() || *end != '\0' || overflow || value != value)
+			if (end == text.c_str() || !OnlyBlanksFrom(end) || overflow || value != value)
 				throw std::invalid_argument("\"" + text + "\" is not a number");
-			return value;
+			return errno == ERANGE && value == 0 ? 0.0 : value;
 		}
 		if (type == kWPDescriptorBoolean)
 		{
@@ -204,6 +219,24 @@ namespace Wendale::HostStandin
 		return text;
 	}
 
+	char const* Descriptor::TextHeader()
+	{
+		return header;
+	}
+
+	Descriptor::Item Descriptor::ParseLine(std::string const& line)
+	{
+		// key (exactly four characters, may hold spaces), one space, type, one space, value
+		std::size_t const typeEnd = line.size() > 5 ? line.find(' ', 5) : std::string::npos;
+		if (typeEnd == std::string::npos || line[4] != ' ')
+			throw std::invalid_argument("expected a four-character key, a type and a value");
+		WPDescriptorType const type = TypeFromName(line.substr(5, typeEnd - 5));
+		std::string valueText = line.substr(typeEnd + 1);
+		if (type == kWPDescriptorString)
+			valueText = Unquote(valueText);
+		return Item{MakeKey(line.substr(0, 4)), ParseValue(type, valueText)};
+	}
+
 	Descriptor Descriptor::FromText(std::string const& text)
 	{
 		std::istringstream in(text);
@@ -215,17 +248,10 @@ namespace Wendale::HostStandin
 		{
 			if (line.empty())
 				continue;
-			// key (exactly four characters, may hold spaces), one space, type, one space, value
-			std::size_t typeEnd = line.size() > 5 ? line.find(' ', 5) : std::string::npos;
 			try
 			{
-				if (typeEnd == std::string::npos || line[4] != ' ')
-					throw std::invalid_argument("expected a four-character key, a type and a value");
-				WPDescriptorType type = TypeFromName(line.substr(5, typeEnd - 5));
-				std::string valueText = line.substr(typeEnd + 1);
-				if (type == kWPDescriptorString)
-					valueText = Unquote(valueText);
-				descriptor.Set(MakeKey(line.substr(0, 4)), ParseValue(type, valueText));
+				Item item = ParseLine(line);
+				descriptor.Set(item.key, std::move(item.value));
 			}
 			catch (std::invalid_argument const& error)
 			{

@@ -57,6 +57,10 @@ namespace Wendale::HostStandin
 		std::string ToText() const;
 		// Throws std::runtime_error naming the line for text that is not a descriptor.
 		static Descriptor FromText(std::string const& text);
+		// The text form's first line, and one value line of it (std::invalid_argument when
+		// the line is not one).
+		static char const* TextHeader();
+		static Item ParseLine(std::string const& line);
 
 		void SaveToFile(std::string const& path) const;
 		static Descriptor LoadFromFile(std::string const& path);

@@ -17,6 +17,19 @@ namespace Wendale::HostStandin
 		return Descriptor::ParseValue(type, text);
 	}
 
+	bool ScriptingParameter::InRange(Descriptor::Value const& value) const
+	{
+		auto const number = [](Descriptor::Value const& v) {
+			if (auto const* integer = std::get_if<int32_t>(&v))
+				return static_cast<double>(*integer);
+			return std::get<double>(v);
+		};
+		if (!minimum || !maximum || Descriptor::TypeOf(value) != type)
+			return true;
+		double const given = number(value);
+		return given >= number(*minimum) && given <= number(*maximum);
+	}
+
 	bool PluginProperties::AcceptsMode(int16_t mode) const
 	{
 		return std::find(imageModes.begin(), imageModes.end(), mode) != imageModes.end();
@@ -88,6 +101,19 @@ namespace Wendale::HostStandin
 				parameter.type = Descriptor::TypeFromName(type);
 				parameter.defaultValue = parameter.ParseValue(defaultText);
 				parameter.name = name ? name : "";
+				char const* minimum = element.Attribute("min");
+				char const* maximum = element.Attribute("max");
+				if (!minimum != !maximum)
+					throw std::invalid_argument("a range needs both min and max");
+				if (minimum)
+				{
+					if (parameter.type != kWPDescriptorInteger && parameter.type != kWPDescriptorFloat)
+						throw std::invalid_argument("only integer and float parameters have a range");
+					parameter.minimum = parameter.ParseValue(minimum);
+					parameter.maximum = parameter.ParseValue(maximum);
+					if (!parameter.InRange(parameter.minimum.value()) || !parameter.InRange(parameter.maximum.value()))
+						throw std::invalid_argument("min is above max");
+				}
 				return parameter;
 			}
 			catch (std::invalid_argument const& error)

@@ -7,19 +7,23 @@
 //     <EntryPoint>PluginMain</EntryPoint>
 //     <ProductName>Example V2</ProductName>
 //     <ImageModes>1 3 10 11</ImageModes>
-//     <Parameter key="exA0" type="float" default="3.5" name="amount"/>
+//     <Parameter key="exA0" type="float" default="3.5" min="0" max="10" name="amount"/>
 //     <Parameter key="exA1" type="boolean" default="false" name="automatic"/>
 //   </PluginProperties>
 //
 // EntryPoint is optional (PluginMain when absent). ImageModes lists the accepted image
 // modes of the plug-in API. Each Parameter gives a four-character scripting key, its
 // type (integer, float, boolean or string), its default in that type's text form
-// (decimal integer, number, true/false, the string itself) and an optional name.
+// (decimal integer, number, true/false, the string itself) and an optional name; an
+// integer or float parameter may give its range as min and max (both, in its type). The
+// range is what the host shows: the filter itself decides what it makes of a value
+// outside it.
 #ifndef WENDALE_HOST_PLUGIN_PROPERTIES_H
 #define WENDALE_HOST_PLUGIN_PROPERTIES_H
 
 #include "HostDescriptor.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,10 @@ namespace Wendale::HostStandin
 		WPDescriptorType type; // kWPDescriptorInteger, ...
 		Descriptor::Value defaultValue;
 		std::string name; // may be empty
+		std::optional<Descriptor::Value> minimum, maximum; // the range, where one is given
+
+		// Whether a value lies in the range (always, without one).
+		bool InRange(Descriptor::Value const& value) const;
 
 		// The value of a text given for this parameter; std::invalid_argument when the text
 		// is not a value of the parameter's type.

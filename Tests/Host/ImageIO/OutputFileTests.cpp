@@ -109,7 +109,7 @@ namespace
 		WriteBytes(folder.Path("result.png"), kOldContent);
 		{
 			PendingOutputFile pending(folder.Path("result.png"));
-			EXPECT_EQ(pending.TemporaryPath().rfind(folder.Path(".result.png."), 0), 0u);
+			EXPECT_EQ(pending.TemporaryPath().rfind(folder.Path("."), 0), 0u); // hidden, beside the output
 			WriteBytes(pending.TemporaryPath(), {'n', 'e', 'w'});
 			// the run fails or is cancelled here: no Commit
 		}

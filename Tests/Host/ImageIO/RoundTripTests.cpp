@@ -92,7 +92,7 @@ namespace
 		TemporaryFolder folder;
 		HostImage flat(16, 16, 1, 16);
 		std::fill(flat.Samples16(), flat.Samples16() + flat.SampleCount(), std::uint16_t{16447}); // 127.998 of 255
-		WriteImageFile(flat, folder.Path("flat.jpg"), ImageWriteOptions{100});
+		WriteImageFile(flat, folder.Path("flat.jpg"), ImageWriteOptions{100, {}});
 		const HostImage read = ReadImageFile(folder.Path("flat.jpg"));
 		EXPECT_EQ(read.Samples8()[0], 128);
 		EXPECT_EQ(read.Samples8()[255], 128);

@@ -1,5 +1,6 @@
 // The command line and the parameters a run hands to the filter: what is refused, and
 // how given values, action files and defaults combine.
+#include "ActionFile.h"
 #include "CommandLine.h"
 #include "ProgramError.h"
 #include "ProgramTestSupport.h"
@@ -9,12 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 namespace Wendale::HostProgramTests
 {
 	namespace
 	{
 
 		using Wendale::HostProgram::BuildRunParameters;
+		using Wendale::HostProgram::kLargestActionFile;
 		using Wendale::HostProgram::ParameterSources;
 		using Wendale::HostProgram::ProgramError;
 		using Wendale::HostStandin::Descriptor;
@@ -86,16 +92,13 @@ namespace Wendale::HostProgramTests
 
 		TEST_F(RunParameters, GivenValuesAreTypedByTheFilterAndTheOtherKeysTakeItsDefaults)
 		{
-			auto const parameters =
-				BuildRunParameters(properties, {{"tiN3=a b", "tiN1=2.5e-1", "tiN2=true"}, {}, false});
+			auto const parameters = BuildRunParameters(properties, {{"tiN3=a b", "tiN1=2.5e-1", "tiN2=true"}, {}});
 			ASSERT_TRUE(parameters);
 			EXPECT_EQ(
 				DefaultsWith({{MakeKey("tiN1"), 0.25}, {MakeKey("tiN2"), true}, {MakeKey("tiN3"), std::string("a b")}}),
 				*parameters);
-			// Nothing given: no descriptor, so that the filter uses its stored settings...
+			// Nothing given: no descriptor, so that the filter uses its stored settings.
 			EXPECT_FALSE(BuildRunParameters(properties, {}));
-			// ...unless the run is recorded, which hands the filter the complete defaults.
-			EXPECT_EQ(properties.Defaults(), BuildRunParameters(properties, {{}, {}, true}).value());
 		}
 
 		TEST_F(RunParameters, ValuesThatAreNotOfTheKeysTypeAreRefused)
@@ -105,7 +108,7 @@ namespace Wendale::HostProgramTests
 			{
 				try
 				{
-					BuildRunParameters(properties, {{assignment}, {}, false});
+					BuildRunParameters(properties, {{assignment}, {}});
 					ADD_FAILURE() << assignment << " was accepted";
 				}
 				catch (ProgramError const& error)
@@ -114,8 +117,8 @@ namespace Wendale::HostProgramTests
 					EXPECT_EQ(0u, std::string(error.what()).rfind(assignment, 0)) << error.what();
 				}
 			}
-			EXPECT_THROW(BuildRunParameters(properties, {{"tiN3=" + std::string(256, 'x')}, {}, false}), ProgramError);
-			EXPECT_NO_THROW(BuildRunParameters(properties, {{"tiN3=" + std::string(255, 'x')}, {}, false}));
+			EXPECT_THROW(BuildRunParameters(properties, {{"tiN3=" + std::string(256, 'x')}, {}}), ProgramError);
+			EXPECT_NO_THROW(BuildRunParameters(properties, {{"tiN3=" + std::string(255, 'x')}, {}}));
 		}
 
 		TEST_F(RunParameters, AnActionFileIsCompletedWithDefaultsAndOverriddenByGivenValues)
@@ -124,34 +127,68 @@ namespace Wendale::HostProgramTests
 			{
 				Descriptor partial;
 				partial.Set(MakeKey("tiN1"), 0.5);
-				partial.Set(MakeKey("zzZ9"), int32_t{7}); // another filter's key: passed on, the filter skips it
 				partial.SaveToFile(path);
 			}
-			auto const parameters = BuildRunParameters(properties, {{"tiN0=8"}, path, false});
-			EXPECT_EQ(
-				DefaultsWith({{MakeKey("tiN0"), int32_t{8}}, {MakeKey("tiN1"), 0.5}, {MakeKey("zzZ9"), int32_t{7}}}),
-				parameters.value());
+			auto const parameters = BuildRunParameters(properties, {{"tiN0=8"}, path});
+			EXPECT_EQ(DefaultsWith({{MakeKey("tiN0"), int32_t{8}}, {MakeKey("tiN1"), 0.5}}), parameters.value());
 		}
 
-		TEST_F(RunParameters, AnActionFileThatIsNotOneOrHoldsAValueOfAnotherTypeIsRefused)
+		TEST_F(RunParameters, AnActionFileEditedElsewhereKeepsItsValues)
 		{
-			std::string const garbage = folder.Path("garbage.action");
-			Wendale::ImageIOTests::WriteBytes(garbage, {'n', 'o', '\n'});
-			std::string const mistyped = folder.Path("mistyped.action");
-			Descriptor wrong;
-			wrong.Set(MakeKey("tiN1"), int32_t{1}); // the filter reads a float
-			wrong.SaveToFile(mistyped);
-			for (std::string const& path : {garbage, mistyped, folder.Path("missing.action")})
+			// A byte-order mark and CRLF line ends, as an editor may leave them.
+			std::string const path = folder.Path("edited.action");
+			std::string const text = "\xEF\xBB\xBFwendale-descriptor 1\r\ntiN1 float 0.5\r\n\r\ntiN3 string \"" +
+									 std::string(255, 'x') + "\"\r\n";
+			Wendale::ImageIOTests::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+			EXPECT_EQ(DefaultsWith({{MakeKey("tiN1"), 0.5}, {MakeKey("tiN3"), std::string(255, 'x')}}),
+					  BuildRunParameters(properties, {{}, path}).value());
+		}
+
+		TEST_F(RunParameters, AnActionFileThatIsNotOneIsRefusedAtItsFirstFault)
+		{
+			auto const write = [this](std::string const& name, std::string const& text) {
+				Wendale::ImageIOTests::WriteBytes(folder.Path(name), std::vector<uint8_t>(text.begin(), text.end()));
+				return folder.Path(name);
+			};
+			std::string const header = "wendale-descriptor 1\n";
+			std::string manyUnknown = header + "tiN1 float 0.5\n";
+			while (manyUnknown.size() < kLargestActionFile - 20)
+				manyUnknown += "zzZ9 integer 7\n";
+			std::filesystem::create_directory(folder.Path("folder.action"));
+			std::string const fifo = folder.Path("fifo.action");
+			ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+			struct Case
+			{
+				std::string path;
+				char const* problem;
+			};
+			Case const cases[] = {
+				{write("garbage.action", "no\n"), "the first line must be"},
+				{write("mistyped.action", header + "tiN1 integer 1\n"), "line 2: tiN1 is of type integer"},
+				{write("other.action", header + "tiN1 float 1\nzzZ9 integer 7\n"), "line 3: \"Test Invert\" has no "
+																				   "parameter \"zzZ9\""},
+				{write("many.action", manyUnknown), "line 3: \"Test Invert\" has no parameter \"zzZ9\""},
+				{write("long.action", header + "tiN3 string \"" + std::string(256, 'x') + "\"\n"),
+				 "line 2: a string value holds at most 255 bytes"},
+				{write("large.action", header + std::string(kLargestActionFile, '\n')), "bytes"},
+				{folder.Path("missing.action"), "cannot read the action file"},
+				{folder.Path("folder.action"), "not a regular file"},
+				{fifo, "not a regular file"}, // refused without waiting for a writer
+				{"/dev/zero", "not a regular file"},
+			};
+			for (Case const& c : cases)
 			{
 				try
 				{
-					BuildRunParameters(properties, {{}, path, false});
-					ADD_FAILURE() << path << " was accepted";
+					BuildRunParameters(properties, {{}, c.path});
+					ADD_FAILURE() << c.path << " was accepted";
 				}
 				catch (ProgramError const& error)
 				{
-					EXPECT_EQ(0u, std::string(error.what()).rfind(path + ": ", 0)) << error.what();
-					EXPECT_EQ(std::string::npos, std::string(error.what()).find('\n'));
+					std::string const what = error.what();
+					EXPECT_EQ(0u, what.rfind(c.path + ": ", 0)) << what;
+					EXPECT_NE(std::string::npos, what.find(c.problem)) << what;
+					EXPECT_EQ(std::string::npos, what.find('\n'));
 				}
 			}
 		}

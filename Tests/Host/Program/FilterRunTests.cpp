@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 namespace Wendale::HostProgramTests
 {
 	namespace
@@ -65,12 +69,60 @@ namespace Wendale::HostProgramTests
 			*result = kWPErrorReported;
 		}
 
+		// Keeps one setting, seA0, a float of 0..1 (default 1), with stored settings of its
+		// own (0.25) that it uses when it is handed no descriptor; a value it is handed is
+		// clamped to 0..1. It records the value it used and asks for no pixels; with
+		// cancelOnStart it answers the way a dialog's Cancel button does.
+		struct SettingsPluginState
+		{
+			bool handedDescriptor = false;
+			bool cancelOnStart = false;
+		};
+		SettingsPluginState settings;
+		WPDescriptorKey const settingKey = WP_FOURCC('s', 'e', 'A', '0');
+
+		void SettingsPlugin(short selector, FilterRecord* record, long*, short* result)
+		{
+			*result = kWPNoError;
+			if (selector != kWPSelectorStart)
+				return;
+			++seen.starts;
+			if (settings.cancelOnStart)
+			{
+				*result = kWPUserCancelled;
+				return;
+			}
+			double value = 0.25;
+			WPDescriptorParameters* block = record->descriptorParameters;
+			if (block->descriptor)
+			{
+				settings.handedDescriptor = true;
+				WPReadToken token = block->readProcs->open(block->descriptor, nullptr);
+				WPDescriptorKey key;
+				WPDescriptorType type;
+				int32_t flags;
+				while (block->readProcs->getKey(token, &key, &type, &flags))
+					if (key == settingKey && type == kWPDescriptorFloat)
+						block->readProcs->getFloat(token, &value);
+				block->readProcs->close(token);
+				record->handleProcs->dispose(block->descriptor);
+				block->descriptor = nullptr;
+			}
+			value = std::clamp(value, 0.0, 1.0);
+			WPWriteToken token = block->writeProcs->open();
+			block->writeProcs->putFloat(token, settingKey, value);
+			block->writeProcs->close(token, &block->descriptor);
+		}
+
 		std::shared_ptr<PluginBundle> Linked(WPEntryPoint entryPoint, std::vector<int16_t> modes = {1, 3, 10, 11})
 		{
 			seen = Seen{};
+			settings = SettingsPluginState{};
 			PluginProperties properties;
 			properties.productName = "Linked";
 			properties.imageModes = std::move(modes);
+			Wendale::HostStandin::ScriptingParameter setting{"seA0", kWPDescriptorFloat, 1.0, "amount", 0.0, 1.0};
+			properties.parameters.push_back(setting);
 			return PluginBundle::FromEntryPoint(entryPoint, properties);
 		}
 
@@ -167,6 +219,64 @@ namespace Wendale::HostProgramTests
 			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}),
 					  Wendale::ImageIOTests::ReadBytes(folder.Path("run.action")));
 			EXPECT_EQ((std::vector<std::string>{"in.jpg", "out.jpg", "run.action"}), folder.Names());
+		}
+
+		std::string TextOf(std::string const& path)
+		{
+			std::ifstream in(path);
+			std::ostringstream text;
+			text << in.rdbuf();
+			return text.str();
+		}
+
+		TEST(FilterRun, ARecordedRunWithNothingGivenRecordsTheStoredSettings)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(4, 4, 1, 8), folder.Path("in.png"));
+			Wendale::HostProgram::FilterJob job = Job(folder, "in.png", "out.png");
+			job.recordPath = folder.Path("run.action");
+			Wendale::HostProgram::RunFilterJob(*Linked(SettingsPlugin), job);
+			EXPECT_FALSE(settings.handedDescriptor); // it ran from its stored settings...
+			EXPECT_EQ("wendale-descriptor 1\nseA0 float 0.25\n", TextOf(folder.Path("run.action"))); // ...recorded
+		}
+
+		TEST(FilterRun, AValueOutsideItsRangeIsLeftToTheFilterAndNamedInOneWarning)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(4, 4, 1, 8), folder.Path("in.png"));
+			for (double const given : {5.0, 0.5})
+			{
+				Wendale::HostProgram::FilterJob job = Job(folder, "in.png", "out.png");
+				job.parameters.emplace();
+				job.parameters->Set(settingKey, given);
+				std::vector<std::string> warnings;
+				job.warn = [&warnings](std::string const& what) { warnings.push_back(what); };
+				Wendale::HostProgram::RunFilterJob(*Linked(SettingsPlugin), job);
+				if (given == 5.0)
+					EXPECT_EQ((std::vector<std::string>{"seA0=5 is outside its range 0..1; \"Linked\" used 1"}),
+							  warnings);
+				else
+					EXPECT_TRUE(warnings.empty());
+			}
+		}
+
+		TEST(FilterRun, TheFiltersOwnCancelIsReportedAsCancelled)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(4, 4, 1, 8), folder.Path("in.png"));
+			std::shared_ptr<PluginBundle> const plugin = Linked(SettingsPlugin);
+			settings.cancelOnStart = true;
+			try
+			{
+				Wendale::HostProgram::RunFilterJob(*plugin, Job(folder, "in.png", "out.png"));
+				FAIL() << "the run succeeded";
+			}
+			catch (Wendale::HostProgram::ProgramError const& error)
+			{
+				EXPECT_EQ(Wendale::HostProgram::kExitCancelled, error.Status());
+				EXPECT_EQ(std::string("cancelled in \"Linked\"; nothing written"), error.what());
+			}
+			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
 		}
 
 	} // namespace

@@ -109,8 +109,8 @@ namespace Wendale::HostStandin
 
 		TEST(PluginPropertiesResource, ParameterValuesAreTypedStrictly)
 		{
-			ScriptingParameter const integer{"abcd", kWPDescriptorInteger, int32_t{0}, ""};
-			ScriptingParameter const real{"abcd", kWPDescriptorFloat, 0.0, ""};
+			ScriptingParameter const integer{"abcd", kWPDescriptorInteger, int32_t{0}, "", {}, {}};
+			ScriptingParameter const real{"abcd", kWPDescriptorFloat, 0.0, "", {}, {}};
 			EXPECT_EQ(Descriptor::Value(int32_t{-7}), integer.ParseValue("-7"));
 			EXPECT_EQ(Descriptor::Value(3.5), real.ParseValue("3.5"));
 			for (char const* text : {"", "3.5", "7x", "4294967296"})

@@ -1,0 +1,34 @@
+// Reading an action file made by --record for --replay: the descriptor's text form (see
+// HostDescriptor.h), checked against the filter as it is read, so that a hostile file costs
+// no more than its size:
+//  - only a regular file is read (not a device or a pipe), of at most kLargestActionFile
+//    bytes: action files hold a few lines;
+//  - a UTF-8 byte-order mark and CRLF line ends (a file passed through an editor) are
+//    accepted;
+//  - every key must be one of the filter's, of the filter's type, and a string holds at
+//    most 255 bytes as on the command line; the first line at fault ends the reading.
+#ifndef WENDALE_FILTERHOST_ACTION_FILE_H
+#define WENDALE_FILTERHOST_ACTION_FILE_H
+
+#include "HostDescriptor.h"
+#include "PluginProperties.h"
+
+#include <cstddef>
+#include <string>
+
+namespace Wendale::HostProgram
+{
+
+	constexpr std::size_t kLargestActionFile = 1 << 20;
+	constexpr std::size_t kLongestStringValue = 255; // the bytes a descriptor string holds
+
+	// "\"<product>\" has no parameter \"<key>\" (its keys: ...)", for messages.
+	std::string UnknownKeyMessage(Wendale::HostStandin::PluginProperties const& properties, std::string const& key);
+
+	// ProgramError naming the file (and the line at fault).
+	Wendale::HostStandin::Descriptor ReadActionFile(Wendale::HostStandin::PluginProperties const& properties,
+													std::string const& path);
+
+} // namespace Wendale::HostProgram
+
+#endif

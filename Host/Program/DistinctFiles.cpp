@@ -1,0 +1,62 @@
+#include "DistinctFiles.h"
+
+#include "ProgramError.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <tuple>
+
+namespace Wendale::HostProgram
+{
+
+	namespace
+	{
+
+		struct Identity
+		{
+			dev_t device;
+			ino_t inode;
+			std::string name; // empty for an existing file; the name in the folder otherwise
+
+			bool operator==(Identity const& other) const
+			{
+				return std::tie(device, inode, name) == std::tie(other.device, other.inode, other.name);
+			}
+		};
+
+		std::optional<Identity> IdentityOf(std::string const& path)
+		{
+			struct stat status
+			{
+			};
+			if (::stat(path.c_str(), &status) == 0)
+				return Identity{status.st_dev, status.st_ino, {}};
+			std::size_t const slash = path.find_last_of('/');
+			std::string const folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+			std::string const name = slash == std::string::npos ? path : path.substr(slash + 1);
+			if (name.empty() || ::stat(folder.c_str(), &status) != 0)
+				return std::nullopt; // the run's own checks name what is wrong with it
+			return Identity{status.st_dev, status.st_ino, name};
+		}
+
+	} // namespace
+
+	void RequireDistinctFiles(std::vector<RunFile> const& files)
+	{
+		std::vector<std::optional<Identity>> identities;
+		for (RunFile const& file : files)
+		{
+			identities.push_back(file.path == "-" ? std::nullopt : IdentityOf(file.path));
+			for (std::size_t i = 0; i + 1 < identities.size(); ++i)
+			{
+				if (identities.back() && identities[i] && *identities.back() == *identities[i])
+					throw ProgramError(file.path + ": " + file.role + " is " + files[i].role +
+										   " file; the input, the output, the --record file and the "
+										   "--selection mask must be different files",
+									   kExitUsage);
+			}
+		}
+	}
+
+} // namespace Wendale::HostProgram
