@@ -69,7 +69,7 @@ namespace Wendale::HostProgram
 		[[noreturn]] void Stopped(FilterJob const& job, InterruptToAbort const& interrupt)
 		{
 			int const signal = interrupt.StopSignal();
-			std::string const by = signal == SIGINT ? "" : std::string(" by ") + sigabbrev_np(signal);
+			std::string const by = signal == SIGINT ? "" : std::string(" by SIG") + sigabbrev_np(signal);
 			throw ProgramError(job.outputPath + ": interrupted" + by + "; nothing written",
 							   static_cast<ExitStatus>(128 + signal));
 		}

@@ -76,7 +76,14 @@ namespace Wendale::HostProgram
 
 	InputFile::InputFile(std::string const& path) : name(NameOf(path)), readable(path)
 	{
-		int const source = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+		// A named pipe is opened the usual way, waiting for its writer; anything else without
+		// blocking (a device could wait forever), to be looked at first.
+		struct stat named
+		{
+		};
+		bool const namedPipe = path != "-" && ::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+		int const source =
+			path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (namedPipe ? 0 : O_NONBLOCK));
 		if (source < 0)
 			throw ImageFileError(name, std::string("cannot open: ") + std::strerror(errno));
 		struct stat status
@@ -97,8 +104,6 @@ namespace Wendale::HostProgram
 		{
 			try
 			{
-				// The pipe was opened without blocking (a FIFO waits for a writer otherwise);
-				// it is read blocking.
 				if (source != STDIN_FILENO)
 					::fcntl(source, F_SETFL, ::fcntl(source, F_GETFL) & ~O_NONBLOCK);
 				copy = AnonymousFile(name);

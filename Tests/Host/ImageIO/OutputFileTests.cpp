@@ -124,4 +124,23 @@ namespace
 		EXPECT_THROW(pending.Commit(), ImageFileError);
 	}
 
+	TEST(PendingOutputFile, AnyLegalNameWorksAndASignalHandlerCanRemoveWhatIsPending)
+	{
+		TemporaryFolder folder;
+		const std::string longest(255, 'x');
+		{
+			PendingOutputFile pending(folder.Path(longest));
+			WriteBytes(pending.TemporaryPath(), {'n', 'e', 'w'});
+			pending.Commit();
+		}
+		EXPECT_EQ(ReadBytes(folder.Path(longest)), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+
+		PendingOutputFile first(folder.Path("a.png"));
+		PendingOutputFile second(folder.Path(longest));
+		PendingOutputFile::RemoveAllTemporaryFiles();
+		EXPECT_EQ(folder.Names(), std::vector<std::string>{longest});
+		second.Discard(); // already gone: harmless
+		second.Discard();
+	}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -277,6 +278,41 @@ namespace Wendale::HostProgramTests
 				EXPECT_EQ(std::string("cancelled in \"Linked\"; nothing written"), error.what());
 			}
 			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
+		}
+
+		// Ctrl-C during the write stops it at the next row, in every format, and leaves nothing.
+		TEST(FilterRun, CtrlCDuringTheWriteStopsItAtTheNextRow)
+		{
+			for (char const* output : {"out.tif", "out.png", "out.jpg"})
+			{
+				TemporaryFolder folder;
+				Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(6, 40, 3, 8),
+												 folder.Path("in.png"));
+				Wendale::HostProgram::FilterJob job = Job(folder, "in.png", output);
+				std::vector<Wendale::HostProgram::RunPhase> phases;
+				int rowsWritten = 0;
+				job.progress = [&](Wendale::HostProgram::RunPhase phase, int32_t done, int32_t) {
+					if (phases.empty() || phases.back() != phase)
+						phases.push_back(phase);
+					if (phase == Wendale::HostProgram::RunPhase::Writing && (rowsWritten = done) == 3)
+						std::raise(SIGINT);
+				};
+				try
+				{
+					Wendale::HostProgram::RunFilterJob(*Linked(ExifReadingPlugin), job);
+					FAIL() << output << " was written";
+				}
+				catch (Wendale::HostProgram::ProgramError const& error)
+				{
+					EXPECT_EQ(Wendale::HostProgram::kExitInterrupted, error.Status());
+					EXPECT_EQ(job.outputPath + ": interrupted; nothing written", error.what());
+				}
+				EXPECT_EQ(3, rowsWritten) << output;
+				EXPECT_EQ((std::vector<Wendale::HostProgram::RunPhase>{Wendale::HostProgram::RunPhase::Reading,
+																	   Wendale::HostProgram::RunPhase::Writing}),
+						  phases); // the linked filter reports no progress of its own
+				EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names()) << output;
+			}
 		}
 
 	} // namespace

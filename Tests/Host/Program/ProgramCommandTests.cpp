@@ -34,6 +34,7 @@ namespace Wendale::HostProgramTests
 			EXPECT_NE(std::string::npos, result.out.find("Test Wait  ("));
 			EXPECT_NE(std::string::npos,
 					  result.out.find("modes: 8-bit greyscale, 8-bit RGB, 16-bit greyscale, 16-bit RGB"));
+			EXPECT_NE(std::string::npos, result.out.find("tiN0  integer  default 64         tile size (1..4096)\n"));
 			EXPECT_NE(std::string::npos, result.out.find("tiN1  float    default 1"));
 			EXPECT_NE(std::string::npos, result.out.find("tiN3  string   default \"invert\""));
 		}
@@ -235,6 +236,94 @@ namespace Wendale::HostProgramTests
 			EXPECT_EQ((std::vector<std::string>{"folder.png", "in.png"}), folder.Names());
 		}
 
+		// The output must not replace the action file, the mask or the input, nor the action
+		// file any of them, however they are spelled: refused before the run, files untouched.
+		TEST(ProgramRun, TheFilesOfARunMustBeFourDifferentFiles)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(10, 10, 1, 8),
+											 folder.Path("mask.png"));
+			Wendale::ImageIOTests::WriteBytes(folder.Path("run.action"), {'o', 'l', 'd'});
+			std::filesystem::create_symlink(folder.Path("run.action"), folder.Path("link.png"));
+			std::filesystem::create_symlink(folder.Path("mask.png"), folder.Path("mask-link.tif"));
+			std::vector<std::string> const names = folder.Names();
+			std::string const in = folder.Path("in.png");
+			std::string const mask = folder.Path("mask.png");
+			struct Case
+			{
+				std::vector<std::string> files; // input, output, then options
+				std::string named;
+				char const* problem;
+			};
+			Case const cases[] = {
+				{{in, folder.Path("run.png"), "--record", folder.Path("run.png")},
+				 folder.Path("run.png"),
+				 "the --record file is the output file"},
+				{{in, folder.Path("new.png"), "--record", folder.Path("./new.png")},
+				 folder.Path("./new.png"),
+				 "the --record file is the output file"},
+				{{in, folder.Path("link.png"), "--record", folder.Path("run.action")},
+				 folder.Path("run.action"),
+				 "the --record file is the output file"},
+				{{in, folder.Path("mask-link.tif"), "--selection", mask},
+				 folder.Path("mask-link.tif"),
+				 "the output is the --selection mask file"},
+				{{in, folder.Path("out.png"), "--record", mask, "--selection", mask},
+				 mask,
+				 "the --record file is the --selection mask file"},
+				{{in, folder.Path("out.png"), "--record", in}, in, "the --record file is the input file"},
+				{{in, folder.Path("out.png"), "--selection", in}, in, "the --selection mask is the input file"},
+			};
+			for (Case const& c : cases)
+			{
+				std::vector<std::string> arguments{"run", "Test Invert"};
+				arguments.insert(arguments.end(), c.files.begin(), c.files.end());
+				ProgramResult const result = RunFilterHost(arguments);
+				EXPECT_EQ(Wendale::HostProgram::kExitUsage, result.status) << c.problem;
+				EXPECT_EQ(0u, result.err.find("filterhost: " + c.named + ": " + c.problem)) << result.err;
+				EXPECT_EQ(1u, Lines(result.err).size()) << result.err;
+			}
+			EXPECT_EQ(names, folder.Names());
+			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}),
+					  Wendale::ImageIOTests::ReadBytes(folder.Path("run.action")));
+		}
+
+		TEST(ProgramRun, OutputsOfAnyLegalNameLengthAreWritten)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			for (std::size_t const length : {240u, 255u})
+			{
+				std::string const name = std::string(length - 4, 'n') + ".tif";
+				std::string const record = std::string(length - 7, 'r') + ".action";
+				ProgramResult const result = RunFilterHost(
+					{"run", "Test Invert", folder.Path("in.png"), folder.Path(name), "--record", folder.Path(record)});
+				EXPECT_EQ(0, result.status) << length << ": " << result.err;
+				EXPECT_EQ((std::vector<std::string>{"in.png", name, record}), folder.Names()) << length;
+				std::filesystem::remove(folder.Path(name));
+				std::filesystem::remove(folder.Path(record));
+			}
+		}
+
+		TEST(ProgramRun, ValuesOutsideTheirRangeAreNamedAndNumbersAreReadLeniently)
+		{
+			// The filter keeps tile sizes to 1..4096; a number too small for a double is 0, and
+			// trailing blanks are as good as leading ones.
+			std::string const recorded = "wendale-descriptor 1\ntiN0 integer 4096\ntiN1 float 0\ntiN2 boolean "
+										 "false\ntiN3 string \"invert\"\n";
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			ProgramResult const result =
+				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "tiN0=5000",
+							   "tiN1=-1e-400 ", "--record", folder.Path("run.action")});
+			EXPECT_EQ(0, result.status);
+			EXPECT_EQ("filterhost: warning: tiN0=5000 is outside its range 1..4096; \"Test Invert\" used 4096\n",
+					  result.err);
+			std::vector<uint8_t> const action = Wendale::ImageIOTests::ReadBytes(folder.Path("run.action"));
+			EXPECT_EQ(recorded, std::string(action.begin(), action.end()));
+		}
+
 		TEST(ProgramRun, CtrlCStopsTheFilterAndLeavesTheOutputAndTheInputAsTheyWere)
 		{
 			TemporaryFolder folder;
@@ -286,6 +375,17 @@ namespace Wendale::HostProgramTests
 			EXPECT_EQ(text.find("25%"), text.rfind("25%"));
 			EXPECT_EQ('\r', text.back());
 			EXPECT_EQ(std::string::npos, text.find('\n'));
+
+			std::ostringstream phases;
+			{
+				Wendale::HostProgram::ProgressBar bar(phases, true, "Blur");
+				bar.Phase("filtering");
+				bar.Report(1, 1);
+				bar.Phase("writing");
+				bar.Report(1, 1); // the same percentage in a new phase is drawn
+			}
+			EXPECT_NE(std::string::npos, phases.str().find("Blur, filtering [##############################] 100%"));
+			EXPECT_NE(std::string::npos, phases.str().find("Blur, writing [##############################] 100%  "));
 
 			std::ostringstream quiet;
 			Wendale::HostProgram::ProgressBar(quiet, false, "Blur").Report(1, 2);

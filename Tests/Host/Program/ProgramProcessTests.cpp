@@ -12,9 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <random>
 
 extern char** environ;
 
@@ -25,23 +28,39 @@ namespace Wendale::HostProgramTests
 
 		using Wendale::ImageIOTests::TemporaryFolder;
 
+		// How the process is started, beyond its arguments.
+		struct Launch
+		{
+			std::string shellPrefix; // shell commands run before filterhost (ulimit, trap)
+			bool pipeStandardInput = false; // standard input is a pipe: WriteInput, CloseInput
+		};
+
 		// filterhost with the test bundles installed, its standard error read through a pipe.
 		class ProgramProcess
 		{
 		public:
-			explicit ProgramProcess(std::vector<std::string> arguments)
+			explicit ProgramProcess(std::vector<std::string> arguments, Launch const& launch = {})
 			{
 				int pipeEnds[2];
-				if (::pipe(pipeEnds) != 0)
+				int inputEnds[2] = {-1, -1};
+				if (::pipe(pipeEnds) != 0 || (launch.pipeStandardInput && ::pipe(inputEnds) != 0))
 					throw std::runtime_error("no pipe");
 				errorPipe = pipeEnds[0];
+				inputPipe = inputEnds[1];
 				posix_spawn_file_actions_t actions;
 				posix_spawn_file_actions_init(&actions);
 				posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
 				posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
 				posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+				if (launch.pipeStandardInput)
+				{
+					posix_spawn_file_actions_adddup2(&actions, inputEnds[0], STDIN_FILENO);
+					posix_spawn_file_actions_addclose(&actions, inputEnds[1]);
+				}
 
 				arguments.insert(arguments.begin(), FILTERHOST_PATH);
+				if (!launch.shellPrefix.empty())
+					arguments.insert(arguments.begin(), {"/bin/sh", "-c", launch.shellPrefix + "; exec \"$0\" \"$@\""});
 				std::vector<char*> argv;
 				for (std::string& argument : arguments)
 					argv.push_back(argument.data());
@@ -56,8 +75,23 @@ namespace Wendale::HostProgramTests
 				int const failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
 				posix_spawn_file_actions_destroy(&actions);
 				::close(pipeEnds[1]);
+				if (launch.pipeStandardInput)
+					::close(inputEnds[0]);
 				if (failed != 0)
 					throw std::runtime_error(std::string("cannot start filterhost: ") + std::strerror(failed));
+			}
+			// Writes to the program's standard input (Launch::pipeStandardInput), then closes it.
+			void WriteInputAndClose(std::vector<uint8_t> const& bytes)
+			{
+				for (std::size_t done = 0; done < bytes.size();)
+				{
+					ssize_t const put = ::write(inputPipe, bytes.data() + done, bytes.size() - done);
+					if (put <= 0)
+						break;
+					done += static_cast<std::size_t>(put);
+				}
+				::close(inputPipe);
+				inputPipe = -1;
 			}
 			~ProgramProcess()
 			{
@@ -67,6 +101,8 @@ namespace Wendale::HostProgramTests
 					Wait();
 				}
 				::close(errorPipe);
+				if (inputPipe >= 0)
+					::close(inputPipe);
 			}
 
 			// Reads standard error until it holds `text` or the time is up.
@@ -93,8 +129,11 @@ namespace Wendale::HostProgramTests
 				int status = 0;
 				::waitpid(pid, &status, 0);
 				pid = -1;
+				endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 				return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 			}
+			// The signal that ended the program (0: it exited), once Wait() returned.
+			int EndSignal() const { return endSignal; }
 			std::string const& Error() const { return error; }
 
 		private:
@@ -109,6 +148,8 @@ namespace Wendale::HostProgramTests
 
 			pid_t pid = -1;
 			int errorPipe = -1;
+			int inputPipe = -1;
+			int endSignal = 0;
 			std::string error;
 		};
 
@@ -213,6 +254,126 @@ namespace Wendale::HostProgramTests
 					  process.Error().find("filterhost: " + folder.Path("out.tif") + ": interrupted"));
 			EXPECT_EQ((std::vector<std::string>{"in.tif"}), folder.Names());
 			EXPECT_EQ(input, Wendale::ImageIOTests::ReadBytes(folder.Path("in.tif")));
+		}
+
+		// An image of noise, which no format compresses, so that writing it takes a while.
+		Wendale::ImageIO::HostImage NoiseImage(int width, int height)
+		{
+			Wendale::ImageIO::HostImage image(width, height, 3, 16);
+			std::mt19937 random(7);
+			std::generate(image.Samples16(), image.Samples16() + image.SampleCount(),
+						  [&random] { return static_cast<uint16_t>(random() & 0x7FFF); });
+			return image;
+		}
+
+		// Whether a hidden temporary output appeared in the folder before the time was up.
+		bool WaitForTemporaryFile(TemporaryFolder const& folder, std::chrono::seconds limit)
+		{
+			auto const end = std::chrono::steady_clock::now() + limit;
+			while (std::chrono::steady_clock::now() < end)
+			{
+				for (std::string const& name : folder.Names())
+					if (name[0] == '.')
+						return true;
+				::usleep(500);
+			}
+			return false;
+		}
+
+		// Whatever ends the program during the write, the temporary file goes with it: the
+		// first SIGTERM or SIGHUP stops the run (128 + its number); SIGQUIT and a second
+		// Ctrl-C end the process at once.
+		TEST(ProgramProcess, SignalsDuringTheWriteLeaveNoTemporaryFile)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(NoiseImage(2000, 1500), folder.Path("in.tif"));
+			struct Case
+			{
+				std::vector<int> signals;
+				int status; // -1: ended by the last signal
+			};
+			Case const cases[] = {{{SIGTERM}, 143}, {{SIGHUP}, 129}, {{SIGQUIT}, -1}, {{SIGINT, SIGINT}, -1}};
+			for (Case const& c : cases)
+			{
+				ProgramProcess process({"run", "test invert", folder.Path("in.tif"), folder.Path("out.png"), "tiN1=0"},
+									   Launch{"ulimit -c 0", false});
+				ASSERT_TRUE(WaitForTemporaryFile(folder, std::chrono::seconds(60))) << process.Error();
+				for (int signal : c.signals)
+					process.Signal(signal);
+				int const status = process.Wait();
+				if (c.status >= 0)
+				{
+					EXPECT_EQ(c.status, status) << c.signals[0] << ": " << process.Error();
+					EXPECT_NE(std::string::npos, process.Error().find(": interrupted by SIG")) << process.Error();
+				}
+				else
+				{
+					// The second Ctrl-C may come after the first has already stopped the write.
+					EXPECT_TRUE(process.EndSignal() == c.signals.back() ||
+								(c.signals.size() == 2 && status == Wendale::HostProgram::kExitInterrupted))
+						<< c.signals[0] << ": " << status << " " << process.Error();
+				}
+				EXPECT_EQ((std::vector<std::string>{"in.tif"}), folder.Names()) << c.signals[0];
+			}
+		}
+
+		TEST(ProgramProcess, AFileSizeLimitFailsTheWriteWithOneLineAndLeavesNoTemporaryFile)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(NoiseImage(200, 200), folder.Path("in.tif"));
+			ProgramProcess process({"run", "test invert", folder.Path("in.tif"), folder.Path("out.png"), "tiN1=0"},
+								   Launch{"ulimit -f 64", false});
+			EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait()) << process.Error();
+			EXPECT_EQ(0u, process.Error().find("filterhost: " + folder.Path("out.png") + ": ")) << process.Error();
+			EXPECT_EQ(1, std::count(process.Error().begin(), process.Error().end(), '\n')) << process.Error();
+			EXPECT_EQ((std::vector<std::string>{"in.tif"}), folder.Names());
+		}
+
+		// nohup and '&' in scripts leave SIGINT ignored: it must not stop the run, SIGTERM does.
+		TEST(ProgramProcess, ASignalIgnoredByTheParentStaysIgnored)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 1, 8), folder.Path("in.png"));
+			ProgramProcess process({"run", "Test Wait", folder.Path("in.png"), folder.Path("out.png")},
+								   Launch{"trap '' INT", false});
+			ASSERT_TRUE(process.WaitForError("waiting to be stopped", std::chrono::seconds(20))) << process.Error();
+			process.Signal(SIGINT); // delivered first when both are pending: it would give 130
+			process.Signal(SIGTERM);
+			EXPECT_EQ(Wendale::HostProgram::kExitTerminated, process.Wait()) << process.Error();
+			EXPECT_NE(std::string::npos,
+					  process.Error().find("filterhost: " + folder.Path("out.png") + ": interrupted by SIGTERM"));
+			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
+		}
+
+		TEST(ProgramProcess, StandardInputAndNamedPipesAreReadOnce)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::HostImage const image = Wendale::ImageIOTests::PatternImage(24, 16, 3, 16);
+			Wendale::ImageIO::WriteImageFile(image, folder.Path("in.png"));
+			std::vector<uint8_t> const bytes = Wendale::ImageIOTests::ReadBytes(folder.Path("in.png"));
+			{
+				ProgramProcess process({"run", "test invert", "-", folder.Path("out.tif"), "tiN1=0"}, Launch{"", true});
+				process.WriteInputAndClose(bytes);
+				ASSERT_EQ(0, process.Wait()) << process.Error();
+				EXPECT_TRUE(
+					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("out.tif"))));
+			}
+			{
+				std::string const fifo = folder.Path("fifo");
+				ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+				ProgramProcess process({"run", "test invert", fifo, folder.Path("out.png"), "tiN1=0"});
+				Wendale::ImageIOTests::WriteBytes(fifo, bytes); // waits for the program to open it
+				ASSERT_EQ(0, process.Wait()) << process.Error();
+				EXPECT_TRUE(
+					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("out.png"))));
+			}
+			{
+				ProgramProcess process({"run", "test invert", "-", folder.Path("bad.tif")}, Launch{"", true});
+				process.WriteInputAndClose({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+				EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait());
+				EXPECT_EQ("filterhost: standard input: not a TIFF, PNG or JPEG image\n", process.Error());
+			}
+			EXPECT_EQ((std::vector<std::string>{"fifo", "in.png", "out.png", "out.tif"}), folder.Names());
 		}
 
 	} // namespace

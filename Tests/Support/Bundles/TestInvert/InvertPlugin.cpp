@@ -1,7 +1,7 @@
 // A small filter written straight against the plug-in API, for the host's tests: it
 // inverts the filter rectangle tile by tile through advance-state, reports progress,
 // honours abort, works in host memory, and keeps its parameters in the descriptor.
-//   tiN0 integer  tile size (default 64)
+//   tiN0 integer  tile size, 1..4096 (default 64; below 1 it is 64, above 4096 it is 4096)
 //   tiN1 float    amount: out = in + amount * (full - 2 in), rounded (default 1)
 //   tiN2 boolean  also invert the extra channels (default false)
 //   tiN3 string   a label, kept as given (default "invert")
@@ -164,6 +164,7 @@ namespace
 		LoadParameters(record, parameters);
 		if (parameters.tileSize < 1)
 			parameters.tileSize = 64;
+		parameters.tileSize = std::min(parameters.tileSize, int32_t{4096});
 
 		Geometry const geometry{record, record.bigDocumentData != nullptr};
 		if (geometry.wide)
