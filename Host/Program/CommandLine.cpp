@@ -23,6 +23,7 @@ namespace Wendale::HostProgram
 			{"--replay", &CommandLine::replay},
 			{"--record", &CommandLine::record},
 			{"--selection", &CommandLine::selection},
+			{"--format", &CommandLine::format},
 		};
 
 		struct FlagOption
@@ -54,7 +55,7 @@ namespace Wendale::HostProgram
 				if (argument == name)
 				{
 					if (i + 1 == arguments.size())
-						Refuse(name + " needs a file name");
+						Refuse(name + (name == "--format" ? " needs a format" : " needs a file name"));
 					line.*option.field = arguments[++i];
 					return true;
 				}
@@ -147,13 +148,20 @@ Runs the image filters on image files. A filter is named by its product name
 (in any case) or by its bundle's name; 'filterhost list' shows the installed
 filters with the image modes they take and their parameters.
 
+The input may be '-' (standard input) or a pipe: it is read once. The input,
+the output, the --record file and the --selection mask must be four different
+files.
+
 Options of run:
   key=value         set a parameter by its scripting key ('filterhost list' shows
-                    them); the value must be of the key's type: integer, float,
-                    true/false or text
+                    them, with their ranges); the value must be of the key's type:
+                    integer, float, true/false or text (at most 255 bytes)
   --replay FILE     run with the parameters of an action file made by --record
-                    (values given as key=value take precedence)
+                    (values given as key=value take precedence); it must be a
+                    regular file of the filter's keys, at most 1 MiB
   --record FILE     save the parameters of this run as an action file
+  --format FORMAT   write the output as tif, png or jpg whatever its name; the
+                    output '-' (standard output) needs it
   --selection FILE  filter only where a greyscale mask of the image's size is
                     selected: 0 keeps the input, 255 takes the filter's result,
                     values between blend the two
@@ -165,16 +173,19 @@ Parameters: the filters run without their dialog, as no window can be shown.
 Parameters given as key=value or by --replay reach the filter as a descriptor
 with play information "no dialog"; keys given nowhere take the filter's
 defaults. Given neither, the filter runs from its stored settings (the values
-last confirmed in its dialog), or from its defaults when it has none. With
---record the filter is always handed a complete set (the given values over the
-defaults), so that the action file replays exactly this run.
+last confirmed in its dialog), or from its defaults when it has none. --record
+saves what ran, complete: the values the filter reports it used (or else those
+it was given) over the defaults, so that the action file replays this run. A
+value outside its key's range is left to the filter, which decides what to make
+of it; a warning names the key and the value the filter used.
 
 Images: TIFF, PNG and JPEG, 8- or 16-bit greyscale or RGB; an alpha channel is
 kept as an extra channel. The output's extension names its format; 16-bit
 images stay 16-bit unless the format holds 8 bits only (JPEG). EXIF data and
 the ICC profile are carried over where the format holds them. The output is
-written only when the filter succeeded: a failed run, or one stopped with
-Ctrl-C, leaves every file as it was.
+written only when the filter succeeded: a failed run, or one stopped by Ctrl-C
+or another signal (even while the output is written), leaves every file as it
+was and no temporary file behind.
 
 Filters are bundles (Name.plugin) found in the folders of $WENDALE_PLUGIN_PATH
 (separated by ':'), then in $XDG_DATA_HOME/wendale/plugins (by default
@@ -182,8 +193,9 @@ Filters are bundles (Name.plugin) found in the folders of $WENDALE_PLUGIN_PATH
 			   buildPluginsFolder + R"(.
 
 Exit status: 0 done; 1 the run failed (an image file, the filter or the output);
-2 a command-line error (an option, a filter name or a parameter); 130 stopped
-by Ctrl-C.
+2 a command-line error (an option, a filter name, a parameter or two roles given
+one file); 3 cancelled in the filter; 128 + the signal's number when stopped by
+one: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP.
 )";
 	}
 

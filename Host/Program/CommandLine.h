@@ -25,6 +25,7 @@ namespace Wendale::HostProgram
 		std::optional<std::string> replay;
 		std::optional<std::string> record;
 		std::optional<std::string> selection;
+		std::optional<std::string> format; // of the output, in place of its extension's
 		bool dialog = false;
 		bool quiet = false;
 		bool time = false;

@@ -94,6 +94,25 @@ namespace Wendale::HostProgram
 			return kExitSuccess;
 		}
 
+		// The format --format names; one is needed for standard output.
+		std::optional<Wendale::ImageIO::ImageFileFormat> OutputFormatOption(CommandLine const& line)
+		{
+			if (!line.format)
+			{
+				if (line.output == "-")
+					throw ProgramError("-: writing to standard output needs --format (tif, png or jpg)", kExitUsage);
+				return std::nullopt;
+			}
+			try
+			{
+				return Wendale::ImageIO::OutputFormatFor("output." + *line.format);
+			}
+			catch (Wendale::ImageIO::ImageFileError const&)
+			{
+				throw ProgramError("--format=" + *line.format + ": not a format (use tif, png or jpg)", kExitUsage);
+			}
+		}
+
 		int RunFilter(CommandLine const& line, ProgramContext const& context)
 		{
 			if (line.dialog)
@@ -106,6 +125,7 @@ namespace Wendale::HostProgram
 			job.inputPath = line.input;
 			job.outputPath = line.output;
 			job.selectionPath = line.selection;
+			job.outputFormat = OutputFormatOption(line);
 			job.recordPath = line.record;
 			job.parameters = BuildRunParameters(installed.properties, ParameterSources{line.assignments, line.replay});
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
@@ -134,8 +154,10 @@ namespace Wendale::HostProgram
 			bar.Clear();
 			if (line.time)
 			{
-				context.out << std::fixed << std::setprecision(3) << "time: read " << times.read << " s, filter "
-							<< times.filter << " s, write " << times.write << " s\n";
+				// Standard output may hold the image.
+				(line.output == "-" ? context.err : context.out)
+					<< std::fixed << std::setprecision(3) << "time: read " << times.read << " s, filter "
+					<< times.filter << " s, write " << times.write << " s\n";
 			}
 			return kExitSuccess;
 		}

@@ -9,6 +9,7 @@
 #include "PendingOutputFile.h"
 #include "ProgramError.h"
 #include "RunParameters.h"
+#include "UnnamedFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,12 +66,44 @@ namespace Wendale::HostProgram
 				throw ProgramError(path + ": is a folder, not a file", kExitUsage);
 		}
 
+		std::string OutputName(std::string const& path)
+		{
+			return path == "-" ? "standard output" : path;
+		}
+
+		// Where the image goes: a file, through a pending temporary file beside it, or
+		// standard output, through an unnamed file copied out once the image is complete
+		// (the writers need to seek, and a stopped run must leave nothing half written).
+		class ImageDestination
+		{
+		public:
+			explicit ImageDestination(std::string const& path)
+			{
+				if (path == "-")
+					stream = std::make_unique<UnnamedFile>(OutputName(path));
+				else
+					pending = std::make_unique<Wendale::ImageIO::PendingOutputFile>(path);
+			}
+			std::string WritePath() const { return stream ? stream->Path() : pending->TemporaryPath(); }
+			void Commit()
+			{
+				if (pending)
+					return pending->Commit();
+				::lseek(stream->Descriptor(), 0, SEEK_SET);
+				CopyAll(stream->Descriptor(), STDOUT_FILENO, OutputName("-"), UINT64_MAX);
+			}
+
+		private:
+			std::unique_ptr<Wendale::ImageIO::PendingOutputFile> pending;
+			std::unique_ptr<UnnamedFile> stream;
+		};
+
 		// A run stopped by a signal: nothing is written, and the status tells the signal.
 		[[noreturn]] void Stopped(FilterJob const& job, InterruptToAbort const& interrupt)
 		{
 			int const signal = interrupt.StopSignal();
 			std::string const by = signal == SIGINT ? "" : std::string(" by SIG") + sigabbrev_np(signal);
-			throw ProgramError(job.outputPath + ": interrupted" + by + "; nothing written",
+			throw ProgramError(OutputName(job.outputPath) + ": interrupted" + by + "; nothing written",
 							   static_cast<ExitStatus>(128 + signal));
 		}
 
@@ -141,8 +174,9 @@ namespace Wendale::HostProgram
 		void WriteOutputs(Document const& document, HostImage const& metadata, FilterJob const& job,
 						  std::optional<Descriptor> const& action, InterruptToAbort const& interrupt)
 		{
-			Wendale::ImageIO::ImageFileFormat const format = Wendale::ImageIO::OutputFormatFor(job.outputPath);
-			Wendale::ImageIO::PendingOutputFile output(job.outputPath);
+			Wendale::ImageIO::ImageFileFormat const format =
+				job.outputFormat ? *job.outputFormat : Wendale::ImageIO::OutputFormatFor(job.outputPath);
+			ImageDestination output(job.outputPath);
 			Wendale::ImageIO::ImageWriteOptions options;
 			options.rowWritten = [&job, &interrupt](int done, int total) {
 				if (job.progress)
@@ -151,14 +185,14 @@ namespace Wendale::HostProgram
 			};
 			try
 			{
-				Wendale::ImageIO::WriteImageFileAs(ImageFromDocument(document, metadata), format,
-												   output.TemporaryPath(), options);
+				Wendale::ImageIO::WriteImageFileAs(ImageFromDocument(document, metadata), format, output.WritePath(),
+												   options);
 			}
 			catch (Wendale::ImageIO::ImageFileError const& error)
 			{
 				if (interrupt.Interrupted())
 					Stopped(job, interrupt);
-				throw Wendale::ImageIO::ImageFileError(job.outputPath, error.Problem());
+				throw Wendale::ImageIO::ImageFileError(OutputName(job.outputPath), error.Problem());
 			}
 			std::unique_ptr<Wendale::ImageIO::PendingOutputFile> record;
 			if (job.recordPath)
@@ -199,7 +233,10 @@ namespace Wendale::HostProgram
 	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job)
 	{
 		Wendale::HostStandin::PluginProperties const& properties = filter.Properties();
-		Wendale::ImageIO::OutputFormatFor(job.outputPath);
+		if (!job.outputFormat)
+			Wendale::ImageIO::OutputFormatFor(job.outputPath);
+		if (job.outputPath == "-" && ::isatty(STDOUT_FILENO))
+			throw ProgramError("standard output: is a terminal; redirect it to a file or a pipe", kExitUsage);
 		std::vector<RunFile> files{{"the input", job.inputPath}};
 		if (job.selectionPath)
 			files.push_back({"the --selection mask", *job.selectionPath});
@@ -207,7 +244,8 @@ namespace Wendale::HostProgram
 		if (job.recordPath)
 			files.push_back({"the --record file", *job.recordPath});
 		RequireDistinctFiles(files);
-		CheckOutputPath(job.outputPath);
+		if (job.outputPath != "-")
+			CheckOutputPath(job.outputPath);
 		if (job.recordPath)
 			CheckOutputPath(*job.recordPath);
 

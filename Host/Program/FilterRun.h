@@ -9,6 +9,7 @@
 #define WENDALE_FILTERHOST_FILTER_RUN_H
 
 #include "HostDescriptor.h"
+#include "ImageFile.h"
 #include "PluginBundle.h"
 
 #include <cstdint>
@@ -25,7 +26,8 @@ namespace Wendale::HostProgram
 	struct FilterJob
 	{
 		std::string inputPath; // "-": standard input
-		std::string outputPath; // its extension names the format
+		std::string outputPath; // its extension names the format; "-": standard output
+		std::optional<Wendale::ImageIO::ImageFileFormat> outputFormat; // in place of the extension's
 		std::optional<std::string> selectionPath; // a greyscale mask of the image's size
 		std::optional<std::string> recordPath; // where the run's action file goes
 		// The descriptor handed to the filter with play information "no dialog"; without

@@ -1,6 +1,7 @@
 #include "InputFile.h"
 
 #include "ImageFileError.h"
+#include "UnnamedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,65 +15,7 @@
 namespace Wendale::HostProgram
 {
 
-	namespace
-	{
-
-		using Wendale::ImageIO::ImageFileError;
-
-		std::string TemporaryFolder()
-		{
-			char const* folder = std::getenv("TMPDIR");
-			return folder && *folder == '/' ? folder : "/tmp";
-		}
-
-		// A file with no name, open for reading and writing.
-		int AnonymousFile(std::string const& name)
-		{
-			std::string const folder = TemporaryFolder();
-			int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-			if (fd >= 0)
-				return fd;
-			// A file system without unnamed files: a named one, unlinked at once.
-			std::string pattern = folder + "/filterhost-XXXXXX";
-			fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-			if (fd < 0)
-				throw ImageFileError(name, "cannot copy the stream into a temporary file in " + folder + ": " +
-											   std::strerror(errno));
-			::unlink(pattern.c_str());
-			return fd;
-		}
-
-		void CopyStream(int from, int to, std::string const& name)
-		{
-			std::vector<char> buffer(1 << 20);
-			std::uint64_t total = 0;
-			for (;;)
-			{
-				ssize_t const got = ::read(from, buffer.data(), buffer.size());
-				if (got < 0 && errno == EINTR)
-					continue;
-				if (got < 0)
-					throw ImageFileError(name, std::string("cannot read: ") + std::strerror(errno));
-				if (got == 0)
-					return;
-				total += static_cast<std::uint64_t>(got);
-				if (total > InputFile::kLargestStream)
-					throw ImageFileError(name, "more than " + std::to_string(InputFile::kLargestStream >> 30) +
-												   " GiB: not an image the host can hold");
-				for (ssize_t written = 0; written < got;)
-				{
-					ssize_t const put = ::write(to, buffer.data() + written, static_cast<std::size_t>(got - written));
-					if (put < 0 && errno == EINTR)
-						continue;
-					if (put < 0)
-						throw ImageFileError(name, std::string("cannot copy the stream into a temporary file: ") +
-													   std::strerror(errno));
-					written += put;
-				}
-			}
-		}
-
-	} // namespace
+	using Wendale::ImageIO::ImageFileError;
 
 	InputFile::InputFile(std::string const& path) : name(NameOf(path)), readable(path)
 	{
@@ -106,14 +49,12 @@ namespace Wendale::HostProgram
 			{
 				if (source != STDIN_FILENO)
 					::fcntl(source, F_SETFL, ::fcntl(source, F_GETFL) & ~O_NONBLOCK);
-				copy = AnonymousFile(name);
-				CopyStream(source, copy, name);
-				readable = "/proc/self/fd/" + std::to_string(copy);
+				copy = std::make_unique<UnnamedFile>(name);
+				CopyAll(source, copy->Descriptor(), name, kLargestStream);
+				readable = copy->Path();
 			}
 			catch (...)
 			{
-				if (copy >= 0)
-					::close(copy);
 				if (source != STDIN_FILENO)
 					::close(source);
 				throw;
@@ -127,10 +68,6 @@ namespace Wendale::HostProgram
 			throw ImageFileError(name, problem);
 	}
 
-	InputFile::~InputFile()
-	{
-		if (copy >= 0)
-			::close(copy);
-	}
+	InputFile::~InputFile() = default;
 
 } // namespace Wendale::HostProgram

@@ -6,7 +6,10 @@
 #ifndef WENDALE_FILTERHOST_INPUT_FILE_H
 #define WENDALE_FILTERHOST_INPUT_FILE_H
 
+#include "UnnamedFile.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Wendale::HostProgram
@@ -33,7 +36,7 @@ namespace Wendale::HostProgram
 	private:
 		std::string name;
 		std::string readable;
-		int copy = -1; // the anonymous copy of a stream
+		std::unique_ptr<UnnamedFile> copy; // the copy of a stream
 	};
 
 } // namespace Wendale::HostProgram

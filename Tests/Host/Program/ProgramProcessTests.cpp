@@ -32,7 +32,8 @@ namespace Wendale::HostProgramTests
 		struct Launch
 		{
 			std::string shellPrefix; // shell commands run before filterhost (ulimit, trap)
-			bool pipeStandardInput = false; // standard input is a pipe: WriteInput, CloseInput
+			bool pipeStandardInput = false; // standard input is a pipe: WriteInputAndClose
+			std::string standardOutput = "/dev/null"; // the file standard output goes to
 		};
 
 		// filterhost with the test bundles installed, its standard error read through a pipe.
@@ -51,7 +52,8 @@ namespace Wendale::HostProgramTests
 				posix_spawn_file_actions_init(&actions);
 				posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
 				posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-				posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+				posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.standardOutput.c_str(),
+												 O_WRONLY | O_CREAT | O_TRUNC, 0600);
 				if (launch.pipeStandardInput)
 				{
 					posix_spawn_file_actions_adddup2(&actions, inputEnds[0], STDIN_FILENO);
@@ -296,7 +298,7 @@ namespace Wendale::HostProgramTests
 			for (Case const& c : cases)
 			{
 				ProgramProcess process({"run", "test invert", folder.Path("in.tif"), folder.Path("out.png"), "tiN1=0"},
-									   Launch{"ulimit -c 0", false});
+									   Launch{"ulimit -c 0", false, "/dev/null"});
 				ASSERT_TRUE(WaitForTemporaryFile(folder, std::chrono::seconds(60))) << process.Error();
 				for (int signal : c.signals)
 					process.Signal(signal);
@@ -322,7 +324,7 @@ namespace Wendale::HostProgramTests
 			TemporaryFolder folder;
 			Wendale::ImageIO::WriteImageFile(NoiseImage(200, 200), folder.Path("in.tif"));
 			ProgramProcess process({"run", "test invert", folder.Path("in.tif"), folder.Path("out.png"), "tiN1=0"},
-								   Launch{"ulimit -f 64", false});
+								   Launch{"ulimit -f 64", false, "/dev/null"});
 			EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait()) << process.Error();
 			EXPECT_EQ(0u, process.Error().find("filterhost: " + folder.Path("out.png") + ": ")) << process.Error();
 			EXPECT_EQ(1, std::count(process.Error().begin(), process.Error().end(), '\n')) << process.Error();
@@ -335,7 +337,7 @@ namespace Wendale::HostProgramTests
 			TemporaryFolder folder;
 			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 1, 8), folder.Path("in.png"));
 			ProgramProcess process({"run", "Test Wait", folder.Path("in.png"), folder.Path("out.png")},
-								   Launch{"trap '' INT", false});
+								   Launch{"trap '' INT", false, "/dev/null"});
 			ASSERT_TRUE(process.WaitForError("waiting to be stopped", std::chrono::seconds(20))) << process.Error();
 			process.Signal(SIGINT); // delivered first when both are pending: it would give 130
 			process.Signal(SIGTERM);
@@ -352,7 +354,8 @@ namespace Wendale::HostProgramTests
 			Wendale::ImageIO::WriteImageFile(image, folder.Path("in.png"));
 			std::vector<uint8_t> const bytes = Wendale::ImageIOTests::ReadBytes(folder.Path("in.png"));
 			{
-				ProgramProcess process({"run", "test invert", "-", folder.Path("out.tif"), "tiN1=0"}, Launch{"", true});
+				ProgramProcess process({"run", "test invert", "-", folder.Path("out.tif"), "tiN1=0"},
+									   Launch{"", true, "/dev/null"});
 				process.WriteInputAndClose(bytes);
 				ASSERT_EQ(0, process.Wait()) << process.Error();
 				EXPECT_TRUE(
@@ -368,12 +371,24 @@ namespace Wendale::HostProgramTests
 					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("out.png"))));
 			}
 			{
-				ProgramProcess process({"run", "test invert", "-", folder.Path("bad.tif")}, Launch{"", true});
+				ProgramProcess process({"run", "test invert", "-", folder.Path("bad.tif")},
+									   Launch{"", true, "/dev/null"});
 				process.WriteInputAndClose({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
 				EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait());
 				EXPECT_EQ("filterhost: standard input: not a TIFF, PNG or JPEG image\n", process.Error());
 			}
-			EXPECT_EQ((std::vector<std::string>{"fifo", "in.png", "out.png", "out.tif"}), folder.Names());
+			{
+				// From standard input to standard output, in the format asked for.
+				ProgramProcess process({"run", "test invert", "-", "-", "--format", "tif", "tiN1=0"},
+									   Launch{"", true, folder.Path("piped")});
+				process.WriteInputAndClose(bytes);
+				ASSERT_EQ(0, process.Wait()) << process.Error();
+				EXPECT_EQ(Wendale::ImageIO::ImageFileFormat::Tiff,
+						  Wendale::ImageIO::DetectImageFileFormat(folder.Path("piped")));
+				EXPECT_TRUE(
+					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("piped"))));
+			}
+			EXPECT_EQ((std::vector<std::string>{"fifo", "in.png", "out.png", "out.tif", "piped"}), folder.Names());
 		}
 
 	} // namespace
