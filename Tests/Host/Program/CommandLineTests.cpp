@@ -40,6 +40,13 @@ namespace Wendale::HostProgramTests
 			EXPECT_EQ("m.png", line.selection.value_or(""));
 			EXPECT_FALSE(line.record);
 			EXPECT_TRUE(line.quiet && line.time && !line.dialog);
+
+			// "-" is a file (a standard stream), not an option.
+			Wendale::HostProgram::CommandLine const streams =
+				Wendale::HostProgram::ParseCommandLine({"run", "Test Invert", "-", "--format", "png", "-"});
+			EXPECT_EQ("-", streams.input);
+			EXPECT_EQ("-", streams.output);
+			EXPECT_EQ("png", streams.format.value_or(""));
 		}
 
 		TEST(CommandLine, MistakesAreOneLineUsageErrorsNamingTheArgument)
