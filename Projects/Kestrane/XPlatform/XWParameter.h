@@ -18,6 +18,12 @@
 // spread over several pixels, a wider one rings beside it and amplifies the
 // tile's noise, and both raise the ratio.
 //
+// Limits: the ratio needs clean edges. Where a tile's detail is mostly noise or
+// fine texture, every deconvolution makes its gradients denser and W falls to
+// the bottom of the interval. Where the defocus's transfer function reaches 0
+// inside the band (the diffraction model beyond about 0.9 wavelengths at 5
+// micrometres and f/2.8), deconvolution no longer sharpens and W reads low.
+//
 // (Comparing a re-blurred deconvolution of one noisy half of the tile with
 // another, independently noisy half cannot find the blur: any trial narrower
 // than the blur reproduces the half equally well, so that minimum only tells
