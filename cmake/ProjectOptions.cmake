@@ -31,5 +31,16 @@ if(WENDALE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer excludes AddressSanitizer, so it has a build folder of its own;
+# CI builds only the targets whose work runs on several threads with it.
+option(WENDALE_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(WENDALE_SANITIZE_THREAD)
+  if(WENDALE_SANITIZE)
+    message(FATAL_ERROR "WENDALE_SANITIZE_THREAD and WENDALE_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
+  add_link_options(-fsanitize=thread)
+endif()
+
 find_package(Threads REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS regex thread)

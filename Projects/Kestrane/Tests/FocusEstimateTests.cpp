@@ -1,13 +1,14 @@
 // The automatic focus estimate: tile scores and their choice, the blur-width
-// minimisation, the measurement of a tile blurred by a known disc, the
-// normalisation, and the driver through the host stand-in.
+// minimisation, the measurement of a tile blurred by a known disc and its
+// recovery of the lens-blur model's blurs, the normalisation, and the driver
+// through the host stand-in.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <variant>
 #include <vector>
 
+#include "EXIFBlockBuilder.h"
 #include "KestraneTestSupport.h"
 #include "LinkedPlugin.h"
 #include "XBlurFilter.h"
@@ -140,43 +141,48 @@ TEST(BlurWidth, MinimiserFindsTheMinimumOfKnownFunctions)
 namespace
 {
 	// The width measured on the squares tile blurred by a disc of the given width.
-	float MeasuredDisc(float width, float pixelSize)
+	float MeasuredDisc(float width)
 	{
 		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
 			XGeometricOTF::Manufacture(width, 1.0f)->ManufactureUnscaledOTF(MakeVector(128, 128));
-		XWParameter measurement(XWParameter::DoBlur(Tile(128, Squares), otf->GetFourierType()), 77u);
-		measurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(pixelSize, -1.0f));
+		XWParameter measurement(XWParameter::DoBlur(Tile(128, Squares), otf->GetFourierType()));
+		measurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
 		return measurement.GetW();
 	}
 }
 
-// The measurement compares a re-blurred deconvolution of one noisy half with
-// the other half, so what it reads depends on the noise it adds, that is on
-// the brightness scaling by the pixel size, and not only on the blur. On the
-// squares tile at 5 micrometres a disc of 0.3 reads 0.30 but wider discs read
-// too small (0.5 -> 0.29, 0.8 -> 0.33, 1.4 -> 0.37); at 1.5 micrometres (less
-// light, more noise) 0.3 reads 0.62, 0.8 reads 0.76 and 1.4 reads 1.07: there
-// a wider blur reads wider, at 5 micrometres the reading barely moves.
 TEST(BlurWidth, MeasuresTheDiscOfAKnownWidth)
 {
-	float const w = MeasuredDisc(0.3f, 5e-6f);
-	EXPECT_NEAR(0.3f, w, 0.05f);
-	float previous = 0.0f;
 	for (float const width : {0.3f, 0.8f, 1.4f})
-	{
-		float const measured = MeasuredDisc(width, 1.5e-6f);
-		EXPECT_GT(measured, previous + 0.05f) << "disc " << width;
-		previous = measured;
-	}
+		EXPECT_NEAR(width, MeasuredDisc(width), 0.1f) << "disc " << width;
 	// The brightest value becomes 1100 x 25 for 5 micrometres.
-	XWParameter scaled(Tile(128, Squares), 1u);
+	XWParameter scaled(Tile(128, Squares));
 	scaled.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
 	ASSERT_TRUE(scaled.ScaleImage());
 	EXPECT_NEAR(27500.0f, GetXMathFuncWrapper()->Max(scaled.GetTileBlock()), 0.5f);
 	// An all-black tile cannot be measured, without a failed assertion.
-	XWParameter black(Tile(128, [](int, int) { return 0.0f; }), 1u);
+	XWParameter black(Tile(128, [](int, int) { return 0.0f; }));
 	black.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
 	EXPECT_TRUE(std::isnan(black.GetW()));
+}
+
+TEST(BlurWidth, GradientSparsityIgnoresContrastAndRisesWithSpreadEdges)
+{
+	XSize const border{2, 2};
+	EXPECT_EQ(0.0, XWParameter::GetGradientSparsity(Tile(16, [](int, int) { return 7.0f; }), border));
+	// One vertical step seen by 12 rows: L1 / L2 = 12 h / (h sqrt 12).
+	double const step =
+		XWParameter::GetGradientSparsity(Tile(16, [](int x, int) { return x < 8 ? 1.0f : 5.0f; }), border);
+	EXPECT_NEAR(std::sqrt(12.0), step, 1e-9);
+	EXPECT_NEAR(step,
+				XWParameter::GetGradientSparsity(Tile(16, [](int x, int) { return x < 8 ? 10.0f : 90.0f; }), border),
+				1e-9);
+	// The same step spread over two cells: sqrt 2 times less sparse.
+	double const ramp = XWParameter::GetGradientSparsity(
+		Tile(16, [](int x, int) { return x < 8    ? 1.0f
+										 : x == 8 ? 3.0f
+												  : 5.0f; }), border);
+	EXPECT_NEAR(std::sqrt(2.0) * step, ramp, 1e-9);
 }
 
 TEST(BlurWidth, Normalisation)
@@ -239,10 +245,8 @@ TEST_F(FocusEstimate, SameEstimateOnOneAndEightThreadsAndOnALetterboxedImage)
 			estimates[i] = estimator.GetWCenterWeighted(*CameraParameters(5e-6f));
 			EXPECT_TRUE(estimator.HasEstimate());
 		});
-	std::printf("letterboxed, blurred at 0.8: estimate %.3f\n", estimates[0]);
 	// The estimate is made (the black tiles are never chosen) and does not
-	// depend on the thread count. (It reads 0.075 here: too small, see the
-	// disc measurement above.)
+	// depend on the thread count.
 	EXPECT_EQ(estimates[0], estimates[1]);
 	EXPECT_TRUE(std::isfinite(estimates[0]));
 }
@@ -297,5 +301,36 @@ TEST_F(FocusEstimate, AutomatedRunsTakeTheEstimateOrKeepTheRecordedAmount)
 		}
 		else
 			EXPECT_NEAR(7.0, recorded, 1e-6) << c.name;
+	}
+}
+
+// The estimate of images blurred by the lens-blur filter's own model (a 16-bit
+// grey texture, no grain), with the disc model (a recorded pixel size, no
+// f-number) and with the camera of the EXIF block (5 micrometres at f/2.8, the
+// diffraction model), in focus amounts. The disc is recovered within 0.06 over
+// the whole range. The camera's defocus reads about 0.06 high up to 1.0; from
+// about 1.4 its transfer function falls to zero inside the band, deconvolution
+// no longer sharpens the edges, and the estimate reads low (1.4 reads 1.15;
+// 1.8 and 2.2 are not recovered).
+TEST_F(FocusEstimate, RecoversBlursOfTheLensBlurModel)
+{
+	struct Case
+	{
+		bool camera;
+		double amount, tolerance;
+	} const cases[] = {{false, 0.3, 0.1}, {false, 0.5, 0.1}, {false, 0.8, 0.1}, {false, 1.1, 0.1}, {false, 1.4, 0.1},
+					   {true, 0.3, 0.12}, {true, 0.6, 0.12}, {true, 1.0, 0.12}, {true, 1.4, 0.35}};
+	for (Case const& c : cases)
+	{
+		Document sharp = Texture(384, 384, kWPModeGrey16);
+		if (c.camera)
+			sharp.SetEXIF(EXIFBlockBuilder::Camera(false).Build());
+		Document blurred = BlurredByMirelle(sharp, c.amount);
+		float estimate = 0.0f;
+		InHost(blurred, [&] {
+			XCalculateW estimator;
+			estimate = estimator.GetWCenterWeighted(*CameraParameters(c.camera ? 0.0f : 5e-6f));
+		});
+		EXPECT_NEAR(c.amount, estimate, c.tolerance) << (c.camera ? "camera " : "disc ") << c.amount;
 	}
 }

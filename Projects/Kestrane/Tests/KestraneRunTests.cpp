@@ -46,25 +46,31 @@ TEST(KestraneIdentity, NamesKeysAndAbout)
 // A texture blurred by the lens-blur filter at a focus amount comes back
 // sharper when deblurred at the same amount: the PSNR against the sharp
 // original gains at least the stated dB (measured on 320 x 256 16-bit grey:
-// 26.98 -> 33.62 dB at 2, 21.51 -> 24.02 at 5, 18.42 -> 21.22 at 10).
+// 26.98 -> 33.62 dB at 2, 21.51 -> 24.02 at 5, 18.42 -> 21.22 at 10; RGB at 2:
+// 28.74 -> 34.95 dB in 16 bits, 28.74 -> 34.90 dB in 8 bits).
 TEST_F(KestraneRun, RestoresImagesBlurredAtTheSameFocusAmount)
 {
 	struct Case
 	{
+		int16_t mode;
 		double focus;
 		double gain; // dB, at least
-	} const cases[] = {{2.0, 5.0}, {5.0, 2.0}, {10.0, 2.0}};
-	Document const sharp = Texture(320, 256, kWPModeGrey16);
+	} const cases[] = {{kWPModeGrey16, 2.0, 5.0},
+					   {kWPModeGrey16, 5.0, 2.0},
+					   {kWPModeGrey16, 10.0, 2.0},
+					   {kWPModeRGB16, 2.0, 5.0},
+					   {kWPModeRGB, 2.0, 5.0}};
 	for (Case const& c : cases)
 	{
+		Document const sharp = Texture(320, 256, c.mode);
 		Document const blurred = BlurredByMirelle(sharp, c.focus);
 		Document restored = blurred;
 		HostStandin host(restored, Replay(c.focus));
 		ASSERT_EQ(kWPNoError, host.Run(*Kestrane())) << c.focus;
 		EXPECT_TRUE(host.Problems().empty());
 		double const before = PSNR(blurred, sharp, 8), after = PSNR(restored, sharp, 8);
-		std::printf("focus %.0f: PSNR blurred %.2f dB, restored %.2f dB\n", c.focus, before, after);
-		EXPECT_GE(after - before, c.gain) << c.focus;
+		std::printf("mode %d, focus %.0f: PSNR blurred %.2f dB, restored %.2f dB\n", c.mode, c.focus, before, after);
+		EXPECT_GE(after - before, c.gain) << c.mode << ", " << c.focus;
 	}
 }
 

@@ -8,7 +8,6 @@
 #include "XKestraneParameters.h"
 #include "XOTFParameters.h"
 #include "XPSGetStuffFromFilterRecord.h"
-#include "XRunSeed.h"
 #include "XSystemInformation.h"
 #include "XWParameter.h"
 
@@ -74,7 +73,7 @@ void XCalculateW::CalculateWForMultiThreads()
 			return;
 		if (!tile->IsSet())
 			return;
-		XWParameter measurement(*tile, XRunSeed::GetSeedForPlace(XRunSeed::GetRunSeed(), position.x, position.y));
+		XWParameter measurement(*tile);
 		measurement.SetPixelSizeAndFStop(_camera);
 		CompareW(measurement.GetW());
 	}

@@ -12,9 +12,6 @@ namespace
 {
 	double const kMicrometresPerMetre = 1000000.0;
 	float const kBrightnessPerSquareMicrometre = 1100.0f;
-	float const kHalvesDivisor = 2.0f;
-	float const kNoiseVariancePerSignal = 0.4502f;
-	float const kHalvesOffset = 0.1f;
 	int const kMaskBorder = 32;
 
 	// The block's values seen as a raster space of its geometry.
@@ -35,8 +32,7 @@ namespace
 	}
 }
 
-XWParameter::XWParameter(XWdnBuffer const& tile, std::uint32_t seed)
-	: _tile(tile), _maskBorder{kMaskBorder, kMaskBorder}, _seed(seed)
+XWParameter::XWParameter(XWdnBuffer const& tile) : _tile(tile), _maskBorder{kMaskBorder, kMaskBorder}
 {
 	XASSERT(_tile.GetChannelType() == 2);
 	XASSERT(_tile.GetType() == kWdnBufferFloat);
@@ -49,9 +45,7 @@ float XWParameter::GetW()
 {
 	if (!ScaleImage())
 		return std::nanf("");
-	XWdnBuffer a, b;
-	SplitImage(a, b);
-	return CountW(a, b);
+	return CountW(_tile);
 }
 
 bool XWParameter::ScaleImage()
@@ -67,31 +61,30 @@ bool XWParameter::ScaleImage()
 	return true;
 }
 
-void XWParameter::SplitImage(XWdnBuffer& a, XWdnBuffer& b) const
+double XWParameter::CountMagicNumber(XWdnBuffer const& tile, float w) const
 {
-	XMathFuncWrapper const& wrapper = *GetXMathFuncWrapper();
-	XWdnBuffer n1(_tile), n2(_tile);
-	wrapper.RandGauss(n1, _seed);
-	wrapper.RandGauss(n2, _seed + 1);
-	XWdnBuffer const h = _tile / kHalvesDivisor;
-	XWdnBuffer const deviation = wrapper.Sqrt(h * kNoiseVariancePerSignal);
-	a = wrapper.Abs(h + deviation * n1) + kHalvesOffset;
-	b = wrapper.Abs(h + deviation * n2) + kHalvesOffset;
+	boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
+		GetOTF(w, static_cast<unsigned>(tile.GetWidth()), static_cast<unsigned>(tile.GetHeight()));
+	return GetGradientSparsity(DoDeconvolution(tile, otf->GetFourierType()), _maskBorder);
 }
 
-double XWParameter::CountMagicNumber(XWdnBuffer const& a, XWdnBuffer const& b, float w) const
+double XWParameter::GetGradientSparsity(XWdnBuffer const& x, XSize const& border)
 {
-	XMathFuncWrapper const& wrapper = *GetXMathFuncWrapper();
-	XWdnBuffer mask;
-	XASSERT(mask.CreateBuffer(a.GetParameters()));
-	wrapper.CreateDeconvMask(mask, _maskBorder);
-	boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
-		GetOTF(w, static_cast<unsigned>(a.GetWidth()), static_cast<unsigned>(a.GetHeight()));
-	XFFT::XFrequencyHermitian<2> const k = otf->GetFourierType();
-	XWdnBuffer const d = DoBlur(DoDeconvolution(a, k), k);
-	// B ln|D| - D - B ln|B| + B: minus the Poisson divergence of B from D.
-	XWdnBuffer const e = (b * wrapper.Ln(wrapper.Abs(d)) - d) - b * wrapper.Ln(wrapper.Abs(b)) + b;
-	return -wrapper.Sum(e * mask);
+	XASSERT(x.GetType() == kWdnBufferFloat && x.GetNumberOfChannels() == 1);
+	int const width = x.GetWidth(), height = x.GetHeight();
+	XASSERT(border.width >= 0 && border.height >= 0 && 2 * border.width < width && 2 * border.height < height);
+	float const* const v = x.GetDataPtr();
+	double l1 = 0.0, l2 = 0.0;
+	for (int y = border.height; y < height - border.height; ++y)
+		for (int i = y * width + border.width; i < (y + 1) * width - border.width; ++i)
+		{
+			// The last row and column of the block have no forward neighbour.
+			double const gx = i % width + 1 < width ? double(v[i + 1]) - double(v[i]) : 0.0;
+			double const gy = y + 1 < height ? double(v[i + width]) - double(v[i]) : 0.0;
+			l1 += std::fabs(gx) + std::fabs(gy);
+			l2 += gx * gx + gy * gy;
+		}
+	return l2 > 0.0 ? l1 / std::sqrt(l2) : 0.0;
 }
 
 boost::shared_ptr<XOTF::XHalfSpectrumBuffer> XWParameter::GetOTF(float w, unsigned width, unsigned height) const
@@ -116,16 +109,16 @@ XWdnBuffer XWParameter::DoBlur(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2>
 	return Filtered(x, filter);
 }
 
-float XWParameter::CountW(XWdnBuffer const& a, XWdnBuffer const& b) const
+float XWParameter::CountW(XWdnBuffer const& tile) const
 {
-	return Minimise([this, &a, &b](float u) { return CountMagicNumber(a, b, u); });
+	return Minimise([this, &tile](float u) { return CountMagicNumber(tile, u); });
 }
 
 float XWParameter::Minimise(std::function<double(float)> const& f)
 {
-	double const golden = 0.381966, relative = 0.01, absolute = 1e-10;
 	double a = 0.0001, b = 1.5;
 	double x = 0.75005, w = x, v = x;
+	double const golden = 0.381966, relative = 0.01, absolute = 1e-10;
 	double fx = f(static_cast<float>(x)), fw = fx, fv = fx;
 	double e = 0.0, d = 0.0;
 	for (int iteration = 1; iteration <= 100; ++iteration)

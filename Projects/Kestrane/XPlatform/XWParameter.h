@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
 #include <boost/shared_ptr.hpp>
@@ -11,20 +10,35 @@
 
 // Measures how blurred one luminance tile is: the defocus width W, on the scale
 // of the OTF models, that best explains it. The tile is scaled to photon counts
-// of the camera's pixel size and split into two halves with independent Poisson-like
-// noise; for a trial width w, half A is deconvolved and re-blurred with the
-// defocus of w and compared with half B by a Poisson divergence over the inner
-// pixels. W minimises it (Brent's method on [0.0001, 1.5]).
+// of the camera's pixel size; for a trial width w it is deconvolved with the
+// defocus of w (Richardson-Lucy), and W is the w whose deconvolution has the
+// sparsest gradients over the inner pixels (Brent's method on [0.0001, 1.5]).
+// Sparsity is the ratio of the gradients' L1 norm to their L2 norm, which does
+// not depend on the contrast: a trial narrower than the blur leaves every edge
+// spread over several pixels, a wider one rings beside it and amplifies the
+// tile's noise, and both raise the ratio.
+//
+// Limits: the ratio needs clean edges. Where a tile's detail is mostly noise or
+// fine texture, every deconvolution makes its gradients denser and W falls to
+// the bottom of the interval. Where the defocus's transfer function reaches 0
+// inside the band (the diffraction model beyond about 0.9 wavelengths at 5
+// micrometres and f/2.8), deconvolution no longer sharpens and W reads low.
+//
+// (Comparing a re-blurred deconvolution of one noisy half of the tile with
+// another, independently noisy half cannot find the blur: any trial narrower
+// than the blur reproduces the half equally well, so that minimum only tells
+// where the signal sinks below the added noise, and it moves with the noise
+// level, that is with the pixel size, far more than with the blur.)
 //
 // The camera data chooses the model: the diffraction model when its f-number is
-// above 0, the disc model otherwise. The two noise halves are drawn from the
-// seed and the seed + 1, so a measurement is repeatable on any thread.
+// above 0, the disc model otherwise. The measurement draws no random numbers: it
+// gives the same W on any thread.
 //
 // A tile whose largest value is 0 cannot be measured: GetW answers NaN.
 class XWParameter
 {
 public:
-	XWParameter(XWdnBuffer const& tile, std::uint32_t seed);
+	explicit XWParameter(XWdnBuffer const& tile);
 	virtual ~XWParameter();
 
 	void SetPixelSizeAndFStop(boost::shared_ptr<XPixelSizeAndFStop> const& camera) { _camera = camera; }
@@ -33,12 +47,15 @@ public:
 
 	// False (and nothing changed) when the tile's largest value is not above 0.
 	bool ScaleImage();
-	void SplitImage(XWdnBuffer& a, XWdnBuffer& b) const;
-	float CountW(XWdnBuffer const& a, XWdnBuffer const& b) const;
-	double CountMagicNumber(XWdnBuffer const& a, XWdnBuffer const& b, float w) const;
+	float CountW(XWdnBuffer const& tile) const;
+	// The gradient sparsity of the tile deconvolved with the defocus of w.
+	double CountMagicNumber(XWdnBuffer const& tile, float w) const;
 	boost::shared_ptr<XOTF::XHalfSpectrumBuffer> GetOTF(float w, unsigned width, unsigned height) const;
 	static XWdnBuffer DoDeconvolution(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2> const& otf);
 	static XWdnBuffer DoBlur(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2> const& otf);
+	// L1 / L2 of the forward differences (x and y) of the cells at least border
+	// cells inside the block; 0 for a flat area.
+	static double GetGradientSparsity(XWdnBuffer const& x, XSize const& border);
 
 	// Brent's minimisation of f on [0.0001, 1.5] from 0.75005, relative
 	// tolerance 0.01, at most 100 iterations; the result clamped to 2 at most.
@@ -50,5 +67,4 @@ private:
 	boost::shared_ptr<XPixelSizeAndFStop> _camera;
 	XWdnBuffer _tile;
 	XSize _maskBorder;
-	std::uint32_t _seed;
 };
