@@ -90,7 +90,7 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	HostImage ReadPngImage(const std::string& path)
+	HostImage ReadPngImage(const std::string& path, const ImageReadOptions& options)
 	{
 		StdioFile file(path, "rb");
 		PngState state;
@@ -120,7 +120,7 @@ namespace Wendale::ImageIO
 			throw fail("not a readable PNG file");
 
 		HostImage image = MakeImageFor(path, png_get_image_width(png, info), png_get_image_height(png, info),
-									   png_get_channels(png, info), png_get_bit_depth(png, info));
+									   png_get_channels(png, info), png_get_bit_depth(png, info), options);
 		if (png_get_rowbytes(png, info) != image.RowBytes())
 			throw ImageFileError(path, "unsupported PNG layout");
 		std::vector<png_bytep> rows(static_cast<std::size_t>(image.Height()));

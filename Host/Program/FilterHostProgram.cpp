@@ -118,6 +118,7 @@ namespace Wendale::HostProgram
 			job.outputPath = line.output;
 			job.selectionPath = line.selection;
 			job.recordPath = line.record;
+			job.maxMegapixels = line.megapixelLimit;
 			job.parameters = BuildRunParameters(
 				installed.properties, ParameterSources{line.assignments, line.replay, line.record.has_value()});
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);

@@ -1,5 +1,6 @@
 #include "FilterRun.h"
 
+#include "CodecSupport.h"
 #include "DocumentImages.h"
 #include "HostStandin.h"
 #include "ImageFile.h"
@@ -97,10 +98,15 @@ namespace Wendale::HostProgram
 			options.offerDisplayPixels = false;
 			options.progressListener = job.progress;
 			HostStandin host(document, options);
+			// Ctrl-C reaches this host only while it exists, however the run ends.
+			struct AbortScope
+			{
+				InterruptToAbort& interrupt;
+				~AbortScope() { interrupt.AbortThrough(nullptr); }
+			} const abortScope{interrupt};
 			interrupt.AbortThrough(&host);
 			RunOutcome outcome;
 			outcome.result = host.Run(filter);
-			interrupt.AbortThrough(nullptr);
 			outcome.written = host.RecordedDescriptor();
 			if (job.warn)
 				for (std::string const& problem : host.Problems())
@@ -108,15 +114,14 @@ namespace Wendale::HostProgram
 			return outcome;
 		}
 
-		void WriteOutputs(Document const& document, HostImage const& metadata, FilterJob const& job,
-						  std::optional<Descriptor> const& action, InterruptToAbort const& interrupt)
+		void WriteOutputs(HostImage const& image, FilterJob const& job, std::optional<Descriptor> const& action,
+						  InterruptToAbort const& interrupt)
 		{
 			Wendale::ImageIO::ImageFileFormat const format = Wendale::ImageIO::OutputFormatFor(job.outputPath);
 			Wendale::ImageIO::PendingOutputFile output(job.outputPath);
 			try
 			{
-				Wendale::ImageIO::WriteImageFileAs(ImageFromDocument(document, metadata), format,
-												   output.TemporaryPath());
+				Wendale::ImageIO::WriteImageFileAs(image, format, output.TemporaryPath());
 			}
 			catch (Wendale::ImageIO::ImageFileError const& error)
 			{
@@ -142,50 +147,77 @@ namespace Wendale::HostProgram
 				record->Commit();
 		}
 
+		FilterJobTimes RunFilterJobPhases(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job,
+										  std::string& file, std::string& need)
+		{
+			Wendale::HostStandin::PluginProperties const& properties = filter.Properties();
+			Wendale::ImageIO::OutputFormatFor(job.outputPath);
+			CheckOutputPath(job.outputPath, job.inputPath);
+			if (job.recordPath)
+				CheckOutputPath(*job.recordPath, job.inputPath);
+
+			FilterJobTimes times;
+			Stopwatch stopwatch;
+			std::optional<Document> document;
+			{
+				HostImage image = Wendale::ImageIO::ReadImageFile(job.inputPath, {job.maxMegapixels});
+				int16_t const mode = ModeOfImage(image);
+				if (!properties.AcceptsMode(mode))
+					throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" does not take " +
+									   ModeName(mode) + " images");
+				document.emplace(DocumentFromImage(std::move(image)));
+			}
+			if (job.selectionPath)
+			{
+				file = *job.selectionPath;
+				need = "read the selection";
+				document->SetSelection(
+					ReadSelectionMask(*job.selectionPath, document->Width(), document->Height(), {job.maxMegapixels}));
+			}
+			times.read = stopwatch.Lap();
+
+			file = job.inputPath;
+			need = "run \"" + properties.productName + "\"";
+			InterruptToAbort interrupt;
+			RunOutcome const outcome = RunInStandin(filter, *document, job, interrupt);
+			times.filter = stopwatch.Lap();
+			if (interrupt.Interrupted())
+				throw ProgramError(job.outputPath + ": interrupted; nothing written", kExitInterrupted);
+			if (outcome.result == kWPOutOfMemory)
+				throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(need) + "; nothing written");
+			if (outcome.result != kWPNoError)
+				throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" " +
+								   ResultText(outcome.result) + "; nothing written");
+
+			// The filter's own record of the run, or else what it was given.
+			std::optional<Descriptor> const action = outcome.written ? outcome.written : job.parameters;
+			if (job.recordPath && !action)
+				throw ProgramError(*job.recordPath + ": the filter recorded no parameters; nothing written");
+			file = job.outputPath;
+			need = "write the image";
+			WriteOutputs(ImageFromDocument(*document), job, action, interrupt);
+			times.write = stopwatch.Lap();
+			return times;
+		}
+
 	} // namespace
 
 	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job)
 	{
-		Wendale::HostStandin::PluginProperties const& properties = filter.Properties();
-		Wendale::ImageIO::OutputFormatFor(job.outputPath);
-		CheckOutputPath(job.outputPath, job.inputPath);
-		if (job.recordPath)
-			CheckOutputPath(*job.recordPath, job.inputPath);
-
-		FilterJobTimes times;
-		Stopwatch stopwatch;
-		std::optional<Document> document;
-		HostImage metadata; // the input's EXIF and ICC, without its pixels
+		// What the job is doing, for an allocation that fails: the file and what it needed.
+		std::string file = job.inputPath, need = "read the image";
+		try
 		{
-			HostImage const image = Wendale::ImageIO::ReadImageFile(job.inputPath);
-			int16_t const mode = ModeOfImage(image);
-			if (!properties.AcceptsMode(mode))
-				throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" does not take " +
-								   ModeName(mode) + " images");
-			metadata.SetExif(image.Exif());
-			metadata.SetIccProfile(image.IccProfile());
-			document.emplace(DocumentFromImage(image));
+			return RunFilterJobPhases(filter, job, file, need);
 		}
-		if (job.selectionPath)
-			document->SetSelection(ReadSelectionMask(*job.selectionPath, document->Width(), document->Height()));
-		times.read = stopwatch.Lap();
-
-		InterruptToAbort interrupt;
-		RunOutcome const outcome = RunInStandin(filter, *document, job, interrupt);
-		times.filter = stopwatch.Lap();
-		if (interrupt.Interrupted())
-			throw ProgramError(job.outputPath + ": interrupted; nothing written", kExitInterrupted);
-		if (outcome.result != kWPNoError)
-			throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" " + ResultText(outcome.result) +
-							   "; nothing written");
-
-		// The filter's own record of the run, or else what it was given.
-		std::optional<Descriptor> const action = outcome.written ? outcome.written : job.parameters;
-		if (job.recordPath && !action)
-			throw ProgramError(*job.recordPath + ": the filter recorded no parameters; nothing written");
-		WriteOutputs(*document, metadata, job, action, interrupt);
-		times.write = stopwatch.Lap();
-		return times;
+		catch (std::bad_alloc const&)
+		{
+			throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(need));
+		}
+		catch (Wendale::ImageIO::ImageTooLargeError const& error)
+		{
+			throw ProgramError(std::string(error.what()) + " (--max-megapixels raises it)");
+		}
 	}
 
 } // namespace Wendale::HostProgram

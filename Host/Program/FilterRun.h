@@ -7,6 +7,7 @@
 #define WENDALE_FILTERHOST_FILTER_RUN_H
 
 #include "HostDescriptor.h"
+#include "HostImage.h"
 #include "PluginBundle.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ namespace Wendale::HostProgram
 		// The descriptor handed to the filter with play information "no dialog"; without
 		// one the filter runs from its stored settings or its defaults.
 		std::optional<Wendale::HostStandin::Descriptor> parameters;
+		// Inputs (and the selection) larger than this are refused before they are read.
+		std::uint32_t maxMegapixels = Wendale::ImageIO::kDefaultMaxMegapixels;
 		std::function<void(int32_t done, int32_t total)> progress; // the filter's reports
 		std::function<void(std::string const&)> warn; // protocol problems seen
 	};
@@ -38,8 +41,10 @@ namespace Wendale::HostProgram
 	};
 
 	// Throws ProgramError (or Wendale::ImageIO::ImageFileError) naming the file at fault: an image
-	// that cannot be read or written, a mode the filter does not take, a bad selection, a
-	// failed run (kExitFailure) or one stopped by Ctrl-C (kExitInterrupted).
+	// that cannot be read or written, an image above the size limit, a mode the filter does
+	// not take, a bad selection, a failed run (kExitFailure) or one stopped by Ctrl-C
+	// (kExitInterrupted). Running out of memory anywhere is "<file>: not enough memory to ...",
+	// naming the input while reading and filtering and the output while writing.
 	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job);
 
 } // namespace Wendale::HostProgram
