@@ -182,10 +182,11 @@ Options of run:
   --dialog          show the filter's dialog (not available yet)
   --quiet           show no progress bar
   --time            print the seconds spent reading, filtering and writing
-  --max-megapixels N  refuse input images of more than N million pixels before
+  --max-megapixels N
+                    refuse input images of more than N million pixels before
                     reading their pixels (default )" +
-			   std::to_string(Wendale::ImageIO::kDefaultMaxMegapixels) + R"(: a 16-bit RGB
-                    image takes 6 MB per megapixel, and a run holds it twice)
+			   std::to_string(Wendale::ImageIO::kDefaultMaxMegapixels) + R"(: a 16-bit RGB image takes
+                    6 MB per megapixel, and a run holds it twice)
 
 Parameters: the filters run without their dialog, as no window can be shown.
 Parameters given as key=value or by --replay reach the filter as a descriptor

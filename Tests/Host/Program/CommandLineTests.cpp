@@ -34,6 +34,10 @@ namespace Wendale::HostProgramTests
 			EXPECT_EQ("m.png", line.selection.value_or(""));
 			EXPECT_FALSE(line.record);
 			EXPECT_TRUE(line.quiet && line.time && !line.dialog);
+			EXPECT_EQ(Wendale::ImageIO::kDefaultMaxMegapixels, line.megapixelLimit);
+			EXPECT_EQ(1000000u, Wendale::HostProgram::ParseCommandLine(
+									{"run", "f", "in.png", "out.tif", "--max-megapixels", "1000000"})
+									.megapixelLimit);
 		}
 
 		TEST(CommandLine, MistakesAreOneLineUsageErrorsNamingTheArgument)
@@ -55,6 +59,11 @@ namespace Wendale::HostProgramTests
 				{{"run", "Test Invert", "in.png", "out.png", "tiN9=1"}, "tiN9"},
 				{{"run", "Test Invert", "in.png", "out.png", "tiN0"}, "tiN0"},
 				{{"run", "Test Invert", "in.png", "out.png", "--dialog"}, "not available yet"},
+				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels"}, "--max-megapixels needs a number"},
+				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels=0"}, "--max-megapixels=0"},
+				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels", "-5"}, "--max-megapixels=-5"},
+				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels=1.5"}, "--max-megapixels=1.5"},
+				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels=1000001"}, "from 1 to 1000000"},
 			};
 			for (Case const& c : cases)
 			{

@@ -141,6 +141,10 @@ namespace Wendale::HostProgramTests
 
 		TEST(ProgramMemory, RunningOutOfMemoryIsOneLineNamingTheFile)
 		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: the program cannot start under an "
+							"address-space limit";
+#endif
 			// 1 GB of image under a 512 MB address space.
 			TemporaryFolder folder;
 			std::string const path = folder.Path("big.png");

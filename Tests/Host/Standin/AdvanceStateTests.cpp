@@ -227,6 +227,9 @@ namespace Wendale::HostStandin
 
 		TEST(AdvanceState, ADeliveryTheHostCannotAllocateIsAnsweredOutOfMemory)
 		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer ends the program on an allocation it cannot make";
+#endif
 			Document document = PositionDocument();
 			HostOptions options = HostOptions::ForTests();
 			options.bigDocument = true;
