@@ -7,6 +7,7 @@
 #include <string>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace Wendale::ImageIOTests
 {
@@ -159,6 +160,29 @@ namespace Wendale::ImageIOTests
 		const std::size_t scanHeaderLength = (std::size_t{bytes[scan + 2]} << 8) | bytes[scan + 3];
 		bytes.resize(scan + 2 + scanHeaderLength);
 		return bytes;
+	}
+
+	void WriteInterlacedPng(const std::string& path, const Wendale::ImageIO::HostImage& image)
+	{
+		static constexpr int kColourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+											   PNG_COLOR_TYPE_RGB_ALPHA};
+		std::FILE* file = std::fopen(path.c_str(), "wb");
+		png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+		png_infop info = png_create_info_struct(png);
+		if (file == nullptr || png == nullptr || info == nullptr || image.BitDepth() != 8)
+			throw std::runtime_error("cannot write " + path);
+		png_init_io(png, file);
+		png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()), 8,
+					 kColourTypes[image.Channels() - 1], PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+					 PNG_FILTER_TYPE_DEFAULT);
+		png_write_info(png, info);
+		std::vector<png_bytep> rows;
+		for (int y = 0; y < image.Height(); ++y)
+			rows.push_back(const_cast<png_bytep>(image.Row(y)));
+		png_write_image(png, rows.data());
+		png_write_end(png, nullptr);
+		png_destroy_write_struct(&png, &info);
+		std::fclose(file);
 	}
 
 } // namespace Wendale::ImageIOTests

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "HostImage.h"
 
 namespace Wendale::ImageIOTests
 {
@@ -20,5 +23,8 @@ namespace Wendale::ImageIOTests
 	// An 8-bit RGB JPEG (progressive or baseline) whose data end right after the header of
 	// its first scan.
 	std::vector<std::uint8_t> HeaderOnlyJpeg(std::uint16_t width, std::uint16_t height, bool progressive);
+
+	// An interlaced (Adam7) 8-bit PNG of the image's samples, as other programs write them.
+	void WriteInterlacedPng(const std::string& path, const Wendale::ImageIO::HostImage& image);
 
 } // namespace Wendale::ImageIOTests

@@ -79,6 +79,17 @@ namespace
 		}
 	}
 
+	TEST(DeclaredSize, AnInterlacedPngIsReadPassByPass)
+	{
+		TemporaryFolder folder;
+		for (int channels : {1, 4})
+		{
+			const HostImage image = PatternImage(37, 23, channels, 8);
+			WriteInterlacedPng(folder.Path("adam7.png"), image);
+			EXPECT_TRUE(SamePixels(image, ReadImageFile(folder.Path("adam7.png")))) << channels;
+		}
+	}
+
 	TEST(DeclaredSize, RealImagesAreReadUpToTheLimit)
 	{
 		TemporaryFolder folder;

@@ -119,6 +119,13 @@ namespace Wendale::HostProgramTests
 					EXPECT_LT(run.peakMiB, 200);
 				}
 			}
+			// One column of 249 million rows: under the limit, and nothing may be sized by the
+			// row count alone (libpng refuses more than a million rows by itself).
+			std::string const tall = folder.Path("tall.tif");
+			Wendale::ImageIOTests::WriteBytes(tall, Wendale::ImageIOTests::HeaderOnlyTiff(1, 249000000, 1, 8));
+			Finished const run = RunProgram(folder, {"run", "test invert", tall, folder.Path("out.tif")});
+			ExpectOneLine(run, "filterhost: " + tall + ": ", "truncated");
+			EXPECT_LT(run.peakMiB, 200);
 		}
 
 		TEST(ProgramMemory, RealImagesRunUpToTheLimitGiven)
