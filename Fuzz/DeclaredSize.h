@@ -8,10 +8,10 @@
 namespace Fuzz
 {
 
-	// The readers accept images of up to Wendale::ImageIO::kMaximumImageBytes and allocate them as soon
-	// as the header is read, so a header of a few bytes can make them allocate gigabytes.
-	// Fuzzing such inputs finds nothing new and slows every run, so the targets skip inputs
-	// whose header declares more than this.
+	// The readers accept images of up to Wendale::ImageIO::kDefaultMaxMegapixels and allocate them
+	// once the header is accepted, so a header of a few bytes can make them reserve gigabytes
+	// (taken from the system only as rows are decoded). Fuzzing such inputs finds nothing new
+	// and slows every run, so the targets skip inputs whose header declares more than this.
 	constexpr std::uint64_t kLargestFuzzedImageBytes = std::uint64_t{1} << 20;
 
 	// A generous bound of the bytes the reader of the format allocates for the image (and

@@ -10,13 +10,25 @@
 namespace Wendale::ImageIO
 {
 
-	HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth)
+	void CheckImageSize(const std::string& path, long long width, long long height, const ImageReadOptions& options)
 	{
 		if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
 			throw ImageFileError(path, "invalid image size " + std::to_string(width) + "x" + std::to_string(height));
+		const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+		if (pixels > std::uint64_t{options.maxMegapixels} * 1000000u)
+			throw ImageTooLargeError(path, "the image is " + std::to_string(width) + "x" + std::to_string(height) +
+											   " pixels (" + std::to_string((pixels + 500000) / 1000000) +
+											   " megapixels), more than the limit of " +
+											   std::to_string(options.maxMegapixels) + " megapixels");
+	}
+
+	HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth,
+						   const ImageReadOptions& options)
+	{
+		CheckImageSize(path, width, height, options);
 		try
 		{
-			return HostImage(static_cast<int>(width), static_cast<int>(height), channels, bitDepth);
+			return HostImage::Unfilled(static_cast<int>(width), static_cast<int>(height), channels, bitDepth);
 		}
 		catch (const std::invalid_argument& error)
 		{
@@ -24,8 +36,17 @@ namespace Wendale::ImageIO
 		}
 		catch (const std::bad_alloc&)
 		{
-			throw ImageFileError(path, "not enough memory for the image");
+			const double megabytes =
+				static_cast<double>(width) * static_cast<double>(height) * channels * (bitDepth / 8) / 1e6;
+			throw ImageFileError(
+				path, NotEnoughMemoryTo("hold the " + std::to_string(width) + "x" + std::to_string(height) +
+										" image (" + std::to_string(static_cast<long long>(megabytes + 0.5)) + " MB)"));
 		}
+	}
+
+	std::string NotEnoughMemoryTo(const std::string& what)
+	{
+		return "not enough memory to " + what;
 	}
 
 	void FileSamplesToHost(std::uint16_t* samples, std::size_t count)
@@ -71,6 +92,8 @@ namespace Wendale::ImageIO
 	{
 		if (image.IsEmpty())
 			throw ImageFileError(path, "no image to write");
+		if (image.Channels() > 4)
+			throw ImageFileError(path, "image files hold at most 4 channels, not " + std::to_string(image.Channels()));
 	}
 
 } // namespace Wendale::ImageIO

@@ -11,8 +11,15 @@
 namespace Wendale::ImageIO
 {
 
-	// Allocates the image a reader fills, turning a size the host cannot hold into a clear error.
-	HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth);
+	// Refuses a declared size that is not positive or above the options' limit
+	// (ImageTooLargeError), before anything is allocated for it.
+	void CheckImageSize(const std::string& path, long long width, long long height, const ImageReadOptions& options);
+	// Allocates the image a reader fills once the decoder has accepted the header, samples
+	// unset; a size the host cannot hold is a clear error.
+	HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth,
+						   const ImageReadOptions& options);
+	// The one-line problem of a failed allocation.
+	std::string NotEnoughMemoryTo(const std::string& what);
 
 	// Converts native-order 16-bit file samples to the host's scale in place, and back.
 	void FileSamplesToHost(std::uint16_t* samples, std::size_t count);

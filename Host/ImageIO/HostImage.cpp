@@ -1,5 +1,6 @@
 #include "HostImage.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -7,19 +8,32 @@ namespace Wendale::ImageIO
 {
 
 	HostImage::HostImage(int width, int height, int channels, int bitDepth)
+		: HostImage(width, height, channels, bitDepth, true)
+	{
+	}
+
+	HostImage HostImage::Unfilled(int width, int height, int channels, int bitDepth)
+	{
+		return HostImage(width, height, channels, bitDepth, false);
+	}
+
+	HostImage::HostImage(int width, int height, int channels, int bitDepth, bool zeroed)
 		: width_(width), height_(height), channels_(channels), bitDepth_(bitDepth)
 	{
 		if (width <= 0 || height <= 0)
 			throw std::invalid_argument("image size must be positive");
-		if (channels < 1 || channels > 4)
+		if (channels < 1 || channels > kMaximumChannels)
 			throw std::invalid_argument("unsupported channel count " + std::to_string(channels));
 		if (bitDepth != 8 && bitDepth != 16)
 			throw std::invalid_argument("unsupported bit depth " + std::to_string(bitDepth));
+		// int sizes and at most 32 two-byte channels: the product fits 64 bits
 		const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
 									static_cast<std::uint64_t>(channels) * BytesPerSample();
-		if (bytes > kMaximumImageBytes)
-			throw std::invalid_argument("image is too large");
-		storage_.assign(static_cast<std::size_t>((bytes + 1) / 2), 0);
+		const auto words = static_cast<std::size_t>((bytes + 1) / 2);
+		if (zeroed)
+			storage_.assign(words, 0);
+		else
+			storage_.resize(words); // default-initialised: the allocator leaves the words unset
 	}
 
 	std::uint8_t* HostImage::Samples8()
@@ -48,6 +62,21 @@ namespace Wendale::ImageIO
 		if (bitDepth_ != 16)
 			throw std::logic_error("16-bit access to an 8-bit image");
 		return storage_.data();
+	}
+
+	bool HostImage::SameSamplesAs(const HostImage& other) const
+	{
+		return width_ == other.width_ && height_ == other.height_ && channels_ == other.channels_ &&
+			   bitDepth_ == other.bitDepth_ &&
+			   std::memcmp(Bytes(), other.Bytes(), SampleCount() * BytesPerSample()) == 0;
+	}
+
+	void HostImage::SwapSamples(HostImage& other)
+	{
+		if (width_ != other.width_ || height_ != other.height_ || channels_ != other.channels_ ||
+			bitDepth_ != other.bitDepth_)
+			throw std::invalid_argument("samples are swapped between images of one size and layout only");
+		storage_.swap(other.storage_);
 	}
 
 } // namespace Wendale::ImageIO

@@ -9,18 +9,29 @@
 namespace Wendale::ImageIO
 {
 
-	// An image as the host holds it: interleaved samples, rows packed without padding.
-	// Channels: 1 grey, 2 grey + alpha, 3 RGB, 4 RGB + alpha (alpha is the last plane).
+	// An image as the host holds it, from the file it was read from through the filter run
+	// to the file it is written to: interleaved samples, rows packed without padding.
+	// Image files hold 1 grey, 2 grey + alpha, 3 RGB or 4 RGB + alpha channels (alpha is the
+	// last plane); the host's documents keep the planes of other modes (and extra channels,
+	// up to kMaximumChannels) the same way.
 	// 8-bit samples run 0..255; 16-bit samples use the host's 0..32768 scale.
 	// The EXIF block (TIFF-structured, offsets from its own header) and the ICC profile are
 	// optional and kept as plain bytes; empty means absent.
+	// An image is moved from owner to owner; a copy copies every sample.
 	class HostImage
 	{
 	public:
+		static constexpr int kMaximumChannels = 32;
+
 		HostImage() = default;
-		// Throws std::invalid_argument for a channel count other than 1..4, a depth other
-		// than 8 or 16, or a non-positive size.
+		// An image of zero samples. Throws std::invalid_argument for a channel count other
+		// than 1..kMaximumChannels, a depth other than 8 or 16, or a non-positive size, and
+		// std::bad_alloc when the memory cannot be had.
 		HostImage(int width, int height, int channels, int bitDepth);
+		// The same, with the samples left unset: for readers that write every sample. The
+		// memory of a large image is only taken from the system as its rows are written, so
+		// a file that declares a large image and ends early costs little.
+		static HostImage Unfilled(int width, int height, int channels, int bitDepth);
 
 		int Width() const { return width_; }
 		int Height() const { return height_; }
@@ -47,12 +58,20 @@ namespace Wendale::ImageIO
 		std::uint16_t* Samples16();
 		const std::uint16_t* Samples16() const;
 
+		// Whether both hold the same size, layout and samples (metadata aside).
+		bool SameSamplesAs(const HostImage& other) const;
+		// Exchanges the samples (not the metadata) with an image of the same size and layout;
+		// std::invalid_argument otherwise.
+		void SwapSamples(HostImage& other);
+
 		const std::vector<std::uint8_t>& Exif() const { return exif_; }
 		void SetExif(std::vector<std::uint8_t> block) { exif_ = std::move(block); }
 		const std::vector<std::uint8_t>& IccProfile() const { return icc_; }
 		void SetIccProfile(std::vector<std::uint8_t> profile) { icc_ = std::move(profile); }
 
 	private:
+		HostImage(int width, int height, int channels, int bitDepth, bool zeroed);
+
 		int width_ = 0;
 		int height_ = 0;
 		int channels_ = 0;
@@ -63,8 +82,14 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> icc_;
 	};
 
-	// The largest image, in sample bytes, that the readers accept (a corrupt header must not
-	// make the host try to allocate an absurd amount of memory).
-	constexpr std::uint64_t kMaximumImageBytes = std::uint64_t{1} << 31;
+	// The largest image the readers take, in megapixels (width x height / 10^6): enough for
+	// photographs of more than 100 megapixels at 16 bits, and a bound on what a damaged or
+	// hostile header alone can make the host allocate.
+	constexpr std::uint32_t kDefaultMaxMegapixels = 250;
+
+	struct ImageReadOptions
+	{
+		std::uint32_t maxMegapixels = kDefaultMaxMegapixels;
+	};
 
 } // namespace Wendale::ImageIO

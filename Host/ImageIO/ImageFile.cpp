@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CodecSupport.h"
 #include "ImageCodecs.h"
 #include "PendingOutputFile.h"
 
@@ -67,16 +68,24 @@ namespace Wendale::ImageIO
 		return format != ImageFileFormat::Jpeg;
 	}
 
-	HostImage ReadImageFile(const std::string& path)
+	HostImage ReadImageFile(const std::string& path, const ImageReadOptions& options)
 	{
-		switch (DetectImageFileFormat(path))
+		const ImageFileFormat format = DetectImageFileFormat(path);
+		try
 		{
-			case ImageFileFormat::Tiff:
-				return ReadTiffImage(path);
-			case ImageFileFormat::Png:
-				return ReadPngImage(path);
-			case ImageFileFormat::Jpeg:
-				return ReadJpegImage(path);
+			switch (format)
+			{
+				case ImageFileFormat::Tiff:
+					return ReadTiffImage(path, options);
+				case ImageFileFormat::Png:
+					return ReadPngImage(path, options);
+				case ImageFileFormat::Jpeg:
+					return ReadJpegImage(path, options);
+			}
+		}
+		catch (const std::bad_alloc&)
+		{
+			throw ImageFileError(path, NotEnoughMemoryTo("read the image"));
 		}
 		throw ImageFileError(path, "unknown image format");
 	}
@@ -84,14 +93,21 @@ namespace Wendale::ImageIO
 	void WriteImageFileAs(const HostImage& image, ImageFileFormat format, const std::string& path,
 						  const ImageWriteOptions& options)
 	{
-		switch (format)
+		try
 		{
-			case ImageFileFormat::Tiff:
-				return WriteTiffImage(image, path, options);
-			case ImageFileFormat::Png:
-				return WritePngImage(image, path, options);
-			case ImageFileFormat::Jpeg:
-				return WriteJpegImage(image, path, options);
+			switch (format)
+			{
+				case ImageFileFormat::Tiff:
+					return WriteTiffImage(image, path, options);
+				case ImageFileFormat::Png:
+					return WritePngImage(image, path, options);
+				case ImageFileFormat::Jpeg:
+					return WriteJpegImage(image, path, options);
+			}
+		}
+		catch (const std::bad_alloc&)
+		{
+			throw ImageFileError(path, NotEnoughMemoryTo("write the image"));
 		}
 	}
 

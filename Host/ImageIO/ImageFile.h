@@ -22,9 +22,10 @@ namespace Wendale::ImageIO
 	bool FormatHolds16Bit(ImageFileFormat format);
 
 	// Reads a TIFF, PNG or JPEG file with its EXIF block and ICC profile. Every problem
-	// (missing, unreadable, corrupt or truncated file, unsupported colour mode) is an
-	// ImageFileError naming the file.
-	HostImage ReadImageFile(const std::string& path);
+	// (missing, unreadable, corrupt or truncated file, unsupported colour mode, not enough
+	// memory) is an ImageFileError naming the file; an image above the options' size limit
+	// is an ImageTooLargeError, refused before its memory is taken.
+	HostImage ReadImageFile(const std::string& path, const ImageReadOptions& options = {});
 
 	struct ImageWriteOptions
 	{

@@ -35,4 +35,11 @@ namespace Wendale::ImageIO
 		std::string problem_;
 	};
 
+	// A file whose header declares an image larger than the readers were allowed to take.
+	class ImageTooLargeError : public ImageFileError
+	{
+	public:
+		using ImageFileError::ImageFileError;
+	};
+
 } // namespace Wendale::ImageIO

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,8 @@ namespace Wendale::ImageIO
 			std::longjmp(errors->jump, 1);
 		}
 
+		// Stops at once: past the end libjpeg would go on decoding zeros for the rest of the
+		// scan, which for a progressive file means touching every coefficient of the image.
 		void NoteTruncation(j_common_ptr info, int level)
 		{
 			auto* errors = reinterpret_cast<JpegErrors*>(info->err);
@@ -47,6 +51,7 @@ namespace Wendale::ImageIO
 			{
 				errors->truncated = true;
 				(*info->err->format_message)(info, errors->message);
+				std::longjmp(errors->jump, 1);
 			}
 		}
 
@@ -117,6 +122,29 @@ namespace Wendale::ImageIO
 			}
 		}
 
+		// What libjpeg may allocate for one image: the whole-image coefficient buffers of a
+		// progressive file at the size limit (three full-resolution components of 16-bit
+		// coefficients), and room for its strip buffers and tables.
+		long DecoderMemoryLimit(const ImageReadOptions& options)
+		{
+			constexpr std::uint64_t kTablesAndStrips = std::uint64_t{64} << 20;
+			const std::uint64_t limit =
+				std::uint64_t{options.maxMegapixels} * 1000000u * 3 * sizeof(JCOEF) + kTablesAndStrips;
+			return static_cast<long>(std::min<std::uint64_t>(limit, LONG_MAX));
+		}
+
+		// The problem of a failed decompression: a file that ends early is truncated, running
+		// out of memory is said as such.
+		std::string DecoderProblem(const JpegErrors& errors)
+		{
+			if (errors.truncated)
+				return "truncated file" + Reason(errors);
+			const int code = errors.manager.msg_code;
+			if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE || code == JERR_TFILE_CREATE)
+				return NotEnoughMemoryTo("decode the image");
+			return "corrupt image data" + Reason(errors);
+		}
+
 		std::vector<std::uint8_t> ExifFromMarkers(jpeg_saved_marker_ptr marker)
 		{
 			for (; marker != nullptr; marker = marker->next)
@@ -131,7 +159,7 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	HostImage ReadJpegImage(const std::string& path)
+	HostImage ReadJpegImage(const std::string& path, const ImageReadOptions& options)
 	{
 		StdioFile file(path, "rb");
 		JpegErrors errors;
@@ -146,22 +174,25 @@ namespace Wendale::ImageIO
 				jpeg_read_header(&info, TRUE);
 				jpeg_read_icc_profile(&info, &decompressor.icc, &iccSize);
 			}))
-			throw ImageFileError(path, "not a readable JPEG file" + Reason(errors));
-		if (errors.truncated)
-			throw ImageFileError(path, "truncated file" + Reason(errors));
+			throw ImageFileError(path, errors.truncated ? DecoderProblem(errors)
+														: "not a readable JPEG file" + Reason(errors));
 		// saved markers live only until the decompression finishes
 		const std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
 		if (info.data_precision != 8)
 			throw ImageFileError(path, "unsupported bit depth " + std::to_string(info.data_precision));
 		const int channels = ChannelsFor(path, info.jpeg_color_space);
 		info.out_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+		CheckImageSize(path, info.image_width, info.image_height, options);
+		info.mem->max_memory_to_use = DecoderMemoryLimit(options);
 
-		HostImage image = MakeImageFor(path, info.image_width, info.image_height, channels, 8);
+		// A progressive file is taken in whole by jpeg_start_decompress; the image is allocated
+		// only once that has gone well.
+		if (!Guarded(errors, [&] { jpeg_start_decompress(&info); }))
+			throw ImageFileError(path, DecoderProblem(errors));
+		if (info.output_components != channels)
+			throw ImageFileError(path, "corrupt image data (unexpected colour components)");
+		HostImage image = MakeImageFor(path, info.output_width, info.output_height, channels, 8, options);
 		if (!Guarded(errors, [&] {
-				jpeg_start_decompress(&info);
-				if (info.output_components != channels || info.output_width != static_cast<JDIMENSION>(image.Width()) ||
-					info.output_height != static_cast<JDIMENSION>(image.Height()))
-					ERREXIT(&info, JERR_BAD_PROGRESSION); // a layout the image buffer does not match
 				while (info.output_scanline < info.output_height)
 				{
 					JSAMPROW row = image.Row(static_cast<int>(info.output_scanline));
@@ -169,9 +200,7 @@ namespace Wendale::ImageIO
 				}
 				jpeg_finish_decompress(&info);
 			}))
-			throw ImageFileError(path, "corrupt image data" + Reason(errors));
-		if (errors.truncated)
-			throw ImageFileError(path, "truncated file" + Reason(errors));
+			throw ImageFileError(path, DecoderProblem(errors));
 
 		image.SetExif(exif);
 		if (decompressor.icc != nullptr)

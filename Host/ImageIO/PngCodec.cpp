@@ -90,7 +90,7 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	HostImage ReadPngImage(const std::string& path)
+	HostImage ReadPngImage(const std::string& path, const ImageReadOptions& options)
 	{
 		StdioFile file(path, "rb");
 		PngState state;
@@ -101,6 +101,7 @@ namespace Wendale::ImageIO
 			return ImageFileError(path, std::string(what) + (state.error.empty() ? "" : " (" + state.error + ")"));
 		};
 
+		int passes = 1;
 		const bool headerRead = Guarded(state, [&] {
 			png_init_io(png, file.Get());
 			png_read_info(png, info);
@@ -113,24 +114,23 @@ namespace Wendale::ImageIO
 				png_set_tRNS_to_alpha(png);
 			if (png_get_bit_depth(png, info) == 16 && HostIsLittleEndian())
 				png_set_swap(png);
-			png_set_interlace_handling(png);
+			passes = png_set_interlace_handling(png);
 			png_read_update_info(png, info);
 		});
 		if (!headerRead)
 			throw fail("not a readable PNG file");
 
 		HostImage image = MakeImageFor(path, png_get_image_width(png, info), png_get_image_height(png, info),
-									   png_get_channels(png, info), png_get_bit_depth(png, info));
+									   png_get_channels(png, info), png_get_bit_depth(png, info), options);
 		if (png_get_rowbytes(png, info) != image.RowBytes())
 			throw ImageFileError(path, "unsupported PNG layout");
-		std::vector<png_bytep> rows(static_cast<std::size_t>(image.Height()));
-		for (int y = 0; y < image.Height(); ++y)
-			rows[static_cast<std::size_t>(y)] = image.Row(y);
-
-		// The end is read into the same info so that chunks after the image data (eXIf may
-		// come there) are kept as well.
+		// Row by row, each pass of an interlaced file over every row: no table of row pointers,
+		// whose size only the header would decide. The end is read into the same info so
+		// that chunks after the image data (eXIf may come there) are kept as well.
 		if (!Guarded(state, [&] {
-				png_read_image(png, rows.data());
+				for (int pass = 0; pass < passes; ++pass)
+					for (int y = 0; y < image.Height(); ++y)
+						png_read_row(png, image.Row(y), nullptr);
 				png_read_end(png, info);
 			}))
 			throw fail("corrupt or truncated image data");

@@ -237,7 +237,7 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	HostImage ReadTiffImage(const std::string& path)
+	HostImage ReadTiffImage(const std::string& path, const ImageReadOptions& options)
 	{
 		TiffMessages messages;
 		TiffHandle handle = OpenTiff(path, "r", messages);
@@ -264,7 +264,7 @@ namespace Wendale::ImageIO
 			throw ImageFileError(path, "unsupported channel layout (" + std::to_string(samplesPerPixel) +
 										   " samples per pixel)");
 
-		HostImage image = MakeImageFor(path, width, height, samplesPerPixel, bitsPerSample);
+		HostImage image = MakeImageFor(path, width, height, samplesPerPixel, bitsPerSample, options);
 		const bool separate = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
 		if (TIFFIsTiled(tiff))
 		{

@@ -24,7 +24,26 @@ namespace Wendale::HostProgram
 			{"--record", &CommandLine::record},
 			{"--selection", &CommandLine::selection},
 			{"--format", &CommandLine::format},
+			{"--max-megapixels", &CommandLine::maxMegapixels},
 		};
+
+		// The largest limit taken: a million megapixels of 4 16-bit channels would be 8 TB.
+		constexpr std::uint32_t kLargestMegapixelLimit = 1000000;
+
+		std::uint32_t MegapixelLimit(std::string const& text)
+		{
+			std::uint64_t value = 0;
+			bool valid = !text.empty() && text.size() <= 7;
+			for (char c : text)
+			{
+				valid = valid && c >= '0' && c <= '9';
+				value = value * 10 + static_cast<std::uint64_t>(c - '0');
+			}
+			if (!valid || value < 1 || value > kLargestMegapixelLimit)
+				Refuse("--max-megapixels=" + text + ": give a whole number of megapixels from 1 to " +
+					   std::to_string(kLargestMegapixelLimit));
+			return static_cast<std::uint32_t>(value);
+		}
 
 		struct FlagOption
 		{
@@ -55,7 +74,9 @@ namespace Wendale::HostProgram
 				if (argument == name)
 				{
 					if (i + 1 == arguments.size())
-						Refuse(name + (name == "--format" ? " needs a format" : " needs a file name"));
+						Refuse(name + (name == "--format"                            ? " needs a format"
+									   : option.field == &CommandLine::maxMegapixels ? " needs a number"
+																					 : " needs a file name"));
 					line.*option.field = arguments[++i];
 					return true;
 				}
@@ -97,6 +118,8 @@ namespace Wendale::HostProgram
 			line.input = positional[1];
 			line.output = positional[2];
 			line.assignments.assign(positional.begin() + 3, positional.end());
+			if (line.maxMegapixels)
+				line.megapixelLimit = MegapixelLimit(*line.maxMegapixels);
 			return line;
 		}
 
@@ -168,6 +191,11 @@ Options of run:
   --dialog          show the filter's dialog (not available yet)
   --quiet           show no progress bar
   --time            print the seconds spent reading, filtering and writing
+  --max-megapixels N
+                    refuse input images of more than N million pixels before
+                    reading their pixels (default )" +
+			   std::to_string(Wendale::ImageIO::kDefaultMaxMegapixels) + R"(: a 16-bit RGB image takes
+                    6 MB per megapixel, and a run holds it twice)
 
 Parameters: the filters run without their dialog, as no window can be shown.
 Parameters given as key=value or by --replay reach the filter as a descriptor

@@ -7,6 +7,9 @@
 #ifndef WENDALE_FILTERHOST_COMMAND_LINE_H
 #define WENDALE_FILTERHOST_COMMAND_LINE_H
 
+#include "HostImage.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +29,8 @@ namespace Wendale::HostProgram
 		std::optional<std::string> record;
 		std::optional<std::string> selection;
 		std::optional<std::string> format; // of the output, in place of its extension's
+		std::optional<std::string> maxMegapixels; // as given
+		std::uint32_t megapixelLimit = Wendale::ImageIO::kDefaultMaxMegapixels; // the largest input image
 		bool dialog = false;
 		bool quiet = false;
 		bool time = false;

@@ -5,6 +5,7 @@
 #include "SampleScaling.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Wendale::HostProgram
 {
@@ -57,27 +58,22 @@ namespace Wendale::HostProgram
 		}
 	}
 
-	Document DocumentFromImage(HostImage const& image)
+	Document DocumentFromImage(HostImage image)
 	{
-		Document document(image.Width(), image.Height(), ModeOfImage(image), image.HasAlpha() ? 1 : 0);
-		std::memcpy(document.Data(), image.Bytes(), document.RowBytes() * static_cast<std::size_t>(document.Height()));
-		if (!image.Exif().empty())
-			document.SetEXIF(image.Exif());
-		return document;
+		int16_t const mode = ModeOfImage(image);
+		int const extraChannels = image.HasAlpha() ? 1 : 0;
+		return Document(std::move(image), mode, extraChannels);
 	}
 
-	HostImage ImageFromDocument(Document const& document, HostImage const& original)
+	HostImage ImageFromDocument(Document& document)
 	{
-		HostImage image(document.Width(), document.Height(), document.Planes(), document.BytesPerSample() * 8);
-		std::memcpy(image.Bytes(), document.Data(), image.RowBytes() * static_cast<std::size_t>(image.Height()));
-		image.SetExif(original.Exif());
-		image.SetIccProfile(original.IccProfile());
-		return image;
+		return document.TakeImage();
 	}
 
-	std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height)
+	std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height,
+										   Wendale::ImageIO::ImageReadOptions const& options)
 	{
-		HostImage const mask = Wendale::ImageIO::ReadImageFile(path);
+		HostImage const mask = Wendale::ImageIO::ReadImageFile(path, options);
 		if (mask.Channels() != 1)
 			throw ProgramError(path + ": a selection must be a greyscale image without alpha");
 		if (mask.Width() != width || mask.Height() != height)

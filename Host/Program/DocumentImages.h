@@ -1,7 +1,7 @@
 // Between image files and the host's document: an image's colour channels give the
 // document's mode (greyscale or RGB, 8 or 16 bits), its alpha becomes an extra channel,
-// and its EXIF block becomes the document's 'EXIF' property. Both hold interleaved
-// samples on the host's scales, so the pixels are copied as they are.
+// and its EXIF block becomes the document's 'EXIF' property. The document holds the
+// image itself, so it moves in and out without a copy.
 #ifndef WENDALE_FILTERHOST_DOCUMENT_IMAGES_H
 #define WENDALE_FILTERHOST_DOCUMENT_IMAGES_H
 
@@ -18,14 +18,15 @@ namespace Wendale::HostProgram
 	// "8-bit greyscale", "16-bit RGB", ... for messages and the filter list.
 	std::string ModeName(int16_t mode);
 
-	Wendale::HostStandin::Document DocumentFromImage(Wendale::ImageIO::HostImage const& image);
-	// The document's pixels with the EXIF block and ICC profile of `original`.
-	Wendale::ImageIO::HostImage ImageFromDocument(Wendale::HostStandin::Document const& document,
-												  Wendale::ImageIO::HostImage const& original);
+	Wendale::HostStandin::Document DocumentFromImage(Wendale::ImageIO::HostImage image);
+	// The document's pixels with the EXIF block and ICC profile it was made with; the
+	// document is left without its image.
+	Wendale::ImageIO::HostImage ImageFromDocument(Wendale::HostStandin::Document& document);
 
 	// Reads a selection for a document of the given size from a greyscale image without
 	// alpha (16-bit values are scaled to 0..255). ProgramError naming the file otherwise.
-	std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height);
+	std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height,
+										   Wendale::ImageIO::ImageReadOptions const& options = {});
 
 } // namespace Wendale::HostProgram
 

@@ -127,6 +127,7 @@ namespace Wendale::HostProgram
 			job.selectionPath = line.selection;
 			job.outputFormat = OutputFormatOption(line);
 			job.recordPath = line.record;
+			job.maxMegapixels = line.megapixelLimit;
 			job.parameters = BuildRunParameters(installed.properties, ParameterSources{line.assignments, line.replay});
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
 

@@ -1,5 +1,6 @@
 #include "FilterRun.h"
 
+#include "CodecSupport.h"
 #include "DistinctFiles.h"
 #include "DocumentImages.h"
 #include "HostStandin.h"
@@ -140,10 +141,15 @@ namespace Wendale::HostProgram
 					job.progress(RunPhase::Filtering, done, total);
 				};
 			HostStandin host(document, options);
+			// Ctrl-C reaches this host only while it exists, however the run ends.
+			struct AbortScope
+			{
+				InterruptToAbort& interrupt;
+				~AbortScope() { interrupt.AbortThrough(nullptr); }
+			} const abortScope{interrupt};
 			interrupt.AbortThrough(&host);
 			RunOutcome outcome;
 			outcome.result = host.Run(filter);
-			interrupt.AbortThrough(nullptr);
 			outcome.written = host.RecordedDescriptor();
 			if (job.warn)
 				for (std::string const& problem : host.Problems())
@@ -171,8 +177,8 @@ namespace Wendale::HostProgram
 			}
 		}
 
-		void WriteOutputs(Document const& document, HostImage const& metadata, FilterJob const& job,
-						  std::optional<Descriptor> const& action, InterruptToAbort const& interrupt)
+		void WriteOutputs(HostImage const& image, FilterJob const& job, std::optional<Descriptor> const& action,
+						  InterruptToAbort const& interrupt)
 		{
 			Wendale::ImageIO::ImageFileFormat const format =
 				job.outputFormat ? *job.outputFormat : Wendale::ImageIO::OutputFormatFor(job.outputPath);
@@ -185,8 +191,7 @@ namespace Wendale::HostProgram
 			};
 			try
 			{
-				Wendale::ImageIO::WriteImageFileAs(ImageFromDocument(document, metadata), format, output.WritePath(),
-												   options);
+				Wendale::ImageIO::WriteImageFileAs(image, format, output.WritePath(), options);
 			}
 			catch (Wendale::ImageIO::ImageFileError const& error)
 			{
@@ -214,6 +219,94 @@ namespace Wendale::HostProgram
 				record->Commit();
 		}
 
+		FilterJobTimes RunFilterJobPhases(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job,
+										  std::string& file, std::string& need)
+		{
+			Wendale::HostStandin::PluginProperties const& properties = filter.Properties();
+			if (!job.outputFormat)
+				Wendale::ImageIO::OutputFormatFor(job.outputPath);
+			if (job.outputPath == "-" && ::isatty(STDOUT_FILENO))
+				throw ProgramError("standard output: is a terminal; redirect it to a file or a pipe", kExitUsage);
+			std::vector<RunFile> files{{"the input", job.inputPath}};
+			if (job.selectionPath)
+				files.push_back({"the --selection mask", *job.selectionPath});
+			files.push_back({"the output", job.outputPath});
+			if (job.recordPath)
+				files.push_back({"the --record file", *job.recordPath});
+			RequireDistinctFiles(files);
+			if (job.outputPath != "-")
+				CheckOutputPath(job.outputPath);
+			if (job.recordPath)
+				CheckOutputPath(*job.recordPath);
+
+			InterruptToAbort interrupt;
+			FilterJobTimes times;
+			Stopwatch stopwatch;
+			std::optional<Document> document;
+			if (job.progress)
+				job.progress(RunPhase::Reading, 0, 1);
+			{
+				InputFile const input(job.inputPath);
+				file = input.Name();
+				HostImage image = [&input, &job]() -> HostImage {
+					try
+					{
+						return Wendale::ImageIO::ReadImageFile(input.ReadablePath(), {job.maxMegapixels});
+					}
+					catch (Wendale::ImageIO::ImageTooLargeError const& error)
+					{
+						throw Wendale::ImageIO::ImageTooLargeError(input.Name(), error.Problem());
+					}
+					catch (Wendale::ImageIO::ImageFileError const& error)
+					{
+						throw Wendale::ImageIO::ImageFileError(input.Name(), error.Problem());
+					}
+				}();
+				int16_t const mode = ModeOfImage(image);
+				if (!properties.AcceptsMode(mode))
+					throw ProgramError(input.Name() + ": \"" + properties.productName + "\" does not take " +
+									   ModeName(mode) + " images");
+				document.emplace(DocumentFromImage(std::move(image)));
+			}
+			if (job.selectionPath)
+			{
+				file = *job.selectionPath;
+				need = "read the selection";
+				document->SetSelection(
+					ReadSelectionMask(*job.selectionPath, document->Width(), document->Height(), {job.maxMegapixels}));
+			}
+			if (job.progress)
+				job.progress(RunPhase::Reading, 1, 1);
+			times.read = stopwatch.Lap();
+			if (interrupt.Interrupted())
+				Stopped(job, interrupt);
+
+			file = InputFile::NameOf(job.inputPath);
+			need = "run \"" + properties.productName + "\"";
+			RunOutcome const outcome = RunInStandin(filter, *document, job, interrupt);
+			times.filter = stopwatch.Lap();
+			if (interrupt.Interrupted())
+				Stopped(job, interrupt);
+			if (outcome.result == kWPUserCancelled)
+				throw ProgramError("cancelled in \"" + properties.productName + "\"; nothing written", kExitCancelled);
+			if (outcome.result == kWPOutOfMemory)
+				throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(need) + "; nothing written");
+			if (outcome.result != kWPNoError)
+				throw ProgramError(file + ": \"" + properties.productName + "\" " + ResultText(outcome.result) +
+								   "; nothing written");
+			WarnOfValuesOutOfRange(properties, job, outcome.written);
+
+			// What ran, complete: the filter's own record of the run, or else what it was given
+			// (its stored settings when nothing was), over the defaults.
+			std::optional<Descriptor> const action =
+				CompleteParameters(properties, outcome.written ? outcome.written : job.parameters);
+			file = OutputName(job.outputPath);
+			need = "write the image";
+			WriteOutputs(ImageFromDocument(*document), job, action, interrupt);
+			times.write = stopwatch.Lap();
+			return times;
+		}
+
 	} // namespace
 
 	char const* PhaseName(RunPhase phase)
@@ -232,76 +325,20 @@ namespace Wendale::HostProgram
 
 	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job)
 	{
-		Wendale::HostStandin::PluginProperties const& properties = filter.Properties();
-		if (!job.outputFormat)
-			Wendale::ImageIO::OutputFormatFor(job.outputPath);
-		if (job.outputPath == "-" && ::isatty(STDOUT_FILENO))
-			throw ProgramError("standard output: is a terminal; redirect it to a file or a pipe", kExitUsage);
-		std::vector<RunFile> files{{"the input", job.inputPath}};
-		if (job.selectionPath)
-			files.push_back({"the --selection mask", *job.selectionPath});
-		files.push_back({"the output", job.outputPath});
-		if (job.recordPath)
-			files.push_back({"the --record file", *job.recordPath});
-		RequireDistinctFiles(files);
-		if (job.outputPath != "-")
-			CheckOutputPath(job.outputPath);
-		if (job.recordPath)
-			CheckOutputPath(*job.recordPath);
-
-		InterruptToAbort interrupt;
-		FilterJobTimes times;
-		Stopwatch stopwatch;
-		std::optional<Document> document;
-		HostImage metadata; // the input's EXIF and ICC, without its pixels
-		if (job.progress)
-			job.progress(RunPhase::Reading, 0, 1);
+		// What the job is doing, for an allocation that fails: the file and what it needed.
+		std::string file = InputFile::NameOf(job.inputPath), need = "read the image";
+		try
 		{
-			InputFile const input(job.inputPath);
-			HostImage const image = [&input] {
-				try
-				{
-					return Wendale::ImageIO::ReadImageFile(input.ReadablePath());
-				}
-				catch (Wendale::ImageIO::ImageFileError const& error)
-				{
-					throw Wendale::ImageIO::ImageFileError(input.Name(), error.Problem());
-				}
-			}();
-			int16_t const mode = ModeOfImage(image);
-			if (!properties.AcceptsMode(mode))
-				throw ProgramError(input.Name() + ": \"" + properties.productName + "\" does not take " +
-								   ModeName(mode) + " images");
-			metadata.SetExif(image.Exif());
-			metadata.SetIccProfile(image.IccProfile());
-			document.emplace(DocumentFromImage(image));
+			return RunFilterJobPhases(filter, job, file, need);
 		}
-		if (job.selectionPath)
-			document->SetSelection(ReadSelectionMask(*job.selectionPath, document->Width(), document->Height()));
-		if (job.progress)
-			job.progress(RunPhase::Reading, 1, 1);
-		times.read = stopwatch.Lap();
-		if (interrupt.Interrupted())
-			Stopped(job, interrupt);
-
-		RunOutcome const outcome = RunInStandin(filter, *document, job, interrupt);
-		times.filter = stopwatch.Lap();
-		if (interrupt.Interrupted())
-			Stopped(job, interrupt);
-		if (outcome.result == kWPUserCancelled)
-			throw ProgramError("cancelled in \"" + properties.productName + "\"; nothing written", kExitCancelled);
-		if (outcome.result != kWPNoError)
-			throw ProgramError(InputFile::NameOf(job.inputPath) + ": \"" + properties.productName + "\" " +
-							   ResultText(outcome.result) + "; nothing written");
-		WarnOfValuesOutOfRange(properties, job, outcome.written);
-
-		// What ran, complete: the filter's own record of the run, or else what it was given
-		// (its stored settings when nothing was), over the defaults.
-		std::optional<Descriptor> const action =
-			CompleteParameters(properties, outcome.written ? outcome.written : job.parameters);
-		WriteOutputs(*document, metadata, job, action, interrupt);
-		times.write = stopwatch.Lap();
-		return times;
+		catch (std::bad_alloc const&)
+		{
+			throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(need));
+		}
+		catch (Wendale::ImageIO::ImageTooLargeError const& error)
+		{
+			throw ProgramError(std::string(error.what()) + " (--max-megapixels raises it)");
+		}
 	}
 
 } // namespace Wendale::HostProgram

@@ -9,6 +9,7 @@
 #define WENDALE_FILTERHOST_FILTER_RUN_H
 
 #include "HostDescriptor.h"
+#include "HostImage.h"
 #include "ImageFile.h"
 #include "PluginBundle.h"
 
@@ -33,6 +34,8 @@ namespace Wendale::HostProgram
 		// The descriptor handed to the filter with play information "no dialog"; without
 		// one the filter runs from its stored settings or its defaults.
 		std::optional<Wendale::HostStandin::Descriptor> parameters;
+		// Inputs (and the selection) larger than this are refused before they are read.
+		std::uint32_t maxMegapixels = Wendale::ImageIO::kDefaultMaxMegapixels;
 		// Progress of each phase: reading reports its start and end, filtering the filter's
 		// reports, writing its rows.
 		std::function<void(RunPhase phase, int32_t done, int32_t total)> progress;
@@ -47,9 +50,11 @@ namespace Wendale::HostProgram
 	};
 
 	// Throws ProgramError (or Wendale::ImageIO::ImageFileError) naming the file at fault: an image
-	// that cannot be read or written, a mode the filter does not take, a bad selection, two
-	// roles given one file (kExitUsage), a failed run (kExitFailure), one cancelled by the
-	// filter (kExitCancelled) or one stopped by a signal (128 + its number).
+	// that cannot be read or written, an image above the size limit, a mode the filter does
+	// not take, a bad selection, two roles given one file (kExitUsage), a failed run
+	// (kExitFailure), one cancelled by the filter (kExitCancelled) or one stopped by a signal
+	// (128 + its number). Running out of memory anywhere is "<file>: not enough memory to ...",
+	// naming the input while reading and filtering and the output while writing.
 	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job);
 
 } // namespace Wendale::HostProgram

@@ -4,6 +4,7 @@
 #include "WindowingCore.h"
 
 #include <cstring>
+#include <new>
 
 namespace Wendale::HostStandin
 {
@@ -53,8 +54,16 @@ namespace Wendale::HostStandin
 			else
 			{
 				std::string why;
-				request.status = inner->exchange->Advance(why);
-				if (request.status != kWPNoError)
+				try
+				{
+					request.status = inner->exchange->Advance(why);
+				}
+				catch (std::bad_alloc const&)
+				{
+					// the plug-in hears of it as of any other allocation the host refuses
+					request.status = kWPOutOfMemory;
+				}
+				if (request.status != kWPNoError && request.status != kWPOutOfMemory)
 					inner->Problem("advance-state refused the request: " + why);
 			}
 			if (inner->host.Options().recordCalls)
@@ -234,9 +243,9 @@ namespace Wendale::HostStandin
 			if (complexValue)
 				*complexValue = nullptr;
 			WPStatus status = kWPPropertyUnavailable;
-			if (key == kWPPropertyEXIF && index == 0 && inner->source && inner->source->EXIF() && complexValue)
+			if (key == kWPPropertyEXIF && index == 0 && inner->source && !inner->source->EXIF().empty() && complexValue)
 			{
-				auto const& exif = *inner->source->EXIF();
+				auto const& exif = inner->source->EXIF();
 				*complexValue = inner->memory.NewHandle(std::string(exif.begin(), exif.end()));
 				status = kWPNoError;
 			}

@@ -21,13 +21,35 @@ namespace Wendale::HostStandin
 	Document::Document(int width, int height, int16_t mode, int extraChannels)
 		: width(width), height(height), mode(mode), extraChannels(extraChannels)
 	{
+		CheckGeometry();
+		image = Wendale::ImageIO::HostImage(width, height, Planes(), BytesPerSample() * 8);
+	}
+
+	Document::Document(Wendale::ImageIO::HostImage taken, int16_t mode, int extraChannels)
+		: width(taken.Width()), height(taken.Height()), mode(mode), extraChannels(extraChannels),
+		  image(std::move(taken))
+	{
+		CheckGeometry();
+		if (image.Channels() != Planes() || static_cast<int>(image.BytesPerSample()) != BytesPerSample())
+			throw std::invalid_argument("the image's channels and depth are not those of the document's mode");
+	}
+
+	void Document::CheckGeometry() const
+	{
 		if (width < 1 || height < 1)
 			throw std::invalid_argument("a document has at least one pixel on each axis");
 		if (!IsColourMode(mode))
 			throw std::invalid_argument("the host holds no documents of image mode " + std::to_string(mode));
-		if (extraChannels < 0 || Planes() > 32)
+		if (extraChannels < 0 || Planes() > Wendale::ImageIO::HostImage::kMaximumChannels)
 			throw std::invalid_argument("unsupported number of extra channels");
-		samples.assign(RowBytes() * static_cast<std::size_t>(height), 0);
+	}
+
+	void Document::SwapPixels(Document& other)
+	{
+		if (width != other.width || height != other.height || mode != other.mode ||
+			extraChannels != other.extraChannels)
+			throw std::invalid_argument("pixels are swapped between documents of one geometry only");
+		image.SwapSamples(other.image);
 	}
 
 	int Document::ColourPlanes() const
@@ -54,6 +76,8 @@ namespace Wendale::HostStandin
 	{
 		if (x < 0 || x >= width || y < 0 || y >= height || plane < 0 || plane >= Planes())
 			throw std::out_of_range("sample outside the document");
+		if (image.IsEmpty())
+			throw std::logic_error("the document's image was taken");
 		return static_cast<std::size_t>(y) * RowBytes() +
 			   (static_cast<std::size_t>(x) * Planes() + plane) * BytesPerSample();
 	}
@@ -62,9 +86,9 @@ namespace Wendale::HostStandin
 	{
 		std::size_t offset = Offset(x, y, plane);
 		if (BytesPerSample() == 1)
-			return samples[offset];
+			return Data()[offset];
 		uint16_t value;
-		std::memcpy(&value, &samples[offset], sizeof value);
+		std::memcpy(&value, Data() + offset, sizeof value);
 		return value;
 	}
 
@@ -75,12 +99,12 @@ namespace Wendale::HostStandin
 			throw std::out_of_range("sample value above the host's full scale");
 		if (BytesPerSample() == 1)
 		{
-			samples[offset] = static_cast<unsigned char>(value);
+			Data()[offset] = static_cast<unsigned char>(value);
 		}
 		else
 		{
 			uint16_t v = static_cast<uint16_t>(value);
-			std::memcpy(&samples[offset], &v, sizeof v);
+			std::memcpy(Data() + offset, &v, sizeof v);
 		}
 	}
 
@@ -123,7 +147,7 @@ namespace Wendale::HostStandin
 	bool Document::SamePixelsAs(Document const& other) const
 	{
 		return width == other.width && height == other.height && mode == other.mode &&
-			   extraChannels == other.extraChannels && samples == other.samples;
+			   extraChannels == other.extraChannels && image.SameSamplesAs(other.image);
 	}
 
 } // namespace Wendale::HostStandin

@@ -1,9 +1,11 @@
 // The document the host stand-in filters: an 8- or 16-bit image held in memory,
 // with optional extra channels, an optional selection mask and an optional EXIF block.
+// Its pixels and metadata are the host's one image type, moved in from the file that
+// was read and moved out to the file that is written.
 #ifndef WENDALE_HOST_DOCUMENT_H
 #define WENDALE_HOST_DOCUMENT_H
 
-#include "LargeBlockAllocator.h"
+#include "HostImage.h"
 #include "PluginAPI.h"
 
 #include <cstddef>
@@ -23,6 +25,16 @@ namespace Wendale::HostStandin
 		// Any of the ten colour modes of the plug-in API (1, 3, 4, 5, 6, 9, 10, 11, 12, 13);
 		// width and height at least 1. Throws std::invalid_argument otherwise.
 		Document(int width, int height, int16_t mode, int extraChannels = 0);
+		// Takes the image's samples and metadata as they are; its channel count and depth
+		// must be those of the mode with the extra channels (std::invalid_argument otherwise).
+		Document(Wendale::ImageIO::HostImage image, int16_t mode, int extraChannels = 0);
+
+		// The pixels and metadata; TakeImage leaves the document without them.
+		Wendale::ImageIO::HostImage const& Image() const { return image; }
+		Wendale::ImageIO::HostImage TakeImage() { return std::move(image); }
+		// Exchanges the pixels (not the metadata or selection) with a document of the same
+		// geometry: the end of a run hands over the destination's pixels this way.
+		void SwapPixels(Document& other);
 
 		int Width() const { return width; }
 		int Height() const { return height; }
@@ -46,27 +58,28 @@ namespace Wendale::HostStandin
 		// selection; empty when nothing is selected.
 		VRect FilterRect() const;
 
-		void SetEXIF(std::vector<uint8_t> block) { exif = std::move(block); }
-		void ClearEXIF() { exif.reset(); }
-		std::optional<std::vector<uint8_t>> const& EXIF() const { return exif; }
+		// The EXIF block; empty means none.
+		void SetEXIF(std::vector<uint8_t> block) { image.SetExif(std::move(block)); }
+		void ClearEXIF() { image.SetExif({}); }
+		std::vector<uint8_t> const& EXIF() const { return image.Exif(); }
 
 		// Raw interleaved samples (uint8_t or uint16_t per BytesPerSample).
-		unsigned char* Data() { return samples.data(); }
-		unsigned char const* Data() const { return samples.data(); }
+		unsigned char* Data() { return image.Bytes(); }
+		unsigned char const* Data() const { return image.Bytes(); }
 		std::size_t RowBytes() const;
 
 		bool SamePixelsAs(Document const& other) const;
 
 	private:
 		std::size_t Offset(int x, int y, int plane) const;
+		void CheckGeometry() const;
 
 		int width;
 		int height;
 		int16_t mode;
 		int extraChannels;
-		std::vector<unsigned char, LargeBlockAllocator<unsigned char>> samples;
+		Wendale::ImageIO::HostImage image;
 		std::optional<std::vector<uint8_t>> selection;
-		std::optional<std::vector<uint8_t>> exif;
 	};
 
 } // namespace Wendale::HostStandin

@@ -36,6 +36,7 @@ namespace Wendale::HostStandin
 		std::unique_ptr<Document> destination;
 		std::unique_ptr<ImageExchange> exchange;
 		std::unique_ptr<Document> lastDestination; // of the run that ended last
+		bool destinationIsDocument = false; // that run handed its pixels to the document
 		WPHandle givenDescriptor = nullptr;
 
 		// The call in progress.

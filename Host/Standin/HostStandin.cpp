@@ -98,6 +98,8 @@ namespace Wendale::HostStandin
 			throw std::runtime_error("a document this large needs big-document coordinates");
 		Internals& in = *inner;
 		in.source = &document;
+		in.lastDestination.reset(); // before the new copy is made, so that two never coexist
+		in.destinationIsDocument = false;
 		in.destination = std::make_unique<Document>(document);
 		in.exchange = std::make_unique<ImageExchange>(*in.source, *in.destination, record, bigDocument, options,
 													  in.commits, [&in](std::string const& what) { in.Problem(what); });
@@ -263,20 +265,26 @@ namespace Wendale::HostStandin
 			}
 			descriptorBlock.descriptor = nullptr;
 		}
-		if (applyOutput)
-		{
-			if (!in.source->HasSelection())
-				std::memcpy(document.Data(), in.destination->Data(), document.RowBytes() * document.Height());
-			else if (document.BytesPerSample() == 1)
-				BlendThroughSelection<uint8_t>(*in.source, *in.destination, document);
-			else
-				BlendThroughSelection<uint16_t>(*in.source, *in.destination, document);
-		}
+		// Without a selection the destination's pixels become the document's as they are;
+		// the source's are released with the destination.
+		bool const handedOver = applyOutput && !in.source->HasSelection();
+		if (handedOver)
+			document.SwapPixels(*in.destination);
+		else if (applyOutput && document.BytesPerSample() == 1)
+			BlendThroughSelection<uint8_t>(*in.source, *in.destination, document);
+		else if (applyOutput)
+			BlendThroughSelection<uint16_t>(*in.source, *in.destination, document);
 		in.userAbort = false;
-		// The destination stays for inspection until the next run.
+		// The destination stays for inspection until the next run (in the document itself
+		// when it was handed over).
 		in.exchange.reset();
 		in.source = nullptr;
-		in.lastDestination = std::move(in.destination);
+		in.lastDestination.reset();
+		if (handedOver)
+			in.destination.reset();
+		else
+			in.lastDestination = std::move(in.destination);
+		in.destinationIsDocument = handedOver;
 	}
 
 	void HostStandin::AbortAfterProgressReports(int count)
@@ -306,7 +314,9 @@ namespace Wendale::HostStandin
 
 	Document const& HostStandin::Destination() const
 	{
-		Document const* d = inner->destination ? inner->destination.get() : inner->lastDestination.get();
+		Document const* d = inner->destination             ? inner->destination.get()
+							: inner->destinationIsDocument ? &document
+														   : inner->lastDestination.get();
 		if (!d)
 			throw std::logic_error("no run has begun");
 		return *d;

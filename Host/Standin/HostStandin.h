@@ -140,7 +140,9 @@ namespace Wendale::HostStandin
 		FilterRecord& Record() { return record; }
 		WPBigDocumentData& BigDocumentData() { return bigDocument; }
 		WPDescriptorParameters& DescriptorBlock() { return descriptorBlock; }
-		Document const& Destination() const; // the source with every committed output
+		// The source with every committed output; after a run without a selection that
+		// applied its output, the document itself.
+		Document const& Destination() const;
 		std::vector<AdvanceRequest> const& Advances() const;
 		std::vector<VRect> const& Commits() const; // each output buffer handed back, in order
 		std::vector<std::pair<int32_t, int32_t>> const& ProgressReports() const;

@@ -145,6 +145,16 @@ namespace Wendale::HostStandin
 				why = "input request " + Describe(request.inRect) + " outside the image at its level";
 				return false;
 			}
+			// A padded request may reach far beyond the image; its rows must still be counted
+			// in the record's 32-bit row bytes.
+			int64_t const rowBytes = (int64_t{request.inRect.right} - request.inRect.left) *
+										 (request.inHiPlane - request.inLoPlane + 1) * source.BytesPerSample() +
+									 options.extraRowBytes;
+			if (rowBytes > INT32_MAX)
+			{
+				why = "input request " + Describe(request.inRect) + " too wide to deliver";
+				return false;
+			}
 		}
 		if (!IsEmpty(request.outRect))
 		{
@@ -193,10 +203,13 @@ namespace Wendale::HostStandin
 	void ImageExchange::Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel)
 	{
 		int64_t const width = rect.right - rect.left, height = rect.bottom - rect.top;
+		auto const rowBytes = static_cast<int32_t>(width * bytesPerPixel + options.extraRowBytes);
+		// Allocated first: when the memory cannot be had, the delivery stays as it was.
+		std::unique_ptr<unsigned char[]> bytes(new unsigned char[static_cast<std::size_t>(rowBytes * height)]);
 		delivery.held = true;
 		delivery.rect = rect;
-		delivery.rowBytes = static_cast<int32_t>(width * bytesPerPixel + options.extraRowBytes);
-		delivery.bytes.reset(new unsigned char[static_cast<std::size_t>(delivery.rowBytes * height)]);
+		delivery.rowBytes = rowBytes;
+		delivery.bytes = std::move(bytes);
 		if (options.poisonBuffers)
 			std::memset(delivery.bytes.get(), 0xA5, static_cast<std::size_t>(delivery.rowBytes * height));
 		delivery.generation = nextGeneration++;

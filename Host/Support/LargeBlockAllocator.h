@@ -1,7 +1,10 @@
 // An allocator for the host's image buffers. Blocks of a few megabytes and more
 // are aligned to 2 MiB and offered to the kernel for huge pages, so a whole image
 // costs a few hundred page faults instead of tens of thousands when first
-// touched; smaller blocks come from the ordinary allocator.
+// touched; smaller blocks come from the ordinary allocator. Elements made without
+// a value are left unset (default-initialised), so that a container can be sized
+// without writing, and the kernel hands out the pages of a large block only as they
+// are written.
 #ifndef WENDALE_HOST_LARGE_BLOCK_ALLOCATOR_H
 #define WENDALE_HOST_LARGE_BLOCK_ALLOCATOR_H
 
@@ -12,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace Wendale::HostStandin
 {
@@ -42,6 +46,17 @@ namespace Wendale::HostStandin
 				throw std::bad_alloc();
 			madvise(block, rounded, MADV_HUGEPAGE); // a hint: ignored where huge pages are off
 			return static_cast<T*>(block);
+		}
+
+		template <class U>
+		void construct(U* element) noexcept
+		{
+			::new (static_cast<void*>(element)) U;
+		}
+		template <class U, class... Arguments>
+		void construct(U* element, Arguments&&... arguments)
+		{
+			::new (static_cast<void*>(element)) U(std::forward<Arguments>(arguments)...);
 		}
 
 		void deallocate(T* block, std::size_t n)

@@ -47,6 +47,10 @@ namespace Wendale::HostProgramTests
 			EXPECT_EQ("-", streams.input);
 			EXPECT_EQ("-", streams.output);
 			EXPECT_EQ("png", streams.format.value_or(""));
+			EXPECT_EQ(Wendale::ImageIO::kDefaultMaxMegapixels, line.megapixelLimit);
+			EXPECT_EQ(1000000u, Wendale::HostProgram::ParseCommandLine(
+									{"run", "f", "in.png", "out.tif", "--max-megapixels", "1000000"})
+									.megapixelLimit);
 		}
 
 		TEST(CommandLine, MistakesAreOneLineUsageErrorsNamingTheArgument)
@@ -68,6 +72,11 @@ namespace Wendale::HostProgramTests
 				{{"run", "Test Invert", "in.png", "out.png", "tiN9=1"}, "tiN9"},
 				{{"run", "Test Invert", "in.png", "out.png", "tiN0"}, "tiN0"},
 				{{"run", "Test Invert", "in.png", "out.png", "--dialog"}, "not available yet"},
+				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels"}, "--max-megapixels needs a number"},
+				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels=0"}, "--max-megapixels=0"},
+				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels", "-5"}, "--max-megapixels=-5"},
+				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels=1.5"}, "--max-megapixels=1.5"},
+				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels=1000001"}, "from 1 to 1000000"},
 			};
 			for (Case const& c : cases)
 			{

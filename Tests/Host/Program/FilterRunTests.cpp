@@ -115,6 +115,22 @@ namespace Wendale::HostProgramTests
 			block->writeProcs->close(token, &block->descriptor);
 		}
 
+		// Asks for an input tile padded far beyond the image, more than any memory holds, and
+		// reports the host's answer as its result.
+		void GreedyPlugin(short selector, FilterRecord* record, long*, short* result)
+		{
+			*result = kWPNoError;
+			if (selector != kWPSelectorStart || record->bigDocumentData == nullptr)
+				return;
+			++seen.starts;
+			record->bigDocumentData->pluginUsing32BitCoordinates = 1;
+			record->bigDocumentData->inRect = VRect{0, 0, 2000000000, 1000000000};
+			record->inputPadding = kWPPaddingEdgeReplicate;
+			record->inputRate = kWPRateLevel0;
+			record->inLoPlane = record->inHiPlane = 0;
+			*result = record->advanceState();
+		}
+
 		std::shared_ptr<PluginBundle> Linked(WPEntryPoint entryPoint, std::vector<int16_t> modes = {1, 3, 10, 11})
 		{
 			seen = Seen{};
@@ -313,6 +329,28 @@ namespace Wendale::HostProgramTests
 						  phases); // the linked filter reports no progress of its own
 				EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names()) << output;
 			}
+		}
+
+		TEST(FilterRun, AFilterTheHostCannotServeRunsOutOfMemoryInOneLine)
+		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer ends the program on an allocation it cannot make";
+#endif
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(12, 6, 3, 8), folder.Path("in.png"));
+			Wendale::HostProgram::FilterJob const job = Job(folder, "in.png", "out.png");
+			try
+			{
+				Wendale::HostProgram::RunFilterJob(*Linked(GreedyPlugin), job);
+				FAIL() << "the run succeeded";
+			}
+			catch (Wendale::HostProgram::ProgramError const& error)
+			{
+				EXPECT_EQ(Wendale::HostProgram::kExitFailure, error.Status());
+				EXPECT_EQ(job.inputPath + ": not enough memory to run \"Linked\"; nothing written", error.what());
+			}
+			EXPECT_EQ(1, seen.starts);
+			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
 		}
 
 	} // namespace

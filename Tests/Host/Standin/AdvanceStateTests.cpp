@@ -225,6 +225,31 @@ namespace Wendale::HostStandin
 			EXPECT_TRUE(host.Problems().empty());
 		}
 
+		TEST(AdvanceState, ADeliveryTheHostCannotAllocateIsAnsweredOutOfMemory)
+		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer ends the program on an allocation it cannot make";
+#endif
+			Document document = PositionDocument();
+			HostOptions options = HostOptions::ForTests();
+			options.bigDocument = true;
+			HostStandin host(document, options);
+			short const result = CallStart(host, [](FilterRecord& record) -> short {
+				WPBigDocumentData& big = *record.bigDocumentData;
+				big.pluginUsing32BitCoordinates = 1;
+				record.inputPadding = kWPPaddingEdgeReplicate;
+				record.inputRate = kWPRateLevel0;
+				big.inRect = VRect{0, 0, 2000000000, 1000000000}; // padded to 2 * 10^18 bytes
+				EXPECT_EQ(kWPOutOfMemory, record.advanceState());
+				big.inRect = VRect{1, 2, 2, 3};
+				EXPECT_EQ(kWPNoError, record.advanceState());
+				EXPECT_EQ(PositionValue(2, 1), Byte(record.inData, record.inRowBytes, 0, 0));
+				return kWPNoError;
+			});
+			EXPECT_EQ(kWPNoError, result);
+			EXPECT_TRUE(host.Problems().empty());
+		}
+
 		TEST(AdvanceState, RequestsAndDataAreClearedBeforeEachSelectorButContinue)
 		{
 			Document document = PositionDocument();
@@ -370,6 +395,28 @@ namespace Wendale::HostStandin
 				EXPECT_EQ((quarter * 127 + 127) / 255, document.Get(1, 0, 0));
 				EXPECT_EQ(0u, document.Get(2, 0, 0));
 			}
+		}
+
+		TEST(Run, WithoutASelectionTheDestinationsPixelsBecomeTheDocumentsUncopied)
+		{
+			Document document = PositionDocument();
+			HostStandin host(document, HostOptions::ForTests());
+			unsigned char const* destinationPixels = nullptr;
+			auto plugin = MakeLinkedPlugin([&](short selector, FilterRecord& record) -> short {
+				if (selector != kWPSelectorStart)
+					return kWPNoError;
+				destinationPixels = host.Destination().Data();
+				record.outRect = record.filterRect;
+				record.outLoPlane = record.outHiPlane = 0;
+				record.advanceState();
+				std::memset(record.outData, 7, static_cast<std::size_t>(record.outRowBytes) * height);
+				record.outRect = Rect{0, 0, 0, 0};
+				return kWPNoError;
+			});
+			EXPECT_EQ(kWPNoError, host.Run(*plugin)) << ::testing::PrintToString(host.Problems());
+			EXPECT_EQ(destinationPixels, document.Data());
+			EXPECT_EQ(7u, document.Get(width - 1, height - 1, 0));
+			EXPECT_EQ(&document, &host.Destination());
 		}
 
 		TEST(Run, AFailedRunLeavesTheDocumentAlone)

@@ -1,0 +1,166 @@
+// The program's memory follows what a file holds, not what its header claims: run as a
+// process on crafted files, its peak resident memory (the kernel's count for the child)
+// stays small whatever size they declare, and running out of memory is one line.
+#include "CraftedImageFiles.h"
+#include "ImageFile.h"
+#include "ImageIOTestSupport.h"
+#include "ProgramError.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace Wendale::HostProgramTests
+{
+	namespace
+	{
+
+		using Wendale::ImageIOTests::TemporaryFolder;
+
+		struct Finished
+		{
+			int status = -1; // the exit status; -1 when ended by a signal
+			long peakMiB = 0; // peak resident memory
+			std::string error; // standard error
+		};
+
+		// Runs filterhost with the test bundles, optionally under an address-space limit.
+		Finished RunProgram(TemporaryFolder const& folder, std::vector<std::string> arguments,
+							rlim_t addressSpace = RLIM_INFINITY)
+		{
+			arguments.insert(arguments.begin(), FILTERHOST_PATH);
+			std::vector<char*> argv;
+			for (std::string& argument : arguments)
+				argv.push_back(argument.data());
+			argv.push_back(nullptr);
+			std::string plugins = std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR;
+			std::string data = "XDG_DATA_HOME=/nonexistent-wendale-test-data";
+			char* envp[] = {plugins.data(), data.data(), nullptr};
+			std::string const errorPath = folder.Path("stderr.txt");
+
+			pid_t const child = ::fork();
+			if (child == 0)
+			{
+				int const error = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+				int const nothing = ::open("/dev/null", O_WRONLY);
+				if (error < 0 || nothing < 0 || ::dup2(error, STDERR_FILENO) < 0 || ::dup2(nothing, STDOUT_FILENO) < 0)
+					::_exit(126);
+				rlimit const limit{addressSpace, addressSpace};
+				if (::setrlimit(RLIMIT_AS, &limit) != 0)
+					::_exit(126);
+				::execve(argv[0], argv.data(), envp);
+				::_exit(127);
+			}
+			Finished finished;
+			int status = 0;
+			rusage usage{};
+			if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
+				return finished;
+			finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+			finished.peakMiB = usage.ru_maxrss / 1024;
+			std::ifstream errors(errorPath);
+			std::stringstream text;
+			text << errors.rdbuf();
+			finished.error = text.str();
+			return finished;
+		}
+
+		void ExpectOneLine(Finished const& finished, std::string const& start, std::string const& words)
+		{
+			EXPECT_EQ(Wendale::HostProgram::kExitFailure, finished.status) << finished.error;
+			EXPECT_EQ(0u, finished.error.rfind(start, 0)) << finished.error;
+			EXPECT_NE(std::string::npos, finished.error.find(words)) << finished.error;
+			EXPECT_EQ(1, std::count(finished.error.begin(), finished.error.end(), '\n')) << finished.error;
+		}
+
+		struct Crafted
+		{
+			char const* name;
+			std::vector<std::uint8_t> (*make)(std::uint16_t width, std::uint16_t height);
+		};
+
+		Crafted const crafted[] = {
+			{"rgb16.png",
+			 [](std::uint16_t w, std::uint16_t h) { return Wendale::ImageIOTests::HeaderOnlyPng(w, h, 3, 16); }},
+			{"rgb16.tif",
+			 [](std::uint16_t w, std::uint16_t h) { return Wendale::ImageIOTests::HeaderOnlyTiff(w, h, 3, 16); }},
+			{"progressive.jpg",
+			 [](std::uint16_t w, std::uint16_t h) { return Wendale::ImageIOTests::HeaderOnlyJpeg(w, h, true); }},
+			{"baseline.jpg",
+			 [](std::uint16_t w, std::uint16_t h) { return Wendale::ImageIOTests::HeaderOnlyJpeg(w, h, false); }},
+		};
+
+		TEST(ProgramMemory, HeadersDeclaringHugeImagesCostLittle)
+		{
+			// 15000 x 12000 is under the default limit (1 GB at 16-bit RGB), 60000 x 60000 above it.
+			struct Size
+			{
+				std::uint16_t width, height;
+				char const* words;
+			};
+			Size const sizes[] = {{15000, 12000, "truncated"}, {60000, 60000, "more than the limit of 250 megapixels"}};
+			TemporaryFolder folder;
+			for (Crafted const& file : crafted)
+			{
+				for (Size const& size : sizes)
+				{
+					SCOPED_TRACE(std::string(file.name) + " " + std::to_string(size.width));
+					std::string const path = folder.Path(file.name);
+					Wendale::ImageIOTests::WriteBytes(path, file.make(size.width, size.height));
+					Finished const run = RunProgram(folder, {"run", "test invert", path, folder.Path("out.tif")});
+					ExpectOneLine(run, "filterhost: " + path + ": ", size.words);
+					EXPECT_LT(run.peakMiB, 200);
+				}
+			}
+			// One column of 249 million rows: under the limit, and nothing may be sized by the
+			// row count alone (libpng refuses more than a million rows by itself).
+			std::string const tall = folder.Path("tall.tif");
+			Wendale::ImageIOTests::WriteBytes(tall, Wendale::ImageIOTests::HeaderOnlyTiff(1, 249000000, 1, 8));
+			Finished const run = RunProgram(folder, {"run", "test invert", tall, folder.Path("out.tif")});
+			ExpectOneLine(run, "filterhost: " + tall + ": ", "truncated");
+			EXPECT_LT(run.peakMiB, 200);
+		}
+
+		TEST(ProgramMemory, RealImagesRunUpToTheLimitGiven)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(1000, 1000, 3, 16),
+											 folder.Path("at.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(1000, 1001, 3, 16),
+											 folder.Path("above.png"));
+			Finished const at = RunProgram(
+				folder, {"run", "test invert", folder.Path("at.png"), folder.Path("out.png"), "--max-megapixels=1"});
+			EXPECT_EQ(0, at.status) << at.error;
+			Finished const above = RunProgram(folder, {"run", "test invert", folder.Path("above.png"),
+													   folder.Path("out2.png"), "--max-megapixels", "1"});
+			ExpectOneLine(
+				above, "filterhost: " + folder.Path("above.png") + ": ",
+				"1000x1001 pixels (1 megapixels), more than the limit of 1 megapixels (--max-megapixels raises it)");
+			EXPECT_FALSE(std::ifstream(folder.Path("out2.png")).good());
+		}
+
+		TEST(ProgramMemory, RunningOutOfMemoryIsOneLineNamingTheFile)
+		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: the program cannot start under an "
+							"address-space limit";
+#endif
+			// 1 GB of image under a 512 MB address space.
+			TemporaryFolder folder;
+			std::string const path = folder.Path("big.png");
+			Wendale::ImageIOTests::WriteBytes(path, Wendale::ImageIOTests::HeaderOnlyPng(15000, 12000, 3, 16));
+			Finished const run =
+				RunProgram(folder, {"run", "test invert", path, folder.Path("out.tif")}, rlim_t{512} << 20);
+			ExpectOneLine(run, "filterhost: " + path + ": ",
+						  "not enough memory to hold the 15000x12000 image (1080 MB)");
+		}
+
+	} // namespace
+} // namespace Wendale::HostProgramTests
