@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ImageCodecs.h"
+#include "ImageFileWarnings.h"
 #include "PendingOutputFile.h"
 
 namespace Wendale::ImageIO
@@ -101,6 +102,7 @@ namespace Wendale::ImageIO
 		PendingOutputFile output(path);
 		try
 		{
+			const ScopedImageFileWarnings named(output.TemporaryPath(), path);
 			WriteImageFileAs(image, format, output.TemporaryPath(), options);
 		}
 		catch (const ImageFileError& error)

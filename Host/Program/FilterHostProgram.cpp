@@ -132,6 +132,8 @@ namespace Wendale::HostProgram
 				bar.Clear();
 				Warner(context)(what);
 			};
+			if (!line.quiet)
+				job.warnAboutMetadata = job.warn;
 			FilterJobTimes times;
 			try
 			{

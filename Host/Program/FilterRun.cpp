@@ -3,6 +3,7 @@
 #include "DocumentImages.h"
 #include "HostStandin.h"
 #include "ImageFile.h"
+#include "ImageFileWarnings.h"
 #include "InterruptToAbort.h"
 #include "PendingOutputFile.h"
 #include "ProgramError.h"
@@ -115,6 +116,7 @@ namespace Wendale::HostProgram
 			Wendale::ImageIO::PendingOutputFile output(job.outputPath);
 			try
 			{
+				Wendale::ImageIO::ScopedImageFileWarnings const named(output.TemporaryPath(), job.outputPath);
 				Wendale::ImageIO::WriteImageFileAs(ImageFromDocument(document, metadata), format,
 												   output.TemporaryPath());
 			}
@@ -152,6 +154,7 @@ namespace Wendale::HostProgram
 		if (job.recordPath)
 			CheckOutputPath(*job.recordPath, job.inputPath);
 
+		Wendale::ImageIO::ScopedImageFileWarnings const metadataWarnings(job.warnAboutMetadata);
 		FilterJobTimes times;
 		Stopwatch stopwatch;
 		std::optional<Document> document;

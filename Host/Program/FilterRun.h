@@ -28,6 +28,9 @@ namespace Wendale::HostProgram
 		std::optional<Wendale::HostStandin::Descriptor> parameters;
 		std::function<void(int32_t done, int32_t total)> progress; // the filter's reports
 		std::function<void(std::string const&)> warn; // protocol problems seen
+		// Metadata of the input or the outputs left out (damaged, or not held by the output's
+		// format): one line naming the file.
+		std::function<void(std::string const&)> warnAboutMetadata;
 	};
 
 	struct FilterJobTimes
