@@ -206,7 +206,9 @@ namespace Wendale::ImageIO
 
 		// What stays at each step; Make, Model and Orientation always do.
 		const auto identity = [](const TiffEntry& entry) {
-			return entry.tag == TiffTag::kMake || entry.tag == TiffTag::kModel || entry.tag == TiffTag::kOrientation;
+			if (entry.tag == TiffTag::kMake || entry.tag == TiffTag::kModel)
+				return entry.type == TiffType::kAscii && entry.value.size() <= 256;
+			return entry.tag == TiffTag::kOrientation && entry.type == TiffType::kShort && entry.value.size() == 2;
 		};
 		const struct
 		{

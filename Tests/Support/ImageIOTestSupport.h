@@ -34,7 +34,7 @@ namespace Wendale::ImageIOTests
 	};
 
 	// An EXIF block built to multiply itself in memory: IFD0 with `entries` entries of distinct
-	// tags (from 50000 up), all naming one value of `valueBytes` bytes after the directory.
+	// tags (from 50000 up, past 65535 from 0), all naming one value of `valueBytes` bytes after the directory.
 	std::vector<std::uint8_t> SharedValueExifBlock(std::uint32_t valueBytes, std::uint32_t entries);
 
 	// A camera's block as the tests lay it out: IFD0 with Make "Testmaker", Model, Orientation 6,
