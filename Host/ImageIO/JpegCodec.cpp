@@ -119,15 +119,14 @@ namespace Wendale::ImageIO
 			}
 		}
 
-		std::vector<std::uint8_t> ExifFromMarkers(jpeg_saved_marker_ptr marker, const std::string& path)
+		std::vector<std::uint8_t> ExifFromMarkers(jpeg_saved_marker_ptr marker)
 		{
 			for (; marker != nullptr; marker = marker->next)
 			{
 				if (marker->marker == JPEG_APP0 + 1 && marker->data_length > sizeof kExifPrefix &&
 					std::memcmp(marker->data, kExifPrefix, sizeof kExifPrefix) == 0)
-					return ReadableExifBlock(std::vector<std::uint8_t>(marker->data + sizeof kExifPrefix,
-																	   marker->data + marker->data_length),
-											 path);
+					return std::vector<std::uint8_t>(marker->data + sizeof kExifPrefix,
+													 marker->data + marker->data_length);
 			}
 			return {};
 		}
@@ -164,9 +163,9 @@ namespace Wendale::ImageIO
 		if (errors.truncated)
 			throw ImageFileError(path, "truncated file" + Reason(errors));
 		// saved markers live only until the decompression finishes
-		std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list, path);
-		if (!iccRead && HasIccMarker(info.marker_list))
-			WarnIccProfileLeftOut(path, "its parts do not fit together");
+		// Checked once the picture has been read: a file refused for its pixels gives one line.
+		std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
+		const bool iccDamaged = !iccRead && HasIccMarker(info.marker_list);
 		if (info.data_precision != 8)
 			throw ImageFileError(path, "unsupported bit depth " + std::to_string(info.data_precision));
 		const int channels = ChannelsFor(path, info.jpeg_color_space);
@@ -189,7 +188,9 @@ namespace Wendale::ImageIO
 		if (errors.truncated)
 			throw ImageFileError(path, "truncated file" + Reason(errors));
 
-		image.SetExif(std::move(exif));
+		image.SetExif(ReadableExifBlock(std::move(exif), path));
+		if (iccDamaged)
+			WarnIccProfileLeftOut(path, "its parts do not fit together");
 		if (decompressor.icc != nullptr)
 			image.SetIccProfile(
 				ReadableIccProfile(std::vector<std::uint8_t>(decompressor.icc, decompressor.icc + iccSize), path));

@@ -274,3 +274,30 @@ namespace
 	}
 
 } // namespace
+
+namespace
+{
+
+	// A file refused for its picture gives its one error line, no warning about its metadata
+	// before it.
+	TEST(DamagedExif, InAFileRefusedForItsPictureGivesNoWarning)
+	{
+		TemporaryFolder folder;
+		std::vector<std::uint8_t> block = CameraExifBlock(ByteOrder::LittleEndian);
+		block.resize(block.size() - 20);
+		WriteImageFile(PatternImage(64, 64, 3, 8), folder.Path("cut.jpg"));
+		AddExifToFile(folder.Path("cut.jpg"), block);
+		{
+			WarningLines warnings;
+			EXPECT_FALSE(ReadImageFile(folder.Path("cut.jpg")).Exif().empty());
+			EXPECT_EQ(warnings.lines.size(), 1u);
+		}
+		std::vector<std::uint8_t> bytes = ReadBytes(folder.Path("cut.jpg"));
+		bytes.resize(bytes.size() - 400);
+		WriteBytes(folder.Path("cut.jpg"), bytes);
+		WarningLines warnings;
+		EXPECT_THROW(ReadImageFile(folder.Path("cut.jpg")), ImageFileError);
+		EXPECT_TRUE(warnings.lines.empty());
+	}
+
+} // namespace
