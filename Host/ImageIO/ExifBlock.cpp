@@ -122,7 +122,8 @@ namespace Wendale::ImageIO
 			const auto exif = ifd0.subDirectories.find(TiffTag::kExifIfd);
 			if (exif == ifd0.subDirectories.end() || exif->second.Find(TiffTag::kMakerNote) == nullptr)
 				return;
-			exif->second = Filtered(exif->second, [](const TiffEntry& entry) { return !IsMakerNote(entry); });
+			std::vector<TiffEntry>& entries = exif->second.entries;
+			entries.erase(std::remove_if(entries.begin(), entries.end(), IsMakerNote), entries.end());
 			WarnAboutImageFile(path, std::string("maker note left out: its offsets would not hold in ") + where);
 		}
 
