@@ -91,7 +91,17 @@ namespace Wendale::ImageIO
 			const std::uint32_t ifd0 = ReadU32(&kept[4], order);
 			const std::uint64_t link = std::uint64_t{ifd0} + 2 + std::uint64_t{ReadU16(&kept[ifd0], order)} * 12;
 			WriteU32(&kept[link], 0, order); // within the kept bytes: the read reached past it
-			return kept;
+			try
+			{
+				ParseExifBlock(kept);
+				return kept;
+			}
+			catch (const TiffStructureError&)
+			{
+				// A block whose structures overlap (the link inside another field, values shared
+				// beyond the shorter block's size) is laid out again instead.
+				return SerialiseTiffBlock(ParseExifBlock(block).ifd0, order);
+			}
 		}
 
 		// The directory with only the entries `keep` accepts, in it and its sub-directories.
