@@ -7,6 +7,22 @@
 
 using namespace Wendale::ImageIO;
 
+namespace
+{
+	bool ReadsCompletely(const std::vector<std::uint8_t>& block)
+	{
+		try
+		{
+			ParseExifBlock(block);
+			return true;
+		}
+		catch (const TiffStructureError&)
+		{
+			return false;
+		}
+	}
+} // namespace
+
 // The input as an EXIF block: parsed, validated and laid out again. (The image targets carry
 // the blocks of their files into TIFF files, the one format that rewrites them.)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -19,10 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	}
 	catch (const TiffStructureError&)
 	{
-		Fuzz::Check(ValidatedExifBlock(block).empty(), "a malformed block is dropped");
+		const std::vector<std::uint8_t> kept = ReadableExifBlock(block, "fuzz");
+		Fuzz::Check(kept.empty() || ReadsCompletely(kept), "what is kept of a malformed block reads completely");
 		return 0;
 	}
-	Fuzz::Check(ValidatedExifBlock(block) == block, "a readable block is kept unchanged");
+	Fuzz::Check(ReadableExifBlock(block, "fuzz") == block, "a readable block is kept unchanged");
+	const std::vector<std::uint8_t> output = ExifBlockForOutput(block, 65527, "fuzz");
+	Fuzz::Check(output.size() <= 65527 && (output.empty() || ReadsCompletely(output)),
+				"a block for an output fits and reads completely");
 	for (const TiffEntry& entry : parsed.ifd0.entries)
 		Fuzz::Check(entry.value.size() == entry.count * TiffTypeSize(entry.type), "an entry holds all its values");
 

@@ -85,7 +85,14 @@ namespace Fuzz
 		{
 			const Wendale::ImageIO::ParsedExif keptExif = ExifOf(again);
 			const Wendale::ImageIO::TiffDirectory* kept = ExifDirectoryOf(keptExif);
-			Check(kept != nullptr && SameDirectory(*kept, *exifDirectory), "a TIFF file keeps the Exif directory");
+			// all of it but the maker note, whose offsets would not hold in a TIFF file
+			Wendale::ImageIO::TiffDirectory expected = *exifDirectory;
+			expected.entries.erase(std::remove_if(expected.entries.begin(), expected.entries.end(),
+												  [](const Wendale::ImageIO::TiffEntry& entry) {
+													  return entry.tag == Wendale::ImageIO::TiffTag::kMakerNote;
+												  }),
+								   expected.entries.end());
+			Check(kept != nullptr && SameDirectory(*kept, expected), "a TIFF file keeps the Exif directory");
 		}
 	}
 

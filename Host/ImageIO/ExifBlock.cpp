@@ -1,10 +1,14 @@
 #include "ExifBlock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "ImageFileWarnings.h"
 
 namespace Wendale::ImageIO
 {
@@ -16,31 +20,139 @@ namespace Wendale::ImageIO
 			return true;
 		}
 
-		// From a TIFF file's IFD0 only the camera's identity, the orientation (so that an output in
-		// another format is shown the same way up) and the Exif directory belong in the block;
-		// every entry of the Exif directory (and of its interoperability directory) is kept.
+		// From a TIFF file's IFD0 only the tags that describe the picture belong in the block (the
+		// others describe the file's own layout); every entry of the Exif and GPS directories (and
+		// of the interoperability directory) is kept.
 		bool KeepForTiffFileBlock(int depth, std::uint16_t tag)
 		{
 			if (depth > 0)
 				return true;
-			return tag == TiffTag::kMake || tag == TiffTag::kModel || tag == TiffTag::kOrientation ||
-				   tag == TiffTag::kExifIfd;
+			switch (tag)
+			{
+				case TiffTag::kImageDescription:
+				case TiffTag::kMake:
+				case TiffTag::kModel:
+				case TiffTag::kOrientation:
+				case TiffTag::kXResolution:
+				case TiffTag::kYResolution:
+				case TiffTag::kResolutionUnit:
+				case TiffTag::kSoftware:
+				case TiffTag::kDateTime:
+				case TiffTag::kArtist:
+				case TiffTag::kCopyright:
+				case TiffTag::kExifIfd:
+				case TiffTag::kGpsIfd:
+					return true;
+				default:
+					return false;
+			}
+		}
+
+		std::string DamagedWarning(const TiffReadReport& report, bool keptSome)
+		{
+			std::string text = "EXIF data damaged (" + report.firstProblem + "); ";
+			if (!keptSome)
+				return text + "left out";
+			return text + "kept the tags that could be read, left out " + std::to_string(report.passedOver) +
+				   (report.passedOver == 1 ? " part" : " parts");
+		}
+
+		// The directories of a block read leniently; the warning says what was passed over.
+		std::optional<ParsedExif> Salvage(const std::vector<std::uint8_t>& block, const std::string& path)
+		{
+			TiffReadReport report;
+			report.lenient = true;
+			std::optional<ParsedExif> parsed;
+			try
+			{
+				parsed = ParseExifBlock(block, &report);
+			}
+			catch (const TiffStructureError& error)
+			{
+				report.passedOver += 1;
+				report.firstProblem = error.what(); // the header itself
+			}
+			const bool keptSome = parsed && !parsed->ifd0.IsEmpty();
+			if (report.passedOver != 0)
+				WarnAboutImageFile(path, DamagedWarning(report, keptSome));
+			if (!keptSome)
+				return std::nullopt;
+			return parsed;
+		}
+
+		// The block without its link to IFD1 and cut after the last byte the rest uses: the
+		// thumbnail (usually at the end) is gone, and nothing that stays has moved.
+		std::vector<std::uint8_t> WithoutThumbnail(const std::vector<std::uint8_t>& block, const TiffReadReport& report,
+												   ByteOrder order)
+		{
+			std::vector<std::uint8_t> kept(block.begin(),
+										   block.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(
+															   std::max<std::uint64_t>(report.end, 8), block.size())));
+			const std::uint32_t ifd0 = ReadU32(&kept[4], order);
+			const std::uint64_t link = std::uint64_t{ifd0} + 2 + std::uint64_t{ReadU16(&kept[ifd0], order)} * 12;
+			WriteU32(&kept[link], 0, order); // within the kept bytes: the read reached past it
+			try
+			{
+				ParseExifBlock(kept);
+				return kept;
+			}
+			catch (const TiffStructureError&)
+			{
+				// A block whose structures overlap (the link inside another field, values shared
+				// beyond the shorter block's size) is laid out again instead.
+				return SerialiseTiffBlock(ParseExifBlock(block).ifd0, order);
+			}
+		}
+
+		// The directory with only the entries `keep` accepts, in it and its sub-directories.
+		TiffDirectory Filtered(const TiffDirectory& directory, const std::function<bool(const TiffEntry&)>& keep)
+		{
+			TiffDirectory result;
+			for (const TiffEntry& entry : directory.entries)
+				if (keep(entry))
+					result.entries.push_back(entry);
+			for (const auto& sub : directory.subDirectories)
+			{
+				TiffDirectory kept = Filtered(sub.second, keep);
+				if (!kept.IsEmpty())
+					result.subDirectories.emplace(sub.first, std::move(kept));
+			}
+			return result;
+		}
+
+		bool IsMakerNote(const TiffEntry& entry)
+		{
+			return entry.tag == TiffTag::kMakerNote;
+		}
+
+		// A maker note's own offsets count from where it sat in its block or file: moved to
+		// another place, it would be misread. It is left out, with a warning naming `where`.
+		void WithoutMakerNote(TiffDirectory& ifd0, const std::string& path, const char* where)
+		{
+			const auto exif = ifd0.subDirectories.find(TiffTag::kExifIfd);
+			if (exif == ifd0.subDirectories.end() || exif->second.Find(TiffTag::kMakerNote) == nullptr)
+				return;
+			std::vector<TiffEntry>& entries = exif->second.entries;
+			entries.erase(std::remove_if(entries.begin(), entries.end(), IsMakerNote), entries.end());
+			WarnAboutImageFile(path, std::string("maker note left out: its offsets would not hold in ") + where);
 		}
 
 	} // namespace
 
-	ParsedExif ParseExifBlock(const std::vector<std::uint8_t>& block)
+	ParsedExif ParseExifBlock(const std::vector<std::uint8_t>& block, TiffReadReport* report)
 	{
 		const MemoryByteSource source(block);
 		const TiffHeader header = ReadTiffHeader(source);
 		ParsedExif parsed;
 		parsed.order = header.order;
-		parsed.ifd0 = ReadTiffDirectory(source, header.order, header.firstDirectory, KeepAll);
+		parsed.ifd0 = ReadTiffDirectory(source, header.order, header.firstDirectory, KeepAll, report);
 		return parsed;
 	}
 
-	std::vector<std::uint8_t> ValidatedExifBlock(std::vector<std::uint8_t> block)
+	std::vector<std::uint8_t> ReadableExifBlock(std::vector<std::uint8_t> block, const std::string& path)
 	{
+		if (block.empty())
+			return block;
 		try
 		{
 			ParseExifBlock(block);
@@ -48,8 +160,9 @@ namespace Wendale::ImageIO
 		}
 		catch (const TiffStructureError&)
 		{
-			return {};
 		}
+		const std::optional<ParsedExif> salvaged = Salvage(block, path);
+		return salvaged ? SerialiseTiffBlock(salvaged->ifd0, salvaged->order) : std::vector<std::uint8_t>();
 	}
 
 	std::vector<std::uint8_t> ExifBlockFromTiffFile(const std::string& path)
@@ -58,17 +171,106 @@ namespace Wendale::ImageIO
 		{
 			const FileByteSource source(path);
 			const TiffHeader header = ReadTiffHeader(source);
-			const TiffDirectory ifd0 =
-				ReadTiffDirectory(source, header.order, header.firstDirectory, KeepForTiffFileBlock);
-			if (ifd0.Find(TiffTag::kMake) == nullptr && ifd0.Find(TiffTag::kModel) == nullptr &&
-				ifd0.subDirectories.empty())
-				return {};
+			TiffReadReport report;
+			report.lenient = true;
+			TiffDirectory ifd0 =
+				ReadTiffDirectory(source, header.order, header.firstDirectory, KeepForTiffFileBlock, &report);
+			if (report.passedOver != 0)
+				WarnAboutImageFile(path, DamagedWarning(report, !ifd0.IsEmpty()));
+			WithoutMakerNote(ifd0, path, "the EXIF data taken from a TIFF file");
+			const TiffEntry* orientation = ifd0.Find(TiffTag::kOrientation);
+			const bool onlyUpright = ifd0.entries.size() == 1 && ifd0.subDirectories.empty() &&
+									 orientation != nullptr && orientation->value.size() == 2 &&
+									 ReadU16(orientation->value.data(), header.order) == 1;
+			if (ifd0.IsEmpty() || onlyUpright)
+				return {}; // nothing to say beyond what every picture without EXIF is taken to be
 			return SerialiseTiffBlock(ifd0, header.order);
 		}
 		catch (const TiffStructureError&)
 		{
-			return {}; // BigTIFF, or metadata that cannot be read safely: no EXIF for this image
+			return {}; // BigTIFF, or a header libtiff read differently: no EXIF for this image
 		}
+	}
+
+	std::vector<std::uint8_t> ExifBlockForOutput(const std::vector<std::uint8_t>& block, std::size_t largest,
+												 const std::string& path)
+	{
+		if (block.empty())
+			return {};
+		TiffReadReport report;
+		std::optional<ParsedExif> parsed;
+		std::vector<std::uint8_t> result;
+		try
+		{
+			parsed = ParseExifBlock(block, &report);
+			result = report.nextDirectory == 0 ? block : WithoutThumbnail(block, report, parsed->order);
+		}
+		catch (const TiffStructureError&)
+		{
+			parsed = Salvage(block, path);
+			if (!parsed)
+				return {};
+			result = SerialiseTiffBlock(parsed->ifd0, parsed->order);
+		}
+		if (result.size() <= largest)
+			return result;
+
+		// What stays at each step; Make, Model and Orientation always do.
+		const auto identity = [](const TiffEntry& entry) {
+			if (entry.tag == TiffTag::kMake || entry.tag == TiffTag::kModel)
+				return entry.type == TiffType::kAscii && entry.value.size() <= 256;
+			return entry.tag == TiffTag::kOrientation && entry.type == TiffType::kShort && entry.value.size() == 2;
+		};
+		const struct
+		{
+			std::function<bool(const TiffEntry&)> keepInIfd0;
+			std::function<bool(const TiffEntry&)> keepBelow;
+			const char* leftOut;
+		} steps[] = {
+			{[](const TiffEntry& entry) { return !IsMakerNote(entry); },
+			 [](const TiffEntry& entry) { return !IsMakerNote(entry); }, "the maker note"},
+			{[](const TiffEntry& entry) { return entry.value.size() <= 1024; },
+			 [](const TiffEntry& entry) { return !IsMakerNote(entry) && entry.value.size() <= 1024; },
+			 "the maker note and the values over 1 KB"},
+			{identity, [](const TiffEntry& entry) { return entry.value.size() <= 8; },
+			 "all but Make, Model, Orientation and the small Exif values"},
+		};
+		for (const auto& step : steps)
+		{
+			TiffDirectory kept = Filtered(parsed->ifd0, step.keepBelow);
+			kept.entries.clear();
+			for (const TiffEntry& entry : parsed->ifd0.entries)
+				if (identity(entry) || step.keepInIfd0(entry))
+					kept.entries.push_back(entry);
+			result = SerialiseTiffBlock(kept, parsed->order);
+			if (result.size() <= largest)
+			{
+				WarnAboutImageFile(path,
+								   "EXIF data too large for this file type: left out " + std::string(step.leftOut));
+				return result;
+			}
+		}
+		WarnAboutImageFile(path, "EXIF data too large for this file type: left out");
+		return {};
+	}
+
+	std::optional<ParsedExif> ExifForTiffOutput(const std::vector<std::uint8_t>& block, const std::string& path)
+	{
+		if (block.empty())
+			return std::nullopt;
+		std::optional<ParsedExif> parsed;
+		try
+		{
+			parsed = ParseExifBlock(block);
+		}
+		catch (const TiffStructureError&)
+		{
+			parsed = Salvage(block, path);
+			if (!parsed)
+				return std::nullopt;
+		}
+		WithoutMakerNote(parsed->ifd0, path, "a TIFF file");
+		return parsed;
 	}
 
 	void AppendExifSubDirectories(const std::string& tiffPath, const ParsedExif& exif)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,15 +14,27 @@ namespace Wendale::ImageIO
 	// The EXIF block as the filters read it: a TIFF header ("II" or "MM"), IFD0 and, through
 	// tag 34665, the Exif directory, all offsets counted from the header.
 
-	// The block when its header, IFD0 and the directories IFD0 points to can be read within
-	// its bounds; an empty block otherwise (a malformed block is dropped, never passed on).
-	std::vector<std::uint8_t> ValidatedExifBlock(std::vector<std::uint8_t> block);
+	// The block an image read from `path` carries: the block itself when it reads completely;
+	// when it is damaged (a value or directory past its end, values larger together than the
+	// block, a directory loop), the tags that can be read, Orientation first, laid out again;
+	// empty when nothing can be read. Anything left out is one warning line naming `path`.
+	std::vector<std::uint8_t> ReadableExifBlock(std::vector<std::uint8_t> block, const std::string& path);
 
-	// Builds the block for a TIFF file: IFD0 with Make and Model (where the file has them)
-	// and the pointer to a copy of the file's Exif directory, in the file's byte order.
-	// Empty when the file has none of these or its metadata cannot be read safely.
+	// Builds the block for a TIFF file: IFD0 with the tags that describe the picture (Make,
+	// Model, Orientation, ImageDescription, DateTime, Artist, Copyright, Software, the
+	// resolution) and the pointers to copies of the file's Exif and GPS directories, in the
+	// file's byte order. Empty when the file has none of these or its metadata cannot be read
+	// at all; damaged parts are left out with a warning.
 	std::vector<std::uint8_t> ExifBlockFromTiffFile(const std::string& path);
 
+	// The block as a JPEG or PNG output at `path` carries it: without the thumbnail (IFD1
+	// describes the unfiltered picture), the rest left where it was so that offsets inside a
+	// maker note stay valid. A block larger than `largest` bytes sheds, in this order, its
+	// maker note, its values of more than a kilobyte, and everything but Make, Model,
+	// Orientation and the small Exif values, each step with a warning; empty when even that
+	// does not fit.
+	std::vector<std::uint8_t> ExifBlockForOutput(const std::vector<std::uint8_t>& block, std::size_t largest,
+												 const std::string& path);
 	struct ParsedExif
 	{
 		ByteOrder order = ByteOrder::LittleEndian;
@@ -28,7 +42,12 @@ namespace Wendale::ImageIO
 	};
 
 	// Reads a block completely; throws TiffStructureError when it is malformed.
-	ParsedExif ParseExifBlock(const std::vector<std::uint8_t>& block);
+	ParsedExif ParseExifBlock(const std::vector<std::uint8_t>& block, TiffReadReport* report = nullptr);
+
+	// The block's directories as a TIFF output at `path` writes them: without the maker note,
+	// whose offsets count from a block that the TIFF file does not keep (a warning says so).
+	// Nothing when the block is empty or nothing of it can be read.
+	std::optional<ParsedExif> ExifForTiffOutput(const std::vector<std::uint8_t>& block, const std::string& path);
 
 	// Puts the block's sub-directories (Exif, GPS) into a finished TIFF file whose IFD0 holds
 	// placeholder pointer entries for them: libtiff cannot write a directory of arbitrary

@@ -8,6 +8,7 @@
 
 #include "CodecSupport.h"
 #include "ImageCodecs.h"
+#include "ImageFileWarnings.h"
 #include "PendingOutputFile.h"
 
 namespace Wendale::ImageIO
@@ -117,6 +118,7 @@ namespace Wendale::ImageIO
 		PendingOutputFile output(path);
 		try
 		{
+			const ScopedImageFileWarnings named(output.TemporaryPath(), path);
 			WriteImageFileAs(image, format, output.TemporaryPath(), options);
 		}
 		catch (const ImageFileError& error)

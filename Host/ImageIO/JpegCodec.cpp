@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <jerror.h>
@@ -11,6 +12,7 @@
 
 #include "CodecSupport.h"
 #include "ExifBlock.h"
+#include "IccProfile.h"
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
 #include "SampleScaling.h"
@@ -151,10 +153,20 @@ namespace Wendale::ImageIO
 			{
 				if (marker->marker == JPEG_APP0 + 1 && marker->data_length > sizeof kExifPrefix &&
 					std::memcmp(marker->data, kExifPrefix, sizeof kExifPrefix) == 0)
-					return ValidatedExifBlock(std::vector<std::uint8_t>(marker->data + sizeof kExifPrefix,
-																		marker->data + marker->data_length));
+					return std::vector<std::uint8_t>(marker->data + sizeof kExifPrefix,
+													 marker->data + marker->data_length);
 			}
 			return {};
+		}
+
+		bool HasIccMarker(jpeg_saved_marker_ptr marker)
+		{
+			static constexpr char kIccPrefix[] = "ICC_PROFILE";
+			for (; marker != nullptr; marker = marker->next)
+				if (marker->marker == JPEG_APP0 + 2 && marker->data_length >= sizeof kIccPrefix &&
+					std::memcmp(marker->data, kIccPrefix, sizeof kIccPrefix) == 0)
+					return true;
+			return false;
 		}
 
 	} // namespace
@@ -167,17 +179,20 @@ namespace Wendale::ImageIO
 		jpeg_decompress_struct& info = decompressor.info;
 
 		unsigned int iccSize = 0;
+		bool iccRead = false;
 		if (!Guarded(errors, [&] {
 				jpeg_stdio_src(&info, file.Get());
 				jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
 				jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
 				jpeg_read_header(&info, TRUE);
-				jpeg_read_icc_profile(&info, &decompressor.icc, &iccSize);
+				iccRead = jpeg_read_icc_profile(&info, &decompressor.icc, &iccSize) == TRUE;
 			}))
 			throw ImageFileError(path, errors.truncated ? DecoderProblem(errors)
 														: "not a readable JPEG file" + Reason(errors));
 		// saved markers live only until the decompression finishes
-		const std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
+		// Checked once the picture has been read: a file refused for its pixels gives one line.
+		std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
+		const bool iccDamaged = !iccRead && HasIccMarker(info.marker_list);
 		if (info.data_precision != 8)
 			throw ImageFileError(path, "unsupported bit depth " + std::to_string(info.data_precision));
 		const int channels = ChannelsFor(path, info.jpeg_color_space);
@@ -202,9 +217,12 @@ namespace Wendale::ImageIO
 			}))
 			throw ImageFileError(path, DecoderProblem(errors));
 
-		image.SetExif(exif);
+		image.SetExif(ReadableExifBlock(std::move(exif), path));
+		if (iccDamaged)
+			WarnIccProfileLeftOut(path, "its parts do not fit together");
 		if (decompressor.icc != nullptr)
-			image.SetIccProfile(std::vector<std::uint8_t>(decompressor.icc, decompressor.icc + iccSize));
+			image.SetIccProfile(
+				ReadableIccProfile(std::vector<std::uint8_t>(decompressor.icc, decompressor.icc + iccSize), path));
 		return image;
 	}
 
@@ -212,13 +230,10 @@ namespace Wendale::ImageIO
 	{
 		RequireImageToWrite(image, path);
 		const int colour = image.ColourChannels();
-		std::vector<std::uint8_t> exifMarker;
-		if (!image.Exif().empty() && image.Exif().size() + sizeof kExifPrefix <= kLargestMarkerPayload)
-		{
-			exifMarker.resize(sizeof kExifPrefix + image.Exif().size());
-			std::memcpy(exifMarker.data(), kExifPrefix, sizeof kExifPrefix);
-			std::memcpy(exifMarker.data() + sizeof kExifPrefix, image.Exif().data(), image.Exif().size());
-		}
+		std::vector<std::uint8_t> exifMarker =
+			ExifBlockForOutput(image.Exif(), kLargestMarkerPayload - sizeof kExifPrefix, path);
+		if (!exifMarker.empty())
+			exifMarker.insert(exifMarker.begin(), std::begin(kExifPrefix), std::end(kExifPrefix));
 		std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()) * colour);
 		JSAMPROW rowPointer = row.data();
 

@@ -6,6 +6,7 @@
 
 #include "CodecSupport.h"
 #include "ExifBlock.h"
+#include "IccProfile.h"
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
 
@@ -31,6 +32,7 @@ namespace Wendale::ImageIO
 			png_infop info = nullptr;
 			bool reading = true;
 			std::string error;
+			std::string iccProblem; // libpng's reason for passing over the iCCP chunk
 
 			~PngState()
 			{
@@ -49,8 +51,13 @@ namespace Wendale::ImageIO
 			png_longjmp(png, 1);
 		}
 
-		void IgnoreWarning(png_structp, png_const_charp)
+		// Warnings are libpng's notes on chunks it passed over; the one that matters to a user
+		// is a colour profile left out.
+		void KeepProfileWarning(png_structp png, png_const_charp message)
 		{
+			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
+			if (state->iccProblem.empty() && message != nullptr && std::strncmp(message, "iCCP", 4) == 0)
+				state->iccProblem = message;
 		}
 
 		template <typename Step>
@@ -65,8 +72,8 @@ namespace Wendale::ImageIO
 		void CreateState(PngState& state, bool reading)
 		{
 			state.reading = reading;
-			state.png = reading ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, IgnoreWarning)
-								: png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, IgnoreWarning);
+			state.png = reading ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, KeepProfileWarning)
+								: png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, KeepProfileWarning);
 			if (state.png != nullptr)
 				state.info = png_create_info_struct(state.png);
 			if (state.png == nullptr || state.info == nullptr)
@@ -87,6 +94,10 @@ namespace Wendale::ImageIO
 					return PNG_COLOR_TYPE_RGB_ALPHA;
 			}
 		}
+
+		// libpng reads ancillary chunks of up to 8 MB (its default limit): an eXIf chunk
+		// larger than that would be lost on reading the file back.
+		constexpr std::size_t kLargestExifChunk = 8000000;
 
 	} // namespace
 
@@ -140,13 +151,15 @@ namespace Wendale::ImageIO
 		png_uint_32 exifSize = 0;
 		png_bytep exif = nullptr;
 		if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif != nullptr)
-			image.SetExif(ValidatedExifBlock(std::vector<std::uint8_t>(exif, exif + exifSize)));
+			image.SetExif(ReadableExifBlock(std::vector<std::uint8_t>(exif, exif + exifSize), path));
 		png_charp name = nullptr;
 		int compression = 0;
 		png_bytep profile = nullptr;
 		png_uint_32 profileSize = 0;
-		if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) != 0 && profile != nullptr)
-			image.SetIccProfile(std::vector<std::uint8_t>(profile, profile + profileSize));
+		if (!state.iccProblem.empty()) // a profile libpng doubts (it may keep one that fails its checksum)
+			WarnIccProfileLeftOut(path, state.iccProblem);
+		else if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) != 0 && profile != nullptr)
+			image.SetIccProfile(ReadableIccProfile(std::vector<std::uint8_t>(profile, profile + profileSize), path));
 		return image;
 	}
 
@@ -159,7 +172,7 @@ namespace Wendale::ImageIO
 		png_structp png = state.png;
 		png_infop info = state.info;
 		std::vector<std::uint16_t> fileRow(image.BitDepth() == 16 ? image.SamplesPerRow() : 0);
-		std::vector<std::uint8_t> exif = image.Exif();
+		std::vector<std::uint8_t> exif = ExifBlockForOutput(image.Exif(), kLargestExifChunk, path);
 		std::vector<std::uint8_t> icc = image.IccProfile();
 
 		const bool written = Guarded(state, [&] {

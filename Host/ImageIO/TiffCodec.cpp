@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <tiffio.h>
 
 #include "CodecSupport.h"
 #include "ExifBlock.h"
+#include "IccProfile.h"
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
 
@@ -201,8 +203,65 @@ namespace Wendale::ImageIO
 		}
 
 		// IFD0 text tags of the EXIF block that a TIFF file keeps in its own IFD0.
-		constexpr ttag_t kCarriedTextTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,   TIFFTAG_MODEL,
-											   TIFFTAG_DATETIME,         TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT};
+		constexpr ttag_t kCarriedTextTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,     TIFFTAG_MODEL,
+											   TIFFTAG_SOFTWARE,         TIFFTAG_DATETIME, TIFFTAG_ARTIST,
+											   TIFFTAG_COPYRIGHT};
+
+		// The first rational of an entry as a number, when it is one with a denominator.
+		std::optional<float> RationalValue(const TiffEntry* entry, ByteOrder order)
+		{
+			if (entry == nullptr || entry->type != TiffType::kRational || entry->value.size() < 8)
+				return std::nullopt;
+			const std::uint32_t numerator = ReadU32(entry->value.data(), order),
+								denominator = ReadU32(entry->value.data() + 4, order);
+			if (denominator == 0)
+				return std::nullopt;
+			return static_cast<float>(static_cast<double>(numerator) / denominator);
+		}
+
+		// The block's resolution, where it states one.
+		void SetResolution(TIFF* tiff, const ParsedExif& exif)
+		{
+			const std::optional<float> x = RationalValue(exif.ifd0.Find(TiffTag::kXResolution), exif.order),
+									   y = RationalValue(exif.ifd0.Find(TiffTag::kYResolution), exif.order);
+			if (!x || !y)
+				return;
+			TIFFSetField(tiff, TIFFTAG_XRESOLUTION, *x);
+			TIFFSetField(tiff, TIFFTAG_YRESOLUTION, *y);
+			const TiffEntry* unit = exif.ifd0.Find(TiffTag::kResolutionUnit);
+			if (unit != nullptr && unit->type == TiffType::kShort && unit->value.size() >= 2)
+			{
+				const std::uint16_t value = ReadU16(unit->value.data(), exif.order);
+				if (value >= RESUNIT_NONE && value <= RESUNIT_CENTIMETER)
+					TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, value);
+			}
+		}
+
+		// Associated (premultiplied) alpha to straight alpha, the host's form: each colour
+		// sample divided by its pixel's opacity, rounded; a transparent pixel's colour is 0.
+		template <typename Sample>
+		void UnpremultiplyAlpha(Sample* samples, std::size_t pixels, int channels, std::uint32_t full)
+		{
+			for (std::size_t p = 0; p < pixels; ++p)
+			{
+				Sample* pixel = samples + p * static_cast<std::size_t>(channels);
+				const std::uint32_t alpha = pixel[channels - 1];
+				for (int c = 0; c < channels - 1; ++c)
+				{
+					const std::uint32_t straight =
+						alpha == 0 ? 0 : (std::uint32_t{pixel[c]} * full + alpha / 2) / alpha;
+					pixel[c] = static_cast<Sample>(std::min(straight, full));
+				}
+			}
+		}
+
+		bool HasAssociatedAlpha(TIFF* tiff)
+		{
+			std::uint16_t count = 0;
+			const std::uint16_t* kinds = nullptr;
+			return TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) == 1 && count >= 1 && kinds != nullptr &&
+				   kinds[0] == EXTRASAMPLE_ASSOCALPHA;
+		}
 
 		// The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
 		std::uint16_t OrientationOf(const ParsedExif* exif)
@@ -222,6 +281,7 @@ namespace Wendale::ImageIO
 							 image.IccProfile().data());
 			if (exif == nullptr)
 				return;
+			SetResolution(tiff, *exif);
 			for (ttag_t tag : kCarriedTextTags)
 			{
 				const TiffEntry* entry = exif->ifd0.Find(static_cast<std::uint16_t>(tag));
@@ -278,11 +338,19 @@ namespace Wendale::ImageIO
 		}
 		if (image.BitDepth() == 16)
 			FileSamplesToHost(image.Samples16(), image.SampleCount());
+		if (image.HasAlpha() && HasAssociatedAlpha(tiff))
+		{
+			const std::size_t pixels = static_cast<std::size_t>(image.Width()) * image.Height();
+			if (image.BitDepth() == 16)
+				UnpremultiplyAlpha(image.Samples16(), pixels, image.Channels(), 32768);
+			else
+				UnpremultiplyAlpha(image.Samples8(), pixels, image.Channels(), 255);
+		}
 
 		std::uint32_t iccSize = 0;
 		const std::uint8_t* icc = nullptr;
 		if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc != nullptr)
-			image.SetIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize));
+			image.SetIccProfile(ReadableIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize), path));
 		handle.reset();
 		image.SetExif(ExifBlockFromTiffFile(path));
 		return image;
@@ -291,19 +359,8 @@ namespace Wendale::ImageIO
 	void WriteTiffImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options)
 	{
 		RequireImageToWrite(image, path);
-		std::unique_ptr<ParsedExif> exif;
-		if (!image.Exif().empty())
-		{
-			try
-			{
-				exif = std::make_unique<ParsedExif>(ParseExifBlock(image.Exif()));
-			}
-			catch (const TiffStructureError&)
-			{
-				// a malformed block is not carried
-			}
-		}
-		const bool bigEndian = exif != nullptr && exif->order == ByteOrder::BigEndian;
+		const std::optional<ParsedExif> exif = ExifForTiffOutput(image.Exif(), path);
+		const bool bigEndian = exif && exif->order == ByteOrder::BigEndian;
 		TiffMessages messages;
 		TiffHandle handle = OpenTiff(path, bigEndian ? "wb" : "wl", messages);
 		TIFF* tiff = handle.get();
@@ -321,7 +378,7 @@ namespace Wendale::ImageIO
 			const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
 			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
 		}
-		SetMetadata(tiff, image, exif.get());
+		SetMetadata(tiff, image, exif ? &*exif : nullptr);
 
 		std::vector<std::uint16_t> fileRow(image.BitDepth() == 16 ? image.SamplesPerRow() : 0);
 		for (int y = 0; y < image.Height(); ++y)
@@ -344,7 +401,7 @@ namespace Wendale::ImageIO
 								 "write failed" +
 									 (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
 		handle.reset();
-		if (exif != nullptr && !exif->ifd0.subDirectories.empty())
+		if (exif && !exif->ifd0.subDirectories.empty())
 		{
 			try
 			{

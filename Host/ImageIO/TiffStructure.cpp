@@ -17,7 +17,8 @@ namespace Wendale::ImageIO
 		constexpr int kMaximumPointerDepth = 3;
 		constexpr std::size_t kEntryBytes = 12;
 		// No metadata value is anywhere near this size, nor all values of one structure together;
-		// more is a damaged count, or entries sharing one large value to multiply it in memory.
+		// more is a damaged count. (The values of a block also fit in the block: more means
+		// entries sharing one large value to multiply it in memory.)
 		constexpr std::uint64_t kLargestValueBytes = std::uint64_t{1} << 24;
 
 		bool IsPointerTag(std::uint16_t tag)
@@ -33,8 +34,10 @@ namespace Wendale::ImageIO
 		class DirectoryReader
 		{
 		public:
-			DirectoryReader(const ByteSource& source, ByteOrder order, const TiffEntryFilter& keep)
-				: source_(source), order_(order), keep_(keep)
+			DirectoryReader(const ByteSource& source, ByteOrder order, const TiffEntryFilter& keep,
+							TiffReadReport& report)
+				: source_(source), order_(order), keep_(keep), report_(report),
+				  budget_(std::min(source.Size(), kLargestValueBytes))
 			{
 			}
 
@@ -44,29 +47,60 @@ namespace Wendale::ImageIO
 					throw TiffStructureError("directory chain loops back on itself");
 				std::uint8_t countBytes[2];
 				source_.Read(offset, 2, countBytes);
-				const std::uint16_t count = ReadU16(countBytes, order_);
-				if (!FitsIn(std::uint64_t{offset} + 2, count * kEntryBytes, source_.Size()))
-					throw TiffStructureError("directory reaches past the end");
+				std::uint16_t count = ReadU16(countBytes, order_);
+				const std::uint64_t tableStart = std::uint64_t{offset} + 2;
+				if (!FitsIn(tableStart, count * kEntryBytes, source_.Size()))
+				{
+					if (!report_.lenient || tableStart > source_.Size())
+						throw TiffStructureError("directory reaches past the end");
+					PassOver("directory reaches past the end");
+					count = static_cast<std::uint16_t>((source_.Size() - tableStart) / kEntryBytes);
+				}
 				std::vector<std::uint8_t> raw(count * kEntryBytes);
-				source_.Read(std::uint64_t{offset} + 2, raw.size(), raw.data());
+				source_.Read(tableStart, raw.size(), raw.data());
+				Reach(tableStart + raw.size());
+				if (depth == 0 && FitsIn(tableStart + raw.size(), 4, source_.Size()))
+				{
+					std::uint8_t next[4];
+					source_.Read(tableStart + raw.size(), 4, next);
+					report_.nextDirectory = ReadU32(next, order_);
+					Reach(tableStart + raw.size() + 4);
+				}
+
+				// Orientation first, so that a budget spent or a read failing later cannot lose it.
+				std::vector<std::size_t> order(count);
+				for (std::size_t i = 0; i < count; ++i)
+					order[i] = i;
+				if (depth == 0)
+					std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
+						return ReadU16(raw.data() + i * kEntryBytes, order_) == TiffTag::kOrientation;
+					});
 
 				TiffDirectory directory;
 				std::set<std::uint16_t> seen;
-				for (std::size_t i = 0; i < count; ++i)
+				for (std::size_t i : order)
 				{
 					const std::uint8_t* field = raw.data() + i * kEntryBytes;
 					const std::uint16_t tag = ReadU16(field, order_);
 					if (!keep_(depth, tag) || !seen.insert(tag).second)
 						continue;
-					if (IsPointerTag(tag))
+					try
 					{
-						ReadSubDirectory(field, depth, directory);
+						if (IsPointerTag(tag))
+							ReadSubDirectory(field, depth, directory);
+						else
+							AddEntry(field, directory);
 					}
-					else
+					catch (const TiffStructureError& error)
 					{
-						AddEntry(field, directory);
+						if (!report_.lenient)
+							throw;
+						PassOver(error.what());
 					}
 				}
+				if (depth == 0)
+					std::stable_sort(directory.entries.begin(), directory.entries.end(),
+									 [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
 				return directory;
 			}
 
@@ -92,11 +126,10 @@ namespace Wendale::ImageIO
 				if (unit == 0)
 					return; // unknown field types are skipped, as TIFF readers must
 				const std::uint64_t length = std::uint64_t{unit} * entry.count;
-				if (length > source_.Size() || length > kLargestValueBytes)
+				if (length > source_.Size())
 					throw TiffStructureError("entry value reaches past the end");
-				valueBytes_ += length;
-				if (valueBytes_ > kLargestValueBytes)
-					throw TiffStructureError("entry values too large together");
+				if (length > budget_ - valueBytes_)
+					throw TiffStructureError("entry values larger together than the data that holds them");
 				entry.value.resize(static_cast<std::size_t>(length));
 				if (length <= 4)
 				{
@@ -104,14 +137,27 @@ namespace Wendale::ImageIO
 				}
 				else
 				{
-					source_.Read(ReadU32(field + 8, order_), entry.value.size(), entry.value.data());
+					const std::uint32_t offset = ReadU32(field + 8, order_);
+					source_.Read(offset, entry.value.size(), entry.value.data());
+					Reach(std::uint64_t{offset} + length);
 				}
+				valueBytes_ += length;
 				directory.entries.push_back(std::move(entry));
+			}
+
+			void Reach(std::uint64_t end) { report_.end = std::max(report_.end, end); }
+
+			void PassOver(const char* problem)
+			{
+				if (report_.passedOver++ == 0)
+					report_.firstProblem = problem;
 			}
 
 			const ByteSource& source_;
 			ByteOrder order_;
 			const TiffEntryFilter& keep_;
+			TiffReadReport& report_;
+			std::uint64_t budget_;
 			std::set<std::uint32_t> visited_;
 			std::uint64_t valueBytes_ = 0;
 		};
@@ -240,9 +286,24 @@ namespace Wendale::ImageIO
 	}
 
 	TiffDirectory ReadTiffDirectory(const ByteSource& source, ByteOrder order, std::uint32_t offset,
-									const TiffEntryFilter& keep)
+									const TiffEntryFilter& keep, TiffReadReport* report)
 	{
-		return DirectoryReader(source, order, keep).Read(offset, 0);
+		TiffReadReport strict;
+		TiffReadReport& used = report != nullptr ? *report : strict;
+		if (!used.lenient)
+			return DirectoryReader(source, order, keep, used).Read(offset, 0);
+		try
+		{
+			return DirectoryReader(source, order, keep, used).Read(offset, 0);
+		}
+		catch (const TiffStructureError& error)
+		{
+			// not even the first directory's table could be read
+			used.passedOver += 1;
+			if (used.firstProblem.empty())
+				used.firstProblem = error.what();
+			return {};
+		}
 	}
 
 	std::vector<std::uint8_t> SerialiseTiffDirectory(const TiffDirectory& directory, ByteOrder order,

@@ -92,11 +92,13 @@ namespace Wendale::ImageIO
 		bool IsEmpty() const { return entries.empty() && subDirectories.empty(); }
 	};
 
-	// Pointer tags followed into sub-directories.
+	// Tags the host reads or carries; the pointer tags (34665, 34853, 40965) lead to sub-directories.
 	namespace TiffTag
 	{
-		constexpr std::uint16_t kMake = 271, kModel = 272, kOrientation = 274, kExifIfd = 34665, kGpsIfd = 34853,
-								kInteropIfd = 40965;
+		constexpr std::uint16_t kImageDescription = 270, kMake = 271, kModel = 272, kOrientation = 274,
+								kXResolution = 282, kYResolution = 283, kResolutionUnit = 296, kSoftware = 305,
+								kDateTime = 306, kArtist = 315, kCopyright = 33432, kExifIfd = 34665, kGpsIfd = 34853,
+								kMakerNote = 37500, kInteropIfd = 40965;
 	}
 
 	struct TiffHeader
@@ -108,13 +110,33 @@ namespace Wendale::ImageIO
 	// Reads the 8-byte classic TIFF header ("II" or "MM", 42, offset of IFD0).
 	TiffHeader ReadTiffHeader(const ByteSource& source);
 
+	// How a directory read went, beyond the directories it gives.
+	struct TiffReadReport
+	{
+		// In: pass over what cannot be read (an entry whose value lies outside the source or
+		// beyond the byte budget, a damaged sub-directory, the part of a table past the end)
+		// and keep the rest, instead of failing. Orientation is read before the other entries
+		// of the first directory, so that it is the last to be lost.
+		bool lenient = false;
+		// Out: the end of the last byte the directories and their values occupy, the first
+		// directory's link to the next one (the thumbnail's IFD1 in an EXIF block), and in a
+		// lenient read the number of entries passed over with the first reason.
+		std::uint64_t end = 0;
+		std::uint32_t nextDirectory = 0;
+		std::size_t passedOver = 0;
+		std::string firstProblem;
+	};
+
 	// Reads the directory at offset. Entries of unknown type are skipped; the pointer tags
 	// 34665, 34853 and 40965 are followed (to a bounded depth, never back to a directory
 	// already read) when keep accepts them. keep decides, per (pointer depth, tag), which
-	// entries are kept; depth 0 is the directory at offset.
+	// entries are kept; depth 0 is the directory at offset. All values read together may
+	// take no more bytes than the source holds (nor more than 16 MB): entries sharing one
+	// value must not multiply it in memory. Without a lenient report, anything that cannot
+	// be read throws TiffStructureError.
 	using TiffEntryFilter = std::function<bool(int depth, std::uint16_t tag)>;
 	TiffDirectory ReadTiffDirectory(const ByteSource& source, ByteOrder order, std::uint32_t offset,
-									const TiffEntryFilter& keep);
+									const TiffEntryFilter& keep, TiffReadReport* report = nullptr);
 
 	// Lays out a directory with its out-of-line values and sub-directories as bytes that will
 	// sit at baseOffset of the final structure (all offsets are computed from there). Entries

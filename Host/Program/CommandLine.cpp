@@ -189,7 +189,7 @@ Options of run:
                     selected: 0 keeps the input, 255 takes the filter's result,
                     values between blend the two
   --dialog          show the filter's dialog (not available yet)
-  --quiet           show no progress bar
+  --quiet           show no progress bar, nor warnings about metadata left out
   --time            print the seconds spent reading, filtering and writing
   --max-megapixels N
                     refuse input images of more than N million pixels before

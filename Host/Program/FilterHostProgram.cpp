@@ -142,6 +142,8 @@ namespace Wendale::HostProgram
 				bar.Clear();
 				Warner(context)(what);
 			};
+			if (!line.quiet)
+				job.warnAboutMetadata = job.warn;
 			FilterJobTimes times;
 			try
 			{

@@ -6,6 +6,7 @@
 #include "HostStandin.h"
 #include "ImageFile.h"
 #include "InputFile.h"
+#include "ImageFileWarnings.h"
 #include "InterruptToAbort.h"
 #include "PendingOutputFile.h"
 #include "ProgramError.h"
@@ -191,6 +192,7 @@ namespace Wendale::HostProgram
 			};
 			try
 			{
+				Wendale::ImageIO::ScopedImageFileWarnings const named(output.WritePath(), job.outputPath);
 				Wendale::ImageIO::WriteImageFileAs(image, format, output.WritePath(), options);
 			}
 			catch (Wendale::ImageIO::ImageFileError const& error)
@@ -325,6 +327,7 @@ namespace Wendale::HostProgram
 
 	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job)
 	{
+		Wendale::ImageIO::ScopedImageFileWarnings const metadataWarnings(job.warnAboutMetadata);
 		// What the job is doing, for an allocation that fails: the file and what it needed.
 		std::string file = InputFile::NameOf(job.inputPath), need = "read the image";
 		try

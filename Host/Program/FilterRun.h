@@ -40,6 +40,9 @@ namespace Wendale::HostProgram
 		// reports, writing its rows.
 		std::function<void(RunPhase phase, int32_t done, int32_t total)> progress;
 		std::function<void(std::string const&)> warn; // protocol problems, values outside a range
+		// Metadata of the input or the outputs left out (damaged, or not held by the output's
+		// format): one line naming the file.
+		std::function<void(std::string const&)> warnAboutMetadata;
 	};
 
 	struct FilterJobTimes

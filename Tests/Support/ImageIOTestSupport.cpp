@@ -91,6 +91,127 @@ namespace Wendale::ImageIOTests
 		return blob;
 	}
 
+	std::vector<std::uint8_t> SharedValueExifBlock(std::uint32_t valueBytes, std::uint32_t entries)
+	{
+		using namespace Wendale::ImageIO;
+		const std::uint32_t valueOffset = 8 + 2 + 12 * entries + 4;
+		std::vector<std::uint8_t> block(valueOffset + valueBytes, 'x');
+		const ByteOrder order = ByteOrder::LittleEndian;
+		block[0] = block[1] = 'I';
+		WriteU16(&block[2], 42, order);
+		WriteU32(&block[4], 8, order);
+		WriteU16(&block[8], static_cast<std::uint16_t>(entries), order);
+		for (std::uint32_t i = 0; i < entries; ++i)
+		{
+			std::uint8_t* field = &block[10 + 12 * i];
+			WriteU16(field, static_cast<std::uint16_t>(50000 + i), order);
+			WriteU16(field + 2, TiffType::kUndefined, order);
+			WriteU32(field + 4, valueBytes, order);
+			WriteU32(field + 8, valueOffset, order);
+		}
+		WriteU32(&block[10 + 12 * entries], 0, order);
+		return block;
+	}
+
+	namespace
+	{
+		constexpr char kMakerNoteMark[] = "TESTMAKERNOTE";
+
+		Wendale::ImageIO::TiffEntry Entry(std::uint16_t tag, std::uint16_t type, std::vector<std::uint8_t> value)
+		{
+			const std::size_t unit = Wendale::ImageIO::TiffTypeSize(type);
+			return {tag, type, static_cast<std::uint32_t>(value.size() / unit), std::move(value)};
+		}
+
+		std::vector<std::uint8_t> Text(const std::string& text)
+		{
+			std::vector<std::uint8_t> bytes(text.begin(), text.end());
+			bytes.push_back(0);
+			return bytes;
+		}
+	} // namespace
+
+	std::vector<std::uint8_t> CameraBlockWithThumbnail(std::size_t makerNoteBytes, std::size_t thumbnailBytes)
+	{
+		using namespace Wendale::ImageIO;
+		const ByteOrder order = ByteOrder::LittleEndian;
+		const auto rational = [&](std::uint32_t n, std::uint32_t d) {
+			std::vector<std::uint8_t> bytes(8);
+			WriteU32(bytes.data(), n, order);
+			WriteU32(bytes.data() + 4, d, order);
+			return bytes;
+		};
+		TiffDirectory ifd0;
+		ifd0.entries.push_back(Entry(TiffTag::kMake, TiffType::kAscii, Text("Testmaker")));
+		ifd0.entries.push_back(Entry(TiffTag::kModel, TiffType::kAscii, Text("Model 7")));
+		ifd0.entries.push_back(Entry(TiffTag::kOrientation, TiffType::kShort, {6, 0}));
+		ifd0.entries.push_back(Entry(TiffTag::kXResolution, TiffType::kRational, rational(300, 1)));
+		ifd0.entries.push_back(Entry(TiffTag::kYResolution, TiffType::kRational, rational(300, 1)));
+		ifd0.entries.push_back(Entry(TiffTag::kResolutionUnit, TiffType::kShort, {2, 0}));
+		ifd0.entries.push_back(Entry(TiffTag::kDateTime, TiffType::kAscii, Text("2024:05:06 07:08:09")));
+		ifd0.entries.push_back(Entry(TiffTag::kArtist, TiffType::kAscii, Text("A. Photographer")));
+		ifd0.entries.push_back(Entry(TiffTag::kCopyright, TiffType::kAscii, Text("(c) A. Photographer")));
+		TiffDirectory exif;
+		exif.entries.push_back(Entry(33437, TiffType::kRational, rational(28, 10)));
+		if (makerNoteBytes != 0)
+			exif.entries.push_back(Entry(TiffTag::kMakerNote, TiffType::kUndefined,
+										 std::vector<std::uint8_t>(std::max<std::size_t>(makerNoteBytes, 32), 'm')));
+		TiffDirectory gps;
+		gps.entries.push_back(Entry(1, TiffType::kAscii, Text("N")));
+		ifd0.subDirectories[TiffTag::kExifIfd] = exif;
+		ifd0.subDirectories[TiffTag::kGpsIfd] = gps;
+		std::vector<std::uint8_t> block = SerialiseTiffBlock(ifd0, order);
+
+		// the maker note holds, as cameras' notes do, the block offset of its own second half
+		const std::size_t note = MakerNoteOffset(block);
+		if (makerNoteBytes != 0)
+		{
+			std::copy(std::begin(kMakerNoteMark), std::end(kMakerNoteMark) - 1, block.begin() + note);
+			WriteU32(&block[note + 16], static_cast<std::uint32_t>(note + 20), order);
+		}
+
+		if (block.size() % 2 != 0)
+			block.push_back(0);
+		const std::uint32_t ifd1 = static_cast<std::uint32_t>(block.size());
+		WriteU32(&block[8 + 2 + 12 * ReadU16(&block[8], order)], ifd1, order);
+		std::vector<std::uint8_t> directory(2 + 2 * 12 + 4, 0);
+		WriteU16(directory.data(), 2, order);
+		const std::uint32_t thumbnail = ifd1 + static_cast<std::uint32_t>(directory.size());
+		const std::uint16_t fields[2][2] = {{513, TiffType::kLong}, {514, TiffType::kLong}};
+		const std::uint32_t values[2] = {thumbnail, static_cast<std::uint32_t>(thumbnailBytes)};
+		for (int i = 0; i < 2; ++i)
+		{
+			WriteU16(&directory[2 + 12 * i], fields[i][0], order);
+			WriteU16(&directory[2 + 12 * i + 2], fields[i][1], order);
+			WriteU32(&directory[2 + 12 * i + 4], 1, order);
+			WriteU32(&directory[2 + 12 * i + 8], values[i], order);
+		}
+		block.insert(block.end(), directory.begin(), directory.end());
+		std::vector<std::uint8_t> picture(thumbnailBytes, 0x55);
+		picture[0] = 0xFF;
+		picture[1] = 0xD8;
+		block.insert(block.end(), picture.begin(), picture.end());
+		return block;
+	}
+
+	std::size_t MakerNoteOffset(const std::vector<std::uint8_t>& block)
+	{
+		const std::string bytes(block.begin(), block.end());
+		const std::size_t marked = bytes.find(kMakerNoteMark);
+		if (marked != std::string::npos)
+			return marked;
+		const std::size_t plain = bytes.find(std::string(32, 'm'));
+		return plain;
+	}
+
+	bool MakerNoteOffsetsHold(const std::vector<std::uint8_t>& block)
+	{
+		const std::size_t note = MakerNoteOffset(block);
+		if (note == std::string::npos || note + 20 > block.size())
+			return false;
+		return Wendale::ImageIO::ReadU32(&block[note + 16], Wendale::ImageIO::ByteOrder::LittleEndian) == note + 20;
+	}
+
 	Exiv2::ExifData DecodeExif(const std::vector<std::uint8_t>& block)
 	{
 		Exiv2::ExifData exif;
@@ -192,7 +313,7 @@ namespace Wendale::ImageIOTests
 		TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
 		if (image.HasAlpha())
 		{
-			const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+			const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
 			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
 		}
 		// file values: 16-bit host values scaled up

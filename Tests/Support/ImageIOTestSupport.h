@@ -7,6 +7,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "HostImage.h"
+#include "ImageFileWarnings.h"
 #include "TiffStructure.h"
 
 namespace Wendale::ImageIOTests
@@ -24,6 +25,28 @@ namespace Wendale::ImageIOTests
 	private:
 		std::string path_;
 	};
+
+	// The warning lines the image-file layer gives while this is in scope.
+	struct WarningLines
+	{
+		std::vector<std::string> lines;
+		Wendale::ImageIO::ScopedImageFileWarnings scope{[this](const std::string& line) { lines.push_back(line); }};
+	};
+
+	// An EXIF block built to multiply itself in memory: IFD0 with `entries` entries of distinct
+	// tags (from 50000 up, past 65535 from 0), all naming one value of `valueBytes` bytes after the directory.
+	std::vector<std::uint8_t> SharedValueExifBlock(std::uint32_t valueBytes, std::uint32_t entries);
+
+	// A camera's block as the tests lay it out: IFD0 with Make "Testmaker", Model, Orientation 6,
+	// DateTime, Artist, Copyright and the resolution; the Exif directory with FNumber 28/10, a
+	// maker note of `makerNoteBytes` bytes (none for 0) holding offsets into the block, and a
+	// GPS directory; then, linked from IFD0, IFD1 and its thumbnail of `thumbnailBytes`.
+	std::vector<std::uint8_t> CameraBlockWithThumbnail(std::size_t makerNoteBytes, std::size_t thumbnailBytes);
+
+	// Where the maker note's bytes are in a block (npos when they are not), and whether the
+	// offsets it holds still point at its own bytes.
+	std::size_t MakerNoteOffset(const std::vector<std::uint8_t>& block);
+	bool MakerNoteOffsetsHold(const std::vector<std::uint8_t>& block);
 
 	// A deterministic image covering the whole sample range, 0 and full scale included.
 	Wendale::ImageIO::HostImage PatternImage(int width, int height, int channels, int bitDepth);

@@ -16,7 +16,7 @@ namespace
 }
 
 XEXIFReader::XEXIFReader(boost::shared_ptr<XDataReader> const& reader, std::set<XIFDName> const& wanted)
-	: _wanted(wanted), _reader(reader), _byteOrder(1), _offsetOfIFD0(0), _hasEXIF(false)
+	: _wanted(wanted), _reader(reader), _byteOrder(1), _offsetOfIFD0(0), _hasEXIF(false), _extent(0), _valueBytes(0)
 {
 	if (!_reader)
 		return;
@@ -78,6 +78,7 @@ std::vector<unsigned char> XEXIFReader::ReadBytes(std::uint64_t offset, std::uin
 		_reader->GetData(static_cast<unsigned long>(offset), static_cast<unsigned long>(length));
 	if (buffer.GetSize() != length)
 		ThrowDamaged("it ends early.");
+	_extent = std::max(_extent, offset + length);
 	XBufferLock<unsigned char> const lock(buffer);
 	return std::vector<unsigned char>(lock.GetData(), lock.GetData() + length);
 }
@@ -143,6 +144,11 @@ void XEXIFReader::ReadEntries(IFD const& directory, XIFDName name)
 						table.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
 		else
 			data = ReadBytes(ReadUnsigned(table, at + 8, 4), length);
+		// The values of a block lie side by side within it: together they cannot outgrow the
+		// part of it read so far, unless entries share one value to multiply it in memory.
+		_valueBytes += length;
+		if (_valueBytes > _extent)
+			ThrowDamaged("its entries share their values.");
 		if (!IsLittleEndian())
 			for (std::size_t unitStart = 0; unitStart + unit <= data.size(); unitStart += unit)
 				std::reverse(data.begin() + static_cast<std::ptrdiff_t>(unitStart),

@@ -17,7 +17,9 @@
 // The block comes from outside: every read is checked against the block
 // before it is made (offset + count × unit size in 64-bit arithmetic), counts
 // are unsigned, and the directory chain is walked with a record of the
-// directories seen, so a chain that returns to one ends the walk. A block
+// directories seen, so a chain that returns to one ends the walk. The values
+// read together never take more bytes than the block: entries that share one
+// value make the block unreadable, not a copy of the value per entry. A block
 // that cannot be read this way makes the constructor raise an XException that
 // is not a bug, never anything else. Entries of a type TIFF does not define
 // are passed over, as TIFF readers do.
@@ -62,4 +64,7 @@ private:
 	int _byteOrder; // 1 little-endian, 0 big-endian
 	std::uint32_t _offsetOfIFD0;
 	bool _hasEXIF;
+	// The end of the furthest bytes read, and the bytes of all values read.
+	mutable std::uint64_t _extent;
+	std::uint64_t _valueBytes;
 };

@@ -1,7 +1,9 @@
 // The EXIF block reader: byte orders, entry decoding, and damaged blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "EXIFBlockBuilder.h"
 #include "XBytesDataReader.h"
@@ -165,6 +167,23 @@ TEST(EXIFReader, DamagedBlocksFailCleanlyOrKeepWhatCanBeRead)
 		EXPECT_THROW(Read(std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size))),
 					 XException)
 			<< "cut at " << size;
+}
+
+// Entries naming one shared value would hold a copy of it each: a block of a megabyte
+// could become gigabytes. Values together never take more than the block.
+TEST(EXIFReader, EntriesSharingOneValueMakeTheBlockUnreadable)
+{
+	std::string const text(1000, 't');
+	EXIFBlockBuilder builder(false);
+	for (std::uint16_t tag : {271, 50001, 50002, 50003, 50004})
+		builder.AddText(kIFD0, tag, text);
+	std::vector<std::uint8_t> block = builder.Build();
+	EXPECT_NO_THROW(Read(block));
+	for (std::size_t i = 1; i < 5; ++i)
+		std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(EXIFBlockBuilder::IFD0Entry(0) + 8), 4,
+					block.begin() + static_cast<std::ptrdiff_t>(EXIFBlockBuilder::IFD0Entry(i) + 8));
+	block.resize(block.size() - 4 * 1001); // the values no entry names any more
+	EXPECT_THROW(Read(block), XException);
 }
 
 TEST(EXIFReader, TextsAndValuesEndWithTheirData)

@@ -127,7 +127,7 @@ namespace
 							 ::testing::Values(ByteOrder::LittleEndian, ByteOrder::BigEndian),
 							 [](const auto& info) { return std::string(OrderName(info.param)); });
 
-	TEST(ExifBlockFromTiff, HoldsOnlyMakeModelOrientationAndTheExifDirectory)
+	TEST(ExifBlockFromTiff, HoldsThePictureDescriptionAndTheExifDirectory)
 	{
 		TemporaryFolder folder;
 		HostImage image = PatternImage(16, 8, 1, 16);
@@ -140,13 +140,15 @@ namespace
 		WriteImageFile(image, folder.Path("photo.tif"));
 
 		const ParsedExif parsed = ParseExifBlock(ReadImageFile(folder.Path("photo.tif")).Exif());
-		ASSERT_EQ(parsed.ifd0.entries.size(), 3u);
+		ASSERT_EQ(parsed.ifd0.entries.size(), 4u);
 		EXPECT_EQ(parsed.ifd0.entries[0].tag, TiffTag::kMake);
 		EXPECT_EQ(parsed.ifd0.entries[1].tag, TiffTag::kModel);
 		EXPECT_EQ(parsed.ifd0.entries[2].tag, TiffTag::kOrientation); // carried through the TIFF's own tag
 		EXPECT_EQ(ReadU16(parsed.ifd0.entries[2].value.data(), parsed.order), 6);
-		ASSERT_EQ(parsed.ifd0.subDirectories.size(), 1u);
+		EXPECT_EQ(parsed.ifd0.entries[3].tag, TiffTag::kSoftware);
+		ASSERT_EQ(parsed.ifd0.subDirectories.size(), 2u);
 		EXPECT_NE(parsed.ifd0.subDirectories.at(TiffTag::kExifIfd).Find(33437), nullptr); // FNumber
+		EXPECT_NE(parsed.ifd0.subDirectories.at(TiffTag::kGpsIfd).Find(1), nullptr); // GPSLatitudeRef
 	}
 
 	TEST(ExifBlockFromTiff, IsEmptyForATiffWithoutCameraData)
@@ -156,29 +158,34 @@ namespace
 		EXPECT_TRUE(ReadImageFile(folder.Path("plain.tif")).Exif().empty());
 	}
 
-	// Damaged blocks are dropped whole, never passed on half read.
-	TEST(MalformedExif, IsDropped)
+	// A damaged block keeps what can be read of it, laid out again so that it reads cleanly;
+	// what is left out is one warning line.
+	TEST(MalformedExif, KeepsWhatCanBeReadWithOneWarning)
 	{
 		const std::vector<std::uint8_t> good = CameraExifBlock(ByteOrder::LittleEndian);
-		ASSERT_FALSE(ValidatedExifBlock(good).empty());
+		{
+			WarningLines warnings;
+			EXPECT_EQ(ReadableExifBlock(good, "good.jpg"), good);
+			EXPECT_TRUE(warnings.lines.empty());
+		}
 
-		std::vector<std::vector<std::uint8_t>> bad;
-		bad.push_back({});
-		bad.push_back({'I', 'I', 42, 0});
+		struct Case
+		{
+			const char* name;
+			std::vector<std::uint8_t> block;
+			bool keepsCamera;
+		};
+		std::vector<Case> cases;
+		cases.push_back({"header only", {'I', 'I', 42, 0}, false});
 		std::vector<std::uint8_t> block = good;
 		block[0] = 'X';
-		bad.push_back(block); // no byte-order mark
+		cases.push_back({"no byte-order mark", block, false});
 		block = good;
 		block[4] = 0xF0;
-		bad.push_back(block); // IFD0 beyond the end
-		block = good;
-		block[8] = 0xFF;
-		block[9] = 0xFF;
-		bad.push_back(block); // 65535 entries in a small block
+		cases.push_back({"IFD0 beyond the end", block, false});
 		block = good;
 		block.resize(block.size() - 20);
-		bad.push_back(block); // cut short: an out-of-line value or the Exif directory is lost
-		// IFD0 pointing back at itself as its Exif directory
+		cases.push_back({"cut short", block, true});
 		block = good;
 		for (std::size_t i = 0; i < ReadU16(&block[8], ByteOrder::LittleEndian); ++i)
 		{
@@ -186,50 +193,100 @@ namespace
 			if (ReadU16(field, ByteOrder::LittleEndian) == TiffTag::kExifIfd)
 				WriteU32(field + 8, 8, ByteOrder::LittleEndian);
 		}
-		bad.push_back(block);
-		for (std::size_t i = 0; i < bad.size(); ++i)
-			EXPECT_TRUE(ValidatedExifBlock(bad[i]).empty()) << "case " << i;
+		cases.push_back({"IFD0 as its own Exif directory", block, true});
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			WarningLines warnings;
+			const std::vector<std::uint8_t> kept = ReadableExifBlock(c.block, "photo.jpg");
+			ASSERT_EQ(warnings.lines.size(), 1u);
+			EXPECT_EQ(warnings.lines[0].rfind("photo.jpg: EXIF data damaged (", 0), 0u) << warnings.lines[0];
+			EXPECT_EQ(kept.empty(), !c.keepsCamera);
+			if (c.keepsCamera)
+			{
+				const ParsedExif parsed = ParseExifBlock(kept);
+				ASSERT_NE(parsed.ifd0.Find(TiffTag::kMake), nullptr);
+				EXPECT_EQ(AsciiValue(*parsed.ifd0.Find(TiffTag::kMake)), "Testmaker");
+			}
+		}
 
-		// every truncation and every single-byte corruption of the header and IFD0 is read safely
+		// every truncation and every single-byte corruption of the header and IFD0 is read
+		// safely, and what is kept reads completely
+		const auto check = [](const std::vector<std::uint8_t>& damaged) {
+			WarningLines warnings;
+			const std::vector<std::uint8_t> kept = ReadableExifBlock(damaged, "photo.jpg");
+			if (!kept.empty())
+			{
+				EXPECT_NO_THROW(ParseExifBlock(kept));
+			}
+			EXPECT_LE(warnings.lines.size(), 1u);
+		};
 		for (std::size_t length = 0; length < good.size(); ++length)
-			ValidatedExifBlock(std::vector<std::uint8_t>(good.begin(), good.begin() + length));
+			check(std::vector<std::uint8_t>(good.begin(), good.begin() + length));
 		for (std::size_t at = 0; at < std::min<std::size_t>(good.size(), 120); ++at)
 		{
 			for (int value : {0x00, 0x7F, 0xFF})
 			{
 				block = good;
 				block[at] = static_cast<std::uint8_t>(value);
-				ValidatedExifBlock(block);
+				check(block);
 			}
 		}
 	}
 
-	// Entries may point at one shared value: a block of a megabyte whose forty entries all
-	// name it would be read as forty megabytes (a block of 64 KB as 350 MB).
-	TEST(MalformedExif, EntriesSharingALargeValueAreDropped)
+	// Orientation decides how the picture is shown: it is read first, so that it is kept
+	// when entries after it are damaged or spend the block's budget.
+	TEST(MalformedExif, KeepsOrientationFirst)
 	{
-		constexpr std::uint32_t kValueBytes = 1 << 20, kEntries = 40;
-		constexpr std::uint32_t kValueOffset = 8 + 2 + 12 * kEntries + 4;
-		std::vector<std::uint8_t> block(kValueOffset + kValueBytes, 'x');
-		const ByteOrder order = ByteOrder::LittleEndian;
-		block[0] = block[1] = 'I';
-		WriteU16(&block[2], 42, order);
-		WriteU32(&block[4], 8, order);
-		WriteU16(&block[8], kEntries, order);
-		for (std::uint32_t i = 0; i < kEntries; ++i)
+		Exiv2::ExifData exif = DecodeExif(CameraExifBlock(ByteOrder::BigEndian));
+		exif["Exif.Image.Orientation"] = std::uint16_t{8};
+		exif["Exif.Image.ImageDescription"] = std::string(300, 'd');
+		Exiv2::Blob encoded;
+		Exiv2::ExifParser::encode(encoded, Exiv2::bigEndian, exif);
+		std::vector<std::uint8_t> block(encoded.begin(), encoded.end());
+		// every out-of-line value of IFD0 pointed past the end
+		const std::uint32_t ifd0 = ReadU32(&block[4], ByteOrder::BigEndian);
+		for (std::size_t i = 0; i < ReadU16(&block[ifd0], ByteOrder::BigEndian); ++i)
 		{
-			std::uint8_t* field = &block[10 + 12 * i];
-			WriteU16(field, static_cast<std::uint16_t>(50000 + i), order);
-			WriteU16(field + 2, TiffType::kUndefined, order);
-			WriteU32(field + 4, kValueBytes, order);
-			WriteU32(field + 8, kValueOffset, order);
+			std::uint8_t* field = &block[ifd0 + 2 + 12 * i];
+			const std::uint16_t tag = ReadU16(field, ByteOrder::BigEndian);
+			if (tag != TiffTag::kOrientation && !(tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd))
+				WriteU32(field + 8, 0xFFFFFF00u, ByteOrder::BigEndian);
 		}
-		WriteU32(&block[10 + 12 * kEntries], 0, order);
-		EXPECT_THROW(ParseExifBlock(block), TiffStructureError);
-		EXPECT_TRUE(ValidatedExifBlock(block).empty());
+		WarningLines warnings;
+		const ParsedExif kept = ParseExifBlock(ReadableExifBlock(block, "turned.jpg"));
+		ASSERT_NE(kept.ifd0.Find(TiffTag::kOrientation), nullptr);
+		EXPECT_EQ(ReadU16(kept.ifd0.Find(TiffTag::kOrientation)->value.data(), kept.order), 8);
+		EXPECT_EQ(kept.ifd0.Find(TiffTag::kImageDescription), nullptr);
+		EXPECT_EQ(warnings.lines.size(), 1u);
+	}
 
-		WriteU16(&block[8], 4, order); // four of them are plausible
-		EXPECT_EQ(ParseExifBlock(block).ifd0.entries.size(), 4u);
+	// Entries may point at one shared value: a block of a megabyte whose forty entries all
+	// name it would be read as forty megabytes (a block of 64 KB as 350 MB). The values read
+	// from a block never take more bytes than the block.
+	TEST(MalformedExif, EntriesSharingAValueCannotOutgrowTheBlock)
+	{
+		std::vector<std::uint8_t> block = SharedValueExifBlock(1 << 20, 40);
+		EXPECT_THROW(ParseExifBlock(block), TiffStructureError);
+		WarningLines warnings;
+		const std::vector<std::uint8_t> kept = ReadableExifBlock(block, "shared.png");
+		EXPECT_LE(kept.size(), block.size());
+		EXPECT_EQ(warnings.lines.size(), 1u);
+
+		// Orientation as the last entry is kept though the entries before it spend the budget
+		std::uint8_t* last = &block[10 + 12 * 39];
+		WriteU16(last, TiffTag::kOrientation, ByteOrder::LittleEndian);
+		WriteU16(last + 2, TiffType::kShort, ByteOrder::LittleEndian);
+		WriteU32(last + 4, 1, ByteOrder::LittleEndian);
+		WriteU32(last + 8, 6, ByteOrder::LittleEndian);
+		const ParsedExif withOrientation = ParseExifBlock(ReadableExifBlock(block, "shared.png"));
+		ASSERT_NE(withOrientation.ifd0.Find(TiffTag::kOrientation), nullptr);
+		EXPECT_EQ(ReadU16(withOrientation.ifd0.Find(TiffTag::kOrientation)->value.data(), withOrientation.order), 6);
+
+		WriteU16(&block[8], 1, ByteOrder::LittleEndian); // one of them is the block's own value
+		EXPECT_EQ(ParseExifBlock(block).ifd0.entries.size(), 1u);
+		WriteU16(&block[8], 2, ByteOrder::LittleEndian); // two are more than the block holds
+		EXPECT_THROW(ParseExifBlock(block), TiffStructureError);
 	}
 
 	TEST(MalformedExif, InAFileLeavesTheImageReadableAndIsNotWritten)
@@ -242,7 +299,11 @@ namespace
 		for (const char* name : {"bad.jpg", "bad.png", "bad.tif"})
 		{
 			SCOPED_TRACE(name);
+			WarningLines warnings;
 			WriteImageFile(image, folder.Path(name));
+			ASSERT_EQ(warnings.lines.size(), 1u);
+			EXPECT_EQ(warnings.lines[0],
+					  folder.Path(name) + ": EXIF data damaged (read past the end of the data); left out");
 			const HostImage read = ReadImageFile(folder.Path(name));
 			EXPECT_TRUE(read.Exif().empty());
 			EXPECT_EQ(read.Width(), 8);

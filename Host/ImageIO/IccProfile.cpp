@@ -1,0 +1,34 @@
+#include "IccProfile.h"
+
+#include "ImageFileWarnings.h"
+
+namespace Wendale::ImageIO
+{
+
+	std::vector<std::uint8_t> ReadableIccProfile(std::vector<std::uint8_t> profile, const std::string& path)
+	{
+		constexpr std::size_t kHeaderBytes = 128;
+		if (profile.empty())
+			return profile;
+		if (profile.size() < kHeaderBytes)
+		{
+			WarnIccProfileLeftOut(path, "shorter than its header");
+			return {};
+		}
+		const std::uint32_t declared = (std::uint32_t{profile[0]} << 24) | (std::uint32_t{profile[1]} << 16) |
+									   (std::uint32_t{profile[2]} << 8) | std::uint32_t{profile[3]};
+		if (declared > profile.size())
+		{
+			WarnIccProfileLeftOut(path, "truncated: " + std::to_string(profile.size()) + " of " +
+											std::to_string(declared) + " bytes");
+			return {};
+		}
+		return profile;
+	}
+
+	void WarnIccProfileLeftOut(const std::string& path, const std::string& reason)
+	{
+		WarnAboutImageFile(path, "ICC profile damaged (" + reason + "); left out");
+	}
+
+} // namespace Wendale::ImageIO

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Wendale::ImageIO
+{
+
+	// The ICC profile an image read from `path` carries: the profile when it is whole (at least
+	// its 128-byte header, and as long as the header says); empty, with a warning line naming
+	// `path`, when it is damaged, for a colour manager must not read past its end.
+	std::vector<std::uint8_t> ReadableIccProfile(std::vector<std::uint8_t> profile, const std::string& path);
+
+	// Says that the file's profile could not be put together and was left out.
+	void WarnIccProfileLeftOut(const std::string& path, const std::string& reason);
+
+} // namespace Wendale::ImageIO

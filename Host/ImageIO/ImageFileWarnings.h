@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Wendale::ImageIO
+{
+
+	// Readers and writers that leave metadata out (damaged, or not representable in the
+	// output format) say so here instead of failing: one line naming the file and what was
+	// left out. The lines go to the receiver installed on the calling thread, innermost
+	// first; without one they are dropped.
+	using ImageFileWarningReceiver = std::function<void(const std::string& line)>;
+
+	class ScopedImageFileWarnings
+	{
+	public:
+		explicit ScopedImageFileWarnings(ImageFileWarningReceiver receiver);
+		// Passes the lines on to the receiver outside, naming `shownPath` where the code
+		// inside names `actualPath` (a temporary file standing for the output).
+		ScopedImageFileWarnings(std::string actualPath, std::string shownPath);
+		~ScopedImageFileWarnings();
+		ScopedImageFileWarnings(const ScopedImageFileWarnings&) = delete;
+		ScopedImageFileWarnings& operator=(const ScopedImageFileWarnings&) = delete;
+
+	private:
+		ImageFileWarningReceiver receiver_;
+		ScopedImageFileWarnings* outer_;
+		friend void WarnAboutImageFile(const std::string& path, const std::string& problem);
+	};
+
+	// "path: problem" to the receiver in scope.
+	void WarnAboutImageFile(const std::string& path, const std::string& problem);
+
+} // namespace Wendale::ImageIO

@@ -1,0 +1,303 @@
+// Metadata carried from input to output as a user of the host expects: the picture shown the
+// same way up, described the same, with nothing that describes the unfiltered picture (the
+// thumbnail) and nothing damaged passed on silently.
+#include <string>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include "ExifBlock.h"
+#include "ImageFile.h"
+#include "ImageIOTestSupport.h"
+#include "SampleScaling.h"
+
+using namespace Wendale::ImageIO;
+using namespace Wendale::ImageIOTests;
+
+namespace
+{
+
+	std::uint32_t NextDirectoryOf(const std::vector<std::uint8_t>& block)
+	{
+		TiffReadReport report;
+		ParseExifBlock(block, &report);
+		return report.nextDirectory;
+	}
+
+	std::string TextOf(const TiffDirectory& directory, std::uint16_t tag)
+	{
+		const TiffEntry* entry = directory.Find(tag);
+		return entry == nullptr ? "(none)" : AsciiValue(*entry);
+	}
+
+	std::uint16_t OrientationOf(const ParsedExif& exif)
+	{
+		const TiffEntry* entry = exif.ifd0.Find(TiffTag::kOrientation);
+		return entry == nullptr ? 0 : ReadU16(entry->value.data(), exif.order);
+	}
+
+	TEST(ExifThumbnail, IsLeftOutOfEveryOutputWhileMakerNotesKeepTheirOffsets)
+	{
+		const std::vector<std::uint8_t> block = CameraBlockWithThumbnail(200, 5000);
+		ASSERT_NE(NextDirectoryOf(block), 0u);
+		ASSERT_TRUE(MakerNoteOffsetsHold(block));
+		HostImage image = PatternImage(16, 8, 3, 8);
+		image.SetExif(block);
+		TemporaryFolder folder;
+		for (const char* name : {"out.jpg", "out.png"})
+		{
+			SCOPED_TRACE(name);
+			WarningLines warnings;
+			WriteImageFile(image, folder.Path(name));
+			EXPECT_TRUE(warnings.lines.empty());
+			const std::vector<std::uint8_t> written = ReadImageFile(folder.Path(name)).Exif();
+			EXPECT_EQ(NextDirectoryOf(written), 0u);
+			EXPECT_LT(written.size(), block.size() - 5000);
+			EXPECT_EQ(MakerNoteOffset(written), MakerNoteOffset(block));
+			EXPECT_TRUE(MakerNoteOffsetsHold(written));
+		}
+		// exiv2 finds the camera and no thumbnail
+		const Exiv2::ExifData inJpeg = ExifOfFile(folder.Path("out.jpg"));
+		EXPECT_NE(inJpeg.findKey(Exiv2::ExifKey("Exif.Photo.FNumber")), inJpeg.end());
+		EXPECT_EQ(inJpeg.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")), inJpeg.end());
+	}
+
+	// A TIFF file's Exif directory goes to the end of the file: a maker note's offsets into
+	// its block cannot hold there, so it is left out, with a warning, and nothing else is.
+	TEST(ExifInTiffOutput, LeavesOutTheMakerNoteWithAWarningAndKeepsEveryOtherTag)
+	{
+		HostImage image = PatternImage(16, 8, 3, 8);
+		image.SetExif(CameraBlockWithThumbnail(200, 5000));
+		TemporaryFolder folder;
+		WarningLines warnings;
+		WriteImageFile(image, folder.Path("out.tif"));
+		ASSERT_EQ(warnings.lines.size(), 1u);
+		EXPECT_EQ(warnings.lines[0],
+				  folder.Path("out.tif") + ": maker note left out: its offsets would not hold in a TIFF file");
+
+		const Exiv2::ExifData exif = ExifOfFile(folder.Path("out.tif"));
+		for (const char* key : {"Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Orientation", "Exif.Image.DateTime",
+								"Exif.Image.Artist", "Exif.Image.Copyright", "Exif.Image.XResolution",
+								"Exif.Image.ResolutionUnit", "Exif.Photo.FNumber", "Exif.GPSInfo.GPSLatitudeRef"})
+			EXPECT_NE(exif.findKey(Exiv2::ExifKey(key)), exif.end()) << key;
+		EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")), exif.end());
+		EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")), exif.end());
+	}
+
+	// One JPEG segment holds 64 KB: a larger block sheds its thumbnail first (nothing else
+	// moves), then its maker note, and keeps Orientation and the camera.
+	TEST(ExifInJpegOutput, TooLargeForOneSegmentShedsTheThumbnailThenTheMakerNote)
+	{
+		struct Case
+		{
+			std::size_t makerNote;
+			std::size_t thumbnail;
+			bool keepsMakerNote;
+		};
+		for (const Case& c : {Case{200, 70000, true}, Case{70000, 2000, false}})
+		{
+			SCOPED_TRACE(c.makerNote);
+			HostImage image = PatternImage(16, 8, 3, 8);
+			image.SetExif(CameraBlockWithThumbnail(c.makerNote, c.thumbnail));
+			ASSERT_GT(image.Exif().size(), 65535u);
+			TemporaryFolder folder;
+			WarningLines warnings;
+			WriteImageFile(image, folder.Path("out.jpg"));
+			const ParsedExif written = ParseExifBlock(ReadImageFile(folder.Path("out.jpg")).Exif());
+			EXPECT_EQ(OrientationOf(written), 6);
+			EXPECT_EQ(TextOf(written.ifd0, TiffTag::kMake), "Testmaker");
+			ASSERT_EQ(written.ifd0.subDirectories.count(TiffTag::kExifIfd), 1u);
+			const TiffDirectory& photo = written.ifd0.subDirectories.at(TiffTag::kExifIfd);
+			EXPECT_NE(photo.Find(33437), nullptr); // FNumber
+			EXPECT_EQ(photo.Find(TiffTag::kMakerNote) != nullptr, c.keepsMakerNote);
+			if (c.keepsMakerNote)
+			{
+				EXPECT_TRUE(warnings.lines.empty());
+			}
+			else
+			{
+				ASSERT_EQ(warnings.lines.size(), 1u);
+				EXPECT_EQ(warnings.lines[0],
+						  folder.Path("out.jpg") + ": EXIF data too large for this file type: left out the maker note");
+			}
+		}
+	}
+
+	// A TIFF's picture description lives in its own IFD0; it reaches every output, the
+	// orientation too when the file names no camera.
+	TEST(TiffInput, KeepsItsOrientationAndDescriptionInEveryOutputFormat)
+	{
+		TemporaryFolder folder;
+		const HostImage picture = PatternImage(12, 8, 3, 8);
+		TIFF* tiff = TIFFOpen(folder.Path("plain.tif").c_str(), "w");
+		ASSERT_NE(tiff, nullptr);
+		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 12);
+		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 8);
+		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+		TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_LEFTBOT);
+		TIFFSetField(tiff, TIFFTAG_ARTIST, "A. Photographer");
+		TIFFSetField(tiff, TIFFTAG_COPYRIGHT, "(c) A. Photographer");
+		TIFFSetField(tiff, TIFFTAG_DATETIME, "2024:05:06 07:08:09");
+		TIFFSetField(tiff, TIFFTAG_SOFTWARE, "a raw converter");
+		TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 240.0f);
+		TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 240.0f);
+		TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+		for (int y = 0; y < 8; ++y)
+			TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(picture.Row(y)), static_cast<std::uint32_t>(y), 0);
+		TIFFClose(tiff);
+
+		// and a TIFF with a GPS directory, as our writer makes one from a camera's block
+		HostImage located = picture;
+		located.SetExif(CameraBlockWithThumbnail(0, 16));
+		WriteImageFile(located, folder.Path("located.tif"));
+
+		const HostImage plain = ReadImageFile(folder.Path("plain.tif"));
+		const HostImage gps = ReadImageFile(folder.Path("located.tif"));
+		for (const char* name : {"out.jpg", "out.png", "out.tif"})
+		{
+			SCOPED_TRACE(name);
+			WriteImageFile(plain, folder.Path(name));
+			const ParsedExif exif = ParseExifBlock(ReadImageFile(folder.Path(name)).Exif());
+			EXPECT_EQ(OrientationOf(exif), ORIENTATION_LEFTBOT);
+			EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kArtist), "A. Photographer");
+			EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kCopyright), "(c) A. Photographer");
+			EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kDateTime), "2024:05:06 07:08:09");
+			EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kSoftware), "a raw converter");
+			ASSERT_NE(exif.ifd0.Find(TiffTag::kXResolution), nullptr);
+			EXPECT_EQ(ReadU32(exif.ifd0.Find(TiffTag::kXResolution)->value.data(), exif.order), 240u);
+			ASSERT_NE(exif.ifd0.Find(TiffTag::kResolutionUnit), nullptr);
+
+			WriteImageFile(gps, folder.Path(name));
+			const ParsedExif withGps = ParseExifBlock(ReadImageFile(folder.Path(name)).Exif());
+			ASSERT_EQ(withGps.ifd0.subDirectories.count(TiffTag::kGpsIfd), 1u);
+			EXPECT_EQ(TextOf(withGps.ifd0.subDirectories.at(TiffTag::kGpsIfd), 1), "N");
+		}
+	}
+
+	// Associated alpha: the file holds colour already multiplied by opacity. The host holds
+	// straight alpha, and writes it labelled as such.
+	TEST(TiffAssociatedAlpha, IsReadAsStraightAlphaAndWrittenStraight)
+	{
+		TemporaryFolder folder;
+		for (int depth : {8, 16})
+		{
+			SCOPED_TRACE(depth);
+			const std::uint32_t full = depth == 16 ? 65535 : 255;
+			// premultiplied: half-transparent (20,0,10), opaque white, transparent, a tenth
+			const std::uint32_t scale = depth == 16 ? 257 : 1;
+			const std::uint32_t file[4][4] = {{10 * scale, 0, 5 * scale, (full + 1) / 2},
+											  {full, full, full, full},
+											  {0, 0, 0, 0},
+											  {26 * scale, 13 * scale, 0, 26 * scale}};
+			std::vector<std::uint8_t> bytes(16 * (depth / 8));
+			for (int i = 0; i < 16; ++i)
+			{
+				if (depth == 16)
+					reinterpret_cast<std::uint16_t*>(bytes.data())[i] = static_cast<std::uint16_t>(file[i / 4][i % 4]);
+				else
+					bytes[i] = static_cast<std::uint8_t>(file[i / 4][i % 4]);
+			}
+			TIFF* tiff = TIFFOpen(folder.Path("associated.tif").c_str(), "w");
+			ASSERT_NE(tiff, nullptr);
+			TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
+			TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
+			TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+			TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, depth);
+			TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+			const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+			TIFFWriteScanline(tiff, bytes.data(), 0, 0);
+			TIFFClose(tiff);
+
+			const HostImage read = ReadImageFile(folder.Path("associated.tif"));
+			const auto sample = [&](int pixel, int c) -> double {
+				const std::size_t i = static_cast<std::size_t>(pixel) * 4 + c;
+				return depth == 16 ? read.Samples16()[i] / 32768.0 * 255.0 : read.Samples8()[i];
+			};
+			const double expected[4][3] = {{20, 0, 10}, {255, 255, 255}, {0, 0, 0}, {255, 127.5, 0}};
+			for (int p = 0; p < 4; ++p)
+				for (int c = 0; c < 3; ++c)
+					EXPECT_NEAR(sample(p, c), expected[p][c], depth == 16 ? 0.05 : 0.5) << p << "," << c;
+
+			WriteImageFile(read, folder.Path("straight.tif"));
+			TIFF* written = TIFFOpen(folder.Path("straight.tif").c_str(), "r");
+			ASSERT_NE(written, nullptr);
+			std::uint16_t count = 0;
+			const std::uint16_t* kinds = nullptr;
+			ASSERT_EQ(TIFFGetField(written, TIFFTAG_EXTRASAMPLES, &count, &kinds), 1);
+			ASSERT_EQ(count, 1);
+			EXPECT_EQ(kinds[0], EXTRASAMPLE_UNASSALPHA);
+			TIFFClose(written);
+			EXPECT_TRUE(SamePixels(ReadImageFile(folder.Path("straight.tif")), read));
+		}
+	}
+
+	// A damaged colour profile must not reach a colour manager: it is left out, with one
+	// warning naming the file.
+	TEST(DamagedIccProfile, IsLeftOutWithOneWarningInEveryFormat)
+	{
+		TemporaryFolder folder;
+		std::vector<std::uint8_t> cut = MinimalIccProfile("RGB ");
+		cut.resize(300);
+		for (const char* name : {"cut.jpg", "cut.tif"})
+		{
+			SCOPED_TRACE(name);
+			HostImage image = PatternImage(8, 8, 3, 8);
+			image.SetIccProfile(cut);
+			WriteImageFile(image, folder.Path(name));
+			WarningLines warnings;
+			EXPECT_TRUE(ReadImageFile(folder.Path(name)).IccProfile().empty());
+			ASSERT_EQ(warnings.lines.size(), 1u);
+			EXPECT_EQ(warnings.lines[0],
+					  folder.Path(name) + ": ICC profile damaged (truncated: 300 of 420 bytes); left out");
+		}
+
+		// PNG: a profile chunk that fails its checksum
+		HostImage image = PatternImage(8, 8, 3, 8);
+		image.SetIccProfile(MinimalIccProfile("RGB "));
+		WriteImageFile(image, folder.Path("bad.png"));
+		std::vector<std::uint8_t> bytes = ReadBytes(folder.Path("bad.png"));
+		const std::string text(bytes.begin(), bytes.end());
+		const std::size_t chunk = text.find("iCCP");
+		ASSERT_NE(chunk, std::string::npos);
+		bytes[chunk + 4] ^= 0x20; // the profile's name
+		WriteBytes(folder.Path("bad.png"), bytes);
+		WarningLines warnings;
+		const HostImage read = ReadImageFile(folder.Path("bad.png"));
+		EXPECT_TRUE(read.IccProfile().empty());
+		EXPECT_TRUE(SamePixels(read, image));
+		ASSERT_EQ(warnings.lines.size(), 1u);
+		EXPECT_EQ(warnings.lines[0].rfind(folder.Path("bad.png") + ": ICC profile damaged (iCCP: ", 0), 0u)
+			<< warnings.lines[0];
+	}
+
+} // namespace
+
+namespace
+{
+
+	// A file refused for its picture gives its one error line, no warning about its metadata
+	// before it.
+	TEST(DamagedExif, InAFileRefusedForItsPictureGivesNoWarning)
+	{
+		TemporaryFolder folder;
+		std::vector<std::uint8_t> block = CameraExifBlock(ByteOrder::LittleEndian);
+		block.resize(block.size() - 20);
+		WriteImageFile(PatternImage(64, 64, 3, 8), folder.Path("cut.jpg"));
+		AddExifToFile(folder.Path("cut.jpg"), block);
+		{
+			WarningLines warnings;
+			EXPECT_FALSE(ReadImageFile(folder.Path("cut.jpg")).Exif().empty());
+			EXPECT_EQ(warnings.lines.size(), 1u);
+		}
+		std::vector<std::uint8_t> bytes = ReadBytes(folder.Path("cut.jpg"));
+		bytes.resize(bytes.size() - 400);
+		WriteBytes(folder.Path("cut.jpg"), bytes);
+		WarningLines warnings;
+		EXPECT_THROW(ReadImageFile(folder.Path("cut.jpg")), ImageFileError);
+		EXPECT_TRUE(warnings.lines.empty());
+	}
+
+} // namespace

@@ -1,0 +1,191 @@
+// The program on files whose metadata is damaged or built to attack it: the picture still
+// runs, what is left out is one warning line (none under --quiet), and the memory the run
+// takes follows the file's size, not what its EXIF block claims.
+#include "ExifBlock.h"
+#include "ImageFile.h"
+#include "ImageIOTestSupport.h"
+#include "ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace Wendale::HostProgramTests
+{
+	namespace
+	{
+
+		using Wendale::ImageIO::ByteOrder;
+		using Wendale::ImageIOTests::ReadBytes;
+		using Wendale::ImageIOTests::TemporaryFolder;
+		using Wendale::ImageIOTests::WriteBytes;
+
+		// A PNG holding `block` in an eXIf chunk just after its header, whatever the block is.
+		void WritePngWithExifChunk(std::string const& path, std::vector<uint8_t> const& block)
+		{
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), path);
+			std::vector<uint8_t> bytes = ReadBytes(path);
+			std::vector<uint8_t> chunk(4);
+			Wendale::ImageIO::WriteU32(chunk.data(), static_cast<uint32_t>(block.size()), ByteOrder::BigEndian);
+			chunk.insert(chunk.end(), {'e', 'X', 'I', 'f'});
+			chunk.insert(chunk.end(), block.begin(), block.end());
+			uLong const crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+			chunk.resize(chunk.size() + 4);
+			Wendale::ImageIO::WriteU32(&chunk[chunk.size() - 4], static_cast<uint32_t>(crc), ByteOrder::BigEndian);
+			std::size_t const afterHeader = 8 + 8 + 13 + 4;
+			bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(afterHeader), chunk.begin(), chunk.end());
+			WriteBytes(path, bytes);
+		}
+
+		// A TIFF whose Exif directory has `entries` entries of distinct tags all naming one
+		// value of `valueBytes` bytes at the end of the file.
+		void WriteTiffWithSharedExifValue(std::string const& path, uint32_t valueBytes, uint32_t entries)
+		{
+			Wendale::ImageIO::HostImage image = Wendale::ImageIOTests::PatternImage(16, 16, 3, 8);
+			image.SetExif(Wendale::ImageIOTests::CameraExifBlock(ByteOrder::LittleEndian));
+			Wendale::ImageIO::WriteImageFile(image, path);
+			std::vector<uint8_t> bytes = ReadBytes(path);
+			ByteOrder const order = ByteOrder::LittleEndian;
+			if (bytes.size() % 2 != 0)
+				bytes.push_back(0);
+			uint32_t const directory = static_cast<uint32_t>(bytes.size());
+			uint32_t const value = directory + 2 + 12 * entries + 4;
+			bytes.resize(value + valueBytes, 'x');
+			Wendale::ImageIO::WriteU16(&bytes[directory], static_cast<uint16_t>(entries), order);
+			for (uint32_t i = 0; i < entries; ++i)
+			{
+				uint8_t* field = &bytes[directory + 2 + 12 * i];
+				Wendale::ImageIO::WriteU16(field, static_cast<uint16_t>(40000 + i), order);
+				Wendale::ImageIO::WriteU16(field + 2, Wendale::ImageIO::TiffType::kUndefined, order);
+				Wendale::ImageIO::WriteU32(field + 4, valueBytes, order);
+				Wendale::ImageIO::WriteU32(field + 8, value, order);
+			}
+			Wendale::ImageIO::WriteU32(&bytes[directory + 2 + 12 * entries], 0, order);
+			uint32_t const ifd0 = Wendale::ImageIO::ReadU32(&bytes[4], order);
+			for (uint16_t i = 0; i < Wendale::ImageIO::ReadU16(&bytes[ifd0], order); ++i)
+			{
+				uint8_t* field = &bytes[ifd0 + 2 + 12 * i];
+				if (Wendale::ImageIO::ReadU16(field, order) == Wendale::ImageIO::TiffTag::kExifIfd)
+					Wendale::ImageIO::WriteU32(field + 8, directory, order);
+			}
+			WriteBytes(path, bytes);
+		}
+
+		struct ChildRun
+		{
+			int status = -1;
+			long peakKilobytes = 0;
+			std::string error;
+		};
+
+		// filterhost as a process, its standard error kept in a file, its peak resident memory
+		// taken from the kernel's account of the child.
+		ChildRun RunChild(std::vector<std::string> arguments, std::string const& errorPath)
+		{
+			posix_spawn_file_actions_t actions;
+			posix_spawn_file_actions_init(&actions);
+			posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+			posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+											 0600);
+			arguments.insert(arguments.begin(), FILTERHOST_PATH);
+			std::vector<char*> argv;
+			for (std::string& argument : arguments)
+				argv.push_back(argument.data());
+			argv.push_back(nullptr);
+			std::vector<std::string> environment{std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR,
+												 "XDG_DATA_HOME=/nonexistent-wendale-test-data", "PATH=/usr/bin:/bin"};
+			std::vector<char*> envp;
+			for (std::string& variable : environment)
+				envp.push_back(variable.data());
+			envp.push_back(nullptr);
+			pid_t pid = -1;
+			int const failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+			posix_spawn_file_actions_destroy(&actions);
+			if (failed != 0)
+				throw std::runtime_error(std::string("cannot start filterhost: ") + std::strerror(failed));
+			ChildRun run;
+			int status = 0;
+			rusage usage{};
+			::wait4(pid, &status, 0, &usage);
+			run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+			run.peakKilobytes = usage.ru_maxrss;
+			std::ifstream in(errorPath);
+			std::ostringstream text;
+			text << in.rdbuf();
+			run.error = text.str();
+			return run;
+		}
+
+		TEST(MetadataRun, DamagedMetadataIsOneWarningLineAndNoneUnderQuiet)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> block = Wendale::ImageIOTests::CameraExifBlock(ByteOrder::BigEndian);
+			block[7] = 0xF0; // IFD0 beyond the end
+			WritePngWithExifChunk(folder.Path("in.png"), block);
+
+			ProgramResult const warned =
+				RunFilterHost({"run", "test invert", folder.Path("in.png"), folder.Path("out.png"), "tiN1=0"});
+			EXPECT_EQ(0, warned.status) << warned.err;
+			EXPECT_EQ("filterhost: warning: " + folder.Path("in.png") +
+						  ": EXIF data damaged (read past the end of the data); left out\n",
+					  warned.err);
+
+			ProgramResult const quiet = RunFilterHost(
+				{"run", "--quiet", "test invert", folder.Path("in.png"), folder.Path("quiet.png"), "tiN1=0"});
+			EXPECT_EQ(0, quiet.status) << quiet.err;
+			EXPECT_EQ("", quiet.err);
+			EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(Wendale::ImageIO::ReadImageFile(folder.Path("out.png")),
+														  Wendale::ImageIO::ReadImageFile(folder.Path("quiet.png"))));
+		}
+
+		// Entries of an EXIF block sharing one large value once multiplied a file of a megabyte
+		// into gigabytes. Each file here runs, with one warning, in far less than 200 MB.
+		TEST(MetadataRun, ExifBuiltToAmplifyStaysFarBelowTwoHundredMegabytes)
+		{
+			TemporaryFolder folder;
+			WritePngWithExifChunk(folder.Path("amplify.png"),
+								  Wendale::ImageIOTests::SharedValueExifBlock(300 * 1024, 60000));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8),
+											 folder.Path("amplify.jpg"));
+			Wendale::ImageIOTests::AddExifToFile(folder.Path("amplify.jpg"),
+												 Wendale::ImageIOTests::SharedValueExifBlock(30000, 2900));
+			WriteTiffWithSharedExifValue(folder.Path("amplify.tif"), 300 * 1024, 60000);
+
+			for (char const* name : {"amplify.png", "amplify.jpg", "amplify.tif"})
+			{
+				SCOPED_TRACE(name);
+				for (char const* output : {"out.jpg", "out.tif"})
+				{
+					SCOPED_TRACE(output);
+					ChildRun const run =
+						RunChild({"run", "test invert", folder.Path(name), folder.Path(output), "tiN1=0"},
+								 folder.Path("error.txt"));
+					EXPECT_EQ(0, run.status) << run.error;
+					EXPECT_LT(run.peakKilobytes, 200 * 1024);
+					std::cout << name << " to " << output << ": peak resident memory " << run.peakKilobytes / 1024
+							  << " MB\n";
+					// one line for the input; a JPEG output may say what of the rest it could not hold
+					std::vector<std::string> const lines = Lines(run.error);
+					ASSERT_FALSE(lines.empty());
+					EXPECT_EQ(0u, lines[0].find("filterhost: warning: " + folder.Path(name) + ": EXIF data damaged ("))
+						<< run.error;
+					EXPECT_LE(lines.size(), std::string(output) == "out.jpg" ? 2u : 1u) << run.error;
+					for (std::string const& line : lines)
+						EXPECT_EQ(0u, line.find("filterhost: warning: ")) << line;
+				}
+			}
+		}
+
+	} // namespace
+} // namespace Wendale::HostProgramTests
