@@ -127,35 +127,49 @@ public:
 	// filtered.
 	friend XRect KernelFilter(XLiftingKernel const& kernel, bool work)
 	{
-		if (!IsNotEmpty(kernel.mTarget))
-			return kernel.mTarget;
-		XRect read = kernel.mTarget;
-		read.GetLeft()[kernel.mDimension] += Kernel::GetKernelLeft();
-		read.GetRight()[kernel.mDimension] += Kernel::GetKernelRight();
-		if (work)
-		{
-			XASSERT(kernel.mDst.GetBounds().Contains(kernel.mTarget));
-			XASSERT(kernel.mSrc.GetBounds().Contains(read));
-			kernel.Run();
-		}
+		XRect const read = kernel.GetReadBounds();
+		if (work && kernel.CheckBounds())
+			kernel.RunRows(kernel.mTarget);
 		return read;
 	}
 
-private:
-	void Run() const
+	XRect GetReadBounds() const
+	{
+		if (!IsNotEmpty(mTarget))
+			return mTarget;
+		XRect read = mTarget;
+		read.GetLeft()[mDimension] += Kernel::GetKernelLeft();
+		read.GetRight()[mDimension] += Kernel::GetKernelRight();
+		return read;
+	}
+
+	// Whether there are cells to filter; a failed assertion when the views do
+	// not hold the target and the cells it reads.
+	bool CheckBounds() const
+	{
+		if (!IsNotEmpty(mTarget))
+			return false;
+		XASSERT(mDst.GetBounds().Contains(mTarget));
+		XASSERT(mSrc.GetBounds().Contains(GetReadBounds()));
+		return true;
+	}
+
+	// Filters the target cells inside the box, row by row (after CheckBounds).
+	void RunRows(XRect const& box) const
 	{
 		std::ptrdiff_t const tap = mSrc.GetSteps()[mDimension];
 		std::ptrdiff_t const ss = mSrc.GetSteps()[0];
 		std::ptrdiff_t const ds = mDst.GetSteps()[0];
 		XMathVector<N, int> shift = XMathVector<N, int>::Get0Vector();
 		shift[mDimension] = Kernel::GetKernelLeft();
-		XForEachRasterRow(mTarget, [&](XMathVector<N, int> const& cell, int e) {
+		XForEachRasterRow(mTarget.GetIntersection(box), [&](XMathVector<N, int> const& cell, int e) {
 			T const* s = mSrc.GetAddressOfCell(cell + shift);
 			T* d = mDst.GetAddressOfCell(cell);
 			FilterRow(s, ss, tap, d, ds, e);
 		});
 	}
 
+private:
 	static XLiftingSum GetLiftingSum()
 	{
 		return XLiftingSum{Kernel::kTaps, kAdd, Kernel::GetInnerWeight(), Kernel::GetOuterWeight()};
