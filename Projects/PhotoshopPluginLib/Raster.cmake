@@ -15,3 +15,8 @@ target_include_directories(raster PUBLIC
   ${GENERAL}/Utilities/XPlatform
 )
 target_link_libraries(raster PUBLIC foundation)
+# The raster copies and colour conversions run over whole images: their row loops are
+# written for the auto-vectoriser (-O3), which changes no result.
+set_source_files_properties(${GENERAL}/Cartesian/XPlatform/XRasterFunctions.cpp
+  ${GENERAL}/Cartesian/XPlatform/XColourSpaceConversions.cpp PROPERTIES
+  COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O3>")

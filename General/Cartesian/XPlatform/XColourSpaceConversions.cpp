@@ -89,15 +89,20 @@ void ChangeLuminanceComponentOfRGB(XRasterSpace<2, float> const& luminance, XRas
 	});
 }
 
+XRasterSpace<3, float> GetElementView(XRasterSpace<2, XMathVector<3, float>> const& colours)
+{
+	XMathRectInt<2, int> const& b = colours.GetBounds();
+	XMathRectInt<3, int> const bounds(MakeVector(b.GetLeft()[0], b.GetLeft()[1], 0),
+									  MakeVector(b.GetRight()[0], b.GetRight()[1], 3));
+	XMathVector<3, int> const steps = MakeVector(colours.GetSteps()[0] * 3, colours.GetSteps()[1] * 3, 1);
+	return XRasterSpace<3, float>(bounds, steps, reinterpret_cast<float*>(colours.GetAddressOfOrigin()));
+}
+
 template <class T>
 void CopyCFloatVectorToRGB(XRasterSpace<2, XMathVector<3, float>> const& colours, XRasterSpace<3, T> rgb)
 {
 	XASSERT(GetChannelCount(rgb) == 3);
-	float const k = GetNormalisationScaling<float, T>();
-	XRoundToSample<T> const convert;
-	for (int c = 0; c < 3; ++c)
-		ApplyRSFunc(colours, rgb.GetSlice(2, c),
-					[k, convert, c](XMathVector<3, float> const& v) { return convert(XClamp(v[c], 0.0f, 1.0f) * k); });
+	CopyWithNormalisationClampingAndRounding(GetElementView(colours), rgb);
 }
 
 template <class T>

@@ -34,6 +34,10 @@ void CopyLuminanceComponentFromRGB(XRasterSpace<3, S> const& rgb, XRasterSpace<2
 template <class T>
 void ChangeLuminanceComponentOfRGB(XRasterSpace<2, float> const& luminance, XRasterSpace<3, T> rgb);
 
+// The colour vectors of a view as a three-axis float view: the same cells, a
+// third axis of extent 3 for the vector's elements.
+XRasterSpace<3, float> GetElementView(XRasterSpace<2, XMathVector<3, float>> const& colours);
+
 // Normalised colour vectors to RGB samples, clamped to [0, 1]; asserts 3 channels.
 template <class T>
 void CopyCFloatVectorToRGB(XRasterSpace<2, XMathVector<3, float>> const& colours, XRasterSpace<3, T> rgb);

@@ -126,15 +126,42 @@ private:
 // Raster functions
 // ---------------------------------------------------------------------------
 
+// Whether the samples of one cell lie along the last axis, one after the other,
+// and the cells of a row follow each other without gaps, in both views and over
+// all the region's samples: then a row of cells is one contiguous run of
+// samples (interleaved pixels, or colour vectors viewed as floats).
+template <int N, class S, class D>
+bool XIsInterleavedRun(XRasterSpace<N, S> const& in, XRasterSpace<N, D> const& out, XMathRectInt<N, int> const& region)
+{
+	if constexpr (N < 3)
+		return false;
+	else
+	{
+		int const samples = region.GetRight()[N - 1] - region.GetLeft()[N - 1];
+		return in.GetSteps()[N - 1] == 1 && out.GetSteps()[N - 1] == 1 && in.GetSteps()[0] == samples &&
+			   out.GetSteps()[0] == samples;
+	}
+}
+
 // out[x] = f(in[x]) over in.bounds ∩ out.bounds.
 template <int N, class S, class D, class F>
 void ApplyRSFunc(XRasterSpace<N, S> const& in, XRasterSpace<N, D> const& out, F const& f)
 {
-	int const si = in.GetSteps()[0];
-	int const so = out.GetSteps()[0];
-	XForEachRasterRow(in.GetBounds().GetIntersection(out.GetBounds()), [&](XMathVector<N, int> const& cell, int e) {
+	XMathRectInt<N, int> region = in.GetBounds().GetIntersection(out.GetBounds());
+	int si = in.GetSteps()[0];
+	int so = out.GetSteps()[0];
+	int run = 1;
+	if (XIsInterleavedRun(in, out, region))
+	{
+		// One row of cells at a time, all its samples as one run.
+		run = region.GetRight()[N - 1] - region.GetLeft()[N - 1];
+		region.GetRight()[N - 1] = region.GetLeft()[N - 1] + 1;
+		si = so = 1;
+	}
+	XForEachRasterRow(region, [&](XMathVector<N, int> const& cell, int cells) {
 		S const* a = in.GetAddressOfCell(cell);
 		D* b = out.GetAddressOfCell(cell);
+		int const e = cells * run;
 		if (si == 1 && so == 1)
 			for (int i = 0; i < e; ++i)
 				b[i] = f(a[i]);

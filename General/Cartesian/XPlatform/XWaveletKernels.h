@@ -23,9 +23,9 @@
 #define XWAVELETKERNELS_H
 
 #include <cstddef>
-#include <type_traits>
 
 #include "XException.h"
+#include "XLiftingRows.h"
 #include "XMathRect.h"
 #include "XRasterSpace.h"
 
@@ -127,105 +127,71 @@ public:
 	// filtered.
 	friend XRect KernelFilter(XLiftingKernel const& kernel, bool work)
 	{
-		if (!IsNotEmpty(kernel.mTarget))
-			return kernel.mTarget;
-		XRect read = kernel.mTarget;
-		read.GetLeft()[kernel.mDimension] += Kernel::GetKernelLeft();
-		read.GetRight()[kernel.mDimension] += Kernel::GetKernelRight();
-		if (work)
-		{
-			XASSERT(kernel.mDst.GetBounds().Contains(kernel.mTarget));
-			XASSERT(kernel.mSrc.GetBounds().Contains(read));
-			kernel.Run();
-		}
+		XRect const read = kernel.GetReadBounds();
+		if (work && kernel.CheckBounds())
+			kernel.RunRows(kernel.mTarget);
 		return read;
 	}
 
-private:
-	void Run() const
+	XRect GetReadBounds() const
+	{
+		if (!IsNotEmpty(mTarget))
+			return mTarget;
+		XRect read = mTarget;
+		read.GetLeft()[mDimension] += Kernel::GetKernelLeft();
+		read.GetRight()[mDimension] += Kernel::GetKernelRight();
+		return read;
+	}
+
+	// Whether there are cells to filter; a failed assertion when the views do
+	// not hold the target and the cells it reads.
+	bool CheckBounds() const
+	{
+		if (!IsNotEmpty(mTarget))
+			return false;
+		XASSERT(mDst.GetBounds().Contains(mTarget));
+		XASSERT(mSrc.GetBounds().Contains(GetReadBounds()));
+		return true;
+	}
+
+	// Filters the target cells inside the box, row by row (after CheckBounds).
+	void RunRows(XRect const& box) const
 	{
 		std::ptrdiff_t const tap = mSrc.GetSteps()[mDimension];
 		std::ptrdiff_t const ss = mSrc.GetSteps()[0];
 		std::ptrdiff_t const ds = mDst.GetSteps()[0];
 		XMathVector<N, int> shift = XMathVector<N, int>::Get0Vector();
 		shift[mDimension] = Kernel::GetKernelLeft();
-		XForEachRasterRow(mTarget, [&](XMathVector<N, int> const& cell, int e) {
+		XForEachRasterRow(mTarget.GetIntersection(box), [&](XMathVector<N, int> const& cell, int e) {
 			T const* s = mSrc.GetAddressOfCell(cell + shift);
 			T* d = mDst.GetAddressOfCell(cell);
 			FilterRow(s, ss, tap, d, ds, e);
 		});
 	}
 
-	// One row of e cells. Contiguous rows of floats, and of colour vectors read
-	// as floats, run as plain loops that the compiler vectorises.
+private:
+	static XLiftingSum GetLiftingSum()
+	{
+		return XLiftingSum{Kernel::kTaps, kAdd, Kernel::GetInnerWeight(), Kernel::GetOuterWeight()};
+	}
+
+	// One row of e cells. Contiguous rows of floats (and of colour vectors read
+	// as floats) and rows of every other cell along the kernel's own axis 0 run
+	// through the vectorised row loops; other strides cell by cell.
 	static void FilterRow(T const* s, std::ptrdiff_t ss, std::ptrdiff_t tap, T* d, std::ptrdiff_t ds, int e)
 	{
-		if constexpr (std::is_same<T, XMathVector<3, float>>::value)
-		{
-			static_assert(sizeof(T) == 3 * sizeof(float), "colour vectors are three packed floats");
-			float const* sf = reinterpret_cast<float const*>(s);
-			float* df = reinterpret_cast<float*>(d);
-			if (ss == 1 && ds == 1)
-				XFilterFloatRow(sf, tap * 3, df, 3 * e);
-			else if (ss == 2 && ds == 2)
-				XFilterColourRowEveryOther(sf, tap * 3, df, e);
-			else
-				for (int c = 0; c < 3; ++c)
-					XFilterFloatRowStrided(sf + c, ss * 3, tap * 3, df + c, ds * 3, e);
-		}
+		int const width = int(sizeof(T) / sizeof(float));
+		static_assert(sizeof(T) == width * sizeof(float), "samples are packed floats");
+		float const* sf = reinterpret_cast<float const*>(s);
+		float* df = reinterpret_cast<float*>(d);
+		if (ss == 1 && ds == 1)
+			XLiftContiguousRow(GetLiftingSum(), sf, tap * width, df, width * e);
+		else if (ss == 2 && ds == 2 && tap == 2)
+			XLiftEveryOtherCellRow(GetLiftingSum(), sf, df, e, width);
 		else
-		{
-			if (ss == 1 && ds == 1)
-				XFilterFloatRow(s, tap, d, e);
-			else
-				XFilterFloatRowStrided(s, ss, tap, d, ds, e);
-		}
-	}
-
-	static void XFilterFloatRow(float const* __restrict s, std::ptrdiff_t tap, float* __restrict d, int e)
-	{
-		for (int i = 0; i < e; ++i)
-			FilterCoeficient(s + i, tap, d[i]);
-	}
-
-	typedef float XFloat4 __attribute__((vector_size(16)));
-
-	// Every other colour vector of a row (a phase of the first axis), one vector
-	// per four-float lane group: the fourth lane, the first float of the other
-	// phase's cell, is written back as it was read. The last vector, whose fourth
-	// float may lie past the row, is filtered alone.
-	static void XFilterColourRowEveryOther(float const* s, std::ptrdiff_t tap, float* d, int e)
-	{
-		int i = 0;
-		for (; i + 1 < e; ++i)
-		{
-			float const* const first = s + 6 * i;
-			float* const cell = d + 6 * i;
-			XFloat4 const sum = Kernel::GetSum([first, tap](int k) {
-				XFloat4 v;
-				__builtin_memcpy(&v, first + k * tap, sizeof v);
-				return v;
-			});
-			XFloat4 old;
-			__builtin_memcpy(&old, cell, sizeof old);
-			XFloat4 updated = kAdd ? old + sum : old - sum;
-			updated[3] = old[3];
-			__builtin_memcpy(cell, &updated, sizeof updated);
-		}
-		for (; i < e; ++i)
-			for (int c = 0; c < 3; ++c)
-				FilterCoeficient(s + 6 * i + c, tap, d[6 * i + c]);
-	}
-
-	static void XFilterFloatRowStrided(float const* __restrict s, std::ptrdiff_t ss, std::ptrdiff_t tap,
-									   float* __restrict d, std::ptrdiff_t ds, int e)
-	{
-		if (ss == 2 && ds == 2)
-			for (int i = 0; i < e; ++i)
-				FilterCoeficient(s + 2 * i, tap, d[2 * i]);
-		else
-			for (int i = 0; i < e; ++i)
-				FilterCoeficient(s + i * ss, tap, d[i * ds]);
+			for (int c = 0; c < width; ++c)
+				for (int i = 0; i < e; ++i)
+					FilterCoeficient(sf + c + i * ss * width, tap * width, df[c + i * ds * width]);
 	}
 
 	XRasterSpace<N, T> const& mSrc;
@@ -244,11 +210,15 @@ public:
 	static int GetKernelLeft() { return kOffset; }
 	static int GetKernelRight() { return kOffset + 1; }
 
+	static int const kTaps = 2;
+	static float GetInnerWeight() { return 1.0f / kDivisor; }
+	static float GetOuterWeight() { return 0.0f; }
+
 	// tap (k) reads s[i - 1 + k].
 	template <class Taps>
 	static auto GetSum(Taps const& tap)
 	{
-		return (tap(0) + tap(1)) * (1.0f / kDivisor);
+		return (tap(0) + tap(1)) * GetInnerWeight();
 	}
 };
 
@@ -262,11 +232,15 @@ public:
 	static int GetKernelLeft() { return -1; }
 	static int GetKernelRight() { return 2; }
 
+	static int const kTaps = 4;
+	static float GetInnerWeight() { return 0.5625f; }
+	static float GetOuterWeight() { return -0.0625f; }
+
 	// tap (k) reads s[i - 1 + k].
 	template <class Taps>
 	static auto GetSum(Taps const& tap)
 	{
-		return (tap(1) + tap(2)) * 0.5625f + (tap(0) + tap(3)) * -0.0625f;
+		return (tap(1) + tap(2)) * GetInnerWeight() + (tap(0) + tap(3)) * GetOuterWeight();
 	}
 };
 

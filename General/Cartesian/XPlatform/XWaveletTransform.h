@@ -78,17 +78,23 @@ public:
 			// Predict every odd cell the update will read, then update.
 			XRect const u = XUpdate::Filter(odd, even, r0, axis, false);
 			XRect const p = GetOutersection(r1, u);
-			XRect const readEven = XPredict::Filter(even, odd, p, axis, work);
-			XRect const readOdd = XUpdate::Filter(odd, even, r0, axis, work);
-			return std::make_pair(readEven, readOdd);
+			XPredict const predict(even, odd, p, axis);
+			XUpdate const update(odd, even, r0, axis);
+			// Along axis 1 an even row may be updated once the odd row after it is
+			// predicted: no later prediction reads it.
+			RunPair(predict, update, work, axis == 1 ? 1 : 0);
+			return std::make_pair(predict.GetReadBounds(), update.GetReadBounds());
 		}
 		// Undo the update on every even cell the prediction will read, then undo
 		// the prediction.
 		XRect const q = XUnpredict::Filter(even, odd, r1, axis, false);
 		XRect const f = GetOutersection(r0, q);
-		XRect const readOdd = XUnupdate::Filter(odd, even, f, axis, work);
-		XRect const readEven = XUnpredict::Filter(even, odd, r1, axis, work);
-		return std::make_pair(readEven, readOdd);
+		XUnupdate const unupdate(odd, even, f, axis);
+		XUnpredict const unpredict(even, odd, r1, axis);
+		// Along axis 1 an odd row's prediction may be undone once the update is
+		// undone on the two even rows after it, which read it as it was.
+		RunPair(unupdate, unpredict, work, axis == 1 ? 2 : 0);
+		return std::make_pair(unpredict.GetReadBounds(), unupdate.GetReadBounds());
 	}
 
 	// The same on the full grid of one axis: answers the full-grid cells read.
@@ -122,6 +128,51 @@ public:
 	}
 
 private:
+	// Runs kernel a, then kernel b, with the same values as running each over its
+	// whole target in turn. In two dimensions their rows (along axis 0) are
+	// interleaved, so that the rows in use stay in the cache: b's row j runs as
+	// soon as a's rows up to j + lag have run. Rows along axis 1 depend on their
+	// neighbours within the lag; rows of a step along axis 0 are independent.
+	template <class A, class B>
+	static void RunPair(A const& a, B const& b, bool work, int lag)
+	{
+		if (!work)
+			return;
+		bool const runA = a.CheckBounds(), runB = b.CheckBounds();
+		if constexpr (N == 2)
+		{
+			if (runA && runB)
+			{
+				XRect const& ta = a.GetTarget();
+				XRect const& tb = b.GetTarget();
+				int next = tb.GetLeft()[1];
+				for (int y = ta.GetLeft()[1]; y < ta.GetRight()[1]; ++y)
+				{
+					a.RunRows(GetRows(ta, y, y + 1));
+					if (y - lag >= next)
+					{
+						b.RunRows(GetRows(tb, next, y - lag + 1));
+						next = y - lag + 1;
+					}
+				}
+				b.RunRows(GetRows(tb, next, tb.GetRight()[1]));
+				return;
+			}
+		}
+		if (runA)
+			a.RunRows(a.GetTarget());
+		if (runB)
+			b.RunRows(b.GetTarget());
+	}
+
+	// The box's rows from first to end (along axis 1).
+	static XRect GetRows(XRect box, int first, int end)
+	{
+		box.GetLeft()[1] = first;
+		box.GetRight()[1] = end;
+		return box;
+	}
+
 	typedef XCubicKernel<N, T, false> XPredict;
 	typedef XCubicKernel<N, T, true> XUnpredict;
 	typedef X2TapKernel<N, T, -1, 4, true> XUpdate;

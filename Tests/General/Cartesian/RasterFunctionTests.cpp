@@ -61,6 +61,55 @@ namespace
 		EXPECT_EQ(row(0, 0), 1 - 4);
 	}
 
+	// Interleaved pixels (steps: channels, row step, 1) with padded rows: copies
+	// where the cells' samples make one run and where they do not (a channel
+	// subset, another channel count, an offset window) all match the cell-by-cell
+	// copy and write nothing else.
+	TEST(RasterFunctions, InterleavedPixelsCopyCellByCell)
+	{
+		typedef XMathRectInt<3, int> C3;
+		struct Pixels
+		{
+			Pixels(int x0, int y0, int width, int height, int channels, int fill)
+				: samples(std::size_t((width * channels + 5) * height), (unsigned short)fill),
+				  view(C3(MakeVector(x0, y0, 0), MakeVector(x0 + width, y0 + height, channels)),
+					   MakeVector(channels, width * channels + 5, 1), nullptr)
+			{
+				view.SetAddressOfLeftCell(samples.data());
+			}
+			std::vector<unsigned short> samples;
+			XRasterSpace<3, unsigned short> view;
+		};
+		struct
+		{
+			int sx, sy, sc, dx, dy, dc, lastChannel;
+		} const cases[] = {
+			{0, 0, 3, 0, 0, 3, 3}, // same window: whole rows as runs
+			{-4, 2, 3, 1, 0, 3, 3}, // offset windows
+			{0, 0, 4, 0, 0, 3, 3}, // four channels into three
+			{0, 0, 3, 2, 1, 3, 2}, // only the first two channels
+		};
+		for (auto const& c : cases)
+		{
+			Pixels source(c.sx, c.sy, 9, 7, c.sc, 0);
+			for (std::size_t i = 0; i < source.samples.size(); ++i)
+				source.samples[i] = (unsigned short)(i * 7 + 1);
+			Pixels destination(c.dx, c.dy, 8, 6, c.dc, 9999);
+			XRasterSpace<3, unsigned short> const target =
+				destination.view.GetIntersection(C3(MakeVector(-100, -100, 0), MakeVector(100, 100, c.lastChannel)));
+			Copy(source.view, target);
+			for (int y = c.dy; y < c.dy + 6; ++y)
+				for (int x = c.dx; x < c.dx + 8; ++x)
+					for (int k = 0; k < c.dc; ++k)
+					{
+						XMathVector<3, int> const cell = MakeVector(x, y, k);
+						bool const inside = source.view.GetBounds().Contains(C3(cell, cell + 1)) && k < c.lastChannel;
+						EXPECT_EQ(inside ? source.view[cell] : 9999, destination.view[cell])
+							<< x << " " << y << " " << k;
+					}
+		}
+	}
+
 	TEST(RasterFunctions, ThreeInputsAndSelection)
 	{
 		Plane<float> a(Box(0, 0, 2, 2), 2.0f), b(Box(0, 0, 2, 2), 4.0f), t(Box(1, 0, 3, 2), 0.25f),

@@ -88,6 +88,54 @@ TEST(WaveletTransform, InverseRestoresWhatTheForwardTransformFinished)
 	}
 }
 
+// A step on one axis runs its two kernels with their rows interleaved; the
+// values are those of the kernels run one after the other over their whole
+// targets, bit for bit, on both axes, both ways, at odd and even edges.
+TEST(WaveletTransform, OneAxisStepEqualsItsKernelsRunInTurn)
+{
+	typedef XCubicKernel<2, float, false> Predict;
+	typedef XCubicKernel<2, float, true> Unpredict;
+	typedef X2TapKernel<2, float, -1, 4, true> Update;
+	typedef X2TapKernel<2, float, -1, 4, false> Unupdate;
+	XMathRectInt<2, int> const targets[] = {Box(0, 8), Box(1, 9), Box(-3, 2, 14, 7), Box(-7, -5, 30, 17)};
+	for (auto const& r : targets)
+		for (unsigned int axis = 0; axis < 2; ++axis)
+			for (XTransformDirection direction : {kForwardTransform, kInverseTransform})
+			{
+				unsigned int const mask = 1u << axis;
+				XMathRectInt<2, int> const read = transform.GetReadBounds(r, direction, mask);
+				XLockedRasterBuffer<2, float> stepped(read), inTurn(read);
+				Fill<float>(stepped.GetSpace(), Hash);
+				Fill<float>(inTurn.GetSpace(), Hash);
+				transform.DoTransform1D(stepped.GetSpace(), r, direction, true, axis);
+
+				auto const phases = GetSplit(inTurn.GetSpace(), mask);
+				auto const target = GetSplit(r, mask);
+				if (direction == kForwardTransform)
+				{
+					XMathRectInt<2, int> const u =
+						Update::Filter(phases.second, phases.first, target.first, axis, false);
+					Predict::Filter(phases.first, phases.second, GetOutersection(target.second, u), axis, true);
+					Update::Filter(phases.second, phases.first, target.first, axis, true);
+				}
+				else
+				{
+					XMathRectInt<2, int> const q =
+						Unpredict::Filter(phases.first, phases.second, target.second, axis, false);
+					Unupdate::Filter(phases.second, phases.first, GetOutersection(target.first, q), axis, true);
+					Unpredict::Filter(phases.first, phases.second, target.second, axis, true);
+				}
+				XForEachRasterRow(read, [&](XMathVector<2, int> const& cell, int e) {
+					for (int i = 0; i < e; ++i)
+					{
+						XMathVector<2, int> const c = MakeVector(cell[0] + i, cell[1]);
+						ASSERT_EQ(inTurn.GetSpace()[c], stepped.GetSpace()[c])
+							<< c[0] << " " << c[1] << " axis " << axis;
+					}
+				});
+			}
+}
+
 TEST(WaveletTransform, ForwardOverTheTargetAloneLeavesTheInverseUnfinishedValues)
 {
 	XMathRectInt<2, int> const r = Box(0, 8);
