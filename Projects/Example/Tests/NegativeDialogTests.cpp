@@ -16,6 +16,7 @@
 #include "HostStandin.h"
 #include "LinkedProduct.h"
 #include "NegativeDialog.h"
+#include "NegativeDialogTestSupport.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
@@ -24,91 +25,23 @@
 
 using namespace Wendale::HostStandin;
 namespace Input = Windowing::Input;
+using namespace NegativeDialogTesting;
 
 namespace
 {
 	UInt32 const kUnknownCommand = MakeFourCharCode("ABCD");
-
-	WindowRef Window()
-	{
-		return Windowing::FindWindow("Negative V2");
-	}
-
-	ControlRef Control(int id)
-	{
-		return Windowing::FindControl(Window(), id);
-	}
-
-	NegativeDialog& Dialog()
-	{
-		return dynamic_cast<NegativeDialog&>(XPSPlugin::GetPlugin().GetPluginDialog());
-	}
-
-	XPSProxy const& Before()
-	{
-		return Dialog().GetProxies()[0];
-	}
-
-	XPSProxy const& After()
-	{
-		return Dialog().GetProxies()[1];
-	}
 
 	Point At(int x, int y)
 	{
 		return Point{static_cast<SInt16>(y), static_cast<SInt16>(x)};
 	}
 
-	// The value the filter makes of a sample at an amount.
-	std::function<unsigned(unsigned)> Negated(float amount)
-	{
-		return [amount](unsigned v) {
-			float const x = static_cast<float>(v);
-			return static_cast<unsigned>(x + amount * (255.0f - 2.0f * x) + 0.5f);
-		};
-	}
-
-	unsigned Unchanged(unsigned v)
-	{
-		return v;
-	}
-
-	// Every pixel of the pane against the document pixel under it, through f.
-	// At level L < 0 the pane shows every 2^-L-th pixel; at L > 0 each pixel as
-	// a 2^L block; outside the image (at the level) black.
 	void ExpectPaneShows(Document const& document, XPSProxy const& pane, std::function<unsigned(unsigned)> const& f,
 						 char const* what)
 	{
 		Windowing::PortImage const& port = Window()->surface;
-		XPSProxy::XBounds const shown = pane.GetProxyBoundsAtProxyLevel();
-		XPSProxy::XBounds const client = pane.GetBoundsInClient();
-		int const level = pane.GetProxyLevel();
-		int const step = level < 0 ? 1 << -level : 1;
-		int const block = level > 0 ? 1 << level : 1;
-		int const width = document.Width() / step, height = document.Height() / step;
-		int mismatches = 0;
-		std::ostringstream first;
-		for (int j = 0; j < client.GetExtents()[1]; ++j)
-			for (int i = 0; i < client.GetExtents()[0]; ++i)
-			{
-				int const x = shown.GetLeft()[0] + i, y = shown.GetLeft()[1] + j;
-				int const cx = x >= 0 ? x / block : -1, cy = y >= 0 ? y / block : -1;
-				bool const inside = cx >= 0 && cy >= 0 && cx < width && cy < height;
-				Windowing::RGB8 expected;
-				if (inside)
-				{
-					int const c = document.ColourPlanes();
-					expected.red = static_cast<UInt8>(f(document.Get(cx * step, cy * step, 0)));
-					expected.green = static_cast<UInt8>(f(document.Get(cx * step, cy * step, c > 1 ? 1 : 0)));
-					expected.blue = static_cast<UInt8>(f(document.Get(cx * step, cy * step, c > 1 ? 2 : 0)));
-				}
-				Windowing::RGB8 const actual = port.At(client.GetLeft()[0] + i, client.GetLeft()[1] + j);
-				if (!(actual == expected) && mismatches++ == 0)
-					first << " first at pane pixel (" << i << ", " << j << "): " << int(actual.red) << ","
-						  << int(actual.green) << "," << int(actual.blue) << " instead of " << int(expected.red) << ","
-						  << int(expected.green) << "," << int(expected.blue);
-			}
-		EXPECT_EQ(0, mismatches) << what << " at level " << level << first.str();
+		ExpectPaneShowsIn(
+			document, pane, f, [&port](int x, int y) { return port.At(x, y); }, what);
 	}
 
 	class NegativeDialogRun : public ::testing::Test
