@@ -28,6 +28,9 @@ namespace Wendale::HostProgram
 		std::optional<Wendale::HostStandin::Descriptor> parameters;
 		std::function<void(int32_t done, int32_t total)> progress; // the filter's reports
 		std::function<void(std::string const&)> warn; // protocol problems seen
+		// Show the filter's dialog (with the parameters above as its start) on the
+		// windowing backend installed; Cancel there ends the job with kExitCancelled.
+		bool showDialog = false;
 	};
 
 	struct FilterJobTimes
