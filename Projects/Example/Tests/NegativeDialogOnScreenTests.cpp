@@ -4,8 +4,10 @@
 // artefacts/ of the build folder.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -17,10 +19,12 @@
 #include <QTimer>
 
 #include "DocumentImages.h"
+#include "FilterHostProgram.h"
 #include "HostStandin.h"
 #include "ImageFile.h"
 #include "LinkedProduct.h"
 #include "NegativeDialogTestSupport.h"
+#include "ProgramError.h"
 #include "QtBackend.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
@@ -107,16 +111,22 @@ namespace
 			Windowing::SetDescriptionFolder("");
 		}
 
-		// Runs the filter; the person's part starts once the dialog shows.
-		short Run(std::function<void()> person)
+		// The person's part starts once the dialog shows.
+		void WhenShown(std::function<void()> person)
 		{
-			std::function<void()> whenShown = [&] {
+			whenShown = [this, person] {
 				if (Window() == nullptr || !Window()->visible)
 					QTimer::singleShot(20, whenShown);
 				else
 					person();
 			};
 			QTimer::singleShot(20, whenShown);
+		}
+
+		// Runs the filter in the host stand-in.
+		short Run(std::function<void()> person)
+		{
+			WhenShown(std::move(person));
 			HostStandin host(document, HostOptions::ForTests());
 			short const result = host.Run(*GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES));
 			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
@@ -127,6 +137,7 @@ namespace
 		ScopedEnvironmentVariable preferences;
 		Document document;
 		Document const original;
+		std::function<void()> whenShown;
 	};
 }
 
@@ -159,4 +170,41 @@ TEST_F(NegativeDialogOnScreen, CancelLeavesTheImage)
 	short const result = Run([] { QTest::mouseClick(Widget(2), Qt::LeftButton); });
 	EXPECT_EQ(kWPUserCancelled, result);
 	EXPECT_EQ(original.Get(100, 100, 0), document.Get(100, 100, 0));
+}
+
+TEST_F(NegativeDialogOnScreen, TheHostProgramWritesOnOKAndNothingOnCancel)
+{
+	ScopedTemporaryFolder files;
+	struct
+	{
+		int button;
+		int status;
+	} const cases[] = {{1, Wendale::HostProgram::kExitSuccess}, {2, Wendale::HostProgram::kExitCancelled}};
+	for (auto const& c : cases)
+	{
+		SCOPED_TRACE(c.button);
+		std::string const output = files.GetPath() + "/out" + std::to_string(c.button) + ".png";
+		std::string const action = files.GetPath() + "/run" + std::to_string(c.button) + ".action";
+		std::ostringstream out, err;
+		Wendale::HostProgram::ProgramContext context(out, err);
+		context.environment = [](char const* name) -> char const* {
+			if (std::string(name) == "WENDALE_PLUGIN_PATH")
+				return INSTALLED_PLUGINS_DIR;
+			return std::string(name) == "XDG_DATA_HOME" ? "/nonexistent-wendale-test-data" : nullptr;
+		};
+		WhenShown([&c] {
+			QTest::mouseClick(Widget(NegativeDialog::kZoomOutItem), Qt::LeftButton);
+			QTest::mouseClick(Widget(c.button), Qt::LeftButton);
+		});
+		int const status = Wendale::HostProgram::RunProgram(
+			{"run", "Negative V2", SAMPLE_IMAGE, output, "--dialog", "--record", action}, context);
+		EXPECT_EQ(c.status, status) << err.str();
+		bool const ok = c.status == Wendale::HostProgram::kExitSuccess;
+		EXPECT_EQ(ok, std::ifstream(output).good());
+		EXPECT_EQ(ok, std::ifstream(action).good());
+		if (!ok)
+		{
+			EXPECT_EQ("filterhost: " SAMPLE_IMAGE ": \"Negative V2\" was cancelled; nothing written\n", err.str());
+		}
+	}
 }
