@@ -1,6 +1,7 @@
 // One run of a filter on an image file: read the input (and the selection), check that
 // the filter takes the image's mode, let the host stand-in run the filter without its
-// dialog, and write the output (and the recorded action) only when the run succeeded.
+// dialog (or with it, when asked), and write the output (and the recorded action) only
+// when the run succeeded.
 // Outputs go through temporary files renamed into place at the very end, so a failed or
 // interrupted run leaves every existing file as it was; the input is only read.
 #ifndef WENDALE_FILTERHOST_FILTER_RUN_H

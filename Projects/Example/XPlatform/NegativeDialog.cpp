@@ -84,6 +84,9 @@ void NegativeDialog::SetupResize()
 		_proxies[i].SetProxyLevel(_proxies[i].GetProxyLevel());
 		_proxies[i].SetAndClampProxyCentreAtLevel0(_proxies[i].GetProxyCentreAtLevel0());
 	}
+	// The smallest level depends on the pane's size.
+	EnableZoomButtons();
+	SetProxyZoomText();
 }
 
 void NegativeDialog::DoProxyProcessing(bool process)
