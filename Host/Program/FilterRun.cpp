@@ -134,9 +134,9 @@ namespace Wendale::HostProgram
 			Wendale::HostStandin::HostOptions options;
 			options.bigDocument = true;
 			options.descriptorBlock = true;
-			options.playInfo = kWPPlayWithoutDialog;
+			options.playInfo = job.showDialog ? kWPPlayWithDialog : kWPPlayWithoutDialog;
 			options.descriptor = job.parameters;
-			options.offerDisplayPixels = false;
+			options.offerDisplayPixels = job.showDialog;
 			if (job.progress)
 				options.progressListener = [&job](int32_t done, int32_t total) {
 					job.progress(RunPhase::Filtering, done, total);

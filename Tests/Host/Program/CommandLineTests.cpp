@@ -7,6 +7,7 @@
 #include "RunParameters.h"
 
 #include "ImageIOTestSupport.h"
+#include "ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +72,16 @@ namespace Wendale::HostProgramTests
 				{{"about", "No Such Filter"}, "No Such Filter"},
 				{{"run", "Test Invert", "in.png", "out.png", "tiN9=1"}, "tiN9"},
 				{{"run", "Test Invert", "in.png", "out.png", "tiN0"}, "tiN0"},
-				{{"run", "Test Invert", "in.png", "out.png", "--dialog"}, "not available yet"},
+				{{"run", "Test Invert", "in.png", "out.png", "--dialog"}, "no display"},
 				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels"}, "--max-megapixels needs a number"},
 				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels=0"}, "--max-megapixels=0"},
 				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels", "-5"}, "--max-megapixels=-5"},
 				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels=1.5"}, "--max-megapixels=1.5"},
 				{{"run", "Test Invert", "in.png", "out.png", "--max-megapixels=1000001"}, "from 1 to 1000000"},
 			};
+			// No display: a dialog cannot be shown.
+			ScopedEnvironmentVariable const display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr),
+				platform("QT_QPA_PLATFORM", nullptr);
 			for (Case const& c : cases)
 			{
 				ProgramResult const result = RunFilterHost(c.arguments);
