@@ -26,6 +26,8 @@ add_library(hostlayer STATIC
   ${PHOTOSHOP}/XPlatform/XDialogPresenter.cpp
   ${PHOTOSHOP}/XPlatform/XPSAboutDialog.cpp
   ${PHOTOSHOP}/XPlatform/XPSPluginDialog.cpp
+  ${PHOTOSHOP}/XPlatform/XPSPluginDialogWithBeforeProxy.cpp
+  ${PHOTOSHOP}/Mac/MPSPluginDialog.cpp
   ${PHOTOSHOP}/XPlatform/XPSProxy.cpp
   ${PHOTOSHOP}/Mac/MPSPersistantDataReaderWriterUsingFile.cpp
   ${GENERAL}/Exceptions/XPlatform/XBugReport.cpp

@@ -30,3 +30,42 @@ XDialogPresenter* XDialogPresenter::SetPresenter(XDialogPresenter* presenter)
 	GetInstalled() = presenter;
 	return previous;
 }
+
+XPresentedPluginDialog::XPresentedPluginDialog() : XPSPluginDialog(XWindowLimits{0, 0, 0, 0})
+{
+}
+
+bool XPresentedPluginDialog::DoUISelf()
+{
+	return XDialogPresenter::GetPresenter().RunPluginDialog(*this);
+}
+
+OSStatus XPresentedPluginDialog::DialogEventHandler(EventHandlerCallRef, EventRef)
+{
+	return eventNotHandledErr;
+}
+
+void XPresentedPluginDialog::FinishPluginInitialisation(OpaqueWindowPtr*, XMathVector<2, int> const&)
+{
+}
+
+void XPresentedPluginDialog::InitialiseProxies()
+{
+}
+
+void XPresentedPluginDialog::SetupResize()
+{
+}
+
+void XPresentedPluginDialog::DoProxyProcessing(bool)
+{
+}
+
+bool XPresentedPluginDialog::IsUsingLiveUpdate()
+{
+	return false;
+}
+
+void XPresentedPluginDialog::SetWindowAnchoring(OpaqueWindowPtr*)
+{
+}

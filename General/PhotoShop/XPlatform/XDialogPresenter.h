@@ -1,6 +1,6 @@
 #pragma once
 
-class XPSPluginDialog;
+#include "XPSPluginDialog.h"
 
 // Runs the filter dialog until the filter dialogs are built over the windowing
 // toolbox. By default the dialog's parameters are accepted as they stand (no
@@ -16,4 +16,21 @@ public:
 	static XDialogPresenter& GetPresenter();
 	// Installs a presenter (null restores the default); returns the previous one.
 	static XDialogPresenter* SetPresenter(XDialogPresenter* presenter);
+};
+
+// The filter dialog of a product whose own dialog is still to come: no window
+// of its own; the presenter runs it.
+class XPresentedPluginDialog : public XPSPluginDialog
+{
+public:
+	XPresentedPluginDialog();
+
+	bool DoUISelf() override;
+	OSStatus DialogEventHandler(EventHandlerCallRef callRef, EventRef event) override;
+	void FinishPluginInitialisation(OpaqueWindowPtr* window, XMathVector<2, int> const& pointer) override;
+	void InitialiseProxies() override;
+	void SetupResize() override;
+	void DoProxyProcessing(bool process) override;
+	bool IsUsingLiveUpdate() override;
+	void SetWindowAnchoring(OpaqueWindowPtr* window) override;
 };

@@ -255,11 +255,16 @@ XMathRect<2, int> XDialog::GetPlatformClientBounds(OpaqueWindowPtr* window, int 
 
 XMathVector<2, int> XDialog::GetCursorPosition() const
 {
+	return GetCursorPosition(_window);
+}
+
+XMathVector<2, int> XDialog::GetCursorPosition(OpaqueWindowPtr* window)
+{
 	Point point = {0, 0};
 	GetGlobalMouse(&point);
 	GrafPtr saved = nullptr;
 	GetPort(&saved);
-	SetPort(GetWindowPort(_window));
+	SetPort(GetWindowPort(window));
 	GlobalToLocal(&point);
 	SetPort(saved);
 	return MakeVector<int>(point.h, point.v);
@@ -272,6 +277,22 @@ void XDialog::SetSelected(int)
 
 void XDialog::RunDialogWindow(OpaqueWindowPtr* window, EventTypeSpec const* types, ItemCount typeCount,
 							  std::function<void()> const& initialise)
+{
+	RunWindowLoop(window, [&](EventHandlerUPP procedure, EventHandlerRef& handler) {
+		initialise();
+		MOSStatusException::ThrowIfOSStatusError(
+			InstallEventHandler(GetWindowEventTarget(window), procedure, typeCount, types, this, &handler));
+		ShowWindow(window);
+	});
+}
+
+void XDialog::RunDialogWindow(OpaqueWindowPtr* window, std::function<void(EventHandlerUPP)> const& prepare)
+{
+	RunWindowLoop(window, [&](EventHandlerUPP procedure, EventHandlerRef&) { prepare(procedure); });
+}
+
+void XDialog::RunWindowLoop(OpaqueWindowPtr* window,
+							std::function<void(EventHandlerUPP, EventHandlerRef&)> const& prepare)
 {
 	struct DisposeAfterLoop
 	{
@@ -294,10 +315,7 @@ void XDialog::RunDialogWindow(OpaqueWindowPtr* window, EventTypeSpec const* type
 		}
 	} guard{*this, window, nullptr, NewEventHandlerUPP(&XDialog::BaseDialogEventHandler), nullptr};
 	GetPort(&guard.port);
-	initialise();
-	MOSStatusException::ThrowIfOSStatusError(
-		InstallEventHandler(GetWindowEventTarget(window), guard.procedure, typeCount, types, this, &guard.handler));
-	ShowWindow(window);
+	prepare(guard.procedure, guard.handler);
 	RunAppModalLoopForWindow(window);
 }
 

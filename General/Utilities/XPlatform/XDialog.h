@@ -77,6 +77,7 @@ public:
 	static XMathRect<2, int> GetPlatformClientBounds(OpaqueWindowPtr* window, int id);
 	// The pointer in the window's coordinates (horizontal, vertical).
 	XMathVector<2, int> GetCursorPosition() const;
+	static XMathVector<2, int> GetCursorPosition(OpaqueWindowPtr* window);
 	// Not available on this platform: always fails an assertion.
 	void SetSelected(int id);
 
@@ -87,6 +88,10 @@ protected:
 	// restores the port that was current.
 	void RunDialogWindow(OpaqueWindowPtr* window, EventTypeSpec const* types, ItemCount typeCount,
 						 std::function<void()> const& initialise);
+	// The same for a dialog that installs its handler itself: prepare gets the
+	// handler procedure and does everything up to and including showing the
+	// window (a handler it installs goes with the window); then the loop runs.
+	void RunDialogWindow(OpaqueWindowPtr* window, std::function<void(EventHandlerUPP)> const& prepare);
 	// Reads the command of a command-process event; 0 when it carries none.
 	static UInt32 GetCommandOfEvent(EventRef event);
 
@@ -94,6 +99,7 @@ private:
 	void CaptureException(XException const& exception);
 	template <class Body>
 	static OSStatus Capturing(XDialog* dialog, Body const& body);
+	void RunWindowLoop(OpaqueWindowPtr* window, std::function<void(EventHandlerUPP, EventHandlerRef&)> const& prepare);
 
 	OpaqueWindowPtr* _window;
 	XExceptionHolder _storedException;

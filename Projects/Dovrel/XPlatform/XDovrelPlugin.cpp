@@ -1,8 +1,8 @@
 #include "XDovrelPlugin.h"
 
+#include "XDialogPresenter.h"
 #include "XDovrelAlgorithm.h"
 #include "XException.h"
-#include "XPSPluginDialog.h"
 
 namespace
 {
@@ -45,7 +45,7 @@ boost::shared_ptr<XPSAlgorithm> XDovrelPlugin::ManufactureAlgorithm()
 boost::shared_ptr<XPSPluginDialog> XDovrelPlugin::ManufacturePluginDialog()
 {
 	// The host layer's dialog until the product's own exists.
-	return boost::shared_ptr<XPSPluginDialog>(new XPSPluginDialog);
+	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
 }
 
 std::string XDovrelPlugin::GetAboutString() const

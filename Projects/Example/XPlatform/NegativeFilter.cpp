@@ -1,8 +1,8 @@
 #include "NegativeFilter.h"
 
+#include "XDialogPresenter.h"
 #include "XPSInputImageLock.h"
 #include "XPSPixelMapFunctions.h"
-#include "XPSPluginDialog.h"
 
 boost::shared_ptr<XDataHolder> NegativeParameters::GetDataHolder() const
 {
@@ -95,5 +95,5 @@ boost::shared_ptr<XPSAlgorithm> NegativePlugin::ManufactureAlgorithm()
 
 boost::shared_ptr<XPSPluginDialog> NegativePlugin::ManufacturePluginDialog()
 {
-	return boost::shared_ptr<XPSPluginDialog>(new XPSPluginDialog);
+	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
 }

@@ -1,9 +1,9 @@
 #include "XKestranePlugin.h"
 
+#include "XDialogPresenter.h"
 #include "XException.h"
 #include "XKestraneAlgorithm.h"
 #include "XMakerAddresses.h"
-#include "XPSPluginDialog.h"
 
 namespace
 {
@@ -46,7 +46,7 @@ boost::shared_ptr<XPSAlgorithm> XKestranePlugin::ManufactureAlgorithm()
 boost::shared_ptr<XPSPluginDialog> XKestranePlugin::ManufacturePluginDialog()
 {
 	// The host layer's dialog until the product's own exists.
-	return boost::shared_ptr<XPSPluginDialog>(new XPSPluginDialog);
+	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
 }
 
 std::string XKestranePlugin::GetAboutString() const

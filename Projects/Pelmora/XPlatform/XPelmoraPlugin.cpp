@@ -1,6 +1,6 @@
 #include "XPelmoraPlugin.h"
 
-#include "XPSPluginDialog.h"
+#include "XDialogPresenter.h"
 #include "XPelmoraAlgorithm.h"
 
 namespace
@@ -42,7 +42,7 @@ boost::shared_ptr<XPSAlgorithm> XPelmoraPlugin::ManufactureAlgorithm()
 
 boost::shared_ptr<XPSPluginDialog> XPelmoraPlugin::ManufacturePluginDialog()
 {
-	return boost::shared_ptr<XPSPluginDialog>(new XPSPluginDialog);
+	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
 }
 
 std::string XPelmoraPlugin::GetAboutString() const

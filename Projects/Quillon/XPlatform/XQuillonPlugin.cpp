@@ -1,6 +1,6 @@
 #include "XQuillonPlugin.h"
 
-#include "XPSPluginDialog.h"
+#include "XDialogPresenter.h"
 #include "XQuillonAlgorithm.h"
 
 std::uint32_t XQuillonPlugin::GetPluginPSKey(int key) const
@@ -38,7 +38,7 @@ boost::shared_ptr<XPSAlgorithm> XQuillonPlugin::ManufactureAlgorithm()
 // stands in for it.
 boost::shared_ptr<XPSPluginDialog> XQuillonPlugin::ManufacturePluginDialog()
 {
-	return boost::shared_ptr<XPSPluginDialog>(new XPSPluginDialog);
+	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
 }
 
 std::string XQuillonPlugin::GetAboutString() const
