@@ -1,5 +1,5 @@
-// The camera form of the filter dialog, used as a person uses it: a filter
-// run in the host stand-in opens the focus-correction test dialog over a
+// The camera form of the filter dialog, used as a person uses it: a run of
+// the focus-correction filter in the host stand-in opens its dialog over a
 // document with or without EXIF camera data, and scripted steps read the
 // lists and texts and choose entries in the pop-ups.
 #include <clocale>
@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "CameraFormTestDialog.h"
 #include "CoreServices.h"
 #include "EXIFBlockBuilder.h"
 #include "GradientDocument.h"
 #include "HostStandin.h"
+#include "KestraneDialogSession.h"
 #include "LinkedProduct.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
@@ -25,6 +25,7 @@
 #include "WindowingCore.h"
 #include "WindowingInput.h"
 #include "XException.h"
+#include "XKestraneDialog.h"
 #include "XKnownCameraCollection.h"
 #include "XPSPlugin.h"
 #include "XParametersThatCanProvideOTFInformation.h"
@@ -59,29 +60,18 @@ namespace
 	// A private settings folder for each test; the camera list, when written,
 	// knows Alpha's A1 (5 micrometre pixels) and Tiny (pixels too small for
 	// the camera model) and Beta's B1.
-	class CameraForm : public ::testing::Test
+	class CameraForm : public ::testing::Test, public KestraneDialogSession
 	{
 	protected:
 		CameraForm()
-			: _preferences(kPreferencesFolderVariable, (_folder.GetPath() + "/config").c_str()),
+			: KestraneDialogSession(KESTRANE_RESOURCES),
+			  _preferences(kPreferencesFolderVariable, (_folder.GetPath() + "/config").c_str()),
 			  document(GradientDocument(320, 300, 3))
 		{
 			std::filesystem::create_directories(Common());
-			Windowing::SetDescriptionFolder(KESTRANE_RESOURCES);
-			Forget();
-		}
-		~CameraForm() override
-		{
-			EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
-			Windowing::SetDescriptionFolder("");
-			Forget();
 		}
 
-		static void Forget()
-		{
-			XPhotoshopPluginsStorageForLastUsedCamera::ForgetInstance();
-			XKnownCameraCollection::ForgetInstance();
-		}
+		static void Forget() { ForgetCameras(); }
 
 		std::string Common() const { return _folder.GetPath() + "/config/Wendale V2/Common"; }
 
@@ -122,13 +112,9 @@ namespace
 			return result;
 		}
 
-		static WindowRef Window() { return Windowing::FindWindow("Kestrane V2"); }
-		static ControlRef Control(int id) { return Windowing::FindControl(Window(), id); }
 		static std::vector<std::string> Entries(int id) { return Control(id)->menu->items; }
 		static int SelectedIndex(int id) { return Control(id)->value - 1; }
 		static std::string Selected(int id) { return Entries(id).at(SelectedIndex(id)); }
-		static bool Enabled(int id) { return Control(id)->active; }
-		static std::string Text(int id) { return Control(id)->text; }
 		static void Choose(int id, std::string const& entry)
 		{
 			std::vector<std::string> const entries = Entries(id);
@@ -138,7 +124,9 @@ namespace
 		}
 		static XParametersThatCanProvideOTFInformation& Parameters()
 		{
-			return dynamic_cast<CameraFormTestDialog&>(XPSPlugin::GetPlugin().GetPluginDialog()).GetOTFParameters();
+			return dynamic_cast<XPSPluginDialogWithBeforeProxyThatAllowsCameraSelection&>(
+					   XPSPlugin::GetPlugin().GetPluginDialog())
+				.GetOTFParameters();
 		}
 		// The result pane's pixels as drawn in the window.
 		static std::vector<Windowing::RGB8> ResultPane()
@@ -150,10 +138,6 @@ namespace
 					pixels.push_back(Window()->surface.At(x, y));
 			return pixels;
 		}
-		static void OK() { Windowing::Input::Return(Window()); }
-		static void Cancel() { Windowing::Input::Escape(Window()); }
-
-		Windowing::ScriptedBackend backend;
 
 	private:
 		ScopedTemporaryFolder _folder;
@@ -203,7 +187,7 @@ TEST(CameraFormFStops, TextsAreNumbersInTheCLocaleWhateverTheProcessLocale)
 
 TEST(CameraFormParameters, ADialogWithoutOTFParametersFailsAnAssertion)
 {
-	CameraFormTestDialog dialog;
+	XKestraneDialog dialog;
 	EXPECT_THROW(dialog.GetOTFParameters(), XAssertionFailedException);
 }
 
