@@ -179,3 +179,24 @@ TEST_F(KestraneDialog, AutomaticDeblurFromThePreviewArea)
 	EXPECT_EQ(1, Recorded("keS4"));
 	EXPECT_GT(Recorded("keS0"), 0.1);
 }
+
+// An image with nothing to measure gives no estimate: the message says so and
+// the deblur amount stays as it was, in either mode.
+TEST_F(KestraneDialog, CalculateWithoutAnEstimateLeavesTheAmountAlone)
+{
+	for (int state : {1, 2})
+	{
+		SCOPED_TRACE(state);
+		Document document(320, 300, kWPModeGrey);
+		document.SetEXIF(CameraEXIF());
+		EXPECT_EQ(0, RunDialog(document, {[] {
+								   SInt32 const before = Value(11);
+								   Windowing::Input::Click(Control(223));
+								   EXPECT_EQ(XKestraneDialog::sNoEstimate, Text(160));
+								   EXPECT_EQ(before, Value(11));
+								   OK();
+							   }},
+							   2.0, 0.0, state));
+		EXPECT_NEAR(2.0, Recorded("keS0"), 1e-6);
+	}
+}
