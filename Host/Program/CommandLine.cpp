@@ -157,11 +157,13 @@ Options of run:
   --selection FILE  filter only where a greyscale mask of the image's size is
                     selected: 0 keeps the input, 255 takes the filter's result,
                     values between blend the two
-  --dialog          show the filter's dialog (not available yet)
+  --dialog          set the parameters in the filter's dialog, with previews of
+                    the input image (needs a display); OK filters and writes,
+                    Cancel writes nothing (exit status 3)
   --quiet           show no progress bar
   --time            print the seconds spent reading, filtering and writing
 
-Parameters: the filters run without their dialog, as no window can be shown.
+Parameters: the filters run without their dialog unless --dialog is given.
 Parameters given as key=value or by --replay reach the filter as a descriptor
 with play information "no dialog"; keys given nowhere take the filter's
 defaults. Given neither, the filter runs from its stored settings (the values

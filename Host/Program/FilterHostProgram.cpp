@@ -11,6 +11,7 @@
 #include "RunParameters.h"
 
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 namespace Wendale::HostProgram
@@ -107,9 +108,9 @@ namespace Wendale::HostProgram
 
 		int RunFilter(CommandLine const& line, ProgramContext const& context)
 		{
-			if (line.dialog)
-				throw ProgramError("--dialog: the filters' dialogs are not available yet; run without --dialog, with "
-								   "parameters given as key=value",
+			if (line.dialog && !Windowing::QtBackend::DisplayAvailable())
+				throw ProgramError("--dialog: no display to show the dialog on (DISPLAY is not set); run without "
+								   "--dialog, with parameters given as key=value",
 								   kExitUsage);
 			PluginCatalogue const catalogue = Catalogue(context);
 			InstalledFilter const& installed = catalogue.Find(line.filter);
@@ -118,6 +119,7 @@ namespace Wendale::HostProgram
 			job.outputPath = line.output;
 			job.selectionPath = line.selection;
 			job.recordPath = line.record;
+			job.showDialog = line.dialog;
 			job.parameters = BuildRunParameters(
 				installed.properties, ParameterSources{line.assignments, line.replay, line.record.has_value()});
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
@@ -135,6 +137,10 @@ namespace Wendale::HostProgram
 			FilterJobTimes times;
 			try
 			{
+				// The dialog is a real window; without --dialog the run shows none.
+				std::optional<Windowing::QtBackend::Scope> windows;
+				if (job.showDialog)
+					windows.emplace();
 				times = RunFilterJob(*filter, job);
 			}
 			catch (...)

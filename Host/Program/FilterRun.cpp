@@ -92,9 +92,9 @@ namespace Wendale::HostProgram
 			Wendale::HostStandin::HostOptions options;
 			options.bigDocument = true;
 			options.descriptorBlock = true;
-			options.playInfo = kWPPlayWithoutDialog;
+			options.playInfo = job.showDialog ? kWPPlayWithDialog : kWPPlayWithoutDialog;
 			options.descriptor = job.parameters;
-			options.offerDisplayPixels = false;
+			options.offerDisplayPixels = job.showDialog;
 			options.progressListener = job.progress;
 			HostStandin host(document, options);
 			interrupt.AbortThrough(&host);
@@ -177,7 +177,8 @@ namespace Wendale::HostProgram
 			throw ProgramError(job.outputPath + ": interrupted; nothing written", kExitInterrupted);
 		if (outcome.result != kWPNoError)
 			throw ProgramError(job.inputPath + ": \"" + properties.productName + "\" " + ResultText(outcome.result) +
-							   "; nothing written");
+								   "; nothing written",
+							   outcome.result == kWPUserCancelled ? kExitCancelled : kExitFailure);
 
 		// The filter's own record of the run, or else what it was given.
 		std::optional<Descriptor> const action = outcome.written ? outcome.written : job.parameters;

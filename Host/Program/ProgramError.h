@@ -13,6 +13,7 @@ namespace Wendale::HostProgram
 		kExitSuccess = 0,
 		kExitFailure = 1, // the run failed: an image file, the filter or the output
 		kExitUsage = 2, // the command line: an option, a filter name, a parameter
+		kExitCancelled = 3, // the person cancelled the filter's dialog
 		kExitInterrupted = 130 // stopped by Ctrl-C (128 + SIGINT)
 	};
 

@@ -25,14 +25,23 @@ bool MPSPluginDialog::DoUISelf()
 	MNIBLoader const loader(MNIBLoader::GetPluginBundle(), XPSPlugin::GetPlugin().GetProductName());
 	OpaqueWindowPtr* const window = loader.GetWindow(GetDialogName());
 	RunDialogWindow(window, [this, window](EventHandlerUPP procedure) {
-		SetWindowGroup(window, GetWindowGroupOfClass(kModalWindowClass));
-		XMathVector<2, int> const pointer = GetCursorPosition(window);
-		FinishPluginInitialisation(window, pointer);
-		InstallEventHandlers(window, procedure);
-		SetPortWindowPort(window);
-		ShowWindow(window);
-		DoPaintProxyWrapper();
-		XPointerManager::RestorePointer();
+		try
+		{
+			SetWindowGroup(window, GetWindowGroupOfClass(kModalWindowClass));
+			XMathVector<2, int> const pointer = GetCursorPosition(window);
+			FinishPluginInitialisation(window, pointer);
+			InstallEventHandlers(window, procedure);
+			SetPortWindowPort(window);
+			ShowWindow(window);
+			DoPaintProxyWrapper();
+			XPointerManager::RestorePointer();
+		}
+		catch (...)
+		{
+			// Ended while the window is still there, so its rectangle is kept.
+			EndPlatformDialog(false);
+			throw;
+		}
 	});
 	return GetOK();
 }

@@ -1,6 +1,6 @@
 #include "NegativeFilter.h"
 
-#include "XDialogPresenter.h"
+#include "NegativeDialog.h"
 #include "XPSInputImageLock.h"
 #include "XPSPixelMapFunctions.h"
 
@@ -95,5 +95,5 @@ boost::shared_ptr<XPSAlgorithm> NegativePlugin::ManufactureAlgorithm()
 
 boost::shared_ptr<XPSPluginDialog> NegativePlugin::ManufacturePluginDialog()
 {
-	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
+	return boost::shared_ptr<XPSPluginDialog>(new NegativeDialog);
 }

@@ -6,6 +6,7 @@
 #include "RunParameters.h"
 
 #include "ImageIOTestSupport.h"
+#include "ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,11 @@ namespace Wendale::HostProgramTests
 				{{"about", "No Such Filter"}, "No Such Filter"},
 				{{"run", "Test Invert", "in.png", "out.png", "tiN9=1"}, "tiN9"},
 				{{"run", "Test Invert", "in.png", "out.png", "tiN0"}, "tiN0"},
-				{{"run", "Test Invert", "in.png", "out.png", "--dialog"}, "not available yet"},
+				{{"run", "Test Invert", "in.png", "out.png", "--dialog"}, "no display"},
 			};
+			// No display: a dialog cannot be shown.
+			ScopedEnvironmentVariable const display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr),
+				platform("QT_QPA_PLATFORM", nullptr);
 			for (Case const& c : cases)
 			{
 				ProgramResult const result = RunFilterHost(c.arguments);

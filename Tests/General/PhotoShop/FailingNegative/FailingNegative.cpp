@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "XDialogPresenter.h"
 #include "XException.h"
 #include "XPSException.h"
 
@@ -75,4 +76,9 @@ boost::shared_ptr<XPSAlgorithm> FailingNegativePlugin::ManufactureAlgorithm()
 boost::shared_ptr<XPSPlugin> XPSPlugin::ManufacturePlugin()
 {
 	return boost::shared_ptr<XPSPlugin>(new FailingNegativePlugin);
+}
+
+boost::shared_ptr<XPSPluginDialog> FailingNegativePlugin::ManufacturePluginDialog()
+{
+	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
 }

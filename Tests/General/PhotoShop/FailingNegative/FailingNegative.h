@@ -37,4 +37,6 @@ class FailingNegativePlugin : public NegativePlugin
 {
 public:
 	boost::shared_ptr<XPSAlgorithm> ManufactureAlgorithm() override;
+	// The tests' presenter answers the dialog.
+	boost::shared_ptr<XPSPluginDialog> ManufacturePluginDialog() override;
 };

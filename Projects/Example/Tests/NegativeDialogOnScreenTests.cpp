@@ -1,0 +1,210 @@
+// The example filter's dialog on the on-screen backend under Qt's offscreen
+// platform, over the sample photograph: real widgets and real Qt events. The
+// panes are compared in the window's grabbed image; the grabs are kept in
+// artefacts/ of the build folder.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include "DocumentImages.h"
+#include "FilterHostProgram.h"
+#include "HostStandin.h"
+#include "ImageFile.h"
+#include "LinkedProduct.h"
+#include "NegativeDialogTestSupport.h"
+#include "ProgramError.h"
+#include "QtBackend.h"
+#include "ScopedEnvironmentVariable.h"
+#include "ScopedTemporaryFolder.h"
+
+using namespace Wendale::HostStandin;
+using namespace NegativeDialogTesting;
+
+// The leak checker of sanitizer builds: fontconfig keeps caches for the
+// process's life, which it reports as leaks; they are not ours.
+extern "C" __attribute__((visibility("default"))) char const* __lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n";
+}
+
+namespace
+{
+	QImage Grab(char const* name)
+	{
+		QCoreApplication::processEvents();
+		QImage const image =
+			Windowing::QtBackend::GetWidget(Window())->grab().toImage().convertToFormat(QImage::Format_RGB888);
+		image.save(QString(ARTEFACTS_DIR) + "/" + name + ".png");
+		return image;
+	}
+
+	void ExpectGrabbedPaneShows(QImage const& image, Document const& document, XPSProxy const& pane,
+								std::function<unsigned(unsigned)> const& f, char const* what)
+	{
+		ExpectPaneShowsIn(
+			document, pane, f,
+			[&image](int x, int y) {
+				QColor const c = image.pixelColor(x, y);
+				Windowing::RGB8 pixel;
+				pixel.red = static_cast<UInt8>(c.red());
+				pixel.green = static_cast<UInt8>(c.green());
+				pixel.blue = static_cast<UInt8>(c.blue());
+				return pixel;
+			},
+			what);
+	}
+
+	QWidget* Widget(int id)
+	{
+		return Windowing::QtBackend::GetWidget(Control(id));
+	}
+
+	// Drags the slider's handle with the mouse from one end to a point of its groove.
+	void DragSlider(QSlider* slider, double fraction)
+	{
+		QPoint const from(slider->width() - 4, slider->height() / 2);
+		QPoint const to(static_cast<int>(slider->width() * fraction), slider->height() / 2);
+		QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
+		for (int k = 1; k <= 4; ++k)
+		{
+			QPoint const at = from + (to - from) * k / 4;
+			QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+							 Qt::NoModifier);
+			QApplication::sendEvent(slider, &move);
+		}
+		QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, to);
+	}
+
+	class NegativeDialogOnScreen : public ::testing::Test
+	{
+	protected:
+		static void SetUpTestSuite()
+		{
+			setenv("QT_QPA_PLATFORM", "offscreen", 0);
+			Windowing::QtBackend::Install();
+			std::filesystem::create_directories(ARTEFACTS_DIR);
+		}
+		static void TearDownTestSuite() { Windowing::SetBackend(nullptr); }
+
+		NegativeDialogOnScreen()
+			: preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str()),
+			  document(Wendale::HostProgram::DocumentFromImage(Wendale::ImageIO::ReadImageFile(SAMPLE_IMAGE))),
+			  original(document)
+		{
+			Windowing::SetDescriptionFolder(NEGATIVE_RESOURCES_DIR);
+		}
+		~NegativeDialogOnScreen() override
+		{
+			EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
+			Windowing::SetDescriptionFolder("");
+		}
+
+		// The person's part starts once the dialog shows.
+		void WhenShown(std::function<void()> person)
+		{
+			whenShown = [this, person] {
+				if (Window() == nullptr || !Window()->visible)
+					QTimer::singleShot(20, whenShown);
+				else
+					person();
+			};
+			QTimer::singleShot(20, whenShown);
+		}
+
+		// Runs the filter in the host stand-in.
+		short Run(std::function<void()> person)
+		{
+			WhenShown(std::move(person));
+			HostStandin host(document, HostOptions::ForTests());
+			short const result = host.Run(*GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES));
+			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
+			return result;
+		}
+
+		ScopedTemporaryFolder settings;
+		ScopedEnvironmentVariable preferences;
+		Document document;
+		Document const original;
+		std::function<void()> whenShown;
+	};
+}
+
+TEST_F(NegativeDialogOnScreen, PanesFollowTheSliderAndTheZoomAndOKFilters)
+{
+	short const result = Run([&] {
+		QImage const opened = Grab("negative-dialog-opened");
+		ExpectGrabbedPaneShows(opened, original, Before(), Unchanged, "before");
+		ExpectGrabbedPaneShows(opened, original, After(), Negated(1.0f), "after");
+
+		DragSlider(static_cast<QSlider*>(Widget(NegativeDialog::kAmountSlider)), 0.3);
+		float const amount = static_cast<float>(GetControl32BitValue(Control(NegativeDialog::kAmountSlider))) / 1000;
+		EXPECT_LT(amount, 0.5f);
+		QImage const dragged = Grab("negative-dialog-slider");
+		ExpectGrabbedPaneShows(dragged, original, After(), Negated(amount), "after, slider let go");
+
+		QTest::mouseClick(Widget(XPSPluginDialog::kZoomInItem), Qt::LeftButton);
+		EXPECT_EQ("200%", Control(XPSPluginDialog::kZoomTextItem)->text);
+		QImage const zoomed = Grab("negative-dialog-zoomed");
+		ExpectGrabbedPaneShows(zoomed, original, Before(), Unchanged, "before at 200%");
+		ExpectGrabbedPaneShows(zoomed, original, After(), Negated(amount), "after at 200%");
+		QTest::mouseClick(Widget(1), Qt::LeftButton);
+	});
+	ASSERT_EQ(kWPNoError, result);
+	EXPECT_NE(original.Get(100, 100, 0), document.Get(100, 100, 0));
+}
+
+TEST_F(NegativeDialogOnScreen, CancelLeavesTheImage)
+{
+	short const result = Run([] { QTest::mouseClick(Widget(2), Qt::LeftButton); });
+	EXPECT_EQ(kWPUserCancelled, result);
+	EXPECT_EQ(original.Get(100, 100, 0), document.Get(100, 100, 0));
+}
+
+TEST_F(NegativeDialogOnScreen, TheHostProgramWritesOnOKAndNothingOnCancel)
+{
+	ScopedTemporaryFolder files;
+	struct
+	{
+		int button;
+		int status;
+	} const cases[] = {{1, Wendale::HostProgram::kExitSuccess}, {2, Wendale::HostProgram::kExitCancelled}};
+	for (auto const& c : cases)
+	{
+		SCOPED_TRACE(c.button);
+		std::string const output = files.GetPath() + "/out" + std::to_string(c.button) + ".png";
+		std::string const action = files.GetPath() + "/run" + std::to_string(c.button) + ".action";
+		std::ostringstream out, err;
+		Wendale::HostProgram::ProgramContext context(out, err);
+		context.environment = [](char const* name) -> char const* {
+			if (std::string(name) == "WENDALE_PLUGIN_PATH")
+				return INSTALLED_PLUGINS_DIR;
+			return std::string(name) == "XDG_DATA_HOME" ? "/nonexistent-wendale-test-data" : nullptr;
+		};
+		WhenShown([&c] {
+			QTest::mouseClick(Widget(NegativeDialog::kZoomOutItem), Qt::LeftButton);
+			QTest::mouseClick(Widget(c.button), Qt::LeftButton);
+		});
+		int const status = Wendale::HostProgram::RunProgram(
+			{"run", "Negative V2", SAMPLE_IMAGE, output, "--dialog", "--record", action}, context);
+		EXPECT_EQ(c.status, status) << err.str();
+		bool const ok = c.status == Wendale::HostProgram::kExitSuccess;
+		EXPECT_EQ(ok, std::ifstream(output).good());
+		EXPECT_EQ(ok, std::ifstream(action).good());
+		if (!ok)
+		{
+			EXPECT_EQ("filterhost: " SAMPLE_IMAGE ": \"Negative V2\" was cancelled; nothing written\n", err.str());
+		}
+	}
+}
