@@ -176,20 +176,30 @@ int XKestraneDialog::MouseClicked(int item)
 void XKestraneDialog::InitialiseProxies()
 {
 	XMathRectInt<2, int> const image = XPSInputImageLockBase::GetInputImageBoundsAtLevel0();
-	GetProxies().assign(2, XPSProxy());
-	SetupResize();
-	for (XPSProxy& pane : GetProxies())
+	std::vector<XPSProxy>& panes = GetProxies();
+	panes.assign(2, XPSProxy());
+	int const items[] = {kResultPaneItem, kBeforePaneItem};
+	for (std::size_t i = 0; i < panes.size(); ++i)
 	{
-		pane.SetOriginalImageBounds(image);
-		pane.SetProxyLevel(0);
+		panes[i].SetBoundsInClient(XMathRectInt<2, int>(GetPlatformClientBounds(items[i])));
+		panes[i].SetOriginalImageBounds(image);
+		panes[i].SetProxyLevel(0);
 	}
 }
 
 void XKestraneDialog::SetupResize()
 {
 	std::vector<XPSProxy>& panes = GetProxies();
-	panes[kResultPane].SetBoundsInClient(XMathRectInt<2, int>(GetPlatformClientBounds(kResultPaneItem)));
-	panes[kBeforePane].SetBoundsInClient(XMathRectInt<2, int>(GetPlatformClientBounds(kBeforePaneItem)));
+	int const items[] = {kResultPaneItem, kBeforePaneItem};
+	for (std::size_t i = 0; i < panes.size(); ++i)
+	{
+		// A new size moves the smallest level and the centre's limits.
+		panes[i].SetBoundsInClient(XMathRectInt<2, int>(GetPlatformClientBounds(items[i])));
+		panes[i].SetProxyLevel(panes[i].GetProxyLevel());
+		panes[i].SetAndClampProxyCentreAtLevel0(panes[i].GetProxyCentreAtLevel0());
+	}
+	EnableZoomButtons();
+	SetProxyZoomText();
 }
 
 void XKestraneDialog::DoProxyProcessing(bool process)
