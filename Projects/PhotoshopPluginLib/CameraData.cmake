@@ -21,3 +21,7 @@ add_library(cameradata STATIC
 )
 target_include_directories(cameradata PUBLIC ${EXIF}/XPlatform ${TESSARY}/XPlatform)
 target_link_libraries(cameradata PUBLIC hostlayer otfparameters raster foundation PRIVATE PkgConfig::TINYXML)
+
+# The camera form of the filter dialogs that model a lens.
+add_library(cameraform STATIC ${GENERAL}/PhotoShop/XPlatform/XPSPluginDialogWithBeforeProxyThatAllowsCameraSelection.cpp)
+target_link_libraries(cameraform PUBLIC cameradata hostlayer dialogs)

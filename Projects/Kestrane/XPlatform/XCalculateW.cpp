@@ -1,5 +1,6 @@
 #include "XCalculateW.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -56,6 +57,61 @@ float XCalculateW::GetWCenterWeighted(XParametersThatCanProvideOTFInformation co
 	if (_failure)
 		std::rethrow_exception(_failure);
 	return HasEstimate() ? NormaliseW(_w, parameters) : std::nanf("");
+}
+
+float XCalculateW::GetWFromPreview(XParametersThatCanProvideOTFInformation const& parameters,
+								   XMathRectInt<2, int> const& area)
+{
+	int width = 0, height = 0;
+	GetWholeImageSize(width, height);
+	if (width < kTileSide || height < kTileSide)
+		return std::nanf("");
+	XPoint const start = GetStartPoint(area);
+	InitTileCreator(kTileSide);
+	std::unique_ptr<XWdnBuffer> const tile = CreateTile(start.x, start.y);
+	if (!tile || !tile->IsSet())
+		return std::nanf("");
+	boost::shared_ptr<XPixelSizeAndFStop> const camera = GetCameraData(parameters);
+	if (!camera)
+		return std::nanf("");
+	XWParameter measurement(*tile);
+	measurement.SetPixelSizeAndFStop(camera);
+	float const w = measurement.GetW();
+	return std::isfinite(w) && w < kNoEstimate ? NormaliseW(w, parameters) : std::nanf("");
+}
+
+XPoint XCalculateW::GetStartPoint(XMathRectInt<2, int> const& area)
+{
+	int const x0 = std::max(area.GetLeftCell()[0], 0);
+	int const y0 = std::max(area.GetLeftCell()[1], 0);
+	int x1 = area.GetRightCell()[0];
+	int y1 = area.GetRightCell()[1];
+	XASSERT(x1 > 0 && y1 > 0);
+	int width = 0, height = 0;
+	GetWholeImageSize(width, height);
+	if ((x1 - x0) % 2 != 0)
+		++x1;
+	if ((y1 - y0) % 2 != 0)
+		++y1;
+	int const hx = (x1 - x0) / 2;
+	int const hy = (y1 - y0) / 2;
+	auto place = [](int centre, int first, int half, int extent) {
+		int start = centre - kTileSide / 2;
+		int end = first + half + kTileSide / 2;
+		if (end > extent)
+		{
+			start -= end - extent;
+			end = extent;
+		}
+		if (start < 0)
+		{
+			end -= start;
+			start = 0;
+		}
+		XASSERT(end - start == kTileSide);
+		return start;
+	};
+	return XPoint{place(x1 - hx, x0, hx, width), place(y1 - hy, y0, hy, height)};
 }
 
 bool XCalculateW::HasEstimate() const

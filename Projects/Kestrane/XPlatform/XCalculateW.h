@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "XMathRect.h"
 #include "XParametersThatCanProvideOTFInformation.h"
 #include "XPixelSizeAndFStop.h"
 #include "XTileInterest.h"
@@ -36,6 +37,13 @@ public:
 
 	// The normalised estimate, NaN when there is none.
 	float GetWCenterWeighted(XParametersThatCanProvideOTFInformation const& parameters);
+	// The normalised estimate of the 128 x 128 tile of the full-size image
+	// centred on the area (full-size cells), moved inside the image near its
+	// edges; NaN when there is none (no pixel size, an image smaller than the
+	// tile, nothing measurable).
+	float GetWFromPreview(XParametersThatCanProvideOTFInformation const& parameters, XMathRectInt<2, int> const& area);
+	// The tile's left and top cell for the area.
+	static XPoint GetStartPoint(XMathRectInt<2, int> const& area);
 	bool HasEstimate() const;
 	// The raw minimum over the measured tiles (1e10 when none).
 	float GetRawW() const { return _w; }

@@ -1,8 +1,8 @@
 #include "XKestranePlugin.h"
 
-#include "XDialogPresenter.h"
 #include "XException.h"
 #include "XKestraneAlgorithm.h"
+#include "XKestraneDialog.h"
 #include "XMakerAddresses.h"
 
 namespace
@@ -45,8 +45,7 @@ boost::shared_ptr<XPSAlgorithm> XKestranePlugin::ManufactureAlgorithm()
 
 boost::shared_ptr<XPSPluginDialog> XKestranePlugin::ManufacturePluginDialog()
 {
-	// The host layer's dialog until the product's own exists.
-	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
+	return boost::shared_ptr<XPSPluginDialog>(new XKestraneDialog);
 }
 
 std::string XKestranePlugin::GetAboutString() const
