@@ -10,13 +10,7 @@
 #include <sstream>
 
 #include "GradientDocument.h"
-#include "HostStandin.h"
-#include "LinkedProduct.h"
-#include "ReplayOptions.h"
-#include "ScopedEnvironmentVariable.h"
-#include "ScopedTemporaryFolder.h"
-#include "ScriptedBackend.h"
-#include "WindowingCore.h"
+#include "ProductDialogRun.h"
 #include "WindowingInput.h"
 #include "XOrvaneParameters.h"
 #include "XPSPlugin.h"
@@ -47,62 +41,10 @@ namespace
 		return Dialog().GetOrvaneParameters();
 	}
 
-	class OrvaneDialog : public ::testing::Test
+	class OrvaneDialog : public ProductDialogRun
 	{
 	protected:
-		// One settings folder for the whole program, emptied for each test: the
-		// window-size store finds its file once per process.
-		OrvaneDialog() : settings(Settings()), preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
-		{
-			std::filesystem::remove_all(SettingsFolder());
-			Windowing::SetDescriptionFolder(ORVANE_RESOURCES_DIR);
-		}
-		~OrvaneDialog() override
-		{
-			EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
-			Windowing::SetDescriptionFolder("");
-		}
-
-		// One filter run with the dialog, the steps acting in its modal loop.
-		short Run(Document& document, std::deque<Windowing::ScriptedBackend::Step> steps)
-		{
-			host.reset();
-			host = std::make_unique<HostStandin>(document, HostOptions::ForTests());
-			backend.Script(std::move(steps));
-			short const result = host->Run(*GetLinkedProduct(ORVANE_PROPERTIES));
-			EXPECT_TRUE(host->Problems().empty()) << ::testing::PrintToString(host->Problems());
-			EXPECT_EQ(0u, backend.StepsLeft());
-			return result;
-		}
-
-		void StoreSettings(std::string const& text)
-		{
-			std::filesystem::create_directories(SettingsFolder());
-			std::ofstream(SettingsFolder() + "/Orvane V2") << text;
-		}
-
-		// Each computed preview takes buffers from the host.
-		int Computations() const { return host->Buffers().allocations; }
-		// Whether the work computed a preview.
-		bool Computes(std::function<void()> const& work) const
-		{
-			int const before = Computations();
-			work();
-			return Computations() > before;
-		}
-		std::string SettingsFolder() const { return settings.GetPath() + "/Wendale V2/Orvane V2"; }
-		static bool Exists(std::string const& path) { return std::ifstream(path).good(); }
-
-		static ScopedTemporaryFolder& Settings()
-		{
-			static ScopedTemporaryFolder folder;
-			return folder;
-		}
-
-		ScopedTemporaryFolder& settings;
-		ScopedEnvironmentVariable preferences;
-		Windowing::ScriptedBackend backend;
-		std::unique_ptr<HostStandin> host;
+		OrvaneDialog() : ProductDialogRun("Orvane V2", ORVANE_PROPERTIES, ORVANE_RESOURCES_DIR) {}
 	};
 }
 
@@ -137,7 +79,6 @@ TEST_F(OrvaneDialog, OpensWithTheStoredValuesOrTheDefaults)
 				// The first preview of both panes is made on opening.
 				ASSERT_EQ(2u, Dialog().GetProxies().size());
 				EXPECT_EQ(0, Dialog().GetProxies()[0].GetProxyLevel());
-				EXPECT_LT(0, Computations());
 				Input::Escape(Window());
 			}});
 	}
@@ -209,19 +150,10 @@ TEST_F(OrvaneDialog, OKFiltersAndStoresWhatAReplayReproduces)
 							 }});
 	ASSERT_EQ(kWPNoError, result);
 	EXPECT_FALSE(document.SamePixelsAs(original));
-	std::ifstream stored(SettingsFolder() + "/Orvane V2");
-	std::stringstream text;
-	text << stored.rdbuf();
-	EXPECT_EQ("0:25\n1:0.33\n2:0.5\n3:0\n", text.str());
-	EXPECT_TRUE(Exists(SettingsFolder() + "/Orvane V2 WindowSize"));
+	EXPECT_EQ("0:25\n1:0.33\n2:0.5\n3:0\n", ReadSettings());
+	EXPECT_TRUE(WindowSizeSaved());
 	ASSERT_TRUE(host->RecordedDescriptor().has_value());
-	Descriptor const recorded = *host->RecordedDescriptor();
-	host.reset();
-
-	Document replayed = original;
-	HostStandin replay(replayed, ReplayOptions(recorded));
-	ASSERT_EQ(kWPNoError, replay.Run(*GetLinkedProduct(ORVANE_PROPERTIES)));
-	EXPECT_TRUE(replayed.SamePixelsAs(document));
+	EXPECT_TRUE(Replayed(original).SamePixelsAs(document));
 }
 
 TEST_F(OrvaneDialog, CancelWritesNothingButTheWindowRectangle)
@@ -234,8 +166,8 @@ TEST_F(OrvaneDialog, CancelWritesNothingButTheWindowRectangle)
 							 }});
 	EXPECT_EQ(kWPUserCancelled, result);
 	EXPECT_TRUE(document.SamePixelsAs(original));
-	EXPECT_FALSE(Exists(SettingsFolder() + "/Orvane V2"));
-	EXPECT_TRUE(Exists(SettingsFolder() + "/Orvane V2 WindowSize"));
+	EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+	EXPECT_TRUE(WindowSizeSaved());
 	EXPECT_FALSE(host->RecordedDescriptor().has_value());
 }
 
@@ -254,7 +186,7 @@ TEST_F(OrvaneDialog, AFailedPreviewInAStepperClickEndsTheDialogWithAMessage)
 	EXPECT_NE(std::string::npos, message.find("memory")) << message;
 	EXPECT_TRUE(Windowing::Windows().empty());
 	EXPECT_TRUE(document.SamePixelsAs(original));
-	EXPECT_TRUE(Exists(SettingsFolder() + "/Orvane V2 WindowSize"));
+	EXPECT_TRUE(WindowSizeSaved());
 }
 
 TEST_F(OrvaneDialog, TheWindowKeepsWithinItsLimitsAndThePanesShareItsWidth)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "MPSProductDialog.h"
 #include "XException.h"
 #include "XOrvaneParameters.h"
 #include "XPSAlgorithm.h"
@@ -13,8 +14,6 @@ namespace
 	// Pane indices in the pane vector.
 	std::size_t const kAfter = 0;
 	std::size_t const kBefore = 1;
-
-	int const kPaneItems[] = {XPelmoraDialog::kAfterPane, XPelmoraDialog::kBeforePane};
 }
 
 XPSPluginDialog::XWindowLimits const XPelmoraDialog::kWindowLimits = {480, 500, 1000, 800};
@@ -41,51 +40,19 @@ void XPelmoraDialog::FinishPluginInitialisation(OpaqueWindowPtr* window, XMathVe
 
 int XPelmoraDialog::MouseClicked(int item)
 {
-	switch (item)
-	{
-		case 1:
-			EndPlatformDialog(true);
-			return 1;
-		case 2:
-			EndPlatformDialog(false);
-			return 1;
-		case kZoomInItem:
-			if (CanZoomIn())
-				ZoomIn();
-			return 0;
-		case kZoomOutItem:
-			if (CanZoomOut())
-				ZoomOut();
-			return 0;
-		default:
-			return 0;
-	}
+	return MPSProductDialog::MouseClicked(*this, item);
 }
 
 void XPelmoraDialog::InitialiseProxies()
 {
-	_proxies.assign(2, XPSProxy());
-	XMathRectInt<2, int> const image = XPSInputImageLockBase::GetInputImageBoundsAtLevel0();
-	for (std::size_t i = 0; i < _proxies.size(); ++i)
-	{
-		_proxies[i].SetBoundsInClient(GetPlatformClientBounds(kPaneItems[i]));
-		_proxies[i].SetOriginalImageBounds(image);
-		_proxies[i].SetProxyLevel(0);
-	}
+	MPSProductDialog::PlacePanes(*this, {kAfterPane, kBeforePane}, true,
+								 XPSInputImageLockBase::GetInputImageBoundsAtLevel0());
 }
 
 void XPelmoraDialog::SetupResize()
 {
-	for (std::size_t i = 0; i < _proxies.size(); ++i)
-	{
-		// A new size moves the centre's limits: keep the centre within them.
-		_proxies[i].SetBoundsInClient(GetPlatformClientBounds(kPaneItems[i]));
-		_proxies[i].SetProxyLevel(_proxies[i].GetProxyLevel());
-		_proxies[i].SetAndClampProxyCentreAtLevel0(_proxies[i].GetProxyCentreAtLevel0());
-	}
-	// The smallest level depends on the panes' size.
-	EnableZoomButtons();
-	SetProxyZoomText();
+	MPSProductDialog::PlacePanes(*this, {kAfterPane, kBeforePane}, false,
+								 XPSInputImageLockBase::GetInputImageBoundsAtLevel0());
 }
 
 void XPelmoraDialog::DoProxyProcessing(bool process)
@@ -133,30 +100,11 @@ void XPelmoraDialog::SetWindowAnchoring(OpaqueWindowPtr* window)
 
 void XPelmoraDialog::InstallEventHandlers(OpaqueWindowPtr* window, EventHandlerUPP procedure)
 {
-	LinkSliderToAction(_sigmaSlider, &XPelmoraDialog::SliderProc);
-	LinkSliderToAction(_amountSlider, &XPelmoraDialog::SliderProc);
-	LinkStepperToAction(_sigmaStepper, &XPelmoraDialog::StepperProc);
-	LinkStepperToAction(_amountStepper, &XPelmoraDialog::StepperProc);
+	LinkSliderToAction(_sigmaSlider, &MPSProductDialog::SliderProc<XPelmoraDialog>);
+	LinkSliderToAction(_amountSlider, &MPSProductDialog::SliderProc<XPelmoraDialog>);
+	LinkStepperToAction(_sigmaStepper, &MPSProductDialog::StepperProc<XPelmoraDialog>);
+	LinkStepperToAction(_amountStepper, &MPSProductDialog::StepperProc<XPelmoraDialog>);
 	InstallDialogEventHandler(window, procedure);
-}
-
-void XPelmoraDialog::SliderProc(ControlRef control, ControlPartCode)
-{
-	RunControlAction([control](MPSPluginDialog& dialog) {
-		XPelmoraDialog& self = dynamic_cast<XPelmoraDialog&>(dialog);
-		self.SliderScrolled(self.GetItemNumberFromControlRef(control));
-	});
-}
-
-void XPelmoraDialog::StepperProc(ControlRef control, ControlPartCode part)
-{
-	RunControlAction([control, part](MPSPluginDialog& dialog) {
-		XPelmoraDialog& self = dynamic_cast<XPelmoraDialog&>(dialog);
-		if (part == kControlUpButtonPart)
-			self.UpDownClicked(self.GetItemNumberFromControlRef(control), 1);
-		else if (part == kControlDownButtonPart)
-			self.UpDownClicked(self.GetItemNumberFromControlRef(control), -1);
-	});
 }
 
 void XPelmoraDialog::SliderScrolled(int item)

@@ -41,10 +41,8 @@ public:
 	void SetWindowAnchoring(OpaqueWindowPtr* window) override;
 	void InstallEventHandlers(OpaqueWindowPtr* window, EventHandlerUPP procedure) override;
 
-	// The control action procedures: the slider's new position, or a
-	// stepper's arrow (part 20 up, 21 down; other parts are ignored).
-	static void SliderProc(ControlRef control, ControlPartCode part);
-	static void StepperProc(ControlRef control, ControlPartCode part);
+	// What the control action procedures pass on: a slider's new position, a
+	// stepper's arrow (+1 up, -1 down).
 	void SliderScrolled(int item);
 	void UpDownClicked(int item, int delta);
 

@@ -1,0 +1,70 @@
+// Quillon's dialog on the on-screen backend under Qt's offscreen platform, over
+// the sample photograph: real widgets and real Qt events. The grabbed windows
+// are kept in artefacts/ of the build folder.
+#include <gtest/gtest.h>
+
+#include "DocumentImages.h"
+#include "ImageFile.h"
+#include "OnScreenDialog.h"
+#include "ProductDialogRun.h"
+#include "XPSPlugin.h"
+#include "XQuillonDialog.h"
+
+using namespace Wendale::HostStandin;
+
+// The leak checker of sanitizer builds: fontconfig keeps caches for the
+// process's life, which it reports as leaks; they are not ours.
+extern "C" __attribute__((visibility("default"))) char const* __lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n";
+}
+
+namespace
+{
+	WindowRef Window()
+	{
+		return Windowing::FindWindow("Colour");
+	}
+
+	XPSProxy const& ResultPane()
+	{
+		return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[0];
+	}
+
+	std::string Artefact(char const* name)
+	{
+		return std::string(ARTEFACTS_DIR) + "/" + name + ".png";
+	}
+
+	class QuillonDialogOnScreen : public ProductDialogRun
+	{
+	protected:
+		static void SetUpTestSuite() { OnScreenDialog::Install(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { Windowing::SetBackend(nullptr); }
+
+		QuillonDialogOnScreen() : ProductDialogRun("Quillon V2", QUILLON_PROPERTIES, QUILLON_RESOURCES_DIR, false) {}
+
+		Document const original =
+			Wendale::HostProgram::DocumentFromImage(Wendale::ImageIO::ReadImageFile(SAMPLE_IMAGE));
+		std::function<void()> poll;
+	};
+}
+
+TEST_F(QuillonDialogOnScreen, ADraggedSliderChangesTheResultPaneAndOKFiltersAsAReplayDoes)
+{
+	OnScreenDialog::WhenShown(poll, "Colour", [] {
+		QImage const opened =
+			OnScreenDialog::PaneIn(OnScreenDialog::Grab(Window(), Artefact("quillon-opened")), ResultPane());
+		OnScreenDialog::DragSlider(
+			static_cast<QSlider*>(OnScreenDialog::Widget(Window(), XQuillonDialog::kLuminanceSlider)), 0.8);
+		EXPECT_GT(GetControl32BitValue(Windowing::FindControl(Window(), XQuillonDialog::kLuminanceSlider)), 600);
+		QImage const dragged =
+			OnScreenDialog::PaneIn(OnScreenDialog::Grab(Window(), Artefact("quillon-luminance")), ResultPane());
+		EXPECT_NE(opened, dragged);
+		QTest::mouseClick(OnScreenDialog::Widget(Window(), 1), Qt::LeftButton);
+	});
+	Document document = original;
+	ASSERT_EQ(kWPNoError, Run(document, {}));
+	EXPECT_FALSE(document.SamePixelsAs(original));
+	EXPECT_TRUE(Replayed(original).SamePixelsAs(document));
+}
