@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include "QtBackend.h"
 #include "WindowingCore.h"
 #include "XPSProxy.h"
@@ -80,5 +82,25 @@ namespace OnScreenDialog
 				person();
 		};
 		QTimer::singleShot(20, poll);
+	}
+
+	// The person's part of a run: grabs the window, drags the slider to the
+	// fraction of its groove, expects the slider past the fraction's position
+	// less 10% and the pane (the dialog's pane vector index) to show another
+	// picture, then presses OK. The grabs are saved as <prefix>-opened.png and
+	// <prefix>-dragged.png.
+	inline std::function<void()> DragThenOK(char const* window, int slider, double fraction, std::size_t pane,
+											std::function<XPSProxy const&(std::size_t)> panes,
+											std::string const& prefix)
+	{
+		return [=] {
+			WindowRef const shown = Windowing::FindWindow(window);
+			QImage const opened = PaneIn(Grab(shown, prefix + "-opened.png"), panes(pane));
+			DragSlider(static_cast<QSlider*>(Widget(shown, slider)), fraction);
+			EXPECT_GT(GetControl32BitValue(Windowing::FindControl(shown, slider)),
+					  static_cast<SInt32>((fraction - 0.1) * 1000));
+			EXPECT_NE(opened, PaneIn(Grab(shown, prefix + "-dragged.png"), panes(pane)));
+			QTest::mouseClick(Widget(shown, 1), Qt::LeftButton);
+		};
 	}
 }

@@ -21,21 +21,6 @@ extern "C" __attribute__((visibility("default"))) char const* __lsan_default_sup
 
 namespace
 {
-	WindowRef Window()
-	{
-		return Windowing::FindWindow("Orvane V2");
-	}
-
-	XPSProxy const& AfterPane()
-	{
-		return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[0];
-	}
-
-	std::string Artefact(char const* name)
-	{
-		return std::string(ARTEFACTS_DIR) + "/" + name + ".png";
-	}
-
 	class OrvaneDialogOnScreen : public ProductDialogRun
 	{
 	protected:
@@ -52,17 +37,12 @@ namespace
 
 TEST_F(OrvaneDialogOnScreen, ADraggedSliderChangesTheAfterPaneAndOKFiltersAsAReplayDoes)
 {
-	OnScreenDialog::WhenShown(poll, "Orvane V2", [] {
-		QImage const opened =
-			OnScreenDialog::PaneIn(OnScreenDialog::Grab(Window(), Artefact("orvane-opened")), AfterPane());
-		OnScreenDialog::DragSlider(
-			static_cast<QSlider*>(OnScreenDialog::Widget(Window(), XPelmoraDialog::kAmountSlider)), 0.9);
-		EXPECT_GT(GetControl32BitValue(Windowing::FindControl(Window(), XPelmoraDialog::kAmountSlider)), 700);
-		QImage const dragged =
-			OnScreenDialog::PaneIn(OnScreenDialog::Grab(Window(), Artefact("orvane-amount")), AfterPane());
-		EXPECT_NE(opened, dragged);
-		QTest::mouseClick(OnScreenDialog::Widget(Window(), 1), Qt::LeftButton);
-	});
+	OnScreenDialog::WhenShown(
+		poll, "Orvane V2",
+		OnScreenDialog::DragThenOK(
+			"Orvane V2", XPelmoraDialog::kAmountSlider, 0.9, 0,
+			[](std::size_t i) -> XPSProxy const& { return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[i]; },
+			std::string(ARTEFACTS_DIR) + "/orvane"));
 	Document document = original;
 	ASSERT_EQ(kWPNoError, Run(document, {}));
 	EXPECT_FALSE(document.SamePixelsAs(original));

@@ -21,21 +21,6 @@ extern "C" __attribute__((visibility("default"))) char const* __lsan_default_sup
 
 namespace
 {
-	WindowRef Window()
-	{
-		return Windowing::FindWindow("Colour");
-	}
-
-	XPSProxy const& ResultPane()
-	{
-		return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[0];
-	}
-
-	std::string Artefact(char const* name)
-	{
-		return std::string(ARTEFACTS_DIR) + "/" + name + ".png";
-	}
-
 	class QuillonDialogOnScreen : public ProductDialogRun
 	{
 	protected:
@@ -52,17 +37,12 @@ namespace
 
 TEST_F(QuillonDialogOnScreen, ADraggedSliderChangesTheResultPaneAndOKFiltersAsAReplayDoes)
 {
-	OnScreenDialog::WhenShown(poll, "Colour", [] {
-		QImage const opened =
-			OnScreenDialog::PaneIn(OnScreenDialog::Grab(Window(), Artefact("quillon-opened")), ResultPane());
-		OnScreenDialog::DragSlider(
-			static_cast<QSlider*>(OnScreenDialog::Widget(Window(), XQuillonDialog::kLuminanceSlider)), 0.8);
-		EXPECT_GT(GetControl32BitValue(Windowing::FindControl(Window(), XQuillonDialog::kLuminanceSlider)), 600);
-		QImage const dragged =
-			OnScreenDialog::PaneIn(OnScreenDialog::Grab(Window(), Artefact("quillon-luminance")), ResultPane());
-		EXPECT_NE(opened, dragged);
-		QTest::mouseClick(OnScreenDialog::Widget(Window(), 1), Qt::LeftButton);
-	});
+	OnScreenDialog::WhenShown(
+		poll, "Colour",
+		OnScreenDialog::DragThenOK(
+			"Colour", XQuillonDialog::kLuminanceSlider, 0.8, 0,
+			[](std::size_t i) -> XPSProxy const& { return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[i]; },
+			std::string(ARTEFACTS_DIR) + "/quillon"));
 	Document document = original;
 	ASSERT_EQ(kWPNoError, Run(document, {}));
 	EXPECT_FALSE(document.SamePixelsAs(original));
