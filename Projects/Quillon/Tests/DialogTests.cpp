@@ -6,6 +6,7 @@
 #include "ProductDialogRun.h"
 #include "QuillonTestSupport.h"
 #include "WindowingInput.h"
+#include "XPSPixelBuffer.h"
 #include "XPSPlugin.h"
 #include "XQuillonDialog.h"
 #include "XQuillonParamRegistry.h"
@@ -28,6 +29,21 @@ namespace
 	ControlRef Control(int id)
 	{
 		return Windowing::FindControl(Window(), id);
+	}
+
+	// A pane's picture, row by row, the channels of a pixel together.
+	std::vector<unsigned> Pixels(XPSProxy& pane)
+	{
+		XPSLockedPixelBuffer const locked(pane.GetImage());
+		XPSPixelMap const map = locked.GetPixelMap();
+		XRasterSpace<3, unsigned char> const view = map.GetRasterSpace8();
+		XMathRectInt<2, int> const box = pane.GetImage().GetBounds();
+		std::vector<unsigned> pixels;
+		for (int y = box.GetLeft()[1]; y < box.GetRight()[1]; ++y)
+			for (int x = box.GetLeft()[0]; x < box.GetRight()[0]; ++x)
+				for (int k = 0; k < map.GetChannelCount(); ++k)
+					pixels.push_back(view[MakeVector(x, y, k)]);
+		return pixels;
 	}
 
 	class QuillonDialog : public ProductDialogRun
@@ -181,4 +197,34 @@ TEST_F(QuillonDialog, TheColourWindowsPanesShareItsSizeTwoByTwo)
 			EXPECT_LT(panes[3].GetBoundsInClient().GetRight()[1], panes[0].GetBoundsInClient().GetLeft()[1] + 1);
 			Input::Return(Window());
 		}});
+}
+
+TEST_F(QuillonDialog, WithoutProcessingTheResultPaneShowsTheInput)
+{
+	Document document = QuillonTest::NoisyDocument(200, 180, kWPModeRGB, 0.05);
+	Run(document, {[] {
+			Input::TrackSlider(Control(11), {800});
+			std::vector<XPSProxy>& panes = Dialog().GetProxies();
+			EXPECT_NE(Pixels(panes[0]), Pixels(panes[1]));
+			Dialog().DoProxyProcessing(false);
+			EXPECT_EQ(Pixels(panes[0]), Pixels(panes[1]));
+			EXPECT_EQ(kWPModeGrey, panes[3].GetImage().GetImageMode());
+			Input::Escape(Window());
+		}});
+}
+
+TEST_F(QuillonDialog, AFailedPreviewInAStepperClickEndsTheDialogWithAMessage)
+{
+	Document document = GradientDocument(200, 200, kWPModeGrey);
+	Document const original = document;
+	std::size_t const alerts = Windowing::Alerts().size();
+	EXPECT_EQ(kWPErrorReported, Run(document, {[this] {
+										host->RefuseAllocationsAfter(0);
+										Input::PressArrow(Control(18), 20);
+									}}));
+	ASSERT_EQ(alerts + 1, Windowing::Alerts().size());
+	EXPECT_NE(std::string::npos, Windowing::Alerts().back().message.find("memory"));
+	EXPECT_TRUE(Windowing::Windows().empty());
+	EXPECT_TRUE(document.SamePixelsAs(original));
+	EXPECT_TRUE(WindowSizeSaved());
 }
