@@ -48,6 +48,8 @@ function(wendale_add_bundle target)
       add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${resource_path}" "${resources_dir}")
     else()
+      # A changed resource relinks the bundle, which copies it again.
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${resource_path}")
       add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${resource_path}" "${resources_dir}")
     endif()

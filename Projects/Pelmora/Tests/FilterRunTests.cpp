@@ -17,10 +17,12 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
-#include "XDialogPresenter.h"
+#include "WindowingCore.h"
+#include "WindowingInput.h"
 #include "XException.h"
 #include "XOrvaneParameters.h"
 #include "XPSPixelBuffer.h"
+#include "XPSPlugin.h"
 #include "XPSPluginDialog.h"
 #include "XPelmoraAlgorithm.h"
 
@@ -93,19 +95,25 @@ namespace
 		return descriptor;
 	}
 
-	// Stands in for the dialog: runs what the test asks with the dialog's
-	// algorithm and parameters (while the host serves the input), then answers OK.
-	// Any other window or alert (an error report, a message) is recorded and
-	// closed over the scripted windowing backend.
-	struct ScriptedDialog : XDialogPresenter, Windowing::ScriptedBackend
+	// Drives the dialog: runs what the test asks with the dialog's algorithm
+	// and parameters (while the host serves the input), then answers OK. Any
+	// other window or alert (an error report, a message) is recorded and closed
+	// over the scripted windowing backend.
+	struct ScriptedDialog : Windowing::ScriptedBackend
 	{
 		explicit ScriptedDialog(std::function<void(XPSPluginDialog&)> action) : action(std::move(action))
 		{
-			previous = SetPresenter(this);
+			Windowing::SetDescriptionFolder(ORVANE_RESOURCES_DIR);
 		}
-		~ScriptedDialog() override { SetPresenter(previous); }
+		~ScriptedDialog() override { Windowing::SetDescriptionFolder(""); }
 		bool Pump(WindowRef window) override
 		{
+			if (window->name == "Orvane V2")
+			{
+				action(XPSPlugin::GetPlugin().GetPluginDialog());
+				Windowing::Input::Return(window);
+				return true;
+			}
 			reports.push_back(window->name);
 			Windowing::Input::Escape(window);
 			return true;
@@ -115,14 +123,8 @@ namespace
 			reports.push_back(alert.message);
 			return alert.defaultButton;
 		}
-		bool RunPluginDialog(XPSPluginDialog& dialog) override
-		{
-			action(dialog);
-			return true;
-		}
 		std::function<void(XPSPluginDialog&)> action;
 		std::vector<std::string> reports;
-		XDialogPresenter* previous;
 	};
 
 	// The pixels of a pixel map as a document of the same size and mode.
@@ -294,14 +296,15 @@ TEST_F(OrvaneRun, PreviewsOfAnySizeAndSmallTilesMatchTheResult)
 		XPSLockedPixelBuffer buffer(image, kWPModeRGB);
 		XPSPixelMap map = buffer.GetPixelMap();
 
-		XPSPixelMap empty = map.GetIntersection(XMathRect<2, int>(MakeVector(5, 5), MakeVector(5, 9)));
-		algorithm.ProcessInToDstSelf(empty, 0, parameters, true);
-		EXPECT_TRUE(std::isnan(algorithm.GetFilter().GetPreviousSigmaValue()));
 		EXPECT_THROW(algorithm.ProcessInToDstSelf(map, 1, parameters, true), XAssertionFailedException);
 
 		XPSLockedPixelBuffer halfBuffer(XMathRectInt<2, int>(MakeVector(350, 280)), kWPModeRGB);
 		XPSPixelMap half = halfBuffer.GetPixelMap();
 		algorithm.ProcessInToDstWithMasking(half, -1, parameters, true);
+		EXPECT_EQ(30.0f, algorithm.GetFilter().GetPreviousSigmaValue());
+		// An empty area at level 0 leaves the filter as it was.
+		XPSPixelMap empty = map.GetIntersection(XMathRect<2, int>(MakeVector(5, 5), MakeVector(5, 9)));
+		algorithm.ProcessInToDstSelf(empty, 0, parameters, true);
 		EXPECT_EQ(30.0f, algorithm.GetFilter().GetPreviousSigmaValue());
 
 		algorithm.ProcessInToDstWithMasking(map, 0, parameters, true);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "XDialogValues.h"
 #include "XException.h"
 #include "XUsefulMaths.h"
 
@@ -72,7 +73,7 @@ boost::shared_ptr<XOrvaneParameters> XOrvaneParameters::GetParamsAtLevel(int lev
 
 int XOrvaneParameters::GetSigmaForDialog() const
 {
-	return static_cast<int>(mSigma * 10.0f);
+	return XDialogValues::NearestPosition(mSigma * 10.0f);
 }
 
 void XOrvaneParameters::SetSigmaFromDialog(int position)
@@ -80,9 +81,19 @@ void XOrvaneParameters::SetSigmaFromDialog(int position)
 	mSigma = static_cast<float>(position) / 10.0f;
 }
 
+int XOrvaneParameters::GetSigmaForBox() const
+{
+	return XDialogValues::TruncatedForBox(mSigma);
+}
+
+int XOrvaneParameters::GetAmountPositionForSlider() const
+{
+	return XDialogValues::NearestPosition(mAmount * 1000.0f);
+}
+
 int XOrvaneParameters::GetAmountForDialog() const
 {
-	return static_cast<int>(mAmount * 100.0f);
+	return XDialogValues::TruncatedForBox(mAmount * 100.0f);
 }
 
 boost::shared_ptr<XDataHolder> XOrvaneParameters::GenerateDefaultDataHolder()

@@ -39,9 +39,13 @@ public:
 	float GetAmount() const { return mAmount; }
 	void SetAmount(float amount) { mAmount = amount; }
 
-	// The sigma slider holds 10 * sigma, the amount box 100 * amount, truncated.
+	// The sigma slider holds 10 * sigma and the amount slider 1000 * amount,
+	// each the nearest position; the sigma box shows sigma and the amount box
+	// 100 * amount, truncated (52.99998 shows as 53, 53.5 as 53).
 	int GetSigmaForDialog() const;
 	void SetSigmaFromDialog(int position);
+	int GetAmountPositionForSlider() const;
+	int GetSigmaForBox() const;
 	int GetAmountForDialog() const;
 
 	static boost::shared_ptr<XDataHolder> GenerateDefaultDataHolder();

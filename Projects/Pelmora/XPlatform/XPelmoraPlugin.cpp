@@ -1,7 +1,7 @@
 #include "XPelmoraPlugin.h"
 
-#include "XDialogPresenter.h"
 #include "XPelmoraAlgorithm.h"
+#include "XPelmoraDialog.h"
 
 namespace
 {
@@ -42,7 +42,7 @@ boost::shared_ptr<XPSAlgorithm> XPelmoraPlugin::ManufactureAlgorithm()
 
 boost::shared_ptr<XPSPluginDialog> XPelmoraPlugin::ManufacturePluginDialog()
 {
-	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
+	return boost::shared_ptr<XPSPluginDialog>(new XPelmoraDialog);
 }
 
 std::string XPelmoraPlugin::GetAboutString() const

@@ -13,7 +13,6 @@ public:
 	int GetMajorVersion() const override;
 	bool PluginIsBeta() const override;
 	boost::shared_ptr<XPSAlgorithm> ManufactureAlgorithm() override;
-	// The host layer's plain dialog, which accepts the parameters as they stand.
 	boost::shared_ptr<XPSPluginDialog> ManufacturePluginDialog() override;
 	std::string GetAboutString() const override;
 };

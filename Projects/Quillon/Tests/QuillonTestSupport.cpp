@@ -1,6 +1,9 @@
 #include "QuillonTestSupport.h"
 
 #include "LinkedProduct.h"
+#include "WindowingCore.h"
+#include "WindowingInput.h"
+#include "XPSPlugin.h"
 
 #include <cmath>
 #include <fstream>
@@ -59,17 +62,22 @@ namespace QuillonTest
 
 	ScriptedDialog::ScriptedDialog(std::function<bool(XPSPluginDialog&)> answer) : answer(std::move(answer))
 	{
-		previous = SetPresenter(this);
+		Windowing::SetDescriptionFolder(QUILLON_RESOURCES_DIR);
 	}
 
 	ScriptedDialog::~ScriptedDialog()
 	{
-		SetPresenter(previous);
+		Windowing::SetDescriptionFolder("");
 	}
 
-	bool ScriptedDialog::RunPluginDialog(XPSPluginDialog& dialog)
+	bool ScriptedDialog::Pump(WindowRef window)
 	{
-		return answer(dialog);
+		bool const filterDialog = window->name == "Grey" || window->name == "Colour";
+		if (filterDialog && answer(XPSPlugin::GetPlugin().GetPluginDialog()))
+			Windowing::Input::Return(window);
+		else
+			Windowing::Input::Escape(window);
+		return true;
 	}
 
 	SettingsFolder::SettingsFolder() : preferences("WENDALE_PREFERENCES_DIR", folder.GetPath().c_str())

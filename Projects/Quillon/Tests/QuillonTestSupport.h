@@ -10,7 +10,8 @@
 #include "HostStandin.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
-#include "XDialogPresenter.h"
+#include "ScriptedBackend.h"
+#include "XPSPluginDialog.h"
 
 namespace QuillonTest
 {
@@ -29,16 +30,16 @@ namespace QuillonTest
 	// value per pixel and colour plane.
 	double CleanSample(int x, int y, int plane);
 
-	// Answers the filter dialog by running a function with it (the function may
-	// compute previews through the dialog's algorithm) and then OK or cancel.
-	struct ScriptedDialog : XDialogPresenter
+	// Answers the filter dialog, once its window shows, by running a function
+	// with it (the function may compute previews through the dialog's
+	// algorithm) and then OK (true) or Cancel (false). Other windows are closed.
+	struct ScriptedDialog : Windowing::ScriptedBackend
 	{
 		explicit ScriptedDialog(std::function<bool(XPSPluginDialog&)> answer);
 		~ScriptedDialog() override;
-		bool RunPluginDialog(XPSPluginDialog& dialog) override;
+		bool Pump(WindowRef window) override;
 
 		std::function<bool(XPSPluginDialog&)> answer;
-		XDialogPresenter* previous;
 	};
 
 	// The settings folder of a test: a fresh temporary preferences folder.

@@ -1,7 +1,7 @@
 #include "XQuillonPlugin.h"
 
-#include "XDialogPresenter.h"
 #include "XQuillonAlgorithm.h"
+#include "XQuillonDialog.h"
 
 std::uint32_t XQuillonPlugin::GetPluginPSKey(int key) const
 {
@@ -38,7 +38,7 @@ boost::shared_ptr<XPSAlgorithm> XQuillonPlugin::ManufactureAlgorithm()
 // stands in for it.
 boost::shared_ptr<XPSPluginDialog> XQuillonPlugin::ManufacturePluginDialog()
 {
-	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
+	return boost::shared_ptr<XPSPluginDialog>(new XQuillonDialog);
 }
 
 std::string XQuillonPlugin::GetAboutString() const

@@ -1,0 +1,110 @@
+#pragma once
+
+// A product's filter dialog run by the host stand-in over the scripted
+// windowing backend, the product linked into the test and its window
+// descriptions read from the built bundle. The steps act in the dialog's
+// modal loop.
+//
+// One settings folder serves the whole program and is emptied for each test:
+// the window-size store finds its file once per process.
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "HostStandin.h"
+#include "LinkedProduct.h"
+#include "ScopedEnvironmentVariable.h"
+#include "ScopedTemporaryFolder.h"
+#include "ScriptedBackend.h"
+#include "WindowingCore.h"
+
+class ProductDialogRun : public ::testing::Test
+{
+protected:
+	// The product's name (its settings folder), its properties file and the
+	// built bundle's resources folder. Without scripted, the installed backend
+	// (the on-screen one) serves the run and Run's steps must be empty.
+	ProductDialogRun(std::string product, std::string properties, std::string resources, bool scripted = true)
+		: product(std::move(product)), properties(std::move(properties)), settings(Settings()),
+		  preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str()),
+		  backend(scripted ? new Windowing::ScriptedBackend : nullptr)
+	{
+		std::filesystem::remove_all(SettingsFolder());
+		Windowing::SetDescriptionFolder(resources);
+	}
+	~ProductDialogRun() override
+	{
+		EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
+		Windowing::SetDescriptionFolder("");
+	}
+
+	short Run(Wendale::HostStandin::Document& document, std::deque<Windowing::ScriptedBackend::Step> steps)
+	{
+		host.reset();
+		host = std::make_unique<Wendale::HostStandin::HostStandin>(document,
+																   Wendale::HostStandin::HostOptions::ForTests());
+		if (backend)
+			backend->Script(std::move(steps));
+		short const result = host->Run(*Wendale::HostStandin::GetLinkedProduct(properties));
+		EXPECT_TRUE(host->Problems().empty()) << ::testing::PrintToString(host->Problems());
+		EXPECT_EQ(0u, backend ? backend->StepsLeft() : steps.size());
+		return result;
+	}
+
+	// The run's recorded descriptor replayed without the dialog on a copy of
+	// the input; the host of the dialog's run is released first.
+	Wendale::HostStandin::Document Replayed(Wendale::HostStandin::Document input)
+	{
+		Wendale::HostStandin::HostOptions options = Wendale::HostStandin::HostOptions::ForTests();
+		options.playInfo = kWPPlayWithoutDialog;
+		options.descriptor = *host->RecordedDescriptor();
+		host.reset();
+		Wendale::HostStandin::HostStandin replay(input, options);
+		EXPECT_EQ(kWPNoError, replay.Run(*Wendale::HostStandin::GetLinkedProduct(properties)));
+		return input;
+	}
+
+	// Whether the work computed a preview: each takes buffers from the host.
+	bool Computes(std::function<void()> const& work) const
+	{
+		int const before = host->Buffers().allocations;
+		work();
+		return host->Buffers().allocations > before;
+	}
+
+	void StoreSettings(std::string const& text) const
+	{
+		std::filesystem::create_directories(SettingsFolder());
+		std::ofstream(SettingsFile()) << text;
+	}
+	std::string ReadSettings() const
+	{
+		std::ifstream file(SettingsFile());
+		std::stringstream text;
+		text << file.rdbuf();
+		return text.str();
+	}
+
+	std::string SettingsFolder() const { return settings.GetPath() + "/Wendale V2/" + product; }
+	std::string SettingsFile() const { return SettingsFolder() + "/" + product; }
+	bool WindowSizeSaved() const { return std::ifstream(SettingsFile() + " WindowSize").good(); }
+
+	static ScopedTemporaryFolder& Settings()
+	{
+		static ScopedTemporaryFolder folder;
+		return folder;
+	}
+
+	std::string product;
+	std::string properties;
+	ScopedTemporaryFolder& settings;
+	ScopedEnvironmentVariable preferences;
+	std::unique_ptr<Windowing::ScriptedBackend> backend;
+	std::unique_ptr<Wendale::HostStandin::HostStandin> host;
+};
