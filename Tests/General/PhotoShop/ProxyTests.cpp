@@ -55,6 +55,8 @@ namespace
 			host = std::make_unique<HostStandin>(*document, options);
 			painted = 0;
 			CallPublished(*host, body);
+			// Every display call was one the host can draw.
+			EXPECT_TRUE(host->Problems().empty()) << host->Problems().front();
 		}
 
 		// A pane at (10, 20) of the given size over a whole image of w x h.
