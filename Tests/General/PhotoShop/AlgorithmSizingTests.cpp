@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeFilterRecord.h"
+#include "PublishedCall.h"
 #include "XOTFParameters.h"
 #include "XPSAlgorithm.h"
 
@@ -96,9 +96,11 @@ TEST(AlgorithmSizing, WorkingLevelFitsThePreview)
 
 TEST(AlgorithmSizing, WorkingLevelKeepsAPixelOfTheImage)
 {
-	FakeFilterRecord host;
-	host.SetImage(3, 2000, kWPModeGrey, 1);
-	host.Publish();
-	// The tall area asks for level -3, at which the 3-pixel-wide image has no column left.
-	EXPECT_EQ(-1, XPSAlgorithm::GetWorkingLevelForQuickProcessing(Area(3, 2000), 0, FixedDiameter(0), 400));
+	using namespace Wendale::HostStandin;
+	Document document(3, 2000, kWPModeGrey);
+	HostStandin host(document, HostOptions::ForTests());
+	CallPublished(host, [](FilterRecord&) {
+		// The tall area asks for level -3, at which the 3-pixel-wide image has no column left.
+		EXPECT_EQ(-1, XPSAlgorithm::GetWorkingLevelForQuickProcessing(Area(3, 2000), 0, FixedDiameter(0), 400));
+	});
 }

@@ -7,8 +7,7 @@
 #include <string>
 
 #include "GradientDocument.h"
-#include "LinkedPlugin.h"
-#include "XPSFilterRecordLock.h"
+#include "PublishedCall.h"
 #include "XPSInputImageLock.h"
 #include "XPSOutputImageLock.h"
 #include "XPSSelectionLock.h"
@@ -79,11 +78,9 @@ TEST(FailedAdvance, TheNextLockOfTheSameAreaAsksTheHostAgain)
 			unsigned const expected = selection ? mask[py * width + px] : document.Get(px, py, 0);
 			HostStandin host(document, HostOptions::ForTests());
 			host.FailAdvanceState(1, status);
-			CallStart(host, [&](FilterRecord& record) -> short {
-				XPSFilterRecordLock published(&record, kWPSelectorStart);
+			CallPublished(host, [&](FilterRecord&) {
 				EXPECT_ANY_THROW(kind.lockAndRead(px, py));
 				EXPECT_EQ(expected, kind.lockAndRead(px, py));
-				return kWPNoError;
 			});
 			EXPECT_EQ(2u, host.Advances().size());
 		}

@@ -4,8 +4,7 @@
 
 #include <functional>
 
-#include "LinkedPlugin.h"
-#include "XPSFilterRecordLock.h"
+#include "PublishedCall.h"
 #include "XPSInputImageLock.h"
 
 using namespace Wendale::HostStandin;
@@ -48,11 +47,7 @@ namespace
 			for (int x = 0; x < width; ++x)
 				document.Set(x, y, 0, value(x, y));
 		HostStandin host(document, HostOptions::ForTests());
-		CallStart(host, [&body](FilterRecord& record) -> short {
-			XPSFilterRecordLock published(&record, kWPSelectorStart);
-			body();
-			return kWPNoError;
-		});
+		CallPublished(host, [&body](FilterRecord&) { body(); });
 		EXPECT_TRUE(host.Problems().empty());
 		return host.Advances();
 	}

@@ -1,11 +1,19 @@
+// The requests the host layer's locks make of the host, checked through the host
+// stand-in's record of each advance-state call.
 #include <gtest/gtest.h>
 
-#include "FakeFilterRecord.h"
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "PublishedCall.h"
 #include "XPSAdvanceState.h"
 #include "XPSException.h"
 #include "XPSGetStuffFromFilterRecord.h"
 #include "XPSOutputImageLock.h"
 #include "XPSSelectionLock.h"
+
+using namespace Wendale::HostStandin;
 
 namespace
 {
@@ -19,15 +27,33 @@ namespace
 		return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
 	}
 
+	// A 1000 x 800 RGB document; filtered where selected when a selection is given.
 	class RequestTest : public ::testing::Test
 	{
 	protected:
-		void SetUp() override
+		RequestTest() : document(1000, 800, kWPModeRGB) {}
+
+		// Selects the rectangle fully, so that it is the filter rectangle.
+		void Select(int left, int top, int right, int bottom)
 		{
-			host.SetImage(1000, 800, kWPModeRGB, 3);
-			host.Publish();
+			std::vector<uint8_t> mask(static_cast<size_t>(document.Width()) * document.Height(), 0);
+			for (int y = top; y < bottom; ++y)
+				for (int x = left; x < right; ++x)
+					mask[static_cast<size_t>(y) * document.Width() + x] = 255;
+			document.SetSelection(mask);
 		}
-		FakeFilterRecord host;
+
+		// Runs body inside a filter call and answers the advances it made.
+		std::vector<AdvanceRequest> InCall(std::function<void(FilterRecord&)> const& body)
+		{
+			host.emplace(document, HostOptions::ForTests());
+			CallPublished(*host, body);
+			EXPECT_TRUE(host->Problems().empty()) << host->Problems().front();
+			return host->Advances();
+		}
+
+		Document document;
+		std::optional<HostStandin> host;
 	};
 }
 
@@ -45,141 +71,164 @@ TEST(RectConversions, HostRectanglesAndBoxes)
 
 TEST_F(RequestTest, RatesOfLevels)
 {
-	XPSHelperForIOLock helper(&host.record.maskRect, nullptr, host.record.maskRate);
-	struct
-	{
-		int level;
-		WPSamplingRate rate;
-	} const cases[] = {{0, 65536u}, {-3, 524288u}, {-15, 2147483648u}};
-	for (auto const& c : cases)
-	{
-		helper.SetRateSlotFromLevel(c.level);
-		EXPECT_EQ(c.rate, host.record.maskRate);
-		EXPECT_EQ(c.level, helper.GetLevelFromRateSlot());
-		EXPECT_TRUE(helper.HasRateThatMatchesLevel(c.level));
-	}
-	EXPECT_THROW(helper.SetRateSlotFromLevel(1), XAssertionFailedException);
-	EXPECT_THROW(helper.SetRateSlotFromLevel(-16), XAssertionFailedException);
-	for (WPSamplingRate bad : {98304u, 32768u})
-	{
-		helper.SetRateSlot(bad);
-		EXPECT_THROW(helper.GetLevelFromRateSlot(), XAssertionFailedException) << bad;
-	}
+	InCall([](FilterRecord& record) {
+		XPSHelperForIOLock helper(&record.maskRect, nullptr, record.maskRate);
+		struct
+		{
+			int level;
+			WPSamplingRate rate;
+		} const cases[] = {{0, 65536u}, {-3, 524288u}, {-15, 2147483648u}};
+		for (auto const& c : cases)
+		{
+			helper.SetRateSlotFromLevel(c.level);
+			EXPECT_EQ(c.rate, record.maskRate);
+			EXPECT_EQ(c.level, helper.GetLevelFromRateSlot());
+			EXPECT_TRUE(helper.HasRateThatMatchesLevel(c.level));
+		}
+		EXPECT_THROW(helper.SetRateSlotFromLevel(1), XAssertionFailedException);
+		EXPECT_THROW(helper.SetRateSlotFromLevel(-16), XAssertionFailedException);
+		for (WPSamplingRate bad : {98304u, 32768u})
+		{
+			helper.SetRateSlot(bad);
+			EXPECT_THROW(helper.GetLevelFromRateSlot(), XAssertionFailedException) << bad;
+		}
+	});
 }
 
 TEST_F(RequestTest, OutputLockAsksForTheRequestCutToTheSelectionOnce)
 {
-	host.SetFilterRect(100, 100, 300, 400);
-	XPSPixelMap first;
-	{
-		XPSOutputImageLock lock(Box(0, 0, 512, 512));
-		first = lock.GetImagePixelMap();
-	}
-	ASSERT_EQ(1u, FakeFilterRecord::requests.size());
-	EXPECT_TRUE(SameRect(FakeFilterRecord::requests[0].outRect, 100, 100, 300, 400));
-	EXPECT_EQ(0, host.record.outLoPlane);
-	EXPECT_EQ(2, host.record.outHiPlane);
-	{
-		XPSOutputImageLock lock(Box(150, 150, 250, 250));
-		EXPECT_EQ(first.GetBounds(), lock.GetImagePixelMap().GetBounds());
-	}
-	EXPECT_EQ(1u, FakeFilterRecord::requests.size());
+	Select(100, 100, 300, 400);
+	std::vector<AdvanceRequest> const requests = InCall([](FilterRecord&) {
+		XPSPixelMap first;
+		{
+			XPSOutputImageLock lock(Box(0, 0, 512, 512));
+			first = lock.GetImagePixelMap();
+		}
+		{
+			XPSOutputImageLock lock(Box(150, 150, 250, 250));
+			EXPECT_EQ(first.GetBounds(), lock.GetImagePixelMap().GetBounds());
+		}
+	});
+	ASSERT_EQ(1u, requests.size());
+	EXPECT_TRUE(SameRect(requests[0].outRect, 100, 100, 300, 400));
+	EXPECT_EQ(0, requests[0].outLoPlane);
+	EXPECT_EQ(2, requests[0].outHiPlane);
 }
 
 TEST_F(RequestTest, OutputMapSkipsExtraPlanesWhenTheHostLeavesStepsUnset)
 {
-	host.record.planes = 4;
-	host.record.outRowBytes = 4000;
-	XPSOutputImageLock lock(Box(0, 0, 10, 10));
-	XPSPixelMap map = lock.GetImagePixelMap();
-	EXPECT_EQ(4, map.columnBytes);
-	EXPECT_EQ(1, map.planeBytes);
-	EXPECT_EQ(3, map.GetChannelCount());
+	document = Document(10, 10, kWPModeRGB, 1);
+	InCall([](FilterRecord& record) {
+		EXPECT_EQ(4, record.planes);
+		XPSOutputImageLock lock(Box(0, 0, 10, 10));
+		// A host that gives only the row step: the rest follows from the image's planes.
+		record.outColumnBytes = record.outPlaneBytes = 0;
+		XPSPixelMap map = lock.GetImagePixelMap();
+		EXPECT_EQ(4, map.columnBytes);
+		EXPECT_EQ(1, map.planeBytes);
+		EXPECT_EQ(3, map.GetChannelCount());
+	});
 }
 
 TEST_F(RequestTest, SelectionLockAsksAtTheLevelsRate)
 {
-	host.SetFilterRect(10, 10, 91, 91);
-	{
-		XPSSelectionLock lock(Box(0, 0, 100, 100), -1);
-		EXPECT_EQ(Box(5, 5, 45, 45), lock.GetSelectionBounds());
-		XRasterSpace<2, unsigned char const> mask = lock.GetSelectionRasterSpace();
-		EXPECT_EQ(255, mask[MakeVector<int>(7, 9)]);
-	}
-	ASSERT_EQ(1u, FakeFilterRecord::requests.size());
-	EXPECT_TRUE(SameRect(FakeFilterRecord::requests[0].maskRect, 5, 5, 45, 45));
-	EXPECT_EQ(131072u, FakeFilterRecord::requests[0].maskRate);
-	EXPECT_THROW(XPSSelectionLock(Box(0, 0, 1, 1), 1), XAssertionFailedException);
+	Select(10, 10, 91, 91);
+	std::vector<AdvanceRequest> const requests = InCall([](FilterRecord&) {
+		{
+			XPSSelectionLock lock(Box(0, 0, 100, 100), -1);
+			EXPECT_EQ(Box(5, 5, 45, 45), lock.GetSelectionBounds());
+			XRasterSpace<2, unsigned char const> mask = lock.GetSelectionRasterSpace();
+			EXPECT_EQ(255, mask[MakeVector<int>(7, 9)]);
+		}
+		EXPECT_THROW(XPSSelectionLock(Box(0, 0, 1, 1), 1), XAssertionFailedException);
+	});
+	ASSERT_EQ(1u, requests.size());
+	EXPECT_TRUE(SameRect(requests[0].maskRect, 5, 5, 45, 45));
+	EXPECT_EQ(131072u, requests[0].maskRate);
 }
 
 TEST_F(RequestTest, AdvanceStateFailuresLeaveNoLockInPlace)
 {
-	FakeFilterRecord::advanceStatus = kWPUserCancelled;
-	try
-	{
-		XPSOutputImageLock lock(Box(0, 0, 10, 10));
-		FAIL();
-	}
-	catch (XPSException const& e)
-	{
-		EXPECT_EQ(XPSException::kUserCancel, e.GetErrorCode());
-	}
-	FakeFilterRecord::advanceStatus = kWPOutOfMemory;
-	try
-	{
-		XPSOutputImageLock lock(Box(0, 0, 20, 20));
-		FAIL();
-	}
-	catch (XOSErrException const& e)
-	{
-		EXPECT_EQ(kWPOutOfMemory, e.GetCode());
-		EXPECT_TRUE(e.IsABugIfItReachesTopLevelHandler());
-	}
-	FakeFilterRecord::advanceStatus = kWPNoError;
-	EXPECT_NO_THROW(XPSOutputImageLock(Box(0, 0, 30, 30)));
-	{
-		XPSOutputImageLock lock(Box(0, 0, 40, 40));
-		EXPECT_THROW(XPSOutputImageLock(Box(0, 0, 50, 50)), XAssertionFailedException);
-	}
+	host.emplace(document, HostOptions::ForTests());
+	host->FailAdvanceState(1, kWPUserCancelled);
+	host->FailAdvanceState(2, kWPOutOfMemory);
+	CallPublished(*host, [](FilterRecord&) {
+		try
+		{
+			XPSOutputImageLock lock(Box(0, 0, 10, 10));
+			ADD_FAILURE() << "no cancel";
+		}
+		catch (XPSException const& e)
+		{
+			EXPECT_EQ(XPSException::kUserCancel, e.GetErrorCode());
+		}
+		try
+		{
+			XPSOutputImageLock lock(Box(0, 0, 20, 20));
+			ADD_FAILURE() << "no host error";
+		}
+		catch (XOSErrException const& e)
+		{
+			EXPECT_EQ(kWPOutOfMemory, e.GetCode());
+			EXPECT_TRUE(e.IsABugIfItReachesTopLevelHandler());
+		}
+		EXPECT_NO_THROW(XPSOutputImageLock(Box(0, 0, 30, 30)));
+		{
+			XPSOutputImageLock lock(Box(0, 0, 40, 40));
+			EXPECT_THROW(XPSOutputImageLock(Box(0, 0, 50, 50)), XAssertionFailedException);
+		}
+	});
+	EXPECT_TRUE(host->Problems().empty());
+	std::vector<WPStatus> statuses;
+	for (AdvanceRequest const& request : host->Advances())
+		statuses.push_back(request.status);
+	EXPECT_EQ((std::vector<WPStatus>{kWPUserCancelled, kWPOutOfMemory, kWPNoError, kWPNoError}), statuses);
 }
 
 TEST_F(RequestTest, NestedSynchronisersAdvanceOnceAtTheOuterEnd)
 {
-	{
-		XPSAdvanceStateSynchroniser outer;
+	std::vector<AdvanceRequest> const requests = InCall([this](FilterRecord&) {
 		{
-			XPSAdvanceStateSynchroniser inner;
+			XPSAdvanceStateSynchroniser outer;
+			{
+				XPSAdvanceStateSynchroniser inner;
+			}
+			EXPECT_TRUE(host->Advances().empty());
 		}
-		EXPECT_TRUE(FakeFilterRecord::requests.empty());
-	}
-	EXPECT_EQ(1u, FakeFilterRecord::requests.size());
+		EXPECT_EQ(1u, host->Advances().size());
 
-	try
-	{
-		XPSAdvanceStateSynchroniser unwinding;
-		throw 42;
-	}
-	catch (int)
-	{
-	}
-	EXPECT_EQ(1u, FakeFilterRecord::requests.size());
+		try
+		{
+			XPSAdvanceStateSynchroniser unwinding;
+			throw 42;
+		}
+		catch (int)
+		{
+		}
+	});
+	EXPECT_EQ(1u, requests.size());
 }
 
 TEST(BigDocument, ThirtyTwoBitCoordinatesAreUsedWhenOffered)
 {
-	FakeFilterRecord big;
-	big.UseBigDocument();
-	big.SetImage(100000, 50, kWPModeGrey, 1);
-	big.record.outRect.right = 7;
-	big.Publish();
-	EXPECT_TRUE(XPSFilterRecordLock::Using32BitCoordinates());
-	EXPECT_EQ(1, big.record.bigDocumentData->pluginUsing32BitCoordinates);
-	int width = 0, height = 0;
-	GetWholeImageSize(width, height);
-	EXPECT_EQ(100000, width);
-	{
-		XPSOutputImageLock lock(Box(0, 0, 90000, 10));
-	}
-	EXPECT_TRUE(SameRect(big.record.bigDocumentData->outRect, 0, 0, 90000, 10));
-	EXPECT_EQ(7, big.record.outRect.right);
+	Document document(100000, 50, kWPModeGrey);
+	HostOptions options = HostOptions::ForTests();
+	options.bigDocument = true;
+	HostStandin host(document, options);
+	CallPublished(host, [](FilterRecord& record) {
+		record.outRect.right = 7;
+		EXPECT_TRUE(XPSFilterRecordLock::Using32BitCoordinates());
+		EXPECT_EQ(1, record.bigDocumentData->pluginUsing32BitCoordinates);
+		int width = 0, height = 0;
+		GetWholeImageSize(width, height);
+		EXPECT_EQ(100000, width);
+		{
+			XPSOutputImageLock lock(Box(0, 0, 90000, 10));
+		}
+		EXPECT_TRUE(SameRect(record.bigDocumentData->outRect, 0, 0, 90000, 10));
+		EXPECT_EQ(7, record.outRect.right);
+	});
+	ASSERT_EQ(1u, host.Advances().size());
+	EXPECT_TRUE(SameRect(host.Advances()[0].outRect, 0, 0, 90000, 10));
+	EXPECT_TRUE(host.Problems().empty());
 }

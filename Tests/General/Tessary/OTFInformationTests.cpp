@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "EXIFBlockBuilder.h"
-#include "FakeFilterRecord.h"
 #include "PreferencesFolderFixture.h"
+#include "PublishedCall.h"
 #include "XKnownCameraCollection.h"
 #include "XParametersThatCanProvideOTFInformation.h"
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
@@ -32,52 +34,22 @@ namespace
 		}
 	};
 
-	// The document's EXIF property, as the host hands it out: a handle the
-	// plug-in disposes of. No bytes: the host has no EXIF for the document;
-	// no property at all: the host does not know the property.
-	struct Host
+	// Runs body inside a filter call on a document with the given EXIF block, on
+	// the host stand-in. The host knows the EXIF property of a document that has a
+	// block; without one it answers that the property is unavailable.
+	using Block = std::optional<std::vector<std::uint8_t>>;
+
+	void InCall(Block const& exif, std::function<void()> const& body)
 	{
-		static std::vector<std::uint8_t> exif;
-		static bool offersProperty;
-		static char* storage;
-
-		static char* Lock(WPHandle handle, uint8_t) { return *handle; }
-		static void Unlock(WPHandle) {}
-		static int64_t GetSize(WPHandle) { return static_cast<int64_t>(exif.size()); }
-		static void Dispose(WPHandle) {}
-		static WPStatus GetProperty(uint32_t, uint32_t key, int32_t, intptr_t*, WPHandle* complex)
-		{
-			if (!offersProperty || key != kWPPropertyEXIF)
-				return kWPPropertyUnavailable;
-			if (exif.empty())
-				return kWPNoError;
-			storage = reinterpret_cast<char*>(exif.data());
-			*complex = &storage;
-			return kWPNoError;
-		}
-	};
-	std::vector<std::uint8_t> Host::exif;
-	bool Host::offersProperty = true;
-	char* Host::storage = nullptr;
-	WPHandleProcs gHandleProcs = {1, &Host::Lock, &Host::Unlock, &Host::GetSize, &Host::Dispose};
-	WPPropertyProcs gPropertyProcs = {1, &Host::GetProperty};
-
-	// One call of the plug-in for a document with the given EXIF block.
-	class Call
-	{
-	public:
-		explicit Call(std::vector<std::uint8_t> const& exif, bool offersProperty = true)
-		{
-			Host::exif = exif;
-			Host::offersProperty = offersProperty;
-			_record.record.handleProcs = &gHandleProcs;
-			_record.record.propertyProcs = &gPropertyProcs;
-			_record.Publish();
-		}
-
-	private:
-		FakeFilterRecord _record;
-	};
+		using namespace Wendale::HostStandin;
+		Document document(8, 8, kWPModeRGB);
+		if (exif)
+			document.SetEXIF(*exif);
+		HostStandin host(document, HostOptions::ForTests());
+		CallPublished(host, [&body](FilterRecord&) { body(); });
+		EXPECT_EQ(0, host.LiveHandles());
+		EXPECT_TRUE(host.Problems().empty()) << host.Problems().front();
+	}
 
 	// The camera list holds Alpha's A1 (5 micrometre pixels) and Tiny (0.5).
 	class OTFInformation : public PreferencesFolderFixture
@@ -112,6 +84,14 @@ namespace
 	std::vector<std::uint8_t> CameraBlock()
 	{
 		return EXIFBlockBuilder::Camera(false).Build();
+	}
+
+	// A block without camera values (an image without EXIF has no block at all).
+	std::vector<std::uint8_t> NoCameraBlock()
+	{
+		EXIFBlockBuilder block(false);
+		block.AddText(kIFD0, 305, "Test Software");
+		return block.Build();
 	}
 }
 
@@ -160,29 +140,30 @@ TEST_F(OTFInformation, TheKindAndValuesHandedOutAtEachLevel)
 	{
 		SCOPED_TRACE(c.what);
 		ForgetTheLastCamera();
-		Call const call(c.exif ? CameraBlock() : std::vector<std::uint8_t>());
-		TestParameters parameters(3.0f);
-		if (c.model != nullptr)
-		{
-			parameters.GetUserCameraSelection().SetManufacturerIndex("Alpha", true);
-			parameters.GetUserCameraSelection().SetModelIndex(c.model);
-		}
-		parameters.GetUserCameraSelection().SetFStop(c.fStop);
-		EXPECT_EQ(c.stokseth, parameters.ICanProvideStoksethParameters());
-		for (int const level : {0, -1, -3})
-		{
-			boost::shared_ptr<XOTFParameters> const otf = parameters.GetOTFParametersAtLevel(level);
-			ASSERT_EQ(c.stokseth, otf->RepresentsStoksethParams()) << level;
-			EXPECT_FLOAT_EQ(3.0f * std::exp2(float(level)), otf->GetRawFocusAdjustment());
-			if (!c.stokseth)
-				continue;
-			XStoksethOTFParameters const& stokseth = dynamic_cast<XStoksethOTFParameters const&>(*otf);
-			EXPECT_FLOAT_EQ(c.pixelSize * std::exp2(float(-level)), stokseth.GetPixelSize());
-			EXPECT_EQ(c.fStop, stokseth.GetFStop());
-			EXPECT_TRUE(std::isfinite(stokseth.GetOTFDiameter()));
-		}
-		EXPECT_TRUE(
-			parameters.GetOTFParametersAtLevel0()->MyOTFParametersAreTheSameAs(*parameters.GetOTFParametersAtLevel(0)));
+		InCall(c.exif ? CameraBlock() : NoCameraBlock(), [&] {
+			TestParameters parameters(3.0f);
+			if (c.model != nullptr)
+			{
+				parameters.GetUserCameraSelection().SetManufacturerIndex("Alpha", true);
+				parameters.GetUserCameraSelection().SetModelIndex(c.model);
+			}
+			parameters.GetUserCameraSelection().SetFStop(c.fStop);
+			EXPECT_EQ(c.stokseth, parameters.ICanProvideStoksethParameters());
+			for (int const level : {0, -1, -3})
+			{
+				boost::shared_ptr<XOTFParameters> const otf = parameters.GetOTFParametersAtLevel(level);
+				ASSERT_EQ(c.stokseth, otf->RepresentsStoksethParams()) << level;
+				EXPECT_FLOAT_EQ(3.0f * std::exp2(float(level)), otf->GetRawFocusAdjustment());
+				if (!c.stokseth)
+					continue;
+				XStoksethOTFParameters const& stokseth = dynamic_cast<XStoksethOTFParameters const&>(*otf);
+				EXPECT_FLOAT_EQ(c.pixelSize * std::exp2(float(-level)), stokseth.GetPixelSize());
+				EXPECT_EQ(c.fStop, stokseth.GetFStop());
+				EXPECT_TRUE(std::isfinite(stokseth.GetOTFDiameter()));
+			}
+			EXPECT_TRUE(parameters.GetOTFParametersAtLevel0()->MyOTFParametersAreTheSameAs(
+				*parameters.GetOTFParametersAtLevel(0)));
+		});
 	}
 }
 
@@ -213,15 +194,16 @@ TEST_F(OTFInformation, EachCallReadsItsOwnDocumentsEXIF)
 	for (Case const& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		Call const call(c.exif);
-		TestParameters const parameters(1.0f);
-		EXPECT_EQ(c.camera, parameters.GetStringRepresentingCamera());
-		EXPECT_EQ(c.pixelSize != 0, parameters.IsExifHasPixelSize());
-		EXPECT_EQ(c.pixelSize != 0, parameters.IsExifHasFStop());
-		if (c.pixelSize != 0)
-		{
-			EXPECT_FLOAT_EQ(c.pixelSize, parameters.GetPixelSize());
-		}
+		InCall(c.exif, [&] {
+			TestParameters const parameters(1.0f);
+			EXPECT_EQ(c.camera, parameters.GetStringRepresentingCamera());
+			EXPECT_EQ(c.pixelSize != 0, parameters.IsExifHasPixelSize());
+			EXPECT_EQ(c.pixelSize != 0, parameters.IsExifHasFStop());
+			if (c.pixelSize != 0)
+			{
+				EXPECT_FLOAT_EQ(c.pixelSize, parameters.GetPixelSize());
+			}
+		});
 	}
 	// Outside a call there is no document.
 	EXPECT_FALSE(XParametersThatCanProvideOTFInformation::GetPixelSizeAndFStopFromEXIF());
@@ -253,32 +235,35 @@ TEST_F(OTFInformation, TheStateTextSaysWhatIsStillNeeded)
 	{
 		SCOPED_TRACE(c.what);
 		ForgetTheLastCamera();
-		Call const call(c.exif ? CameraBlock() : std::vector<std::uint8_t>(), c.offersProperty);
-		TestParameters parameters(1.0f);
-		if (c.model != nullptr)
-		{
-			parameters.GetUserCameraSelection().SetManufacturerIndex("Alpha", true);
-			parameters.GetUserCameraSelection().SetModelIndex(c.model);
-		}
-		parameters.GetUserCameraSelection().SetFStop(c.fStop);
-		EXPECT_EQ(c.text, parameters.GetStringDescribingStateRegardingEXIF(false));
+		InCall(c.offersProperty ? Block(c.exif ? CameraBlock() : NoCameraBlock()) : std::nullopt, [&] {
+			TestParameters parameters(1.0f);
+			if (c.model != nullptr)
+			{
+				parameters.GetUserCameraSelection().SetManufacturerIndex("Alpha", true);
+				parameters.GetUserCameraSelection().SetModelIndex(c.model);
+			}
+			parameters.GetUserCameraSelection().SetFStop(c.fStop);
+			EXPECT_EQ(c.text, parameters.GetStringDescribingStateRegardingEXIF(false));
+		});
 	}
 }
 
 TEST_F(OTFInformation, AnEXIFCameraGivesTheParameterSetASelectionAndCopiesTheirOwn)
 {
-	Call const call(CameraBlock());
-	TestParameters parameters(2.0f);
-	parameters.GetUserCameraSelection().SetFStop(4.0f);
-	boost::shared_ptr<XParametersThatCanProvideOTFInformation> const clone = parameters.GetCloneThatCanProvideOTFInfo();
-	ASSERT_TRUE(clone);
-	clone->GetUserCameraSelection().SetFStop(8.0f);
-	clone->SetFocusAdjustment(5.0f);
-	EXPECT_EQ(4.0f, parameters.GetFStopFromSelection());
-	EXPECT_EQ(8.0f, clone->GetFStopFromSelection());
-	EXPECT_EQ(2.0f, parameters.GetFocusAdjustment());
-	ASSERT_TRUE(parameters.GetFStopFromExif());
-	EXPECT_FLOAT_EQ(2.8f, *parameters.GetFStopFromExif());
+	InCall(CameraBlock(), [] {
+		TestParameters parameters(2.0f);
+		parameters.GetUserCameraSelection().SetFStop(4.0f);
+		boost::shared_ptr<XParametersThatCanProvideOTFInformation> const clone =
+			parameters.GetCloneThatCanProvideOTFInfo();
+		ASSERT_TRUE(clone);
+		clone->GetUserCameraSelection().SetFStop(8.0f);
+		clone->SetFocusAdjustment(5.0f);
+		EXPECT_EQ(4.0f, parameters.GetFStopFromSelection());
+		EXPECT_EQ(8.0f, clone->GetFStopFromSelection());
+		EXPECT_EQ(2.0f, parameters.GetFocusAdjustment());
+		ASSERT_TRUE(parameters.GetFStopFromExif());
+		EXPECT_FLOAT_EQ(2.8f, *parameters.GetFStopFromExif());
+	});
 }
 
 TEST_F(OTFInformation, TheEXIFStatusSaysWhetherTheCameraCanBeModelled)
@@ -294,14 +279,15 @@ TEST_F(OTFInformation, TheEXIFStatusSaysWhetherTheCameraCanBeModelled)
 	Case const cases[] = {
 		{CameraBlock(), true, "Tessary is modelling the camera."},
 		{fNumberOnly.Build(), true, "Please select the camera used from the list below."},
-		{{}, true, "Insufficient data is present for Tessary to be used for this image."},
+		{NoCameraBlock(), true, "Insufficient data is present for Tessary to be used for this image."},
 		{{}, false, "This host application cannot support Tessary. Please see documentation."},
 	};
 	for (Case const& c : cases)
 	{
-		Call const call(c.exif, c.offersProperty);
-		XStoksethParametersFromEXIF const values(
-			XParametersThatCanProvideOTFInformation::ManufacturerDataReaderForEXIF());
-		EXPECT_EQ(c.text, values.GetEXIFStatusString());
+		InCall(c.offersProperty ? Block(c.exif) : std::nullopt, [&] {
+			XStoksethParametersFromEXIF const values(
+				XParametersThatCanProvideOTFInformation::ManufacturerDataReaderForEXIF());
+			EXPECT_EQ(c.text, values.GetEXIFStatusString());
+		});
 	}
 }
