@@ -1,22 +1,17 @@
 // Mirelle's dialog on the on-screen backend under Qt's offscreen platform,
 // over the sample photograph: real widgets and real Qt events. The grabs are
 // kept in artefacts/ of the build folder.
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
-#include <QSlider>
-#include <QTest>
-#include <QTimer>
 
 #include "DocumentImages.h"
 #include "ImageFile.h"
 #include "MirelleTestSupport.h"
+#include "OnScreenDialog.h"
 #include "QtBackend.h"
 #include "WindowingCore.h"
 #include "XDovrelDialog.h"
@@ -54,33 +49,11 @@ namespace
 		return image.copy(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
 	}
 
-	// Drags the slider's handle with the mouse from its place to a point of its groove.
-	void DragSlider(QSlider* slider, double fraction)
-	{
-		double const at = double(slider->value() - slider->minimum()) / (slider->maximum() - slider->minimum());
-		QPoint const from(static_cast<int>(slider->width() * at), slider->height() / 2);
-		QPoint const to(static_cast<int>(slider->width() * fraction), slider->height() / 2);
-		QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
-		for (int k = 1; k <= 4; ++k)
-		{
-			QPoint const point = from + (to - from) * k / 4;
-			QMouseEvent move(QEvent::MouseMove, point, slider->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
-							 Qt::NoModifier);
-			QApplication::sendEvent(slider, &move);
-		}
-		QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, to);
-	}
-
 	class MirelleDialogOnScreen : public MirelleFixture
 	{
 	protected:
-		static void SetUpTestSuite()
-		{
-			setenv("QT_QPA_PLATFORM", "offscreen", 0);
-			Windowing::QtBackend::Install();
-			std::filesystem::create_directories(ARTEFACTS_DIR);
-		}
-		static void TearDownTestSuite() { Windowing::SetBackend(nullptr); }
+		static void SetUpTestSuite() { OnScreenDialog::InstallBackend(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
 
 		MirelleDialogOnScreen()
 			: document(Wendale::HostProgram::DocumentFromImage(Wendale::ImageIO::ReadImageFile(SAMPLE_IMAGE))),
@@ -98,13 +71,7 @@ namespace
 		// the dialog shows.
 		short Run(std::function<void()> person)
 		{
-			whenShown = [this, person] {
-				if (Window() == nullptr || !Window()->visible)
-					QTimer::singleShot(20, whenShown);
-				else
-					person();
-			};
-			QTimer::singleShot(20, whenShown);
+			OnScreenDialog::WhenShown("Mirelle V2", std::move(person));
 			HostStandin host(document, HostOptions::ForTests());
 			short const result = host.Run(*Mirelle());
 			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
@@ -114,7 +81,6 @@ namespace
 
 		Document document;
 		Document const original;
-		std::function<void()> whenShown;
 		std::optional<Descriptor> recorded;
 	};
 }
@@ -126,7 +92,7 @@ TEST_F(MirelleDialogOnScreen, TheResultFollowsTheSliderAndOKFiltersAsAReplay)
 {
 	short const result = Run([] {
 		QImage const opened = Grab("mirelle-dialog-opened", 13);
-		DragSlider(static_cast<QSlider*>(Widget(XDovrelDialog::kBlurSlider)), 0.6);
+		OnScreenDialog::DragSlider(static_cast<QSlider*>(Widget(XDovrelDialog::kBlurSlider)), 0.6);
 		EXPECT_GT(GetControl32BitValue(Windowing::FindControl(Window(), XDovrelDialog::kBlurSlider)), 400);
 		QImage const dragged = Grab("mirelle-dialog-blurred", 13);
 		EXPECT_NE(opened, dragged);
