@@ -1,24 +1,13 @@
 #include "XDovrelDialog.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "MPSDialogControls.h"
 #include "XException.h"
 #include "XPSBeforeAndResultProxies.h"
-#include "XPhotoshopPluginsSetWindowSize.h"
 #include "XPointerManager.h"
 
 namespace
 {
-	enum { kOK = 1, kCancel = 2, kZoomIn = 5, kZoomOut = 6 };
-
 	int const kSliderRange = 1000;
-
-	// The nearest slider position of a normalised value.
-	void SetSliderToNearest(XDialogSlider& slider, float fraction)
-	{
-		slider.SetPos(static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * kSliderRange)));
-	}
 }
 
 XDovrelDialog::XDovrelDialog()
@@ -77,12 +66,12 @@ void XDovrelDialog::FinishPluginInitialisation(OpaqueWindowPtr* window, XMathVec
 	FinishCameraSelectionInitialisation(window, pointer);
 
 	_blurSlider.FinishCreateSlider(window, kBlurSlider, 0, kSliderRange, 0, 0, nullptr, false);
-	SetSliderToNearest(_blurSlider, GetNormalisedBlurForSlider());
+	MPSDialogControls::SetSliderToNearest(_blurSlider, GetNormalisedBlurForSlider());
 	SetEditBoxWithFloat(kBlurEditBox, GetBlurValue());
 	_blurStepper.FinishCreate(window, kBlurStepper);
 
 	_grainSlider.FinishCreateSlider(window, kGrainSlider, 0, kSliderRange, 0, 0, nullptr, false);
-	SetSliderToNearest(_grainSlider, GetGaussianVarianceNormalised());
+	MPSDialogControls::SetSliderToNearest(_grainSlider, GetGaussianVarianceNormalised());
 	SetEditBoxWithFloat(kGrainEditBox, GetGaussianVarianceForUser());
 	_grainStepper.FinishCreate(window, kGrainStepper);
 
@@ -92,24 +81,9 @@ void XDovrelDialog::FinishPluginInitialisation(OpaqueWindowPtr* window, XMathVec
 
 int XDovrelDialog::MouseClicked(int item)
 {
-	switch (item)
-	{
-		case kOK:
-		case kCancel:
-			EndPlatformDialog(item == kOK);
-			return 1;
-		case kZoomIn:
-			if (CanZoomIn())
-				ZoomIn();
-			break;
-		case kZoomOut:
-			if (CanZoomOut())
-				ZoomOut();
-			break;
-		default:
-			break;
-	}
-	return 0;
+	int answer = 0;
+	MPSDialogControls::ClickCommonItem(*this, item, answer);
+	return answer;
 }
 
 void XDovrelDialog::InitialiseProxies()
@@ -134,18 +108,12 @@ bool XDovrelDialog::IsUsingLiveUpdate()
 
 void XDovrelDialog::SetWindowAnchoring(OpaqueWindowPtr* window)
 {
-	XWindowLimits const& limits = GetWindowLimits();
-	boost::shared_ptr<XPhotoshopPluginsSetWindowSize> const size = XPhotoshopPluginsSetWindowSize::Manufacture(
-		window, limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
-	XASSERT(size);
-	SetWindowSizeStore(size);
-	for (int id : {kOK, kCancel})
-		size->AddControl(id, 8);
-	size->AddControl(XPSBeforeAndResultProxies::kBeforePaneItem, 0xC003);
-	size->AddControl(XPSBeforeAndResultProxies::kResultPaneItem, 0xE003);
-	for (int id : {5, 6, 4, 102, 101, 208, 200, 201, 202, 203, 204, 205, 206, 207, 11, 16, 18, 21, 22, 23, 7, 100})
-		size->AddControl(id, 8);
-	size->SetWindowStartSize();
+	MPSDialogControls::AnchorControls(
+		*this, window,
+		{{{1, 2}, 8},
+		 {{XPSBeforeAndResultProxies::kBeforePaneItem}, 0xC003},
+		 {{XPSBeforeAndResultProxies::kResultPaneItem}, 0xE003},
+		 {{5, 6, 4, 102, 101, 208, 200, 201, 202, 203, 204, 205, 206, 207, 11, 16, 18, 21, 22, 23, 7, 100}, 8}});
 }
 
 void XDovrelDialog::InstallEventHandlers(OpaqueWindowPtr* window, EventHandlerUPP procedure)
@@ -216,18 +184,10 @@ void XDovrelDialog::SliderScrolled(int item)
 
 void XDovrelDialog::SliderProc(ControlRef control, ControlPartCode)
 {
-	MPSPluginDialog::RunControlAction([control](MPSPluginDialog& dialog) {
-		XDovrelDialog& self = dynamic_cast<XDovrelDialog&>(dialog);
-		self.SliderScrolled(self.GetItemNumberFromControlRef(control));
-	});
+	MPSDialogControls::SliderAction<XDovrelDialog>(control);
 }
 
 void XDovrelDialog::StepperProc(ControlRef control, ControlPartCode part)
 {
-	if (part != kControlUpButtonPart && part != kControlDownButtonPart)
-		return;
-	MPSPluginDialog::RunControlAction([control, part](MPSPluginDialog& dialog) {
-		XDovrelDialog& self = dynamic_cast<XDovrelDialog&>(dialog);
-		self.UpDownClicked(self.GetItemNumberFromControlRef(control), part == kControlUpButtonPart ? 1 : -1);
-	});
+	MPSDialogControls::StepperAction<XDovrelDialog>(control, part);
 }
