@@ -273,3 +273,34 @@ TEST_F(MirelleDialog, OKAppliesWhatAReplayAppliesAndCancelNothing)
 	EXPECT_FALSE(recorded.has_value());
 	EXPECT_TRUE(document.SamePixelsAs(original));
 }
+
+// The window keeps within 493 x 638 and 1000 x 800; a larger window gives the
+// panes the room, and the result pane a new preview of its larger area.
+TEST_F(MirelleDialog, ResizingGrowsThePanesWithinTheLimits)
+{
+	Document document = Checks(900, 700, kWPModeRGB);
+	EXPECT_EQ(0, RunDialog(document, {[] {
+							   Point minimum, maximum;
+							   Windowing::Input::SizeLimits(Window(), minimum, maximum);
+							   EXPECT_EQ(493, minimum.h);
+							   EXPECT_EQ(638, minimum.v);
+							   EXPECT_EQ(1000, maximum.h);
+							   EXPECT_EQ(800, maximum.v);
+							   Rect before, result;
+							   GetControlBounds(Control(13), &result);
+							   std::size_t const opened = ResultSamples().size();
+							   Windowing::Input::UserResize(Window(), 1200, 900, 2);
+							   Rect window;
+							   GetWindowPortBounds(Window(), &window);
+							   EXPECT_EQ(1000, window.right - window.left);
+							   EXPECT_EQ(800, window.bottom - window.top);
+							   Rect grown;
+							   GetControlBounds(Control(13), &grown);
+							   GetControlBounds(Control(3), &before);
+							   EXPECT_GT(grown.right - grown.left, result.right - result.left);
+							   EXPECT_GT(grown.bottom - grown.top, result.bottom - result.top);
+							   EXPECT_LT(before.right, grown.left);
+							   EXPECT_GT(ResultSamples().size(), opened);
+							   OK();
+						   }}));
+}
