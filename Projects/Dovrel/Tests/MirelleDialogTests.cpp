@@ -1,6 +1,7 @@
 // Mirelle's dialog as a person uses it: a run with the dialog in the host
 // stand-in over the scripted windowing backend, steps reading and working the
 // controls, and replays of what OK recorded.
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -303,4 +304,18 @@ TEST_F(MirelleDialog, ResizingGrowsThePanesWithinTheLimits)
 							   EXPECT_GT(ResultSamples().size(), opened);
 							   OK();
 						   }}));
+}
+
+// Every position of both sliders survives value -> position -> value ->
+// position, so a stored value reopens where it was set.
+TEST(MirelleDialogPositions, EveryPositionRoundTrips)
+{
+	XKestraneParameters values;
+	for (int position = 0; position <= 1000; ++position)
+	{
+		values.SetFocusAdjustmentWithValueInMappedDisplayRange(position / 1000.0f);
+		values.SetGaussianVariance(position / 1000.0f);
+		EXPECT_EQ(position, std::lround(values.GetFocusAdjustmentMappedToDisplayRange() * 1000.0f));
+		EXPECT_EQ(position, std::lround(values.GetGaussianVarianceNormalised() * 1000.0f));
+	}
 }
