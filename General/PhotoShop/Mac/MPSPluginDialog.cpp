@@ -168,9 +168,9 @@ EventTypeSpec const* MPSPluginDialog::EventTypesToHandle()
 {
 	static EventTypeSpec const types[kEventTypesToHandle] = {
 		{kEventClassCommand, kEventCommandProcess},
-		{kEventClassMouse, kEventMouseDragged},
-		{kEventClassMouse, kEventMouseDown},
 		{kEventClassMouse, kEventMouseMoved},
+		{kEventClassMouse, kEventMouseDown},
+		{kEventClassMouse, kEventMouseDragged},
 		{kEventClassMouse, kEventMouseUp},
 		{kEventClassWindow, kEventWindowGetMinimumSize},
 		{kEventClassWindow, kEventWindowGetMaximumSize},

@@ -42,7 +42,7 @@ public:
 	// The one InstallEventHandler of the contract: the dialog as user data on
 	// the window's event target.
 	void InstallDialogEventHandler(OpaqueWindowPtr* window, EventHandlerUPP procedure);
-	// ('cmds', 1); mouse down, up, moved, dragged; window minimum and maximum
+	// ('cmds', 1); mouse moved, down, dragged, up; window minimum and maximum
 	// size, resize completed, bounds changed.
 	static EventTypeSpec const* EventTypesToHandle();
 	static ItemCount const kEventTypesToHandle = 9;
