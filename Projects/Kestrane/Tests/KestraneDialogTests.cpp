@@ -200,3 +200,24 @@ TEST_F(KestraneDialog, CalculateWithoutAnEstimateLeavesTheAmountAlone)
 		EXPECT_NEAR(2.0, Recorded("keS0"), 1e-6);
 	}
 }
+
+// A value set from a slider position reopens the dialog at that position: the
+// nearest one, never one below through float error (positions where
+// truncation would lose one).
+TEST_F(KestraneDialog, SlidersReopenAtThePositionTheValuesCameFrom)
+{
+	Document document = Texture(320, 300, kWPModeGrey);
+	for (int position : {2, 3, 6, 8, 999})
+	{
+		SCOPED_TRACE(position);
+		XKestraneParameters values;
+		values.SetFocusAdjustmentWithValueInMappedDisplayRange(position / 1000.0f);
+		values.SetThresholdWithValueInMappedDisplayRange(position / 1000.0f);
+		EXPECT_EQ(-128, RunDialog(document, {[position] {
+									  EXPECT_EQ(position, Value(11));
+									  EXPECT_EQ(position, Value(12));
+									  Cancel();
+								  }},
+								  values.GetRawFocusAdjustmentValue(), values.GetThresholdVariable()));
+	}
+}
