@@ -23,5 +23,6 @@ target_include_directories(cameradata PUBLIC ${EXIF}/XPlatform ${TESSARY}/XPlatf
 target_link_libraries(cameradata PUBLIC hostlayer otfparameters raster foundation PRIVATE PkgConfig::TINYXML)
 
 # The camera form of the filter dialogs that model a lens.
-add_library(cameraform STATIC ${GENERAL}/PhotoShop/XPlatform/XPSPluginDialogWithBeforeProxyThatAllowsCameraSelection.cpp)
+add_library(cameraform STATIC ${GENERAL}/PhotoShop/XPlatform/XPSPluginDialogWithBeforeProxyThatAllowsCameraSelection.cpp
+  ${GENERAL}/PhotoShop/XPlatform/XPSBeforeAndResultProxies.cpp)
 target_link_libraries(cameraform PUBLIC cameradata hostlayer dialogs)

@@ -1,7 +1,9 @@
 #pragma once
 
-// A filter dialog on the on-screen backend under Qt's offscreen platform, as a
-// person uses it: waiting for the window, grabbing it, dragging a slider.
+// Filter dialogs on the on-screen backend under Qt's offscreen platform, as a
+// person uses them: the backend for a test suite, the person's part started once
+// the dialog's window shows, grabs of the window, a slider dragged with the mouse.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -11,7 +13,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -23,12 +24,30 @@
 
 namespace OnScreenDialog
 {
-	// The offscreen platform and the Qt backend, and the artefacts folder.
-	inline void Install(std::string const& artefacts)
+	// The on-screen backend (offscreen unless the environment names a
+	// platform); grabs go to the artefacts folder.
+	inline void InstallBackend(std::string const& artefacts)
 	{
 		setenv("QT_QPA_PLATFORM", "offscreen", 0);
 		Windowing::QtBackend::Install();
 		std::filesystem::create_directories(artefacts);
+	}
+
+	inline void RemoveBackend()
+	{
+		Windowing::SetBackend(nullptr);
+	}
+
+	// Calls person from the event loop once the window of that name shows.
+	inline void WhenShown(std::string const& window, std::function<void()> person)
+	{
+		QTimer::singleShot(20, [window, person] {
+			WindowRef const shown = Windowing::FindWindow(window);
+			if (shown == nullptr || !shown->visible)
+				WhenShown(window, person);
+			else
+				person();
+		});
 	}
 
 	inline QWidget* Widget(WindowRef window, int id)
@@ -52,36 +71,31 @@ namespace OnScreenDialog
 		return window.copy(b.GetLeft()[0], b.GetLeft()[1], b.GetExtents()[0], b.GetExtents()[1]);
 	}
 
-	// Drags the slider's handle with the mouse to a point of its groove.
+	// Drags the slider's handle with the mouse from its place to a point of its groove.
 	inline void DragSlider(QSlider* slider, double fraction)
 	{
-		int const from =
-			QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), slider->value(), slider->width());
-		QPoint const start(from, slider->height() / 2);
-		QPoint const to(static_cast<int>(slider->width() * fraction), slider->height() / 2);
-		QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
+		auto at = [slider](double f) {
+			return QPoint(std::clamp(static_cast<int>(slider->width() * f), 4, slider->width() - 4),
+						  slider->height() / 2);
+		};
+		QPoint const from = at(double(slider->value() - slider->minimum()) / (slider->maximum() - slider->minimum()));
+		QPoint const to = at(fraction);
+		QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
 		for (int k = 1; k <= 4; ++k)
 		{
-			QPoint const at = start + (to - start) * k / 4;
-			QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+			QPoint const point = from + (to - from) * k / 4;
+			QMouseEvent move(QEvent::MouseMove, point, slider->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
 							 Qt::NoModifier);
 			QApplication::sendEvent(slider, &move);
 		}
 		QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, to);
 	}
 
-	// Runs the person's part once the named window shows (polled from the
-	// modal loop's events). The function must outlive the run.
+	// The same for callers that keep the poll themselves (it must outlive the run).
 	inline void WhenShown(std::function<void()>& poll, char const* window, std::function<void()> person)
 	{
-		poll = [&poll, window, person] {
-			WindowRef const shown = Windowing::FindWindow(window);
-			if (shown == nullptr || !shown->visible)
-				QTimer::singleShot(20, poll);
-			else
-				person();
-		};
-		QTimer::singleShot(20, poll);
+		poll = [window, person] { WhenShown(std::string(window), person); };
+		poll();
 	}
 
 	// The person's part of a run: grabs the window, drags the slider to the

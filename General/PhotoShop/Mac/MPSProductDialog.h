@@ -8,10 +8,18 @@
 // for a stepper's up arrow (part 20) and (item, -1) for its down arrow (part
 // 21); other parts are ignored. They run through RunControlAction, so what
 // they throw ends the dialog and reaches the user after the modal loop.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <utility>
+
+#include <boost/shared_ptr.hpp>
 
 #include "MPSPluginDialog.h"
+#include "XDialogItem.h"
+#include "XException.h"
+#include "XPhotoshopPluginsSetWindowSize.h"
 
 namespace MPSProductDialog
 {
@@ -36,27 +44,43 @@ namespace MPSProductDialog
 		});
 	}
 
-	// 1 ends the dialog with OK and 2 with Cancel (answer 1); the zoom buttons
-	// zoom where every pane can (answer 0); other items do nothing (answer 0).
-	inline int MouseClicked(XPSPluginDialog& dialog, int item)
+	// OK (1) and Cancel (2) end the dialog and answer 1; zoom in (5) and out
+	// (6) zoom where every pane can. False for any other item.
+	inline bool ClickCommonItem(XPSPluginDialog& dialog, int item, int& answer)
 	{
+		answer = 0;
 		switch (item)
 		{
 			case 1:
 			case 2:
 				dialog.EndPlatformDialog(item == 1);
-				return 1;
+				answer = 1;
+				return true;
 			case XPSPluginDialog::kZoomInItem:
 				if (dialog.CanZoomIn())
 					dialog.ZoomIn();
-				return 0;
+				return true;
 			case XPSPluginDialog::kZoomOutItem:
 				if (dialog.CanZoomOut())
 					dialog.ZoomOut();
-				return 0;
+				return true;
 			default:
-				return 0;
+				return false;
 		}
+	}
+
+	// The same as a product's MouseClicked answer for the items above; 0 for others.
+	inline int MouseClicked(XPSPluginDialog& dialog, int item)
+	{
+		int answer = 0;
+		ClickCommonItem(dialog, item, answer);
+		return answer;
+	}
+
+	// The nearest of a 0..1000 slider's positions to a normalised value.
+	inline void SetSliderToNearest(XDialogSlider& slider, float fraction)
+	{
+		slider.SetPos(static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 1000.0f)));
 	}
 
 	// Pane i takes the client rectangle of items[i]. Made afresh, every pane
@@ -92,5 +116,21 @@ namespace MPSProductDialog
 			dialog.EnableZoomButtons();
 			dialog.SetProxyZoomText();
 		}
+	}
+
+	// Makes the dialog's window-size store within its limits, adds each run
+	// of controls with its flags in order and sets the window's start size.
+	inline void AnchorControls(XPSPluginDialog& dialog, OpaqueWindowPtr* window,
+							   std::initializer_list<std::pair<std::initializer_list<int>, unsigned>> runs)
+	{
+		XPSPluginDialog::XWindowLimits const& limits = dialog.GetWindowLimits();
+		boost::shared_ptr<XPhotoshopPluginsSetWindowSize> const size = XPhotoshopPluginsSetWindowSize::Manufacture(
+			window, limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+		XASSERT(size);
+		dialog.SetWindowSizeStore(size);
+		for (auto const& run : runs)
+			for (int id : run.first)
+				size->AddControl(id, run.second);
+		size->SetWindowStartSize();
 	}
 }

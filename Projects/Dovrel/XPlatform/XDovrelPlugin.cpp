@@ -1,7 +1,7 @@
 #include "XDovrelPlugin.h"
 
-#include "XDialogPresenter.h"
 #include "XDovrelAlgorithm.h"
+#include "XDovrelDialog.h"
 #include "XException.h"
 
 namespace
@@ -44,8 +44,7 @@ boost::shared_ptr<XPSAlgorithm> XDovrelPlugin::ManufactureAlgorithm()
 
 boost::shared_ptr<XPSPluginDialog> XDovrelPlugin::ManufacturePluginDialog()
 {
-	// The host layer's dialog until the product's own exists.
-	return boost::shared_ptr<XPSPluginDialog>(new XPresentedPluginDialog);
+	return boost::shared_ptr<XPSPluginDialog>(new XDovrelDialog);
 }
 
 std::string XDovrelPlugin::GetAboutString() const

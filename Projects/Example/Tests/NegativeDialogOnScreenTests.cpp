@@ -24,6 +24,7 @@
 #include "ImageFile.h"
 #include "LinkedProduct.h"
 #include "NegativeDialogTestSupport.h"
+#include "OnScreenDialog.h"
 #include "ProgramError.h"
 #include "QtBackend.h"
 #include "ScopedEnvironmentVariable.h"
@@ -71,32 +72,11 @@ namespace
 		return Windowing::QtBackend::GetWidget(Control(id));
 	}
 
-	// Drags the slider's handle with the mouse from one end to a point of its groove.
-	void DragSlider(QSlider* slider, double fraction)
-	{
-		QPoint const from(slider->width() - 4, slider->height() / 2);
-		QPoint const to(static_cast<int>(slider->width() * fraction), slider->height() / 2);
-		QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
-		for (int k = 1; k <= 4; ++k)
-		{
-			QPoint const at = from + (to - from) * k / 4;
-			QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-							 Qt::NoModifier);
-			QApplication::sendEvent(slider, &move);
-		}
-		QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, to);
-	}
-
 	class NegativeDialogOnScreen : public ::testing::Test
 	{
 	protected:
-		static void SetUpTestSuite()
-		{
-			setenv("QT_QPA_PLATFORM", "offscreen", 0);
-			Windowing::QtBackend::Install();
-			std::filesystem::create_directories(ARTEFACTS_DIR);
-		}
-		static void TearDownTestSuite() { Windowing::SetBackend(nullptr); }
+		static void SetUpTestSuite() { OnScreenDialog::InstallBackend(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
 
 		NegativeDialogOnScreen()
 			: preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str()),
@@ -112,16 +92,7 @@ namespace
 		}
 
 		// The person's part starts once the dialog shows.
-		void WhenShown(std::function<void()> person)
-		{
-			whenShown = [this, person] {
-				if (Window() == nullptr || !Window()->visible)
-					QTimer::singleShot(20, whenShown);
-				else
-					person();
-			};
-			QTimer::singleShot(20, whenShown);
-		}
+		void WhenShown(std::function<void()> person) { OnScreenDialog::WhenShown("Negative V2", std::move(person)); }
 
 		// Runs the filter in the host stand-in.
 		short Run(std::function<void()> person)
@@ -137,7 +108,6 @@ namespace
 		ScopedEnvironmentVariable preferences;
 		Document document;
 		Document const original;
-		std::function<void()> whenShown;
 	};
 }
 
@@ -148,7 +118,7 @@ TEST_F(NegativeDialogOnScreen, PanesFollowTheSliderAndTheZoomAndOKFilters)
 		ExpectGrabbedPaneShows(opened, original, Before(), Unchanged, "before");
 		ExpectGrabbedPaneShows(opened, original, After(), Negated(1.0f), "after");
 
-		DragSlider(static_cast<QSlider*>(Widget(NegativeDialog::kAmountSlider)), 0.3);
+		OnScreenDialog::DragSlider(static_cast<QSlider*>(Widget(NegativeDialog::kAmountSlider)), 0.3);
 		float const amount = static_cast<float>(GetControl32BitValue(Control(NegativeDialog::kAmountSlider))) / 1000;
 		EXPECT_LT(amount, 0.5f);
 		QImage const dragged = Grab("negative-dialog-slider");

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MPSProductDialog.h"
 #include "XCalculateW.h"
 #include "XException.h"
-#include "XPSAlgorithm.h"
+#include "XPSBeforeAndResultProxies.h"
 #include "XPSGetStuffFromFilterRecord.h"
-#include "XPSInputImageLock.h"
-#include "XPSPixelBuffer.h"
-#include "XPhotoshopPluginsSetWindowSize.h"
 #include "XPointerManager.h"
 
 char const* const XKestraneDialog::sSmallImage = "Image is too small for automatic deblur";
@@ -42,12 +40,6 @@ namespace
 	int const kSliderRange = 1000;
 	float const kLeastFocus = 0.1f;
 	float const kMostFocus = 40.0f;
-
-	// The nearest slider position of a normalised value.
-	void SetSliderToNearest(XDialogSlider& slider, float fraction)
-	{
-		slider.SetPos(static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * kSliderRange)));
-	}
 }
 
 XKestraneDialog::XKestraneDialog()
@@ -116,8 +108,8 @@ void XKestraneDialog::FinishPluginInitialisation(OpaqueWindowPtr* window, XMathV
 
 	_deblurSlider.FinishCreateSlider(window, kDeblurSlider, 0, kSliderRange, 0, 0, nullptr, false);
 	_thresholdSlider.FinishCreateSlider(window, kThresholdSlider, 0, kSliderRange, 0, 0, nullptr, false);
-	SetSliderToNearest(_deblurSlider, GetDeblurForSlider());
-	SetSliderToNearest(_thresholdSlider, GetThresholdForSlider());
+	MPSProductDialog::SetSliderToNearest(_deblurSlider, GetDeblurForSlider());
+	MPSProductDialog::SetSliderToNearest(_thresholdSlider, GetThresholdForSlider());
 	SetEditBoxWithFloat(kDeblurEditBox, GetRawDeblur());
 	SetEditBoxWithInt(kThresholdEditBox, GetThresholdScaledToAPercentage());
 
@@ -142,20 +134,11 @@ void XKestraneDialog::FinishPluginInitialisation(OpaqueWindowPtr* window, XMathV
 
 int XKestraneDialog::MouseClicked(int item)
 {
+	int answer = 0;
+	if (MPSProductDialog::ClickCommonItem(*this, item, answer))
+		return answer;
 	switch (item)
 	{
-		case kOK:
-		case kCancel:
-			EndPlatformDialog(item == kOK);
-			return 1;
-		case kZoomIn:
-			if (CanZoomIn())
-				ZoomIn();
-			break;
-		case kZoomOut:
-			if (CanZoomOut())
-				ZoomOut();
-			break;
 		case kAutoFocusCheckBox:
 			OnCheckAutoFocusCheckBox();
 			break;
@@ -175,51 +158,17 @@ int XKestraneDialog::MouseClicked(int item)
 
 void XKestraneDialog::InitialiseProxies()
 {
-	XMathRectInt<2, int> const image = XPSInputImageLockBase::GetInputImageBoundsAtLevel0();
-	std::vector<XPSProxy>& panes = GetProxies();
-	panes.assign(2, XPSProxy());
-	int const items[] = {kResultPaneItem, kBeforePaneItem};
-	for (std::size_t i = 0; i < panes.size(); ++i)
-	{
-		panes[i].SetBoundsInClient(XMathRectInt<2, int>(GetPlatformClientBounds(items[i])));
-		panes[i].SetOriginalImageBounds(image);
-		panes[i].SetProxyLevel(0);
-	}
+	XPSBeforeAndResultProxies::Initialise(*this);
 }
 
 void XKestraneDialog::SetupResize()
 {
-	std::vector<XPSProxy>& panes = GetProxies();
-	int const items[] = {kResultPaneItem, kBeforePaneItem};
-	for (std::size_t i = 0; i < panes.size(); ++i)
-	{
-		// A new size moves the smallest level and the centre's limits.
-		panes[i].SetBoundsInClient(XMathRectInt<2, int>(GetPlatformClientBounds(items[i])));
-		panes[i].SetProxyLevel(panes[i].GetProxyLevel());
-		panes[i].SetAndClampProxyCentreAtLevel0(panes[i].GetProxyCentreAtLevel0());
-	}
-	EnableZoomButtons();
-	SetProxyZoomText();
+	XPSBeforeAndResultProxies::SetupResize(*this);
 }
 
 void XKestraneDialog::DoProxyProcessing(bool process)
 {
-	std::vector<XPSProxy>& panes = GetProxies();
-	int const level = std::min(panes[kBeforePane].GetProxyLevel(), 0);
-	SetUpBeforeProxy(panes[kBeforePane]);
-	if (!process)
-	{
-		panes[kResultPane].SetImageAndLevel(panes[kBeforePane]);
-		return;
-	}
-	XPSPixelBuffer buffer(panes[kResultPane].GetProxyBoundsAtLevel(level),
-						  XPSPixelMap::Get8BitVersionOfMode(GetImageMode()));
-	{
-		XPSPixelBufferLock lock(buffer);
-		XPSPixelMap map = lock.GetPixelMap();
-		GetAlgorithm()->ProcessInToDstWithMasking(map, level, *GetParameters(), true);
-	}
-	panes[kResultPane].SetImageAndLevel(buffer, level);
+	XPSBeforeAndResultProxies::DoProxyProcessing(*this, process);
 }
 
 bool XKestraneDialog::IsUsingLiveUpdate()
@@ -229,19 +178,13 @@ bool XKestraneDialog::IsUsingLiveUpdate()
 
 void XKestraneDialog::SetWindowAnchoring(OpaqueWindowPtr* window)
 {
-	XWindowLimits const& limits = GetWindowLimits();
-	boost::shared_ptr<XPhotoshopPluginsSetWindowSize> const size = XPhotoshopPluginsSetWindowSize::Manufacture(
-		window, limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
-	XASSERT(size);
-	SetWindowSizeStore(size);
-	for (int id : {int(kOK), int(kCancel), int(kCalculate)})
-		size->AddControl(id, 8);
-	size->AddControl(kBeforePaneItem, 0xC003);
-	size->AddControl(kResultPaneItem, 0xE003);
-	for (int id : {5,   6,   4,  102, 101, 200, 160, 201, 208, 202, 203, 204, 205,
-				   206, 207, 11, 16,  18,  12,  17,  19,  152, 153, 154, 7,   100})
-		size->AddControl(id, 8);
-	size->SetWindowStartSize();
+	MPSProductDialog::AnchorControls(*this, window,
+									 {{{kOK, kCancel, kCalculate}, 8},
+									  {{kBeforePaneItem}, 0xC003},
+									  {{kResultPaneItem}, 0xE003},
+									  {{5,   6,   4,  102, 101, 200, 160, 201, 208, 202, 203, 204, 205,
+										206, 207, 11, 16,  18,  12,  17,  19,  152, 153, 154, 7,   100},
+									   8}});
 }
 
 void XKestraneDialog::InstallEventHandlers(OpaqueWindowPtr* window, EventHandlerUPP procedure)
@@ -328,20 +271,12 @@ void XKestraneDialog::SliderScrolled(int item)
 
 void XKestraneDialog::SliderProc(ControlRef control, ControlPartCode)
 {
-	MPSPluginDialog::RunControlAction([control](MPSPluginDialog& dialog) {
-		XKestraneDialog& self = dynamic_cast<XKestraneDialog&>(dialog);
-		self.SliderScrolled(self.GetItemNumberFromControlRef(control));
-	});
+	MPSProductDialog::SliderProc<XKestraneDialog>(control, 0);
 }
 
 void XKestraneDialog::StepperProc(ControlRef control, ControlPartCode part)
 {
-	if (part != kControlUpButtonPart && part != kControlDownButtonPart)
-		return;
-	MPSPluginDialog::RunControlAction([control, part](MPSPluginDialog& dialog) {
-		XKestraneDialog& self = dynamic_cast<XKestraneDialog&>(dialog);
-		self.UpDownClicked(self.GetItemNumberFromControlRef(control), part == kControlUpButtonPart ? 1 : -1);
-	});
+	MPSProductDialog::StepperProc<XKestraneDialog>(control, part);
 }
 
 void XKestraneDialog::DoAutoFocus()
@@ -377,7 +312,7 @@ void XKestraneDialog::DoAutoFocus()
 	}
 	SetDialogItemText(kMessage, "");
 	w = std::clamp(w, kLeastFocus, kMostFocus);
-	SetSliderToNearest(_deblurSlider, GetFocusAdjustmentMappedToDisplayRangex(w));
+	MPSProductDialog::SetSliderToNearest(_deblurSlider, GetFocusAdjustmentMappedToDisplayRangex(w));
 	SliderScrolled(kDeblurSlider);
 }
 

@@ -24,8 +24,8 @@ namespace
 	class OrvaneDialogOnScreen : public ProductDialogRun
 	{
 	protected:
-		static void SetUpTestSuite() { OnScreenDialog::Install(ARTEFACTS_DIR); }
-		static void TearDownTestSuite() { Windowing::SetBackend(nullptr); }
+		static void SetUpTestSuite() { OnScreenDialog::InstallBackend(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
 
 		OrvaneDialogOnScreen() : ProductDialogRun("Orvane V2", ORVANE_PROPERTIES, ORVANE_RESOURCES_DIR, false) {}
 

@@ -24,8 +24,8 @@ namespace
 	class QuillonDialogOnScreen : public ProductDialogRun
 	{
 	protected:
-		static void SetUpTestSuite() { OnScreenDialog::Install(ARTEFACTS_DIR); }
-		static void TearDownTestSuite() { Windowing::SetBackend(nullptr); }
+		static void SetUpTestSuite() { OnScreenDialog::InstallBackend(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
 
 		QuillonDialogOnScreen() : ProductDialogRun("Quillon V2", QUILLON_PROPERTIES, QUILLON_RESOURCES_DIR, false) {}
 

@@ -1,0 +1,112 @@
+// Mirelle's dialog on the on-screen backend under Qt's offscreen platform,
+// over the sample photograph: real widgets and real Qt events. The grabs are
+// kept in artefacts/ of the build folder.
+#include <functional>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "DocumentImages.h"
+#include "ImageFile.h"
+#include "MirelleTestSupport.h"
+#include "OnScreenDialog.h"
+#include "QtBackend.h"
+#include "WindowingCore.h"
+#include "XDovrelDialog.h"
+
+using namespace Wendale::HostStandin;
+using namespace MirelleTest;
+
+// The leak checker of sanitizer builds: fontconfig keeps caches for the
+// process's life, which it reports as leaks; they are not ours.
+extern "C" __attribute__((visibility("default"))) char const* __lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n";
+}
+
+namespace
+{
+	WindowRef Window()
+	{
+		return Windowing::FindWindow("Mirelle V2");
+	}
+
+	QWidget* Widget(int id)
+	{
+		return Windowing::QtBackend::GetWidget(Windowing::FindControl(Window(), id));
+	}
+
+	// The window as drawn, and the part of it inside a control.
+	QImage Grab(char const* name, int id)
+	{
+		QCoreApplication::processEvents();
+		QImage const image =
+			Windowing::QtBackend::GetWidget(Window())->grab().toImage().convertToFormat(QImage::Format_RGB888);
+		image.save(QString(ARTEFACTS_DIR) + "/" + name + ".png");
+		Rect const bounds = Windowing::FindControl(Window(), id)->bounds;
+		return image.copy(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+	}
+
+	class MirelleDialogOnScreen : public MirelleFixture
+	{
+	protected:
+		static void SetUpTestSuite() { OnScreenDialog::InstallBackend(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
+
+		MirelleDialogOnScreen()
+			: document(Wendale::HostProgram::DocumentFromImage(Wendale::ImageIO::ReadImageFile(SAMPLE_IMAGE))),
+			  original(document)
+		{
+			Windowing::SetDescriptionFolder(MIRELLE_RESOURCES);
+		}
+		~MirelleDialogOnScreen() override
+		{
+			EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
+			Windowing::SetDescriptionFolder("");
+		}
+
+		// Runs the filter in the host stand-in; the person's part starts once
+		// the dialog shows.
+		short Run(std::function<void()> person)
+		{
+			OnScreenDialog::WhenShown("Mirelle V2", std::move(person));
+			HostStandin host(document, HostOptions::ForTests());
+			short const result = host.Run(*Mirelle());
+			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
+			recorded = host.RecordedDescriptor();
+			return result;
+		}
+
+		Document document;
+		Document const original;
+		std::optional<Descriptor> recorded;
+	};
+}
+
+// A drag of the blur slider changes the result pane once let go; OK filters
+// the image as a run of the recorded values without the dialog does, with
+// grain under the same fixed seed.
+TEST_F(MirelleDialogOnScreen, TheResultFollowsTheSliderAndOKFiltersAsAReplay)
+{
+	short const result = Run([] {
+		QImage const opened = Grab("mirelle-dialog-opened", 13);
+		OnScreenDialog::DragSlider(static_cast<QSlider*>(Widget(XDovrelDialog::kBlurSlider)), 0.6);
+		EXPECT_GT(GetControl32BitValue(Windowing::FindControl(Window(), XDovrelDialog::kBlurSlider)), 400);
+		QImage const dragged = Grab("mirelle-dialog-blurred", 13);
+		EXPECT_NE(opened, dragged);
+		QTest::mouseClick(Widget(1), Qt::LeftButton);
+	});
+	ASSERT_EQ(kWPNoError, result);
+	ASSERT_TRUE(recorded.has_value());
+	EXPECT_FALSE(document.SamePixelsAs(original));
+
+	Document replayed = original;
+	HostOptions options = HostOptions::ForTests();
+	options.playInfo = kWPPlayWithoutDialog;
+	options.descriptor = recorded;
+	HostStandin host(replayed, options);
+	EXPECT_EQ(kWPNoError, host.Run(*Mirelle()));
+	EXPECT_TRUE(replayed.SamePixelsAs(document));
+}
