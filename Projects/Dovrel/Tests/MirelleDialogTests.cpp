@@ -13,6 +13,7 @@
 #include "EXIFBlockBuilder.h"
 #include "MirelleTestSupport.h"
 #include "ScriptedBackend.h"
+#include "WindowLimitsExpectation.h"
 #include "WindowingCore.h"
 #include "WindowingInput.h"
 #include "XDovrelDialog.h"
@@ -281,12 +282,7 @@ TEST_F(MirelleDialog, ResizingGrowsThePanesWithinTheLimits)
 {
 	Document document = Checks(900, 700, kWPModeRGB);
 	EXPECT_EQ(0, RunDialog(document, {[] {
-							   Point minimum, maximum;
-							   Windowing::Input::SizeLimits(Window(), minimum, maximum);
-							   EXPECT_EQ(493, minimum.h);
-							   EXPECT_EQ(638, minimum.v);
-							   EXPECT_EQ(1000, maximum.h);
-							   EXPECT_EQ(800, maximum.v);
+							   ExpectWindowLimits(Window(), 493, 638, 1000, 800);
 							   Rect before, result;
 							   GetControlBounds(Control(13), &result);
 							   std::size_t const opened = ResultSamples().size();

@@ -20,6 +20,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
+#include "WindowLimitsExpectation.h"
 #include "WindowingInput.h"
 #include "XPSPlugin.h"
 
@@ -285,12 +286,7 @@ TEST_F(NegativeDialogRun, AResizeMovesThePanesAndTheNextOpenHasTheSameSize)
 {
 	Document document = GradientDocument(1200, 900, kWPModeGrey);
 	Run(document, {[&] {
-			Point minimum, maximum;
-			Input::SizeLimits(Window(), minimum, maximum);
-			EXPECT_EQ(480, minimum.h);
-			EXPECT_EQ(420, minimum.v);
-			EXPECT_EQ(1000, maximum.h);
-			EXPECT_EQ(800, maximum.v);
+			ExpectWindowLimits(Window(), 480, 420, 1000, 800);
 			// Moving the window computes nothing.
 			int const computations = Computations();
 			Input::UserMove(Window(), 200, 150);

@@ -11,6 +11,7 @@
 
 #include "GradientDocument.h"
 #include "ProductDialogRun.h"
+#include "WindowLimitsExpectation.h"
 #include "WindowingInput.h"
 #include "XOrvaneParameters.h"
 #include "XPSPlugin.h"
@@ -193,12 +194,7 @@ TEST_F(OrvaneDialog, TheWindowKeepsWithinItsLimitsAndThePanesShareItsWidth)
 {
 	Document document = GradientDocument(900, 700, kWPModeRGB);
 	Run(document, {[] {
-			Point minimum, maximum;
-			Input::SizeLimits(Window(), minimum, maximum);
-			EXPECT_EQ(480, minimum.h);
-			EXPECT_EQ(500, minimum.v);
-			EXPECT_EQ(1000, maximum.h);
-			EXPECT_EQ(800, maximum.v);
+			ExpectWindowLimits(Window(), 480, 500, 1000, 800);
 			Rect const okBefore = Control(1)->bounds;
 			Input::UserResize(Window(), 800, 700);
 			XPSProxy::XBounds const before = Dialog().GetProxies()[1].GetBoundsInClient();

@@ -5,6 +5,7 @@
 #include "GradientDocument.h"
 #include "ProductDialogRun.h"
 #include "QuillonTestSupport.h"
+#include "WindowLimitsExpectation.h"
 #include "WindowingInput.h"
 #include "XPSPixelBuffer.h"
 #include "XPSPlugin.h"
@@ -181,12 +182,7 @@ TEST_F(QuillonDialog, TheColourWindowsPanesShareItsSizeTwoByTwo)
 {
 	Document document = GradientDocument(900, 900, kWPModeRGB);
 	Run(document, {[] {
-			Point minimum, maximum;
-			Input::SizeLimits(Window(), minimum, maximum);
-			EXPECT_EQ(450, minimum.h);
-			EXPECT_EQ(500, minimum.v);
-			EXPECT_EQ(1000, maximum.h);
-			EXPECT_EQ(1000, maximum.v);
+			ExpectWindowLimits(Window(), 450, 500, 1000, 1000);
 			Input::UserResize(Window(), 850, 900);
 			std::vector<XPSProxy> const& panes = Dialog().GetProxies();
 			for (std::size_t i = 1; i < 4; ++i)
