@@ -243,7 +243,10 @@ namespace Wendale::HostStandin
 			if (complexValue)
 				*complexValue = nullptr;
 			WPStatus status = kWPPropertyUnavailable;
-			if (key == kWPPropertyEXIF && index == 0 && inner->source && !inner->source->EXIF().empty() && complexValue)
+			// Every document has the property when the host offers it: an image without
+			// EXIF answers an empty block, so a filter can still ask the user for the camera.
+			if (key == kWPPropertyEXIF && index == 0 && inner->source && inner->host.Options().offerEXIFProperty &&
+				complexValue)
 			{
 				auto const& exif = inner->source->EXIF();
 				*complexValue = inner->memory.NewHandle(std::string(exif.begin(), exif.end()));

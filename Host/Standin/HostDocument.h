@@ -60,7 +60,6 @@ namespace Wendale::HostStandin
 
 		// The EXIF block; empty means none.
 		void SetEXIF(std::vector<uint8_t> block) { image.SetExif(std::move(block)); }
-		void ClearEXIF() { image.SetExif({}); }
 		std::vector<uint8_t> const& EXIF() const { return image.Exif(); }
 
 		// Raw interleaved samples (uint8_t or uint16_t per BytesPerSample).

@@ -44,6 +44,8 @@ namespace Wendale::HostStandin
 		unsigned bufferAddressOffset = 0; // host memory lies this many bytes above a 64-byte boundary (< 64)
 		uint32_t hostSignature = WP_FOURCC('W', 'N', 'D', 'H');
 		bool offerDisplayPixels = true; // offer the display-pixels callback
+		bool offerEXIFProperty = true; // answer the 'EXIF' property (an empty block for a
+			// document without one); off, the host knows no such property
 		void* platformData = nullptr; // the drawing context handed to display pixels
 		// Told of every progress report as it is made (on the host's calling thread).
 		std::function<void(int32_t done, int32_t total)> progressListener;

@@ -106,9 +106,10 @@ TEST(HostHandles, ReaderStaysWithinTheHandle)
 		EXPECT_TRUE(host.Problems().empty()) << host.Problems().front();
 	}
 
-	// A document without EXIF gives no reader.
-	document.ClearEXIF();
-	HostStandin without(document, HostOptions::ForTests());
+	// A host without the EXIF property gives no reader.
+	HostOptions withoutProperty = HostOptions::ForTests();
+	withoutProperty.offerEXIFProperty = false;
+	HostStandin without(document, withoutProperty);
 	CallPublished(without, [](FilterRecord&) { EXPECT_FALSE(XPSHandleDataReader::ManufactureReader()); });
 	EXPECT_EQ(0, without.LiveHandles());
 }

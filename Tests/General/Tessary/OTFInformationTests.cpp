@@ -35,8 +35,7 @@ namespace
 	};
 
 	// Runs body inside a filter call on a document with the given EXIF block, on
-	// the host stand-in. The host knows the EXIF property of a document that has a
-	// block; without one it answers that the property is unavailable.
+	// the host stand-in; without a block the host does not offer the EXIF property.
 	using Block = std::optional<std::vector<std::uint8_t>>;
 
 	void InCall(Block const& exif, std::function<void()> const& body)
@@ -45,7 +44,9 @@ namespace
 		Document document(8, 8, kWPModeRGB);
 		if (exif)
 			document.SetEXIF(*exif);
-		HostStandin host(document, HostOptions::ForTests());
+		HostOptions options = HostOptions::ForTests();
+		options.offerEXIFProperty = exif.has_value();
+		HostStandin host(document, options);
 		CallPublished(host, [&body](FilterRecord&) { body(); });
 		EXPECT_EQ(0, host.LiveHandles());
 		EXPECT_TRUE(host.Problems().empty()) << host.Problems().front();

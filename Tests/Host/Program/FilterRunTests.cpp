@@ -183,13 +183,15 @@ namespace Wendale::HostProgramTests
 			}
 		}
 
-		TEST(FilterRun, AnImageWithoutExifHasNoExifProperty)
+		// The filter may still ask the user for the camera: the property answers an empty block.
+		TEST(FilterRun, AnImageWithoutExifHasAnEmptyExifProperty)
 		{
 			TemporaryFolder folder;
 			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(5, 5, 2, 8), folder.Path("in.png"));
 			Wendale::HostProgram::FilterJob job = Job(folder, "in.png", "out.png");
 			Wendale::HostProgram::RunFilterJob(*Linked(ExifReadingPlugin), job);
-			EXPECT_FALSE(seen.exifAvailable);
+			EXPECT_TRUE(seen.exifAvailable);
+			EXPECT_TRUE(seen.exif.empty());
 			EXPECT_EQ(kWPModeGrey, seen.mode);
 			EXPECT_EQ(2, seen.planes); // alpha is an extra plane
 		}

@@ -102,23 +102,33 @@ namespace Wendale::HostStandin
 			EXPECT_TRUE(HasProblem(host, "1 host buffer(s) still allocated when the call ended"));
 		}
 
+		// The block comes whole in a handle the plug-in disposes of; a document without EXIF
+		// answers an empty block, and only a host that does not offer the property refuses.
 		TEST(PropertySuite, TheEXIFBlockComesInAHandleThePluginDisposes)
 		{
-			Document document(2, 2, kWPModeRGB);
-			std::vector<uint8_t> const exif = {'M', 'M', 0, 42, 0, 0, 0, 8};
-			for (bool const withEXIF : {true, false})
+			struct Case
 			{
-				if (withEXIF)
-					document.SetEXIF(exif);
-				else
-					document.ClearEXIF();
-				HostStandin host(document, HostOptions::ForTests());
+				char const* what;
+				std::vector<uint8_t> exif;
+				bool offered;
+			};
+			Case const cases[] = {{"a block", {'M', 'M', 0, 42, 0, 0, 0, 8}, true},
+								  {"a document without EXIF", {}, true},
+								  {"a host without the property", {'M', 'M', 0, 42, 0, 0, 0, 8}, false}};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				Document document(2, 2, kWPModeRGB);
+				document.SetEXIF(c.exif);
+				HostOptions options = HostOptions::ForTests();
+				options.offerEXIFProperty = c.offered;
+				HostStandin host(document, options);
 				CallStart(host, [&](FilterRecord& record) -> short {
 					WPHandle handle = nullptr;
 					intptr_t simple = 1;
 					WPStatus const status =
 						record.propertyProcs->getProperty(record.hostSignature, kWPPropertyEXIF, 0, &simple, &handle);
-					if (!withEXIF)
+					if (!c.offered)
 					{
 						EXPECT_EQ(kWPPropertyUnavailable, status);
 						EXPECT_EQ(nullptr, handle);
@@ -126,10 +136,13 @@ namespace Wendale::HostStandin
 					}
 					EXPECT_EQ(kWPNoError, status);
 					WPHandleProcs const& procs = *record.handleProcs;
-					EXPECT_EQ(static_cast<int64_t>(exif.size()), procs.getSize(handle));
+					EXPECT_EQ(static_cast<int64_t>(c.exif.size()), procs.getSize(handle));
 					char* data = procs.lock(handle, 0);
 					EXPECT_EQ(data, *handle);
-					EXPECT_EQ(0, std::memcmp(data, exif.data(), exif.size()));
+					if (!c.exif.empty())
+					{
+						EXPECT_EQ(0, std::memcmp(data, c.exif.data(), c.exif.size()));
+					}
 					procs.unlock(handle);
 					procs.dispose(handle);
 					procs.dispose(handle); // twice
@@ -138,7 +151,7 @@ namespace Wendale::HostStandin
 				ASSERT_EQ(1u, host.PropertyRequests().size());
 				EXPECT_EQ(WP_FOURCC('W', 'N', 'D', 'H'), host.PropertyRequests()[0].signature);
 				EXPECT_EQ(0, host.LiveHandles());
-				EXPECT_EQ(withEXIF, HasProblem(host, "dispose of a handle the host did not make"));
+				EXPECT_EQ(c.offered, HasProblem(host, "dispose of a handle the host did not make"));
 			}
 		}
 

@@ -108,12 +108,16 @@ namespace
 			return text.str();
 		}
 
+		bool hostOffersEXIF = true;
+
 		// Runs the filter with its dialog; the steps act on the open dialog,
 		// the last one ends it. Answers the run's result.
 		short RunDialog(std::deque<Windowing::ScriptedBackend::Step> steps)
 		{
 			backend.Script(std::move(steps));
-			HostStandin host(document, HostOptions::ForTests());
+			HostOptions options = HostOptions::ForTests();
+			options.offerEXIFProperty = hostOffersEXIF;
+			HostStandin host(document, options);
 			short const result = host.Run(*GetLinkedProduct(KESTRANE_PROPERTIES));
 			EXPECT_EQ(0u, backend.StepsLeft());
 			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
@@ -227,6 +231,11 @@ TEST_F(CameraForm, OpensFromEXIFFromTheLastCameraOrWithNeither)
 		 20, "Select...", false,
 		 "Tessary: off", "This host application does not provide access to the information Tessary requires.",
 		 "(No camera suggestion from EXIF)"},
+		{"an image without EXIF", std::vector<std::uint8_t>{}, true, false,
+		 allMakers, {kDummyModel}, kDummyMaker, kDummyModel, true,
+		 20, "Select...", false,
+		 "Tessary: off", "Please enter camera Make, Model and the f/# used:",
+		 "(No camera suggestion from EXIF)"},
 		{"an empty EXIF block", EXIFWithoutCameraValues(), true, false,
 		 allMakers, {kDummyModel}, kDummyMaker, kDummyModel, true,
 		 20, "Select...", false,
@@ -264,10 +273,8 @@ TEST_F(CameraForm, OpensFromEXIFFromTheLastCameraOrWithNeither)
 		if (c.lastCamera)
 			WriteLastCamera("Alpha", "A1");
 		Forget();
-		if (c.exif)
-			document.SetEXIF(*c.exif);
-		else
-			document.ClearEXIF();
+		hostOffersEXIF = c.exif.has_value();
+		document.SetEXIF(c.exif.value_or(std::vector<std::uint8_t>{}));
 		EXPECT_EQ(-128, RunDialog({[&c] {
 			EXPECT_EQ(c.makers, Entries(203));
 			EXPECT_EQ(c.models, Entries(205));
