@@ -28,14 +28,18 @@ namespace Wendale::HostProgram
 				return reinterpret_cast<Windowing::OnScreenBackendEntry>(linked);
 			if (library.empty())
 				throw ProgramError("cannot show windows: the on-screen backend's library is not known", kExitUsage);
-			// Never closed: Qt's libraries do not unload cleanly.
+			// The backend is never closed: Qt's libraries do not unload cleanly.
 			void* const handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
 			if (handle == nullptr)
 				throw ProgramError(library + ": cannot load the on-screen backend: " + LoaderReason(library),
 								   kExitUsage);
 			void* const entry = ::dlsym(handle, Windowing::kOnScreenBackendEntryName);
 			if (entry == nullptr)
-				throw ProgramError(library + ": not the on-screen backend (" + LoaderReason(library) + ")", kExitUsage);
+			{
+				std::string const reason = LoaderReason(library);
+				::dlclose(handle);
+				throw ProgramError(library + ": not the on-screen backend (" + reason + ")", kExitUsage);
+			}
 			return reinterpret_cast<Windowing::OnScreenBackendEntry>(entry);
 		}
 
