@@ -1,9 +1,14 @@
 // The host program's overhead on a large image: a pass-through filter run by
 // filterhost on a 6000 x 4000 16-bit RGB TIFF, against decoding and encoding
 // the same file with libtiff alone; and the program's peak resident memory
-// against the image's size in memory.
+// against the image's size in memory, beside the peak of `filterhost --version`
+// (the program's own baseline).
 //
-// Usage: host_overhead_benchmark [width height]
+// The two sides take turns, round after round; each round's ratio compares two runs
+// made moments apart, so that the load of a shared machine touches both alike.
+//
+// Usage: host_overhead_benchmark [width height [rounds]]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +77,9 @@ namespace
 		pid_t const child = fork();
 		if (child == 0)
 		{
+			int const nothing = open("/dev/null", O_WRONLY);
+			if (nothing >= 0)
+				dup2(nothing, STDOUT_FILENO);
 			execv(argv[0], argv.data());
 			_exit(127);
 		}
@@ -106,9 +114,8 @@ int main(int argc, char** argv)
 	samples.clear();
 	samples.shrink_to_fit();
 
-	// The two sides take turns; the best time of each counts (the machine is shared).
-	int const rounds = 3;
-	double baseline = 1e30, seconds = 1e30;
+	int const rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+	std::vector<double> baselines, passes;
 	bool baselineOK = true;
 	int passStatus = 0;
 	long peakKiB = 0;
@@ -119,7 +126,7 @@ int main(int argc, char** argv)
 		std::vector<uint16_t> decoded;
 		uint32_t w = 0, h = 0;
 		baselineOK = ReadTiff(input, decoded, w, h) && WriteTiff(copy, decoded, w, h) && baselineOK;
-		baseline = std::min(baseline, Seconds(start));
+		baselines.push_back(Seconds(start));
 		decoded.clear();
 		decoded.shrink_to_fit();
 
@@ -129,17 +136,33 @@ int main(int argc, char** argv)
 		long roundPeakKiB = 0;
 		passStatus |= RunProgram({FILTERHOST_PROGRAM, "run", "Negative V2", input, output, "neG0=0", "--quiet"},
 								 roundSeconds, roundPeakKiB);
-		seconds = std::min(seconds, roundSeconds);
+		passes.push_back(roundSeconds);
 		peakKiB = std::max(peakKiB, roundPeakKiB);
 	}
+	double versionSeconds = 0.0;
+	long versionPeakKiB = 0;
+	passStatus |= RunProgram({FILTERHOST_PROGRAM, "--version"}, versionSeconds, versionPeakKiB);
 
 	double const imageMiB = static_cast<double>(width) * height * 3 * 2 / (1024.0 * 1024.0);
 	std::printf("image: %u x %u 16-bit RGB, %.1f MiB in memory\n", width, height, imageMiB);
-	std::printf("libtiff decode + encode: %.3f s%s\n", baseline, baselineOK ? "" : " (failed)");
-	std::printf("filterhost pass-through: %.3f s (exit %d)\n", seconds, passStatus);
-	std::printf("time ratio: %.2f (aim: at most 1.2)\n", seconds / baseline);
-	std::printf("peak resident memory: %.1f MiB, %.2f x the image (aim: at most 2.1)\n", peakKiB / 1024.0,
-				peakKiB / 1024.0 / imageMiB);
+	std::vector<double> ratios;
+	for (int round = 0; round < rounds; ++round)
+	{
+		ratios.push_back(passes[round] / baselines[round]);
+		std::printf("round %d: libtiff decode + encode %.3f s, filterhost pass-through %.3f s, ratio %.2f\n", round + 1,
+					baselines[round], passes[round], ratios.back());
+	}
+	std::vector<double> sorted = ratios;
+	std::sort(sorted.begin(), sorted.end());
+	double const median = rounds % 2 ? sorted[rounds / 2] : (sorted[rounds / 2 - 1] + sorted[rounds / 2]) / 2.0;
+	double const bestBaseline = *std::min_element(baselines.begin(), baselines.end());
+	double const bestPass = *std::min_element(passes.begin(), passes.end());
+	std::printf("libtiff decode + encode: best %.3f s%s\n", bestBaseline, baselineOK ? "" : " (failed)");
+	std::printf("filterhost pass-through: best %.3f s (exit %d)\n", bestPass, passStatus);
+	std::printf("time ratio (aim: at most 1.2): median of the rounds %.2f, best round %.2f, best against best %.2f\n",
+				median, sorted.front(), bestPass / bestBaseline);
+	std::printf("peak resident memory: %.1f MiB, %.2f x the image (aim: at most 2.1); filterhost --version %.1f MiB\n",
+				peakKiB / 1024.0, peakKiB / 1024.0 / imageMiB, versionPeakKiB / 1024.0);
 	std::filesystem::remove_all(folder);
 	return baselineOK && passStatus == 0 ? 0 : 1;
 }

@@ -5,9 +5,10 @@
 #include "FilterRun.h"
 #include "HostStandin.h"
 #include "ImageFileError.h"
+#include "OnScreenDisplay.h"
+#include "OnScreenWindows.h"
 #include "ProgramError.h"
 #include "ProgressBar.h"
-#include "QtBackend.h"
 #include "RunParameters.h"
 
 #include <iomanip>
@@ -84,7 +85,9 @@ namespace Wendale::HostProgram
 			Wendale::HostStandin::Document document(1, 1, kWPModeRGB);
 			Wendale::HostStandin::HostStandin host(document);
 			// The person asked for the about box: it is a window where a display exists.
-			Windowing::QtBackend::Scope const windows;
+			std::optional<OnScreenWindows> windows;
+			if (Windowing::DisplayAvailable())
+				windows.emplace(context.onScreenBackend);
 			short const result = host.Call(*filter, kWPSelectorAbout);
 			host.EndRun(false);
 			for (std::string const& problem : host.Problems())
@@ -116,7 +119,7 @@ namespace Wendale::HostProgram
 
 		int RunFilter(CommandLine const& line, ProgramContext const& context)
 		{
-			if (line.dialog && !Windowing::QtBackend::DisplayAvailable())
+			if (line.dialog && !Windowing::DisplayAvailable())
 				throw ProgramError("--dialog: no display to show the dialog on (DISPLAY is not set); run without "
 								   "--dialog, with parameters given as key=value",
 								   kExitUsage);
@@ -150,9 +153,9 @@ namespace Wendale::HostProgram
 			try
 			{
 				// The dialog is a real window; without --dialog the run shows none.
-				std::optional<Windowing::QtBackend::Scope> windows;
+				std::optional<OnScreenWindows> windows;
 				if (job.showDialog)
-					windows.emplace();
+					windows.emplace(context.onScreenBackend);
 				times = RunFilterJob(*filter, job);
 			}
 			catch (...)

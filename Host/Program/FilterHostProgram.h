@@ -26,6 +26,7 @@ namespace Wendale::HostProgram
 		EnvironmentLookup environment; // WENDALE_PLUGIN_PATH, XDG_DATA_HOME, HOME
 		std::string buildPluginsFolder; // the build's plug-in folder
 		std::string version;
+		std::string onScreenBackend; // the on-screen backend's library, opened to show a window
 		std::function<void(int32_t done, int32_t total)> progressObserver; // also told of progress (tests)
 	};
 

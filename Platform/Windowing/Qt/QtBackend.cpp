@@ -1,10 +1,9 @@
 #include "QtBackend.h"
+#include "OnScreenBackendEntry.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <string>
-
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -318,45 +317,16 @@ namespace Windowing
 
 	QtBackend::~QtBackend() = default;
 
-	bool QtBackend::DisplayAvailable()
+	QtBackend& QtBackend::Instance()
 	{
-		if (std::getenv("QT_QPA_PLATFORM") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr)
-			return true;
-		char const* const display = std::getenv("DISPLAY");
-		if (display == nullptr || *display == '\0')
-			return false;
-		// A local X display (":N" or ":N.S") that has no server socket would
-		// make Qt abort at start-up: the run goes on without windows instead.
-		std::string const name(display);
-		if (name[0] != ':')
-			return true;
-		std::string const number =
-			name.substr(1, name.find('.') == std::string::npos ? std::string::npos : name.find('.') - 1);
-		struct stat socket;
-		return stat(("/tmp/.X11-unix/X" + number).c_str(), &socket) == 0;
+		static QtBackend backend;
+		return backend;
 	}
 
 	void QtBackend::Install()
 	{
-		static QtBackend backend;
-		SetBackend(&backend);
+		SetBackend(&Instance());
 		SetOnScreen(true);
-	}
-
-	QtBackend::Scope::Scope() : _installed(DisplayAvailable()), _previous(nullptr), _previousOnScreen(IsOnScreen())
-	{
-		if (!_installed)
-			return;
-		_previous = SetBackend(nullptr);
-		Install();
-	}
-
-	QtBackend::Scope::~Scope()
-	{
-		if (!_installed)
-			return;
-		SetBackend(_previous);
-		SetOnScreen(_previousOnScreen);
 	}
 
 	QWidget* QtBackend::GetWidget(WindowRef window)
@@ -487,4 +457,9 @@ namespace Windowing
 		}
 		return screens.empty() ? Backend::Screens() : screens;
 	}
+}
+
+Windowing::Backend* WindowingOnScreenBackend(void)
+{
+	return &Windowing::QtBackend::Instance();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnScreenDisplay.h"
 #include "WindowingCore.h"
 
 class QWidget;
@@ -15,7 +16,8 @@ namespace Windowing
 	// through the input layer.
 	//
 	// The Qt application object is made on first use when the process has
-	// none; LC_NUMERIC stays "C" after it starts.
+	// none; LC_NUMERIC stays "C" after it starts. Windows can be shown where
+	// DisplayAvailable() says so.
 	class QtBackend : public Backend
 	{
 	public:
@@ -24,28 +26,10 @@ namespace Windowing
 		QtBackend(QtBackend const&) = delete;
 		QtBackend& operator=(QtBackend const&) = delete;
 
-		// True where windows can be shown: QT_QPA_PLATFORM or WAYLAND_DISPLAY is
-		// set, or DISPLAY names a display (a local one only when its server's
-		// socket exists).
-		static bool DisplayAvailable();
-		// Installs a backend of the process (made once) as the on-screen one.
+		// Installs the backend of the process (made once) as the on-screen one.
 		static void Install();
-
-		// Shows windows on screen for its lifetime where a display is available
-		// (else changes nothing); then the previous backend is back.
-		class Scope
-		{
-		public:
-			Scope();
-			~Scope();
-			Scope(Scope const&) = delete;
-			Scope& operator=(Scope const&) = delete;
-
-		private:
-			bool _installed;
-			Backend* _previous;
-			bool _previousOnScreen;
-		};
+		// The backend of the process, made on first use.
+		static QtBackend& Instance();
 
 		bool Pump(WindowRef window) override;
 		DialogItemIndex RunAlert(Alert const& alert) override;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <random>
 
 extern char** environ;
@@ -36,11 +38,19 @@ namespace Wendale::HostProgramTests
 			std::string standardOutput = "/dev/null"; // the file standard output goes to
 		};
 
+		// Which program runs, and the variables it gets beside the test bundles' path.
+		struct Program
+		{
+			std::string path = FILTERHOST_PATH;
+			std::vector<std::string> environment;
+		};
+
 		// filterhost with the test bundles installed, its standard error read through a pipe.
 		class ProgramProcess
 		{
 		public:
-			explicit ProgramProcess(std::vector<std::string> arguments, Launch const& launch = {})
+			explicit ProgramProcess(std::vector<std::string> arguments, Launch const& launch = {},
+									Program const& program = {})
 			{
 				int pipeEnds[2];
 				int inputEnds[2] = {-1, -1};
@@ -60,7 +70,7 @@ namespace Wendale::HostProgramTests
 					posix_spawn_file_actions_addclose(&actions, inputEnds[1]);
 				}
 
-				arguments.insert(arguments.begin(), FILTERHOST_PATH);
+				arguments.insert(arguments.begin(), program.path);
 				if (!launch.shellPrefix.empty())
 					arguments.insert(arguments.begin(), {"/bin/sh", "-c", launch.shellPrefix + "; exec \"$0\" \"$@\""});
 				std::vector<char*> argv;
@@ -70,6 +80,7 @@ namespace Wendale::HostProgramTests
 				std::vector<std::string> environment{
 					std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR + ":" + WAIT_BUNDLES_DIR,
 					"XDG_DATA_HOME=/nonexistent-wendale-test-data", "PATH=/usr/bin:/bin"};
+				environment.insert(environment.end(), program.environment.begin(), program.environment.end());
 				std::vector<char*> envp;
 				for (std::string& variable : environment)
 					envp.push_back(variable.data());
@@ -241,6 +252,84 @@ namespace Wendale::HostProgramTests
 				EXPECT_EQ(1, std::count(error.begin(), error.end(), '\n')) << error;
 			}
 			EXPECT_EQ((std::vector<std::string>{"broken.png", "in.png"}), folder.Names());
+		}
+
+		// The loader's report of every library the process maps (LD_DEBUG=files).
+		Program Reporting(std::vector<std::string> environment = {})
+		{
+			environment.push_back("LD_DEBUG=files");
+			return Program{FILTERHOST_PATH, environment};
+		}
+
+		bool Mapped(ProgramProcess const& process, std::string const& library)
+		{
+			return process.Error().find("file=" + library) != std::string::npos ||
+				   process.Error().find("/" + library) != std::string::npos;
+		}
+
+		TEST(ProgramProcess, QtIsMappedOnlyToShowAWindowAndOnlyTheBundleRunIsLoaded)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 16), folder.Path("in.tif"));
+			ProgramProcess run({"run", "test invert", folder.Path("in.tif"), folder.Path("out.tif"), "tiN1=0"}, {},
+							   Reporting());
+			EXPECT_EQ(0, run.Wait());
+			EXPECT_TRUE(Mapped(run, "TestInvert")) << run.Error();
+			EXPECT_FALSE(Mapped(run, "TestWait")) << run.Error();
+			EXPECT_FALSE(Mapped(run, "libQt6")) << run.Error();
+			EXPECT_FALSE(Mapped(run, "libplatform_windowing_qt")) << run.Error();
+
+			// With --dialog the backend next to the program brings Qt in before the filter starts.
+			ProgramProcess dialog({"run", "Test Wait", folder.Path("in.tif"), folder.Path("wait.tif"), "--dialog"}, {},
+								  Reporting({"QT_QPA_PLATFORM=offscreen"}));
+			ASSERT_TRUE(dialog.WaitForError("waiting to be stopped", std::chrono::seconds(20))) << dialog.Error();
+			EXPECT_TRUE(Mapped(dialog, "libplatform_windowing_qt")) << dialog.Error();
+			EXPECT_TRUE(Mapped(dialog, "libQt6Widgets")) << dialog.Error();
+			dialog.Signal(SIGINT);
+			EXPECT_EQ(Wendale::HostProgram::kExitInterrupted, dialog.Wait());
+		}
+
+		TEST(ProgramProcess, AMissingOrBrokenOnScreenBackendFailsTheDialogWithOneLine)
+		{
+			// The program copied alone into a folder finds its backend there, or fails.
+			TemporaryFolder folder;
+			std::string const program = folder.Path("filterhost");
+			std::string const backend = folder.Path(ONSCREEN_BACKEND_NAME);
+			std::filesystem::copy_file(FILTERHOST_PATH, program);
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			struct Case
+			{
+				char const* named;
+				std::function<void()> install; // puts a backend beside the program
+				char const* problem;
+			};
+			std::string const notTheBackend =
+				std::string(INVERT_BUNDLES_DIR) + "/TestInvert.plugin/Contents/Linux/TestInvert";
+			Case const cases[] = {
+				{"missing", [] {}, "cannot load the on-screen backend"},
+				{"not a library",
+				 [&] {
+					 Wendale::ImageIOTests::WriteBytes(backend, {0x7f, 'E', 'L', 'F', 0, 0});
+				 },
+				 "cannot load the on-screen backend"},
+				{"another library",
+				 [&] {
+					 std::filesystem::copy_file(notTheBackend, backend,
+												std::filesystem::copy_options::overwrite_existing);
+				 },
+				 "not the on-screen backend"},
+			};
+			for (Case const& c : cases)
+			{
+				c.install();
+				ProgramProcess process(
+					{"run", "test invert", folder.Path("in.png"), folder.Path("out.png"), "--dialog"}, {},
+					Program{program, {"QT_QPA_PLATFORM=offscreen"}});
+				EXPECT_EQ(Wendale::HostProgram::kExitUsage, process.Wait()) << c.named;
+				EXPECT_EQ(0u, process.Error().find("filterhost: " + backend + ": " + c.problem)) << process.Error();
+				EXPECT_EQ(1, std::count(process.Error().begin(), process.Error().end(), '\n')) << process.Error();
+			}
+			EXPECT_FALSE(std::filesystem::exists(folder.Path("out.png")));
 		}
 
 		TEST(ProgramProcess, SigintDuringTheRunStopsTheFilterAndWritesNothing)

@@ -258,10 +258,10 @@ TEST(QtDisplay, WindowsNeedADisplayThatExists)
 			setenv("DISPLAY", c.display, 1);
 		else
 			unsetenv("DISPLAY");
-		EXPECT_EQ(c.available, QtBackend::DisplayAvailable()) << (c.display ? c.display : "(unset)");
+		EXPECT_EQ(c.available, DisplayAvailable()) << (c.display ? c.display : "(unset)");
 	}
 	setenv("QT_QPA_PLATFORM", "offscreen", 1);
-	EXPECT_TRUE(QtBackend::DisplayAvailable());
+	EXPECT_TRUE(DisplayAvailable());
 	char const* const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 	for (int i = 0; i < 3; ++i)
 		if (saved[i] != nullptr)
