@@ -40,7 +40,7 @@ shoot() { # product's folder under Projects, grab's name, photograph, picture's 
 		exit 1
 	fi
 	if command -v convert >/dev/null 2>&1; then
-		convert "$tests/artefacts/$2.png" -dither None -colors 256 "PNG8:$out/$4.png"
+		convert "$tests/artefacts/$2.png" -dither None -colors 256 -strip "PNG8:$out/$4.png"
 	else
 		cp "$tests/artefacts/$2.png" "$out/$4.png"
 	fi
