@@ -21,7 +21,7 @@
 // "WNDL"), kind (push chbx rdio slid larr popb stxt stbx eutx upan grpb sepa),
 // l t r b in content coordinates (right and bottom exclusive, not empty),
 // title, text, command (exactly four characters), min max value, autotoggle,
-// visible, enabled, bold.
+// visible, enabled, bold, align (left, centre or right; texts).
 
 namespace Windowing
 {
@@ -113,6 +113,13 @@ namespace Windowing
 			control.visible = Flag(element, "visible", true);
 			control.enabled = Flag(element, "enabled", true);
 			control.bold = Flag(element, "bold", false);
+			std::string const align = Text(element, "align", "left");
+			if (align == "centre")
+				control.alignment = ControlDescription::Alignment::kCentre;
+			else if (align == "right")
+				control.alignment = ControlDescription::Alignment::kRight;
+			else if (align != "left")
+				Fail("unknown alignment \"" + align + "\"");
 			return control;
 		}
 

@@ -38,6 +38,14 @@ namespace OnScreenDialog
 		Windowing::SetBackend(nullptr);
 	}
 
+	// The photograph a dialog opens over: the one WENDALE_DIALOG_PHOTOGRAPH names
+	// (scripts/dialog-screenshots.sh sets it), else the test's own.
+	inline std::string Photograph(std::string const& otherwise)
+	{
+		char const* const chosen = std::getenv("WENDALE_DIALOG_PHOTOGRAPH");
+		return chosen != nullptr && *chosen != '\0' ? std::string(chosen) : otherwise;
+	}
+
 	// Calls person from the event loop once the window of that name shows.
 	inline void WhenShown(std::string const& window, std::function<void()> person)
 	{

@@ -82,7 +82,16 @@ namespace Windowing
 					return;
 				QImage const image(reinterpret_cast<uchar const*>(surface.pixels.data()), surface.width, surface.height,
 								   surface.width * 3, QImage::Format_RGB888);
-				QPainter(this).drawImage(0, 0, image);
+				// The port shows through the user panes only: what was drawn where
+				// a pane lay before the window changed size stays hidden.
+				QPainter painter(this);
+				painter.fillRect(rect(), QColor(kPortBackground.red, kPortBackground.green, kPortBackground.blue));
+				for (auto const& control : _window->controls)
+					if (control->description.kind == kControlKindUserPane && control->visible)
+					{
+						QRect const pane = ToQt(control->bounds).intersected(image.rect());
+						painter.drawImage(pane.topLeft(), image, pane);
+					}
 			}
 
 			void mousePressEvent(QMouseEvent* event) override { Mouse(kEventMouseDown, event); }
@@ -151,6 +160,19 @@ namespace Windowing
 			return arrows;
 		}
 
+		Qt::Alignment Alignment(ControlDescription const& description)
+		{
+			switch (description.alignment)
+			{
+				case ControlDescription::Alignment::kCentre:
+					return Qt::AlignHCenter;
+				case ControlDescription::Alignment::kRight:
+					return Qt::AlignRight;
+				default:
+					return Qt::AlignLeft;
+			}
+		}
+
 		QWidget* MakeControlWidget(ControlRef control, QWidget* parent)
 		{
 			OSType const kind = control->description.kind;
@@ -202,7 +224,7 @@ namespace Windowing
 				{
 					QLabel* const label = new QLabel(parent);
 					label->setWordWrap(kind == kControlKindHIStaticTextBox);
-					label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+					label->setAlignment(Alignment(control->description) | Qt::AlignTop);
 					label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 					QFont font = label->font();
 					font.setBold(control->description.bold);
@@ -212,6 +234,7 @@ namespace Windowing
 				case kControlKindEditUnicodeText:
 				{
 					QLineEdit* const edit = new QLineEdit(parent);
+					edit->setAlignment(Alignment(control->description) | Qt::AlignVCenter);
 					QObject::connect(edit, &QLineEdit::textEdited,
 									 [control](QString const& text) { SetControlText(control, text.toStdString()); });
 					return edit;

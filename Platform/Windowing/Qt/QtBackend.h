@@ -8,9 +8,9 @@ class QWidget;
 namespace Windowing
 {
 	// Shows the windowing state on screen with Qt Widgets. Each window is a
-	// top-level widget that paints its port surface, with a child widget per
-	// control placed at the control's bounds (user panes have none: the port
-	// shows through). Modal loops run Qt's events, alerts are message boxes,
+	// top-level widget that paints its port surface where its user panes lie,
+	// with a child widget per control placed at the control's bounds (user panes
+	// have none: the port shows through them). Modal loops run Qt's events, alerts are message boxes,
 	// and a person's clicks, slider drags, arrow presses, pop-up choices, typing,
 	// mouse, moves, resizes, Return, Escape and the close box reach the core
 	// through the input layer.

@@ -56,7 +56,8 @@ namespace
 		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
 
 		MirelleDialogOnScreen()
-			: document(Wendale::HostProgram::DocumentFromImage(Wendale::ImageIO::ReadImageFile(SAMPLE_IMAGE))),
+			: document(Wendale::HostProgram::DocumentFromImage(
+				  Wendale::ImageIO::ReadImageFile(OnScreenDialog::Photograph(SAMPLE_IMAGE)))),
 			  original(document)
 		{
 			Windowing::SetDescriptionFolder(MIRELLE_RESOURCES);

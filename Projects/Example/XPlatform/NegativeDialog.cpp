@@ -124,7 +124,7 @@ void NegativeDialog::SetWindowAnchoring(OpaqueWindowPtr* window)
 	// bottom, the buttons to the bottom right.
 	size.AddControl(kBeforePane, 0xC003);
 	size.AddControl(kAfterPane, 0xE003);
-	for (int id : {kZoomOutItem, kZoomTextItem, kZoomInItem, kStatusTextItem, int(kAmountSlider)})
+	for (int id : {kZoomOutItem, kZoomTextItem, kZoomInItem, kStatusTextItem, int(kAmountLabel), int(kAmountSlider)})
 		size.AddControl(id, 0x8 | 0x2);
 	for (int id : {int(kAmountText), 8, 2, 1})
 		size.AddControl(id, 0x8 | 0x4);

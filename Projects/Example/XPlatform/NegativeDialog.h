@@ -17,6 +17,7 @@ public:
 		kAfterPane = 13,
 		kAmountSlider = 11,
 		kAmountText = 16,
+		kAmountLabel = 9,
 	};
 
 	NegativeDialog();

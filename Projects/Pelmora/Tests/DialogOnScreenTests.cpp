@@ -29,8 +29,8 @@ namespace
 
 		OrvaneDialogOnScreen() : ProductDialogRun("Orvane V2", ORVANE_PROPERTIES, ORVANE_RESOURCES_DIR, false) {}
 
-		Document const original =
-			Wendale::HostProgram::DocumentFromImage(Wendale::ImageIO::ReadImageFile(SAMPLE_IMAGE));
+		Document const original = Wendale::HostProgram::DocumentFromImage(
+			Wendale::ImageIO::ReadImageFile(OnScreenDialog::Photograph(SAMPLE_IMAGE)));
 		std::function<void()> poll;
 	};
 }

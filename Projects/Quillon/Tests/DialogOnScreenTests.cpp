@@ -29,8 +29,8 @@ namespace
 
 		QuillonDialogOnScreen() : ProductDialogRun("Quillon V2", QUILLON_PROPERTIES, QUILLON_RESOURCES_DIR, false) {}
 
-		Document const original =
-			Wendale::HostProgram::DocumentFromImage(Wendale::ImageIO::ReadImageFile(SAMPLE_IMAGE));
+		Document const original = Wendale::HostProgram::DocumentFromImage(
+			Wendale::ImageIO::ReadImageFile(OnScreenDialog::Photograph(SAMPLE_IMAGE)));
 		std::function<void()> poll;
 	};
 }

@@ -204,6 +204,42 @@ TEST_F(QtWindowing, EveryControlKindShowsWhereItsDescriptionPutsItAndTakesQtEven
 	Grab(window, "every-control-resized");
 }
 
+TEST_F(QtWindowing, OnlyThePanesShowThePortAndTextsSitWhereTheirDescriptionAlignsThem)
+{
+	WindowRef const window = Open(WINDOWING_TEST_DESCRIPTIONS, "TestWindows", "Panes");
+	for (int y = 0; y < 200; ++y)
+		for (int x = 0; x < 300; ++x)
+			PortPut(GetWindowPort(window), x, y, RGB8{200, 30, 30});
+	ShowWindow(window);
+	QColor const red(200, 30, 30);
+	QColor const background(kPortBackground.red, kPortBackground.green, kPortBackground.blue);
+	QImage const image = Grab(window, "panes");
+	EXPECT_EQ(red, image.pixelColor(20, 20));
+	EXPECT_EQ(red, image.pixelColor(289, 109));
+	EXPECT_EQ(background, image.pixelColor(150, 50)); // between the panes
+	EXPECT_EQ(background, image.pixelColor(5, 5));
+	// A pane that moves leaves no picture behind where it lay.
+	ControlRef const pane = FindControl(window, 13);
+	MoveControl(pane, 160, 60);
+	QImage const moved = Grab(window, "panes-moved");
+	EXPECT_EQ(background, moved.pixelColor(200, 30));
+	EXPECT_EQ(red, moved.pixelColor(200, 100));
+
+	// Where each line of text starts: left, centre or right of its bounds.
+	auto firstInk = [&image, window](int id) {
+		Rect const& b = FindControl(window, id)->bounds;
+		for (int x = b.left; x < b.right; ++x)
+			for (int y = b.top; y < b.bottom; ++y)
+				if (image.pixelColor(x, y).lightness() < 128)
+					return x - b.left;
+		return -1;
+	};
+	int const left = firstInk(4), centre = firstInk(5), right = firstInk(6);
+	EXPECT_LE(0, left);
+	EXPECT_LT(left + 60, centre);
+	EXPECT_LT(centre + 60, right);
+}
+
 TEST_F(QtWindowing, TheSharedWindowsShowTheirTextsAndEndTheirLoopsWithReturn)
 {
 	WindowRef const about = Open(GENERAL_DESCRIPTIONS_DIR, "General", "About");

@@ -114,6 +114,9 @@ TEST_F(Windowing_, DamagedOrMissingDescriptionsFailWithAStatus)
 								"<control id='1' kind='push' l='0' t='0' r='99999' b='5'/></window></descriptions>"},
 		{"two windows named alike", "<descriptions><window name='W' width='10' height='10'/>"
 									"<window name='W' width='10' height='10'/></descriptions>"},
+		{"unknown alignment",
+		 "<descriptions><window name='W' width='10' height='10'>"
+		 "<control id='1' kind='stxt' l='0' t='0' r='5' b='5' align='middle'/></window></descriptions>"},
 	};
 	for (Case const& c : cases)
 	{
