@@ -237,9 +237,9 @@ TEST_F(KestraneDialog, OKAppliesWhatAReplayOfItsRecordApplies)
 						   1.0, 0.0, 2));
 	ASSERT_TRUE(recorded.has_value());
 	EXPECT_EQ(2, Recorded("keS4"));
-	Descriptor least = *recorded;
-	least.Set(MakeKey("keS0"), 0.1);
-	EXPECT_TRUE(replay(*recorded, original).SamePixelsAs(replay(least, original)));
+	Descriptor other = *recorded;
+	other.Set(MakeKey("keS0"), 20.0);
+	EXPECT_TRUE(replay(*recorded, original).SamePixelsAs(replay(other, original)));
 }
 
 // Calculate in the centre-weighted mode measures the image once: a second
