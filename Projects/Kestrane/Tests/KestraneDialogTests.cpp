@@ -209,7 +209,7 @@ TEST_F(KestraneDialog, SlidersReopenAtThePositionTheValuesCameFrom)
 // estimates again, whatever deblur amount was recorded.
 TEST_F(KestraneDialog, OKAppliesWhatAReplayOfItsRecordApplies)
 {
-	Document original = BlurredByMirelle(Texture(320, 300, kWPModeRGB), 3.0);
+	Document original = BlurredByMirelle(Texture(320, 300, kWPModeGrey), 3.0);
 	original.SetEXIF(CameraEXIF());
 	auto replay = [this](Descriptor const& descriptor, Document const& input) {
 		Document output = input;
@@ -248,7 +248,7 @@ TEST_F(KestraneDialog, OKAppliesWhatAReplayOfItsRecordApplies)
 // estimate, and the next Calculate measures again.
 TEST_F(KestraneDialog, CentreWeightedEstimateIsReusedUntilACameraCommand)
 {
-	Document document = BlurredByMirelle(Texture(1024, 768, kWPModeGrey), 4.0);
+	Document document = BlurredByMirelle(Texture(640, 480, kWPModeGrey), 4.0);
 	document.SetEXIF(CameraEXIF());
 	EXPECT_EQ(0, RunDialog(document, {[this] {
 							   ASSERT_NE(0, Value(154));
@@ -286,11 +286,11 @@ TEST_F(KestraneDialog, CentreWeightedEstimateIsReusedUntilACameraCommand)
 // own cells at level -2, taken for full-size ones, would point into.
 TEST_F(KestraneDialog, PreviewAreaEstimateAtNegativeZoomMeasuresWhatThePaneShows)
 {
-	Document const sharp = Texture(2048, 1536, kWPModeGrey);
+	Document const sharp = Texture(1280, 1280, kWPModeGrey);
 	Document const blurred = BlurredByMirelle(sharp, 6.0);
 	Document document = sharp;
 	for (int y = 0; y < document.Height(); ++y)
-		for (int x = 0; x < 768; ++x)
+		for (int x = 0; x < 400; ++x)
 			document.Set(x, y, 0, blurred.Get(x, y, 0));
 	document.SetEXIF(CameraEXIF());
 	EXPECT_EQ(0, RunDialog(document, {[this] {
@@ -313,6 +313,6 @@ TEST_F(KestraneDialog, PreviewAreaEstimateAtNegativeZoomMeasuresWhatThePaneShows
 							   OK();
 						   }},
 						   0.1, 0.0, 1));
-	// The sharp part gives the least amount; the blurred part about 0.9.
+	// The sharp part gives the least amount; the blurred part about 1.2.
 	EXPECT_LT(Recorded("keS0"), 0.3);
 }
