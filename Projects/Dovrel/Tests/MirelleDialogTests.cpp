@@ -10,17 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "EXIFBlockBuilder.h"
+#include "CameraDialogSession.h"
 #include "MirelleTestSupport.h"
 #include "ScriptedBackend.h"
 #include "WindowLimitsExpectation.h"
 #include "WindowingCore.h"
 #include "WindowingInput.h"
 #include "XDovrelDialog.h"
-#include "XKnownCameraCollection.h"
 #include "XPSPixelBuffer.h"
 #include "XPSPlugin.h"
-#include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 
 using namespace Wendale::HostStandin;
 using namespace MirelleTest;
@@ -41,42 +39,6 @@ namespace
 		return document;
 	}
 
-	// EXIF with f/5.6 and 5 micrometre pixels: the camera model is on.
-	std::vector<std::uint8_t> CameraEXIF()
-	{
-		EXIFBlockBuilder block(false);
-		block.AddText(kIFD0, 271, "Testmaker").AddText(kIFD0, 272, "Model 7");
-		block.Add(kIFDExif, 33437, kTIFFRational, {56, 10});
-		block.Add(kIFDExif, 41486, kTIFFRational, {2000, 1});
-		block.Add(kIFDExif, 41488, kTIFFShort, {3});
-		return block.Build();
-	}
-
-	WindowRef Window()
-	{
-		return Windowing::FindWindow("Mirelle V2");
-	}
-	ControlRef Control(int id)
-	{
-		return Windowing::FindControl(Window(), id);
-	}
-	SInt32 Value(int id)
-	{
-		return Control(id)->value;
-	}
-	std::string Text(int id)
-	{
-		return Control(id)->text;
-	}
-	void OK()
-	{
-		Windowing::Input::Return(Window());
-	}
-	void Cancel()
-	{
-		Windowing::Input::Escape(Window());
-	}
-
 	// The samples of the result pane's current image.
 	std::vector<unsigned char> ResultSamples()
 	{
@@ -92,51 +54,20 @@ namespace
 		return samples;
 	}
 
-	class MirelleDialog : public MirelleFixture
+	class MirelleDialog : public MirelleFixture, public CameraDialogSession
 	{
 	protected:
-		MirelleDialog()
-		{
-			Windowing::SetDescriptionFolder(MIRELLE_RESOURCES);
-			ForgetCameras();
-		}
-		~MirelleDialog() override
-		{
-			EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
-			Windowing::SetDescriptionFolder("");
-			ForgetCameras();
-		}
-
-		static void ForgetCameras()
-		{
-			XPhotoshopPluginsStorageForLastUsedCamera::ForgetInstance();
-			XKnownCameraCollection::ForgetInstance();
-		}
+		MirelleDialog() : CameraDialogSession(MIRELLE_RESOURCES, "Mirelle V2") {}
 
 		// Runs Mirelle with its dialog over the document, opened on the stored
 		// focus and grain (none: the defaults); answers the result.
 		short RunDialog(Document& document, std::deque<Windowing::ScriptedBackend::Step> steps,
 						std::optional<std::pair<double, double>> stored = std::nullopt)
 		{
-			backend.Script(std::move(steps));
-			HostOptions options = stored ? Replay(stored->first, stored->second) : HostOptions::ForTests();
-			options.playInfo = kWPPlayWithDialog;
-			HostStandin host(document, options);
-			short const result = host.Run(*Mirelle());
-			EXPECT_EQ(0u, backend.StepsLeft());
-			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
-			recorded = host.RecordedDescriptor();
-			return result;
+			return CameraDialogSession::RunDialog(*Mirelle(), document, std::move(steps),
+												  stored ? Replay(stored->first, stored->second)
+														 : HostOptions::ForTests());
 		}
-
-		double Recorded(char const* key) const
-		{
-			Descriptor::Value const* const value = recorded ? recorded->Find(MakeKey(key)) : nullptr;
-			return value != nullptr && std::holds_alternative<double>(*value) ? std::get<double>(*value) : -1.0;
-		}
-
-		Windowing::ScriptedBackend backend;
-		std::optional<Descriptor> recorded;
 	};
 }
 

@@ -5,7 +5,6 @@
 #include "XDovrelAlgorithm.h"
 #include "XPSFilterRecordLock.h"
 #include "XPSPixelBuffer.h"
-#include "XRunSeed.h"
 
 using namespace Wendale::HostStandin;
 
@@ -62,15 +61,5 @@ namespace MirelleTest
 			algorithm.ProcessInToDstSelf(map, 0, parameters, true);
 			check(map, algorithm, parameters);
 		});
-	}
-
-	MirelleFixture::MirelleFixture() : preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
-	{
-		XRunSeed::SetFixedRunSeed(12345);
-	}
-
-	MirelleFixture::~MirelleFixture()
-	{
-		XRunSeed::ClearFixedRunSeed();
 	}
 }

@@ -8,9 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FixedSeedTest.h"
 #include "HostStandin.h"
-#include "ScopedEnvironmentVariable.h"
-#include "ScopedTemporaryFolder.h"
 #include "XPSPixelMap.h"
 
 class XDovrelAlgorithm;
@@ -38,13 +37,5 @@ namespace MirelleTest
 				 std::function<void(XPSPixelMap&, XDovrelAlgorithm&, XKestraneParameters&)> const& check);
 
 	// A private preferences folder and a fixed run seed for each test.
-	class MirelleFixture : public ::testing::Test
-	{
-	protected:
-		MirelleFixture();
-		~MirelleFixture() override;
-
-		ScopedTemporaryFolder settings;
-		ScopedEnvironmentVariable preferences;
-	};
+	using MirelleFixture = FixedSeedTest;
 }

@@ -5,70 +5,52 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "EXIFBlockBuilder.h"
-#include "KestraneDialogSession.h"
+#include "CameraDialogSession.h"
 #include "KestraneTestSupport.h"
+#include "ReplayOptions.h"
 #include "ScriptedBackend.h"
 #include "WindowingCore.h"
 #include "WindowingInput.h"
 #include "XKestraneDialog.h"
-#include "XKnownCameraCollection.h"
 #include "XPSPlugin.h"
-#include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 
 using namespace Wendale::HostStandin;
 using namespace KestraneTest;
 
 namespace
 {
-	// EXIF with f/5.6 and 5 micrometre pixels: the camera model is on.
-	std::vector<std::uint8_t> CameraEXIF()
-	{
-		EXIFBlockBuilder block(false);
-		block.AddText(kIFD0, 271, "Testmaker").AddText(kIFD0, 272, "Model 7");
-		block.Add(kIFDExif, 33437, kTIFFRational, {56, 10});
-		block.Add(kIFDExif, 41486, kTIFFRational, {2000, 1});
-		block.Add(kIFDExif, 41488, kTIFFShort, {3});
-		return block.Build();
-	}
+	int const kTileSide = 128;
 
-	class KestraneDialog : public KestraneFixture, public KestraneDialogSession
+	class KestraneDialog : public KestraneFixture, public CameraDialogSession
 	{
 	protected:
-		KestraneDialog() : KestraneDialogSession(KESTRANE_RESOURCES) {}
-
-		static void Forget() { ForgetCameras(); }
+		KestraneDialog() : CameraDialogSession(KESTRANE_RESOURCES, "Kestrane V2") {}
 
 		// Runs Kestrane with its dialog over the document, opened on the
 		// values (a descriptor that asks for the dialog); answers the result.
 		short RunDialog(Document& document, std::deque<Windowing::ScriptedBackend::Step> steps, double focus = 1.0,
 						double threshold = 0.0, int autoFocus = 0)
 		{
-			backend.Script(std::move(steps));
-			HostOptions options = Replay(focus, threshold, autoFocus);
-			options.playInfo = kWPPlayWithDialog;
-			HostStandin host(document, options);
-			short const result = host.Run(*Kestrane());
-			EXPECT_EQ(0u, backend.StepsLeft());
-			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
-			recorded = host.RecordedDescriptor();
-			return result;
+			return CameraDialogSession::RunDialog(*Kestrane(), document, std::move(steps),
+												  Replay(focus, threshold, autoFocus));
 		}
 
-		double Recorded(char const* key) const
+		// The tiles of the full-size image the run has asked the host for so
+		// far. Only the automatic estimate reads them, one at a time, unless
+		// the input the host last gave holds them.
+		std::vector<VRect> TilesRead() const
 		{
-			Descriptor::Value const* const value = recorded ? recorded->Find(MakeKey(key)) : nullptr;
-			if (value == nullptr)
-				return -1.0;
-			return std::holds_alternative<double>(*value) ? std::get<double>(*value) : std::get<int32_t>(*value);
+			std::vector<VRect> tiles;
+			for (AdvanceRequest const& request : host->Advances())
+				if (request.inputRate == kWPRateLevel0 && request.inRect.right - request.inRect.left == kTileSide &&
+					request.inRect.bottom - request.inRect.top == kTileSide)
+					tiles.push_back(request.inRect);
+			return tiles;
 		}
-
-		static SInt32 Value(int id) { return Control(id)->value; }
-
-		std::optional<Descriptor> recorded;
 	};
 }
 
@@ -95,7 +77,7 @@ TEST_F(KestraneDialog, AutomaticDeblurIsOfferedOnLargeImagesWithCameraData)
 	for (auto const& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		Forget();
+		ForgetCameras();
 		Document document = Texture(c.width, c.height, kWPModeRGB);
 		if (c.camera)
 			document.SetEXIF(CameraEXIF());
@@ -220,4 +202,117 @@ TEST_F(KestraneDialog, SlidersReopenAtThePositionTheValuesCameFrom)
 								  }},
 								  values.GetRawFocusAdjustmentValue(), values.GetThresholdVariable()));
 	}
+}
+
+// OK applies what a replay of its record applies. With automatic deblur off
+// the images are the same; with it on the record keeps it on, and a replay
+// estimates again, whatever deblur amount was recorded.
+TEST_F(KestraneDialog, OKAppliesWhatAReplayOfItsRecordApplies)
+{
+	Document original = BlurredByMirelle(Texture(320, 300, kWPModeGrey), 3.0);
+	original.SetEXIF(CameraEXIF());
+	auto replay = [this](Descriptor const& descriptor, Document const& input) {
+		Document output = input;
+		HostStandin host(output, ReplayOptions(descriptor));
+		EXPECT_EQ(kWPNoError, host.Run(*Kestrane()));
+		return output;
+	};
+
+	Document viaDialog = original;
+	EXPECT_EQ(0, RunDialog(viaDialog, {[] {
+							   Windowing::Input::PressArrow(Control(18), kControlUpButtonPart, 25);
+							   Windowing::Input::TrackSlider(Control(12), {150});
+							   OK();
+						   }}));
+	ASSERT_TRUE(recorded.has_value());
+	EXPECT_EQ(0, Recorded("keS4"));
+	EXPECT_FALSE(viaDialog.SamePixelsAs(original));
+	EXPECT_TRUE(replay(*recorded, original).SamePixelsAs(viaDialog));
+
+	Document automatic = original;
+	EXPECT_EQ(0, RunDialog(automatic, {[] {
+							   Windowing::Input::Click(Control(223));
+							   OK();
+						   }},
+						   1.0, 0.0, 2));
+	ASSERT_TRUE(recorded.has_value());
+	EXPECT_EQ(2, Recorded("keS4"));
+	Descriptor other = *recorded;
+	other.Set(MakeKey("keS0"), 20.0);
+	EXPECT_TRUE(replay(*recorded, original).SamePixelsAs(replay(other, original)));
+}
+
+// Calculate in the centre-weighted mode measures the image once: a second
+// Calculate, even after the amount was changed by hand, puts the slider back
+// on the same estimate without reading a tile. A camera command drops the
+// estimate, and the next Calculate measures again.
+TEST_F(KestraneDialog, CentreWeightedEstimateIsReusedUntilACameraCommand)
+{
+	Document document = BlurredByMirelle(Texture(640, 480, kWPModeGrey), 4.0);
+	document.SetEXIF(CameraEXIF());
+	EXPECT_EQ(0, RunDialog(document, {[this] {
+							   ASSERT_NE(0, Value(154));
+							   std::size_t const opened = TilesRead().size();
+							   Windowing::Input::Click(Control(223));
+							   std::size_t const measured = TilesRead().size();
+							   EXPECT_GT(measured, opened);
+							   SInt32 const estimate = Value(11);
+							   EXPECT_GT(estimate, 0);
+
+							   Windowing::Input::Click(Control(152));
+							   Windowing::Input::PressArrow(Control(18), kControlDownButtonPart, 3);
+							   EXPECT_NE(estimate, Value(11));
+							   Windowing::Input::Click(Control(152));
+							   Windowing::Input::Click(Control(223));
+							   EXPECT_EQ(estimate, Value(11));
+							   EXPECT_EQ(measured, TilesRead().size());
+
+							   std::vector<std::string> const stops = Control(206)->menu->items;
+							   ASSERT_GE(stops.size(), 3u);
+							   Windowing::Input::ChoosePopupItem(Control(206), static_cast<int>(stops.size()) - 1);
+							   EXPECT_EQ(measured, TilesRead().size());
+							   Windowing::Input::Click(Control(223));
+							   EXPECT_GT(TilesRead().size(), measured);
+							   EXPECT_EQ("", Text(160));
+							   OK();
+						   }},
+						   0.1, 0.0, 2));
+	EXPECT_EQ(2, Recorded("keS4"));
+}
+
+// At zoom -2 Calculate in the preview-area mode measures the full-size tile
+// centred (within a cell of that level) on what the result pane shows: the
+// sharp middle of an image whose left part is blurred, the part the pane's
+// own cells at level -2, taken for full-size ones, would point into.
+TEST_F(KestraneDialog, PreviewAreaEstimateAtNegativeZoomMeasuresWhatThePaneShows)
+{
+	Document const sharp = Texture(1280, 1280, kWPModeGrey);
+	Document const blurred = BlurredByMirelle(sharp, 6.0);
+	Document document = sharp;
+	for (int y = 0; y < document.Height(); ++y)
+		for (int x = 0; x < 400; ++x)
+			document.Set(x, y, 0, blurred.Get(x, y, 0));
+	document.SetEXIF(CameraEXIF());
+	EXPECT_EQ(0, RunDialog(document, {[this] {
+							   XPSProxy const& pane =
+								   XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[XKestraneDialog::kResultPane];
+							   for (int k = 0; k < 4 && pane.GetProxyLevel() > -2; ++k)
+								   Windowing::Input::Click(Control(6));
+							   for (int k = 0; k < 4 && pane.GetProxyLevel() < -2; ++k)
+								   Windowing::Input::Click(Control(5));
+							   ASSERT_EQ(-2, pane.GetProxyLevel());
+							   XPSProxy::XCentre const centre = pane.GetProxyCentreAtLevel0();
+
+							   std::size_t const opened = TilesRead().size();
+							   Windowing::Input::Click(Control(223));
+							   std::vector<VRect> const tiles = TilesRead();
+							   ASSERT_EQ(opened + 1, tiles.size());
+							   EXPECT_NEAR(centre[0], (tiles.back().left + tiles.back().right) / 2.0, 4.0);
+							   EXPECT_NEAR(centre[1], (tiles.back().top + tiles.back().bottom) / 2.0, 4.0);
+							   EXPECT_EQ("", Text(160));
+							   OK();
+						   }},
+						   0.1, 0.0, 1));
+	// The sharp part gives the least amount; the blurred part about 1.2.
+	EXPECT_LT(Recorded("keS0"), 0.3);
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "LinkedPlugin.h"
-#include "XRunSeed.h"
 
 using namespace Wendale::HostStandin;
 
@@ -76,15 +75,5 @@ namespace KestraneTest
 					++count;
 				}
 		return 10.0 * std::log10(1.0 / (sum / double(count)));
-	}
-
-	KestraneFixture::KestraneFixture() : preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
-	{
-		XRunSeed::SetFixedRunSeed(12345);
-	}
-
-	KestraneFixture::~KestraneFixture()
-	{
-		XRunSeed::ClearFixedRunSeed();
 	}
 }

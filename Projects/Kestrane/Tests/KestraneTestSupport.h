@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FixedSeedTest.h"
 #include "HostStandin.h"
-#include "ScopedEnvironmentVariable.h"
-#include "ScopedTemporaryFolder.h"
 
 namespace KestraneTest
 {
@@ -31,13 +30,5 @@ namespace KestraneTest
 	double PSNR(Wendale::HostStandin::Document const& a, Wendale::HostStandin::Document const& b, int margin);
 
 	// A private preferences folder and a fixed run seed for each test.
-	class KestraneFixture : public ::testing::Test
-	{
-	protected:
-		KestraneFixture();
-		~KestraneFixture() override;
-
-		ScopedTemporaryFolder settings;
-		ScopedEnvironmentVariable preferences;
-	};
+	using KestraneFixture = FixedSeedTest;
 }

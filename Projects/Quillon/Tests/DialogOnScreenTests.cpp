@@ -1,6 +1,9 @@
 // Quillon's dialog on the on-screen backend under Qt's offscreen platform, over
 // the sample photograph: real widgets and real Qt events. The grabbed windows
 // are kept in artefacts/ of the build folder.
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "DocumentImages.h"
@@ -35,16 +38,35 @@ namespace
 	};
 }
 
+// Each window of the dialog, over the photograph in colour and in grey: a
+// drag of the luminance slider changes the result pane, and OK filters as a
+// replay of the recorded values does.
 TEST_F(QuillonDialogOnScreen, ADraggedSliderChangesTheResultPaneAndOKFiltersAsAReplayDoes)
 {
-	OnScreenDialog::WhenShown(
-		poll, "Colour",
-		OnScreenDialog::DragThenOK(
-			"Colour", XQuillonDialog::kLuminanceSlider, 0.8, 0,
-			[](std::size_t i) -> XPSProxy const& { return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[i]; },
-			std::string(ARTEFACTS_DIR) + "/quillon"));
-	Document document = original;
-	ASSERT_EQ(kWPNoError, Run(document, {}));
-	EXPECT_FALSE(document.SamePixelsAs(original));
-	EXPECT_TRUE(Replayed(original).SamePixelsAs(document));
+	Document grey(original.Width(), original.Height(), kWPModeGrey);
+	for (int y = 0; y < original.Height(); ++y)
+		for (int x = 0; x < original.Width(); ++x)
+			grey.Set(x, y, 0, (original.Get(x, y, 0) * 3 + original.Get(x, y, 1) * 5 + original.Get(x, y, 2) * 2) / 10);
+	struct
+	{
+		char const* window;
+		Document const& image;
+		char const* grabs;
+	} const cases[] = {{"Colour", original, "/quillon"}, {"Grey", grey, "/quillon-grey"}};
+	for (auto const& c : cases)
+	{
+		SCOPED_TRACE(c.window);
+		std::filesystem::remove_all(SettingsFolder());
+		OnScreenDialog::WhenShown(poll, c.window,
+								  OnScreenDialog::DragThenOK(
+									  c.window, XQuillonDialog::kLuminanceSlider, 0.8, 0,
+									  [](std::size_t i) -> XPSProxy const& {
+										  return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[i];
+									  },
+									  std::string(ARTEFACTS_DIR) + c.grabs));
+		Document document = c.image;
+		ASSERT_EQ(kWPNoError, Run(document, {}));
+		EXPECT_FALSE(document.SamePixelsAs(c.image));
+		EXPECT_TRUE(Replayed(c.image).SamePixelsAs(document));
+	}
 }

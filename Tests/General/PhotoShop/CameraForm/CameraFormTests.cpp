@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "CameraDialogSession.h"
 #include "CoreServices.h"
 #include "EXIFBlockBuilder.h"
 #include "GradientDocument.h"
 #include "HostStandin.h"
-#include "KestraneDialogSession.h"
 #include "LinkedProduct.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
@@ -69,11 +69,11 @@ namespace
 	// A private settings folder for each test; the camera list, when written,
 	// knows Alpha's A1 (5 micrometre pixels) and Tiny (pixels too small for
 	// the camera model) and Beta's B1.
-	class CameraForm : public ::testing::Test, public KestraneDialogSession
+	class CameraForm : public ::testing::Test, public CameraDialogSession
 	{
 	protected:
 		CameraForm()
-			: KestraneDialogSession(KESTRANE_RESOURCES),
+			: CameraDialogSession(KESTRANE_RESOURCES, "Kestrane V2"),
 			  _preferences(kPreferencesFolderVariable, (_folder.GetPath() + "/config").c_str()),
 			  document(GradientDocument(320, 300, 3))
 		{
@@ -114,15 +114,10 @@ namespace
 		// the last one ends it. Answers the run's result.
 		short RunDialog(std::deque<Windowing::ScriptedBackend::Step> steps)
 		{
-			backend.Script(std::move(steps));
 			HostOptions options = HostOptions::ForTests();
 			options.offerEXIFProperty = hostOffersEXIF;
-			HostStandin host(document, options);
-			short const result = host.Run(*GetLinkedProduct(KESTRANE_PROPERTIES));
-			EXPECT_EQ(0u, backend.StepsLeft());
-			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
-			descriptor = host.RecordedDescriptor();
-			return result;
+			return CameraDialogSession::RunDialog(*GetLinkedProduct(KESTRANE_PROPERTIES), document, std::move(steps),
+												  options);
 		}
 
 		static std::vector<std::string> Entries(int id) { return Control(id)->menu->items; }
@@ -158,7 +153,6 @@ namespace
 
 	protected:
 		Document document;
-		std::optional<Descriptor> descriptor;
 	};
 }
 
@@ -344,7 +338,7 @@ TEST_F(CameraForm, ChoosingACameraAndAnFStop)
 					}));
 	EXPECT_EQ((std::vector<std::string>{"0:Alpha\n1: Model...\n", "0:Alpha\n1:A1\n", "0:Alpha\n1:A1\n"}), lastCameras);
 	EXPECT_EQ("0:Alpha\n1:A1\n", LastCamera());
-	EXPECT_FALSE(descriptor.has_value());
+	EXPECT_FALSE(recorded.has_value());
 
 	// The next dialog opens on the remembered camera; OK hands its pixel size on.
 	Forget();
@@ -354,8 +348,8 @@ TEST_F(CameraForm, ChoosingACameraAndAnFStop)
 				  Choose(206, "2.8");
 				  OK();
 			  }}));
-	ASSERT_TRUE(descriptor.has_value());
-	Descriptor::Value const* const pixelSize = descriptor->Find(MakeKey("keS3"));
+	ASSERT_TRUE(recorded.has_value());
+	Descriptor::Value const* const pixelSize = recorded->Find(MakeKey("keS3"));
 	ASSERT_NE(nullptr, pixelSize);
 	EXPECT_FLOAT_EQ(5e-6f, static_cast<float>(std::get<double>(*pixelSize)));
 }
