@@ -1,6 +1,7 @@
 #include "InterruptToAbort.h"
 
 #include "PendingOutputFile.h"
+#include "WindowingCore.h"
 
 #include <atomic>
 #include <csignal>
@@ -72,10 +73,12 @@ namespace Wendale::HostProgram
 			action.sa_flags = SA_RESTART;
 			sigaction(signal, &action, nullptr);
 		}
+		Windowing::SetStopCheck([] { return stopSignal != 0; });
 	}
 
 	InterruptToAbort::~InterruptToAbort()
 	{
+		Windowing::SetStopCheck(nullptr);
 		for (int i = 0; i < kSignals; ++i)
 			sigaction(handledSignals[i], &previous[i], nullptr);
 		target.store(nullptr);

@@ -2,7 +2,9 @@
 //  - SIGINT (Ctrl-C), SIGTERM and SIGHUP ask the run to stop: the signal is noted, and the
 //    host stand-in named by AbortThrough answers the filter's abort callback with "stop"
 //    (its user abort is safe to set from a signal handler); the writers poll StopAsked()
-//    between rows. The run then unwinds, its temporary files removed, and the program
+//    between rows; a dialog the filter shows is cancelled as by its Cancel button (the
+//    windowing's modal loops ask after every turn). The run then unwinds, its temporary
+//    files removed, and the program
 //    ends with 128 + the signal's number (130 for Ctrl-C, 143 for SIGTERM).
 //  - A second such signal, or SIGQUIT, ends the process at once, the way the signal
 //    does by default, after removing every temporary output file.

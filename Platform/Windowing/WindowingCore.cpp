@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "StandardErrorBackend.h"
+#include "WindowingInput.h"
 #include "WindowingState.h"
 
 // Windows, modal loops, events and ports.
@@ -57,6 +58,11 @@ namespace Windowing
 	void SetOnScreen(bool onScreen)
 	{
 		GetState().onScreen = onScreen;
+	}
+
+	void SetStopCheck(std::function<bool()> check)
+	{
+		GetState().stopCheck = std::move(check);
 	}
 
 	void SetDescriptionFolder(std::string const& folder)
@@ -409,7 +415,7 @@ OSStatus RunAppModalLoopForWindow(WindowRef window)
 		return errInvalidWindowRef;
 	State& state = GetState();
 	++state.busy;
-	state.loops.push_back(LoopFrame{window, false});
+	state.loops.push_back(LoopFrame{window, false, false});
 	size_t const depth = state.loops.size();
 	GetBackend().LoopStarted(window);
 	while (!state.loops[depth - 1].quit)
@@ -419,6 +425,12 @@ OSStatus RunAppModalLoopForWindow(WindowRef window)
 			if (!state.loops[depth - 1].quit)
 				RecordViolation("the modal loop of \"" + window->name + "\" ran out of input");
 			break;
+		}
+		if (!state.loops[depth - 1].quit && !state.loops[depth - 1].stopped && depth == state.loops.size() &&
+			state.stopCheck && state.stopCheck())
+		{
+			state.loops[depth - 1].stopped = true;
+			Windowing::Input::Close(window);
 		}
 	}
 	state.loops.pop_back();

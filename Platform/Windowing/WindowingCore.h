@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ namespace Windowing
 	// True when the installed backend shows real windows to a person.
 	bool IsOnScreen();
 	void SetOnScreen(bool onScreen);
+
+	// Asked after every turn of a modal loop; once it answers true (the program was
+	// asked to stop, by a signal), each open window is closed once from the innermost
+	// out, as by its close box: a dialog ends the way its Cancel button ends it. Empty:
+	// never asked.
+	void SetStopCheck(std::function<bool()> check);
 
 	// Where descriptions are read from instead of the bundle's resources; empty
 	// restores the bundle's.

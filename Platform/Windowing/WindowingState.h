@@ -17,6 +17,7 @@ namespace Windowing
 	{
 		WindowRef window;
 		bool quit;
+		bool stopped = false; // cancelled because the program was asked to stop
 	};
 
 	struct State
@@ -36,6 +37,7 @@ namespace Windowing
 		std::string boundaryFailure; // an exception caught at the boundary, thrown after the loop
 		Backend* backend = nullptr;
 		bool onScreen = false;
+		std::function<bool()> stopCheck;
 		std::thread::id thread; // of the first window: every call must come from it
 	};
 

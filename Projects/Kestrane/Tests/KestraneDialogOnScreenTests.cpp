@@ -59,7 +59,7 @@ namespace
 		FilterJob Job(std::string const& name) const
 		{
 			FilterJob job;
-			job.inputPath = SAMPLE_IMAGE;
+			job.inputPath = OnScreenDialog::Photograph(SAMPLE_IMAGE);
 			job.outputPath = Path(name + ".png");
 			return job;
 		}

@@ -308,6 +308,49 @@ TEST_F(Windowing_, ModalLoopsNestAndDisposalWaitsUntilTheyReturn)
 	EXPECT_EQ(0u, backend.StepsLeft());
 }
 
+namespace
+{
+	OSStatus QuitOnAnyCommand(EventHandlerCallRef, EventRef event, void* window)
+	{
+		HICommand command = {};
+		GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+		commands.push_back(CommandText(command.commandID));
+		QuitAppModalLoopForWindow(static_cast<WindowRef>(window));
+		return noErr;
+	}
+}
+
+// A stop asked while windows are open closes them from the innermost out, each once, as
+// their close boxes do (Cancel where there is one, else OK).
+TEST_F(Windowing_, AStopRequestClosesEachOpenWindowAsItsCloseBoxDoes)
+{
+	WindowRef const outer = Open();
+	WindowRef const inner = Open("Plain");
+	InstallEventHandler(GetWindowEventTarget(outer), &QuitOnAnyCommand, 1, &kCommandEvent, outer, nullptr);
+	InstallEventHandler(GetWindowEventTarget(inner), &QuitOnAnyCommand, 1, &kCommandEvent, inner, nullptr);
+	ShowWindow(outer);
+	bool stop = false;
+	int asked = 0;
+	SetStopCheck([&] {
+		++asked;
+		return stop;
+	});
+	backend.Script({[&] {
+						ShowWindow(inner);
+						RunAppModalLoopForWindow(inner);
+					},
+					[&] { stop = true; }});
+	RunAppModalLoopForWindow(outer);
+	int const askedInLoops = asked;
+	SetStopCheck(nullptr);
+	EXPECT_EQ((std::vector<std::string>{"OK  ", "CANC"}), commands);
+	EXPECT_EQ(0u, backend.StepsLeft());
+	EXPECT_EQ(0, LoopDepth());
+	EXPECT_LE(askedInLoops, 3);
+	DisposeWindow(inner);
+	DisposeWindow(outer);
+}
+
 TEST_F(Windowing_, MisuseIsRecordedAndHarmless)
 {
 	WindowRef const window = Open();
