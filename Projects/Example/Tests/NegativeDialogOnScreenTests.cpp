@@ -2,6 +2,7 @@
 // platform, over the sample photograph: real widgets and real Qt events. The
 // panes are compared in the window's grabbed image; the grabs are kept in
 // artefacts/ of the build folder.
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,14 +143,18 @@ TEST_F(NegativeDialogOnScreen, CancelLeavesTheImage)
 	EXPECT_EQ(original.Get(100, 100, 0), document.Get(100, 100, 0));
 }
 
-TEST_F(NegativeDialogOnScreen, TheHostProgramWritesOnOKAndNothingOnCancel)
+// OK writes, Cancel writes nothing, and so does Ctrl-C while the dialog is open: the
+// dialog closes as Cancel closes it and the program ends as interrupted.
+TEST_F(NegativeDialogOnScreen, TheHostProgramWritesOnOKAndNothingOnCancelOrCtrlC)
 {
 	ScopedTemporaryFolder files;
 	struct
 	{
-		int button;
+		int button; // 0: Ctrl-C instead
 		int status;
-	} const cases[] = {{1, Wendale::HostProgram::kExitSuccess}, {2, Wendale::HostProgram::kExitCancelled}};
+	} const cases[] = {{1, Wendale::HostProgram::kExitSuccess},
+					   {2, Wendale::HostProgram::kExitCancelled},
+					   {0, Wendale::HostProgram::kExitInterrupted}};
 	for (auto const& c : cases)
 	{
 		SCOPED_TRACE(c.button);
@@ -164,7 +169,10 @@ TEST_F(NegativeDialogOnScreen, TheHostProgramWritesOnOKAndNothingOnCancel)
 		};
 		WhenShown([&c] {
 			QTest::mouseClick(Widget(NegativeDialog::kZoomOutItem), Qt::LeftButton);
-			QTest::mouseClick(Widget(c.button), Qt::LeftButton);
+			if (c.button == 0)
+				std::raise(SIGINT);
+			else
+				QTest::mouseClick(Widget(c.button), Qt::LeftButton);
 		});
 		int const status = Wendale::HostProgram::RunProgram(
 			{"run", "Negative V2", SAMPLE_IMAGE, output, "--dialog", "--record", action}, context);
@@ -172,7 +180,7 @@ TEST_F(NegativeDialogOnScreen, TheHostProgramWritesOnOKAndNothingOnCancel)
 		bool const ok = c.status == Wendale::HostProgram::kExitSuccess;
 		EXPECT_EQ(ok, std::ifstream(output).good());
 		EXPECT_EQ(ok, std::ifstream(action).good());
-		if (!ok)
+		if (c.button == 2)
 		{
 			EXPECT_EQ("filterhost: cancelled in \"Negative V2\"; nothing written\n", err.str());
 		}
