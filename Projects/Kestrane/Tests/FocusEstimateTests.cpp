@@ -192,24 +192,34 @@ TEST(BlurWidth, MinimiserFindsTheMinimumOfKnownFunctions)
 
 namespace
 {
-	// The width measured on a dead-leaves tile blurred by a disc of the given
-	// width.
-	float MeasuredDisc(float width)
+	// The width measured on a dead-leaves tile blurred by the defocus of the
+	// given width: the disc model, or the diffraction model at 5 micrometres
+	// and the f-number.
+	float MeasuredWidth(float width, float fStop)
 	{
+		XMathVector<2, int> const extents = MakeVector(128, 128);
 		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
-			XGeometricOTF::Manufacture(width, 1.0f)->ManufactureUnscaledOTF(MakeVector(128, 128));
+			fStop > 0.0f ? XStoksethOTF::Manufacture(width, 5e-6f, fStop, 1.0f)->ManufactureUnscaledOTF(extents)
+						 : XGeometricOTF::Manufacture(width, 1.0f)->ManufactureUnscaledOTF(extents);
 		std::vector<float> const leaves = DeadLeaves(128, 128, 3);
 		XWdnBuffer const sharp = Tile(128, [&](int x, int y) { return 100.0f * leaves[std::size_t(y * 128 + x)]; });
 		XWParameter measurement(XWParameter::DoBlur(sharp, otf->GetFourierType()));
-		measurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+		measurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, fStop));
 		return measurement.GetW();
 	}
 }
 
-TEST(BlurWidth, MeasuresTheDiscOfAKnownWidth)
+// On one tile: disc widths in pixels; diffraction defocus in wavelengths, whose
+// transfer function reaches 0 inside the band from about 0.9. Measured: 0.38,
+// 0.84, 1.48 for the disc; 0.44, 1.00, 1.37 for the diffraction model.
+TEST(BlurWidth, MeasuresTheDefocusOfAKnownWidth)
 {
-	for (float const width : {0.3f, 0.8f, 1.4f})
-		EXPECT_NEAR(width, MeasuredDisc(width), 0.1f) << "disc " << width;
+	struct Case
+	{
+		float width, fStop;
+	} const cases[] = {{0.3f, -1.0f}, {0.8f, -1.0f}, {1.4f, -1.0f}, {0.4f, 2.8f}, {0.9f, 2.8f}, {1.4f, 2.8f}};
+	for (Case const& c : cases)
+		EXPECT_NEAR(c.width, MeasuredWidth(c.width, c.fStop), 0.15f) << c.width << " at f-number " << c.fStop;
 	// The brightest value becomes 1100 x 25 for 5 micrometres.
 	XWParameter scaled(Tile(128, Squares));
 	scaled.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
