@@ -188,6 +188,7 @@ TEST(BlurWidth, MinimiserFindsTheMinimumOfKnownFunctions)
 		return u > 0.1f && u < 0.3f ? -1.0 + (u - 0.2) * (u - 0.2) * 100.0 : (u - 0.75) * (u - 0.75);
 	};
 	EXPECT_NEAR(0.2f, XWParameter::ScanAndMinimise(twoMinima), 0.01f);
+	EXPECT_TRUE(std::isnan(XWParameter::ScanAndMinimise([](float) { return -3.0; })));
 }
 
 namespace
@@ -225,10 +226,14 @@ TEST(BlurWidth, MeasuresTheDefocusOfAKnownWidth)
 	scaled.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
 	ASSERT_TRUE(scaled.ScaleImage());
 	EXPECT_NEAR(27500.0f, GetXMathFuncWrapper()->Max(scaled.GetTileBlock()), 0.5f);
-	// An all-black tile cannot be measured, without a failed assertion.
-	XWParameter black(Tile(128, [](int, int) { return 0.0f; }));
-	black.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
-	EXPECT_TRUE(std::isnan(black.GetW()));
+	// An all-black tile cannot be measured, without a failed assertion, nor a
+	// uniform one, which no width explains better than another.
+	for (float const value : {0.0f, 50.0f})
+	{
+		XWParameter uniform(Tile(128, [&](int, int) { return value; }));
+		uniform.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+		EXPECT_TRUE(std::isnan(uniform.GetW())) << value;
+	}
 }
 
 TEST(BlurWidth, NoiseDeviationIgnoresEdges)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "MFourierTransform.h"
 #include "XBlurFilter.h"
@@ -249,7 +250,7 @@ float XWParameter::ScanAndMinimise(std::function<double(float)> const& f)
 {
 	double const step = (kGreatestWidth - kLeastWidth) / double(kScannedWidths - 1);
 	int best = -1;
-	double bestValue = 0.0;
+	double bestValue = 0.0, worstValue = -std::numeric_limits<double>::infinity();
 	for (int i = 0; i < kScannedWidths; ++i)
 	{
 		double const value = f(static_cast<float>(kLeastWidth + step * i));
@@ -258,8 +259,10 @@ float XWParameter::ScanAndMinimise(std::function<double(float)> const& f)
 			best = i;
 			bestValue = value;
 		}
+		worstValue = std::max(worstValue, value);
 	}
-	if (best < 0)
+	// No width is better than another (a tile without detail): no reading.
+	if (best < 0 || !(worstValue > bestValue))
 		return std::nanf("");
 	double const centre = kLeastWidth + step * best;
 	return Minimise(f, std::max(kLeastWidth, centre - step), std::min(kGreatestWidth, centre + step));

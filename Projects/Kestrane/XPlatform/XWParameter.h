@@ -41,7 +41,8 @@
 // above 0, the disc model otherwise. The measurement draws no random numbers: it
 // gives the same W on any thread.
 //
-// A tile whose largest value is 0 cannot be measured: GetW answers NaN.
+// A tile whose largest value is 0, or a uniform one, cannot be measured: GetW
+// answers NaN.
 class XWParameter
 {
 public:
@@ -83,7 +84,7 @@ public:
 	// tolerance 0.01, at most 100 iterations; the result clamped to 2 at most.
 	static float Minimise(std::function<double(float)> const& f, double lower = 0.0001, double upper = 1.5);
 	// f on 31 evenly spaced widths of [0.0001, 1.5], then Minimise between the
-	// neighbours of the smallest.
+	// neighbours of the smallest; NaN when f is the same (or NaN) on all 31.
 	static float ScanAndMinimise(std::function<double(float)> const& f);
 
 	XWdnBuffer const& GetTileBlock() const { return _tile; }
