@@ -236,6 +236,23 @@ TEST(BlurWidth, MeasuresTheDefocusOfAKnownWidth)
 	}
 }
 
+// Sky: a smooth gradient under noise has no detail to tell the blur by; the
+// same noise over a textured tile leaves it measurable.
+TEST(BlurWidth, TilesWithoutDetailGiveNoReading)
+{
+	std::mt19937 random(5);
+	std::normal_distribution<float> normal(0.0f, 1.0f);
+	std::vector<float> const leaves = DeadLeaves(128, 128, 3);
+	XWdnBuffer const sky = Tile(128, [&](int x, int y) { return 30.0f + 0.05f * float(x + y) + normal(random); });
+	XWdnBuffer const textured =
+		Tile(128, [&](int x, int y) { return 100.0f * leaves[std::size_t(y * 128 + x)] + normal(random); });
+	XWParameter skyMeasurement(sky), texturedMeasurement(textured);
+	skyMeasurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+	texturedMeasurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+	EXPECT_TRUE(std::isnan(skyMeasurement.GetW()));
+	EXPECT_FALSE(std::isnan(texturedMeasurement.GetW()));
+}
+
 TEST(BlurWidth, NoiseDeviationIgnoresEdges)
 {
 	std::mt19937 random(11);

@@ -27,6 +27,10 @@ namespace
 	// slight blurs from reading low (compression and aliasing leave them more
 	// fine detail than 1 / |f|^2).
 	double const kPriorExponent = 1.8;
+	// A tile whose fitted detail at the top of the band is less than this many
+	// times the noise (featureless sky: about 2 to 8) gives no reading; the
+	// tiles of photographs and textures measure 20 and more.
+	double const kLeastDetailToNoise = 10.0;
 	// The median absolute value of a normal variable, in deviations.
 	double const kMedianAbsoluteNormal = 0.6745;
 	double const kPi = 3.14159265358979323846;
@@ -161,7 +165,8 @@ double XWParameter::GetNoiseDeviation(XWdnBuffer const& x)
 	return *middle / kMedianAbsoluteNormal;
 }
 
-double XWParameter::GetProfiledLikelihood(std::vector<double> const& power, std::vector<double> const& h, double noise)
+double XWParameter::GetProfiledLikelihood(std::vector<double> const& power, std::vector<double> const& h, double noise,
+										  double* amplitude)
 {
 	XASSERT(power.size() == h.size() && noise > 0.0);
 	double powerSum = 0.0, hSum = 0.0;
@@ -193,6 +198,8 @@ double XWParameter::GetProfiledLikelihood(std::vector<double> const& power, std:
 			(slope(std::exp(middle)) < 0.0 ? low : high) = middle;
 		}
 	double const a = std::exp(low);
+	if (amplitude != nullptr)
+		*amplitude = a;
 	double result = 0.0;
 	for (std::size_t i = 0; i < power.size(); ++i)
 	{
@@ -203,6 +210,11 @@ double XWParameter::GetProfiledLikelihood(std::vector<double> const& power, std:
 }
 
 double XWParameter::CountMagicNumber(XTileSpectrum const& spectrum, float w) const
+{
+	return GetProfiledLikelihood(spectrum.power, GetBlurredPrior(spectrum, w), spectrum.noise);
+}
+
+std::vector<double> XWParameter::GetBlurredPrior(XTileSpectrum const& spectrum, float w) const
 {
 	boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
 		GetOTF(w, static_cast<unsigned>(spectrum.width), static_cast<unsigned>(spectrum.height));
@@ -215,7 +227,26 @@ double XWParameter::CountMagicNumber(XTileSpectrum const& spectrum, float w) con
 		double const value = values[spectrum.cells[i]];
 		h[i] = value * value * spectrum.prior[i];
 	}
-	return GetProfiledLikelihood(spectrum.power, h, spectrum.noise);
+	return h;
+}
+
+double XWParameter::GetDetailToNoise(XTileSpectrum const& spectrum, float w) const
+{
+	double amplitude = 0.0;
+	GetProfiledLikelihood(spectrum.power, GetBlurredPrior(spectrum, w), spectrum.noise, &amplitude);
+	std::vector<double> ratios;
+	for (std::size_t i = 0; i < spectrum.prior.size(); ++i)
+	{
+		// The prior is |f|^-1.8: |f| in [0.25, 0.5) cycles per cell.
+		double const f = std::pow(spectrum.prior[i], -1.0 / kPriorExponent);
+		if (f >= 0.25 && f < 0.5)
+			ratios.push_back(amplitude * spectrum.prior[i] / spectrum.noise);
+	}
+	if (ratios.empty())
+		return 0.0;
+	std::vector<double>::iterator const middle = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
+	std::nth_element(ratios.begin(), middle, ratios.end());
+	return *middle;
 }
 
 boost::shared_ptr<XOTF::XHalfSpectrumBuffer> XWParameter::GetOTF(float w, unsigned width, unsigned height) const
@@ -243,7 +274,10 @@ XWdnBuffer XWParameter::DoBlur(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2>
 float XWParameter::CountW(XWdnBuffer const& tile) const
 {
 	XTileSpectrum const spectrum = GetTileSpectrum(tile);
-	return ScanAndMinimise([this, &spectrum](float u) { return CountMagicNumber(spectrum, u); });
+	float const w = ScanAndMinimise([this, &spectrum](float u) { return CountMagicNumber(spectrum, u); });
+	if (!std::isnan(w) && !(GetDetailToNoise(spectrum, w) >= kLeastDetailToNoise))
+		return std::nanf("");
+	return w;
 }
 
 float XWParameter::ScanAndMinimise(std::function<double(float)> const& f)

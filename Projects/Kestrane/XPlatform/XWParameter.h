@@ -31,11 +31,15 @@
 // The likelihood has local minima; W is found by a scan of 31 widths over
 // [0.0001, 1.5] and Brent's method between the neighbours of the best one.
 //
+// A tile with too little detail to tell the blur (featureless sky, whose
+// spectrum is mostly its noise): where the fitted sharp image's power at 0.25
+// to 0.5 cycles per pixel is less than 10 times the noise's, there is no
+// reading (NaN).
+//
 // Limits: the prior is that of photographs and of textures with edges at every
 // scale. A tile of edges at few scales (large uniform squares) has a steeper
-// spectrum and reads high for slight blurs. A tile of featureless sky, whose
-// spectrum is the (compressed, so not white) noise, reads sharp. What is
-// measured is the whole blur of the tile, the photograph's own included.
+// spectrum and reads high for slight blurs. What is measured is the whole blur
+// of the tile, the photograph's own included.
 //
 // The camera data chooses the model: the diffraction model when its f-number is
 // above 0, the disc model otherwise. The measurement draws no random numbers: it
@@ -78,7 +82,14 @@ public:
 	static double GetNoiseDeviation(XWdnBuffer const& x);
 	// The negative log-likelihood of the power under the model a h + noise,
 	// minimised over the amplitude a > 0 (h = |H|^2 x prior per frequency).
-	static double GetProfiledLikelihood(std::vector<double> const& power, std::vector<double> const& h, double noise);
+	// The fitted amplitude is stored through amplitude when it is not null.
+	static double GetProfiledLikelihood(std::vector<double> const& power, std::vector<double> const& h, double noise,
+										double* amplitude = nullptr);
+	// |H_w|^2 x prior at the spectrum's frequencies, H_w the normalised OTF.
+	std::vector<double> GetBlurredPrior(XTileSpectrum const& spectrum, float w) const;
+	// The sharp image's fitted power over the noise's, the median over
+	// frequencies from 0.25 to 0.5 cycles per cell, the amplitude fitted at w.
+	double GetDetailToNoise(XTileSpectrum const& spectrum, float w) const;
 
 	// Brent's minimisation of f on [lower, upper] from the middle, relative
 	// tolerance 0.01, at most 100 iterations; the result clamped to 2 at most.
