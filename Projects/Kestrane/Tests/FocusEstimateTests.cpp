@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <variant>
 #include <vector>
 
 #include "EXIFBlockBuilder.h"
+#include "ImageFile.h"
 #include "KestraneTestSupport.h"
 #include "LinkedPlugin.h"
 #include "XBlurFilter.h"
@@ -40,6 +42,50 @@ namespace
 	float Squares(int x, int y)
 	{
 		return 10.0f + 40.0f * float(((x / 7) + (y / 7)) % 2) + 40.0f * float(((x / 19) ^ (y / 13)) % 2);
+	}
+
+	// A dead-leaves texture: opaque discs of random grey levels in [0.1, 0.9],
+	// the first drawn on top, radii from 1 to 60 pixels with density 1/r^3,
+	// so that its spectrum falls like a photograph's (1/|f|^2).
+	std::vector<float> DeadLeaves(int width, int height, unsigned seed)
+	{
+		std::vector<float> values(std::size_t(width) * std::size_t(height), -1.0f);
+		std::mt19937 random(seed);
+		std::uniform_real_distribution<double> uniform(0.0, 1.0);
+		double const least = 1.0, greatest = 60.0;
+		std::size_t uncovered = values.size();
+		for (int disc = 0; disc < 40000 && uncovered > 0; ++disc)
+		{
+			double const r = 1.0 / std::sqrt(1.0 / (least * least) -
+											 uniform(random) * (1.0 / (least * least) - 1.0 / (greatest * greatest)));
+			double const cx = uniform(random) * width, cy = uniform(random) * height;
+			float const grey = float(0.1 + 0.8 * uniform(random));
+			for (int y = std::max(0, int(cy - r)); y <= std::min(height - 1, int(cy + r)); ++y)
+				for (int x = std::max(0, int(cx - r)); x <= std::min(width - 1, int(cx + r)); ++x)
+				{
+					float& v = values[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+					if (v < 0.0f && (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r)
+					{
+						v = grey;
+						--uncovered;
+					}
+				}
+		}
+		for (float& v : values)
+			if (v < 0.0f)
+				v = 0.5f;
+		return values;
+	}
+
+	Document DeadLeavesDocument(int width, int height, int16_t mode)
+	{
+		std::vector<float> const values = DeadLeaves(width, height, 7);
+		Document document(width, height, mode);
+		for (int y = 0; y < height; ++y)
+			for (int x = 0; x < width; ++x)
+				for (int k = 0; k < document.Planes(); ++k)
+					document.Set(x, y, k, unsigned(values[std::size_t(y * width + x)] * document.FullScale() + 0.5f));
+		return document;
 	}
 
 	// Runs body inside a start call, with the parameters of a replay.
@@ -136,53 +182,110 @@ TEST(BlurWidth, MinimiserFindsTheMinimumOfKnownFunctions)
 		EXPECT_NEAR(c.expected, found, c.tolerance) << c.name;
 		EXPECT_LE(evaluations, 101) << c.name;
 	}
+	// A wide local minimum at the middle, where Brent's method starts, and a
+	// narrow deeper one: the scan finds the deeper one.
+	auto twoMinima = [](float u) {
+		return u > 0.1f && u < 0.3f ? -1.0 + (u - 0.2) * (u - 0.2) * 100.0 : (u - 0.75) * (u - 0.75);
+	};
+	EXPECT_NEAR(0.2f, XWParameter::ScanAndMinimise(twoMinima), 0.01f);
+	EXPECT_TRUE(std::isnan(XWParameter::ScanAndMinimise([](float) { return -3.0; })));
 }
 
 namespace
 {
-	// The width measured on the squares tile blurred by a disc of the given width.
-	float MeasuredDisc(float width)
+	// The width measured on a dead-leaves tile blurred by the defocus of the
+	// given width: the disc model, or the diffraction model at 5 micrometres
+	// and the f-number.
+	float MeasuredWidth(float width, float fStop)
 	{
+		XMathVector<2, int> const extents = MakeVector(128, 128);
 		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
-			XGeometricOTF::Manufacture(width, 1.0f)->ManufactureUnscaledOTF(MakeVector(128, 128));
-		XWParameter measurement(XWParameter::DoBlur(Tile(128, Squares), otf->GetFourierType()));
-		measurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+			fStop > 0.0f ? XStoksethOTF::Manufacture(width, 5e-6f, fStop, 1.0f)->ManufactureUnscaledOTF(extents)
+						 : XGeometricOTF::Manufacture(width, 1.0f)->ManufactureUnscaledOTF(extents);
+		std::vector<float> const leaves = DeadLeaves(128, 128, 3);
+		XWdnBuffer const sharp = Tile(128, [&](int x, int y) { return 100.0f * leaves[std::size_t(y * 128 + x)]; });
+		XWParameter measurement(XWParameter::DoBlur(sharp, otf->GetFourierType()));
+		measurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, fStop));
 		return measurement.GetW();
 	}
 }
 
-TEST(BlurWidth, MeasuresTheDiscOfAKnownWidth)
+// On one tile: disc widths in pixels; diffraction defocus in wavelengths, whose
+// transfer function reaches 0 inside the band from about 0.9. Measured: 0.38,
+// 0.84, 1.48 for the disc; 0.44, 1.00, 1.37 for the diffraction model.
+TEST(BlurWidth, MeasuresTheDefocusOfAKnownWidth)
 {
-	for (float const width : {0.3f, 0.8f, 1.4f})
-		EXPECT_NEAR(width, MeasuredDisc(width), 0.1f) << "disc " << width;
+	struct Case
+	{
+		float width, fStop;
+	} const cases[] = {{0.3f, -1.0f}, {0.8f, -1.0f}, {1.4f, -1.0f}, {0.4f, 2.8f}, {0.9f, 2.8f}, {1.4f, 2.8f}};
+	for (Case const& c : cases)
+		EXPECT_NEAR(c.width, MeasuredWidth(c.width, c.fStop), 0.15f) << c.width << " at f-number " << c.fStop;
 	// The brightest value becomes 1100 x 25 for 5 micrometres.
 	XWParameter scaled(Tile(128, Squares));
 	scaled.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
 	ASSERT_TRUE(scaled.ScaleImage());
 	EXPECT_NEAR(27500.0f, GetXMathFuncWrapper()->Max(scaled.GetTileBlock()), 0.5f);
-	// An all-black tile cannot be measured, without a failed assertion.
-	XWParameter black(Tile(128, [](int, int) { return 0.0f; }));
-	black.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
-	EXPECT_TRUE(std::isnan(black.GetW()));
+	// An all-black tile cannot be measured, without a failed assertion, nor a
+	// uniform one, which no width explains better than another.
+	for (float const value : {0.0f, 50.0f})
+	{
+		XWParameter uniform(Tile(128, [&](int, int) { return value; }));
+		uniform.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+		EXPECT_TRUE(std::isnan(uniform.GetW())) << value;
+	}
 }
 
-TEST(BlurWidth, GradientSparsityIgnoresContrastAndRisesWithSpreadEdges)
+// Sky: a smooth gradient under noise has no detail to tell the blur by; the
+// same noise over a textured tile leaves it measurable.
+TEST(BlurWidth, TilesWithoutDetailGiveNoReading)
 {
-	XSize const border{2, 2};
-	EXPECT_EQ(0.0, XWParameter::GetGradientSparsity(Tile(16, [](int, int) { return 7.0f; }), border));
-	// One vertical step seen by 12 rows: L1 / L2 = 12 h / (h sqrt 12).
-	double const step =
-		XWParameter::GetGradientSparsity(Tile(16, [](int x, int) { return x < 8 ? 1.0f : 5.0f; }), border);
-	EXPECT_NEAR(std::sqrt(12.0), step, 1e-9);
-	EXPECT_NEAR(step,
-				XWParameter::GetGradientSparsity(Tile(16, [](int x, int) { return x < 8 ? 10.0f : 90.0f; }), border),
-				1e-9);
-	// The same step spread over two cells: sqrt 2 times less sparse.
-	double const ramp = XWParameter::GetGradientSparsity(
-		Tile(16, [](int x, int) { return x < 8    ? 1.0f
-										 : x == 8 ? 3.0f
-												  : 5.0f; }), border);
-	EXPECT_NEAR(std::sqrt(2.0) * step, ramp, 1e-9);
+	std::mt19937 random(5);
+	std::normal_distribution<float> normal(0.0f, 1.0f);
+	std::vector<float> const leaves = DeadLeaves(128, 128, 3);
+	XWdnBuffer const sky = Tile(128, [&](int x, int y) { return 30.0f + 0.05f * float(x + y) + normal(random); });
+	XWdnBuffer const textured =
+		Tile(128, [&](int x, int y) { return 100.0f * leaves[std::size_t(y * 128 + x)] + normal(random); });
+	XWParameter skyMeasurement(sky), texturedMeasurement(textured);
+	skyMeasurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+	texturedMeasurement.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));
+	EXPECT_TRUE(std::isnan(skyMeasurement.GetW()));
+	EXPECT_FALSE(std::isnan(texturedMeasurement.GetW()));
+}
+
+TEST(BlurWidth, NoiseDeviationIgnoresEdges)
+{
+	std::mt19937 random(11);
+	std::normal_distribution<float> normal(0.0f, 3.0f);
+	XWdnBuffer const noisy = Tile(
+		128, [&](int x, int y) { return (x < 61 ? 20.0f : 80.0f) + (y % 9 == 0 ? 30.0f : 0.0f) + normal(random); });
+	EXPECT_NEAR(3.0, XWParameter::GetNoiseDeviation(noisy), 0.3);
+	EXPECT_EQ(0.0, XWParameter::GetNoiseDeviation(Tile(16, Squares)));
+}
+
+// The amplitude is fitted: the profiled likelihood is the least over every
+// amplitude, and no amplitude (only noise) when the power is the noise's.
+TEST(BlurWidth, ProfiledLikelihoodFitsTheAmplitude)
+{
+	std::vector<double> h, signal, noiseOnly;
+	double const noise = 2.0;
+	for (int i = 1; i <= 200; ++i)
+	{
+		h.push_back(1000.0 / (i * i));
+		signal.push_back(5.0 * h.back() + noise);
+		noiseOnly.push_back(noise);
+	}
+	auto likelihood = [&](std::vector<double> const& power, double a) {
+		double sum = 0.0;
+		for (std::size_t i = 0; i < power.size(); ++i)
+			sum += std::log(a * h[i] + noise) + power[i] / (a * h[i] + noise);
+		return sum;
+	};
+	double const fitted = XWParameter::GetProfiledLikelihood(signal, h, noise);
+	EXPECT_NEAR(likelihood(signal, 5.0), fitted, 1e-6);
+	for (double const a : {0.0, 1.0, 4.9, 5.1, 50.0})
+		EXPECT_LT(fitted, likelihood(signal, a) + 1e-9) << a;
+	EXPECT_NEAR(likelihood(noiseOnly, 0.0), XWParameter::GetProfiledLikelihood(noiseOnly, h, noise), 1e-6);
 }
 
 TEST(BlurWidth, Normalisation)
@@ -304,25 +407,32 @@ TEST_F(FocusEstimate, AutomatedRunsTakeTheEstimateOrKeepTheRecordedAmount)
 	}
 }
 
-// The estimate of images blurred by the lens-blur filter's own model (a 16-bit
-// grey texture, no grain), with the disc model (a recorded pixel size, no
+// The estimate of images blurred by the lens-blur filter's own model (no
+// grain): a dead-leaves texture, whose spectrum falls like a photograph's, in
+// 16-bit and 8-bit grey, with the disc model (a recorded pixel size, no
 // f-number) and with the camera of the EXIF block (5 micrometres at f/2.8, the
-// diffraction model), in focus amounts. The disc is recovered within 0.06 over
-// the whole range. The camera's defocus reads about 0.06 high up to 1.0; from
-// about 1.4 its transfer function falls to zero inside the band, deconvolution
-// no longer sharpens the edges, and the estimate reads low (1.4 reads 1.15;
-// 1.8 and 2.2 are not recovered).
+// diffraction model), in focus amounts. Measured: the disc reads 0.45, 0.59,
+// 0.87, 1.17, 1.47 for 0.3 to 1.4; the camera 0.43, 0.68, 1.08, 1.51, 1.82, 2.13
+// for 0.3 to 2.2 (8-bit within 0.01 of 16-bit). Slight blurs read high: the
+// texture's pixel-sharp edges are not quite the 1/|f|^1.8 spectrum the
+// estimate expects.
 TEST_F(FocusEstimate, RecoversBlursOfTheLensBlurModel)
 {
 	struct Case
 	{
 		bool camera;
+		int16_t mode;
 		double amount, tolerance;
-	} const cases[] = {{false, 0.3, 0.1}, {false, 0.5, 0.1}, {false, 0.8, 0.1}, {false, 1.1, 0.1}, {false, 1.4, 0.1},
-					   {true, 0.3, 0.12}, {true, 0.6, 0.12}, {true, 1.0, 0.12}, {true, 1.4, 0.35}};
+	} const cases[] = {
+		{false, kWPModeGrey16, 0.3, 0.2},  {false, kWPModeGrey16, 0.5, 0.15}, {false, kWPModeGrey16, 0.8, 0.15},
+		{false, kWPModeGrey16, 1.1, 0.15}, {false, kWPModeGrey16, 1.4, 0.15}, {true, kWPModeGrey16, 0.3, 0.2},
+		{true, kWPModeGrey16, 0.6, 0.15},  {true, kWPModeGrey16, 1.0, 0.15},  {true, kWPModeGrey16, 1.4, 0.15},
+		{true, kWPModeGrey16, 1.8, 0.15},  {true, kWPModeGrey16, 2.2, 0.15},  {false, kWPModeGrey, 0.3, 0.2},
+		{false, kWPModeGrey, 1.4, 0.15},   {true, kWPModeGrey, 0.3, 0.2},     {true, kWPModeGrey, 2.2, 0.15},
+	};
 	for (Case const& c : cases)
 	{
-		Document sharp = Texture(384, 384, kWPModeGrey16);
+		Document sharp = DeadLeavesDocument(384, 384, c.mode);
 		if (c.camera)
 			sharp.SetEXIF(EXIFBlockBuilder::Camera(false).Build());
 		Document blurred = BlurredByMirelle(sharp, c.amount);
@@ -331,6 +441,25 @@ TEST_F(FocusEstimate, RecoversBlursOfTheLensBlurModel)
 			XCalculateW estimator;
 			estimate = estimator.GetWCenterWeighted(*CameraParameters(c.camera ? 0.0f : 5e-6f));
 		});
-		EXPECT_NEAR(c.amount, estimate, c.tolerance) << (c.camera ? "camera " : "disc ") << c.amount;
+		EXPECT_NEAR(c.amount, estimate, c.tolerance)
+			<< (c.camera ? "camera " : "disc ") << (c.mode == kWPModeGrey ? "8-bit " : "16-bit ") << c.amount;
+	}
+}
+
+// A photograph (8-bit RGB, no EXIF: the disc model with a recorded pixel size)
+// blurred by the lens-blur filter: 0.6 reads 0.61 and 1.2 reads 1.22; the
+// photograph itself reads the smallest amount.
+TEST_F(FocusEstimate, ReadsTheBlurOfABlurredPhotograph)
+{
+	Document const photograph(Wendale::ImageIO::ReadImageFile(ROCKET_PHOTOGRAPH), kWPModeRGB);
+	for (double const amount : {0.6, 1.2})
+	{
+		Document blurred = BlurredByMirelle(photograph, amount);
+		float estimate = 0.0f;
+		InHost(blurred, [&] {
+			XCalculateW estimator;
+			estimate = estimator.GetWCenterWeighted(*CameraParameters(5e-6f));
+		});
+		EXPECT_NEAR(amount, estimate, 0.3 * amount) << amount;
 	}
 }

@@ -2,23 +2,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "MFourierTransform.h"
 #include "XBlurFilter.h"
 #include "XDeblurFilter.h"
 #include "XException.h"
 #include "XMathFuncWrapper.h"
+#include "XOTFNormalisation.h"
+#include "XRasterRingCopies.h"
 
 namespace
 {
 	double const kMicrometresPerMetre = 1000000.0;
 	float const kBrightnessPerSquareMicrometre = 1100.0f;
-	int const kMaskBorder = 32;
+	// Tiles hold luminance times 100; the host's 16-bit full scale is 32768.
+	double const kTileFullScale = 100.0;
+	double const kLeastWidth = 0.0001, kGreatestWidth = 1.5;
+	int const kScannedWidths = 31;
+	// Frequencies below this many cycles per tile are left out.
+	int const kLowestFrequency = 2;
+	// The sharp image's power falls as 1 / |f|^kPriorExponent: photographs
+	// measure between about 1.6 and 2.4, and a little below 2 keeps their
+	// slight blurs from reading low (compression and aliasing leave them more
+	// fine detail than 1 / |f|^2).
+	double const kPriorExponent = 1.8;
+	// A tile whose fitted detail at the top of the band is less than this many
+	// times the noise (featureless sky: about 2 to 8) gives no reading; the
+	// tiles of photographs and textures measure 20 and more.
+	double const kLeastDetailToNoise = 10.0;
+	// The median absolute value of a normal variable, in deviations.
+	double const kMedianAbsoluteNormal = 0.6745;
+	double const kPi = 3.14159265358979323846;
 
-	// The block's values seen as a raster space of its geometry.
+	// Values in rows of width floats seen as a raster space of that geometry.
+	XRasterSpace<2, float> ViewOf(float* values, int width, int height)
+	{
+		return XRasterSpace<2, float>(XMathRectInt<2, int>(MakeVector(width, height)), values);
+	}
+
 	XRasterSpace<2, float> ViewOf(XWdnBuffer const& block)
 	{
-		return XRasterSpace<2, float>(XMathRectInt<2, int>(MakeVector(int(block.GetWidth()), int(block.GetHeight()))),
-									  block.GetDataPtr());
+		return ViewOf(block.GetDataPtr(), block.GetWidth(), block.GetHeight());
 	}
 
 	// The filter run in place on a copy of the block.
@@ -30,13 +55,25 @@ namespace
 		filter.DoFiltering(ViewOf(result));
 		return result;
 	}
+
+	// The forward transform of the values (rows of width floats), handed to
+	// read while it lives.
+	void WithSpectrumOf(float* values, int width, int height,
+						std::function<void(XFFT::XFrequencyHermitian<2> const&)> const& read)
+	{
+		XOTF::XSpatialBuffer buffer(MakeVector(width, height));
+		XFFT::XSpatialReal<2> const image = buffer.GetFourierType();
+		CopyRasterToSpatialReal(ViewOf(values, width, height), image);
+		read(XFFT2D::GetTransformer().DoForwardTransformInPlace(image));
+	}
 }
 
-XWParameter::XWParameter(XWdnBuffer const& tile) : _tile(tile), _maskBorder{kMaskBorder, kMaskBorder}
+XWParameter::XWParameter(XWdnBuffer const& tile) : _tile(tile), _quantisationStep(0.0)
 {
 	XASSERT(_tile.GetChannelType() == 2);
 	XASSERT(_tile.GetType() == kWdnBufferFloat);
 	XASSERT(_tile.GetNumberOfChannels() == 1);
+	_quantisationStep = kTileFullScale / (_tile.GetParameters().colourDepth == 16 ? 32768.0 : 255.0);
 }
 
 XWParameter::~XWParameter() = default;
@@ -58,33 +95,158 @@ bool XWParameter::ScaleImage()
 	double const micrometres = static_cast<double>(_camera->GetPixelSize()) * kMicrometresPerMetre;
 	float const k = static_cast<float>(micrometres * micrometres) * kBrightnessPerSquareMicrometre;
 	_tile = (_tile * k) / m;
+	_quantisationStep *= static_cast<double>(k) / static_cast<double>(m);
 	return true;
 }
 
-double XWParameter::CountMagicNumber(XWdnBuffer const& tile, float w) const
+XWParameter::XTileSpectrum XWParameter::GetTileSpectrum(XWdnBuffer const& tile) const
 {
-	boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
-		GetOTF(w, static_cast<unsigned>(tile.GetWidth()), static_cast<unsigned>(tile.GetHeight()));
-	return GetGradientSparsity(DoDeconvolution(tile, otf->GetFourierType()), _maskBorder);
+	XASSERT(tile.GetType() == kWdnBufferFloat && tile.GetNumberOfChannels() == 1);
+	int const width = tile.GetWidth(), height = tile.GetHeight();
+	XTileSpectrum result;
+	result.width = width;
+	result.height = height;
+	double const deviation = std::max(GetNoiseDeviation(tile), _quantisationStep / std::sqrt(12.0));
+	result.noise = deviation * deviation * double(width) * double(height);
+
+	// The smooth component's sources: the jumps between opposite edges.
+	float const* const u = tile.GetDataPtr();
+	std::vector<float> jumps(std::size_t(width) * std::size_t(height), 0.0f);
+	for (int x = 0; x < width; ++x)
+	{
+		float const jump = u[(height - 1) * width + x] - u[x];
+		jumps[std::size_t(x)] += jump;
+		jumps[std::size_t((height - 1) * width + x)] -= jump;
+	}
+	for (int y = 0; y < height; ++y)
+	{
+		float const jump = u[y * width + width - 1] - u[y * width];
+		jumps[std::size_t(y * width)] += jump;
+		jumps[std::size_t(y * width + width - 1)] -= jump;
+	}
+	std::vector<float> values(u, u + std::size_t(width) * std::size_t(height));
+	double const scaling = XFFT2D::GetTransformer().GetForwardScaling(MakeVector(width, height));
+	WithSpectrumOf(values.data(), width, height, [&](XFFT::XFrequencyHermitian<2> const& image) {
+		WithSpectrumOf(jumps.data(), width, height, [&](XFFT::XFrequencyHermitian<2> const& smooth) {
+			// Each frequency once: the right half plane and the upper half of
+			// the zero column (their conjugates carry the same power).
+			for (int x = 0; x < width / 2; ++x)
+				for (int y = x == 0 ? 1 : -height / 2; y < height / 2; ++y)
+				{
+					if (x * x + y * y < kLowestFrequency * kLowestFrequency)
+						continue;
+					double const fx = double(x) / width, fy = double(y) / height;
+					double const laplacian = 2.0 * std::cos(2.0 * kPi * fx) + 2.0 * std::cos(2.0 * kPi * fy) - 4.0;
+					std::complex<double> const periodic = std::complex<double>(image.GetCell(x, y)) -
+														  std::complex<double>(smooth.GetCell(x, y)) / laplacian;
+					result.power.push_back(std::norm(periodic) * scaling * scaling);
+					result.prior.push_back(std::pow(fx * fx + fy * fy, -kPriorExponent / 2.0));
+					result.cells.push_back(image.GetDescriptorForCell(x, y).GetRealOffset());
+				}
+		});
+	});
+	return result;
 }
 
-double XWParameter::GetGradientSparsity(XWdnBuffer const& x, XSize const& border)
+double XWParameter::GetNoiseDeviation(XWdnBuffer const& x)
 {
 	XASSERT(x.GetType() == kWdnBufferFloat && x.GetNumberOfChannels() == 1);
 	int const width = x.GetWidth(), height = x.GetHeight();
-	XASSERT(border.width >= 0 && border.height >= 0 && 2 * border.width < width && 2 * border.height < height);
 	float const* const v = x.GetDataPtr();
-	double l1 = 0.0, l2 = 0.0;
-	for (int y = border.height; y < height - border.height; ++y)
-		for (int i = y * width + border.width; i < (y + 1) * width - border.width; ++i)
+	std::vector<double> differences;
+	for (int y = 0; y + 1 < height; y += 2)
+		for (int i = y * width; i + 1 < (y + 1) * width; i += 2)
+			differences.push_back(
+				std::fabs((double(v[i]) - double(v[i + 1]) - double(v[i + width]) + double(v[i + width + 1])) / 2.0));
+	if (differences.empty())
+		return 0.0;
+	std::vector<double>::iterator const middle = differences.begin() + std::ptrdiff_t(differences.size() / 2);
+	std::nth_element(differences.begin(), middle, differences.end());
+	return *middle / kMedianAbsoluteNormal;
+}
+
+double XWParameter::GetProfiledLikelihood(std::vector<double> const& power, std::vector<double> const& h, double noise,
+										  double* amplitude)
+{
+	XASSERT(power.size() == h.size() && noise > 0.0);
+	double powerSum = 0.0, hSum = 0.0;
+	for (std::size_t i = 0; i < power.size(); ++i)
+	{
+		powerSum += power[i];
+		hSum += h[i];
+	}
+	if (!(hSum > 0.0))
+		hSum = 1.0;
+	// The likelihood's slope in log a, times a: the sum of q (1 - P / m) with
+	// m = a h + N and q = a h / m. It is negative while a larger amplitude
+	// explains the power better; the amplitude is found where it turns.
+	auto slope = [&](double a) {
+		double s = 0.0;
+		for (std::size_t i = 0; i < power.size(); ++i)
 		{
-			// The last row and column of the block have no forward neighbour.
-			double const gx = i % width + 1 < width ? double(v[i + 1]) - double(v[i]) : 0.0;
-			double const gy = y + 1 < height ? double(v[i + width]) - double(v[i]) : 0.0;
-			l1 += std::fabs(gx) + std::fabs(gy);
-			l2 += gx * gx + gy * gy;
+			double const m = a * h[i] + noise;
+			s += a * h[i] / m * (1.0 - power[i] / m);
 		}
-	return l2 > 0.0 ? l1 / std::sqrt(l2) : 0.0;
+		return s;
+	};
+	double const typical = std::log(std::max(powerSum / hSum, 1e-300));
+	double low = typical - 40.0, high = typical + 10.0;
+	if (slope(std::exp(low)) < 0.0)
+		for (int step = 0; step < 50; ++step)
+		{
+			double const middle = (low + high) / 2.0;
+			(slope(std::exp(middle)) < 0.0 ? low : high) = middle;
+		}
+	double const a = std::exp(low);
+	if (amplitude != nullptr)
+		*amplitude = a;
+	double result = 0.0;
+	for (std::size_t i = 0; i < power.size(); ++i)
+	{
+		double const m = a * h[i] + noise;
+		result += std::log(m) + power[i] / m;
+	}
+	return result;
+}
+
+double XWParameter::CountMagicNumber(XTileSpectrum const& spectrum, float w) const
+{
+	return GetProfiledLikelihood(spectrum.power, GetBlurredPrior(spectrum, w), spectrum.noise);
+}
+
+std::vector<double> XWParameter::GetBlurredPrior(XTileSpectrum const& spectrum, float w) const
+{
+	boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
+		GetOTF(w, static_cast<unsigned>(spectrum.width), static_cast<unsigned>(spectrum.height));
+	XFFT::XFrequencyHermitian<2> const transfer = otf->GetFourierType();
+	NormaliseOTFWithFloor(transfer, 0.0f);
+	float const* const values = transfer.GetData();
+	std::vector<double> h(spectrum.cells.size());
+	for (std::size_t i = 0; i < h.size(); ++i)
+	{
+		double const value = values[spectrum.cells[i]];
+		h[i] = value * value * spectrum.prior[i];
+	}
+	return h;
+}
+
+double XWParameter::GetDetailToNoise(XTileSpectrum const& spectrum, float w) const
+{
+	double amplitude = 0.0;
+	GetProfiledLikelihood(spectrum.power, GetBlurredPrior(spectrum, w), spectrum.noise, &amplitude);
+	std::vector<double> ratios;
+	for (std::size_t i = 0; i < spectrum.prior.size(); ++i)
+	{
+		// The prior is |f|^-1.8: |f| in [0.25, 0.5) cycles per cell.
+		double const f = std::pow(spectrum.prior[i], -1.0 / kPriorExponent);
+		if (f >= 0.25 && f < 0.5)
+			ratios.push_back(amplitude * spectrum.prior[i] / spectrum.noise);
+	}
+	if (ratios.empty())
+		return 0.0;
+	std::vector<double>::iterator const middle = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
+	std::nth_element(ratios.begin(), middle, ratios.end());
+	return *middle;
 }
 
 boost::shared_ptr<XOTF::XHalfSpectrumBuffer> XWParameter::GetOTF(float w, unsigned width, unsigned height) const
@@ -111,13 +273,39 @@ XWdnBuffer XWParameter::DoBlur(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2>
 
 float XWParameter::CountW(XWdnBuffer const& tile) const
 {
-	return Minimise([this, &tile](float u) { return CountMagicNumber(tile, u); });
+	XTileSpectrum const spectrum = GetTileSpectrum(tile);
+	float const w = ScanAndMinimise([this, &spectrum](float u) { return CountMagicNumber(spectrum, u); });
+	if (!std::isnan(w) && !(GetDetailToNoise(spectrum, w) >= kLeastDetailToNoise))
+		return std::nanf("");
+	return w;
 }
 
-float XWParameter::Minimise(std::function<double(float)> const& f)
+float XWParameter::ScanAndMinimise(std::function<double(float)> const& f)
 {
-	double a = 0.0001, b = 1.5;
-	double x = 0.75005, w = x, v = x;
+	double const step = (kGreatestWidth - kLeastWidth) / double(kScannedWidths - 1);
+	int best = -1;
+	double bestValue = 0.0, worstValue = -std::numeric_limits<double>::infinity();
+	for (int i = 0; i < kScannedWidths; ++i)
+	{
+		double const value = f(static_cast<float>(kLeastWidth + step * i));
+		if (best < 0 ? !std::isnan(value) : value < bestValue)
+		{
+			best = i;
+			bestValue = value;
+		}
+		worstValue = std::max(worstValue, value);
+	}
+	// No width is better than another (a tile without detail): no reading.
+	if (best < 0 || !(worstValue > bestValue))
+		return std::nanf("");
+	double const centre = kLeastWidth + step * best;
+	return Minimise(f, std::max(kLeastWidth, centre - step), std::min(kGreatestWidth, centre + step));
+}
+
+float XWParameter::Minimise(std::function<double(float)> const& f, double lower, double upper)
+{
+	double a = lower, b = upper;
+	double x = (lower + upper) / 2.0, w = x, v = x;
 	double const golden = 0.381966, relative = 0.01, absolute = 1e-10;
 	double fx = f(static_cast<float>(x)), fw = fx, fv = fx;
 	double e = 0.0, d = 0.0;

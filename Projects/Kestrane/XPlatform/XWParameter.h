@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -10,34 +11,55 @@
 
 // Measures how blurred one luminance tile is: the defocus width W, on the scale
 // of the OTF models, that best explains it. The tile is scaled to photon counts
-// of the camera's pixel size; for a trial width w it is deconvolved with the
-// defocus of w (Richardson-Lucy), and W is the w whose deconvolution has the
-// sparsest gradients over the inner pixels (Brent's method on [0.0001, 1.5]).
-// Sparsity is the ratio of the gradients' L1 norm to their L2 norm, which does
-// not depend on the contrast: a trial narrower than the blur leaves every edge
-// spread over several pixels, a wider one rings beside it and amplifies the
-// tile's noise, and both raise the ratio.
+// of the camera's pixel size, and W is the maximum-likelihood blur of its
+// spectrum: a sharp image whose power falls as a / |f|^1.8 (the amplitude a
+// fitted for every trial width), seen through the defocus of width w (the OTF the
+// filters use, normalised as they normalise it) plus white noise of the tile's
+// own noise level. For a trial width the negative log-likelihood is
+//   sum over frequencies of  log(a |H_w|^2 / |f|^1.8 + N) + |G|^2 / (a |H_w|^2 / |f|^1.8 + N).
+// Where the defocus's transfer function reaches 0 inside the band (the
+// diffraction model beyond about 0.9 wavelengths at 5 micrometres and f/2.8)
+// its zeros show in the tile's spectrum and make the likelihood sharper.
 //
-// Limits: the ratio needs clean edges. Where a tile's detail is mostly noise or
-// fine texture, every deconvolution makes its gradients denser and W falls to
-// the bottom of the interval. Where the defocus's transfer function reaches 0
-// inside the band (the diffraction model beyond about 0.9 wavelengths at 5
-// micrometres and f/2.8), deconvolution no longer sharpens and W reads low.
+// G is the spectrum of the tile's periodic component (the tile less the smooth
+// image that carries the jumps between its opposite edges), so that the edges
+// of the tile add no unblurred cross to the spectrum. Frequencies of less than
+// 2 cycles per tile are left out. The noise N is the tile's own: the median
+// absolute diagonal difference of 2 x 2 cells (a robust deviation that edges
+// hardly move), at least the quantisation of the tile's colour depth.
 //
-// (Comparing a re-blurred deconvolution of one noisy half of the tile with
-// another, independently noisy half cannot find the blur: any trial narrower
-// than the blur reproduces the half equally well, so that minimum only tells
-// where the signal sinks below the added noise, and it moves with the noise
-// level, that is with the pixel size, far more than with the blur.)
+// The likelihood has local minima; W is found by a scan of 31 widths over
+// [0.0001, 1.5] and Brent's method between the neighbours of the best one.
+//
+// A tile with too little detail to tell the blur (featureless sky, whose
+// spectrum is mostly its noise): where the fitted sharp image's power at 0.25
+// to 0.5 cycles per pixel is less than 10 times the noise's, there is no
+// reading (NaN).
+//
+// Limits: the prior is that of photographs and of textures with edges at every
+// scale. A tile of edges at few scales (large uniform squares) has a steeper
+// spectrum and reads high for slight blurs. What is measured is the whole blur
+// of the tile, the photograph's own included.
 //
 // The camera data chooses the model: the diffraction model when its f-number is
 // above 0, the disc model otherwise. The measurement draws no random numbers: it
 // gives the same W on any thread.
 //
-// A tile whose largest value is 0 cannot be measured: GetW answers NaN.
+// A tile whose largest value is 0, or a uniform one, cannot be measured: GetW
+// answers NaN.
 class XWParameter
 {
 public:
+	// The tile's power spectrum at the frequencies the likelihood uses.
+	struct XTileSpectrum
+	{
+		std::vector<double> power; // |G|^2 of the periodic component, DFT scale
+		std::vector<double> prior; // 1 / |f|^1.8, f in cycles per cell
+		std::vector<unsigned long> cells; // where each frequency's value is in a packed half spectrum
+		double noise; // N: the white noise's power per frequency, DFT scale
+		int width, height; // the tile's
+	};
+
 	explicit XWParameter(XWdnBuffer const& tile);
 	virtual ~XWParameter();
 
@@ -48,23 +70,39 @@ public:
 	// False (and nothing changed) when the tile's largest value is not above 0.
 	bool ScaleImage();
 	float CountW(XWdnBuffer const& tile) const;
-	// The gradient sparsity of the tile deconvolved with the defocus of w.
-	double CountMagicNumber(XWdnBuffer const& tile, float w) const;
+	// The negative log-likelihood of the spectrum under the defocus of w, its
+	// amplitude fitted.
+	double CountMagicNumber(XTileSpectrum const& spectrum, float w) const;
+	XTileSpectrum GetTileSpectrum(XWdnBuffer const& tile) const;
 	boost::shared_ptr<XOTF::XHalfSpectrumBuffer> GetOTF(float w, unsigned width, unsigned height) const;
 	static XWdnBuffer DoDeconvolution(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2> const& otf);
 	static XWdnBuffer DoBlur(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2> const& otf);
-	// L1 / L2 of the forward differences (x and y) of the cells at least border
-	// cells inside the block; 0 for a flat area.
-	static double GetGradientSparsity(XWdnBuffer const& x, XSize const& border);
+	// The median absolute diagonal difference (a - b - c + d) / 2 of the 2 x 2
+	// cells of the block, divided by 0.6745: the deviation of white noise.
+	static double GetNoiseDeviation(XWdnBuffer const& x);
+	// The negative log-likelihood of the power under the model a h + noise,
+	// minimised over the amplitude a > 0 (h = |H|^2 x prior per frequency).
+	// The fitted amplitude is stored through amplitude when it is not null.
+	static double GetProfiledLikelihood(std::vector<double> const& power, std::vector<double> const& h, double noise,
+										double* amplitude = nullptr);
+	// |H_w|^2 x prior at the spectrum's frequencies, H_w the normalised OTF.
+	std::vector<double> GetBlurredPrior(XTileSpectrum const& spectrum, float w) const;
+	// The sharp image's fitted power over the noise's, the median over
+	// frequencies from 0.25 to 0.5 cycles per cell, the amplitude fitted at w.
+	double GetDetailToNoise(XTileSpectrum const& spectrum, float w) const;
 
-	// Brent's minimisation of f on [0.0001, 1.5] from 0.75005, relative
+	// Brent's minimisation of f on [lower, upper] from the middle, relative
 	// tolerance 0.01, at most 100 iterations; the result clamped to 2 at most.
-	static float Minimise(std::function<double(float)> const& f);
+	static float Minimise(std::function<double(float)> const& f, double lower = 0.0001, double upper = 1.5);
+	// f on 31 evenly spaced widths of [0.0001, 1.5], then Minimise between the
+	// neighbours of the smallest; NaN when f is the same (or NaN) on all 31.
+	static float ScanAndMinimise(std::function<double(float)> const& f);
 
 	XWdnBuffer const& GetTileBlock() const { return _tile; }
 
 private:
 	boost::shared_ptr<XPixelSizeAndFStop> _camera;
 	XWdnBuffer _tile;
-	XSize _maskBorder;
+	// One step of the tile's colour depth, in the tile's current units.
+	double _quantisationStep;
 };
