@@ -44,50 +44,6 @@ namespace
 		return 10.0f + 40.0f * float(((x / 7) + (y / 7)) % 2) + 40.0f * float(((x / 19) ^ (y / 13)) % 2);
 	}
 
-	// A dead-leaves texture: opaque discs of random grey levels in [0.1, 0.9],
-	// the first drawn on top, radii from 1 to 60 pixels with density 1/r^3,
-	// so that its spectrum falls like a photograph's (1/|f|^2).
-	std::vector<float> DeadLeaves(int width, int height, unsigned seed)
-	{
-		std::vector<float> values(std::size_t(width) * std::size_t(height), -1.0f);
-		std::mt19937 random(seed);
-		std::uniform_real_distribution<double> uniform(0.0, 1.0);
-		double const least = 1.0, greatest = 60.0;
-		std::size_t uncovered = values.size();
-		for (int disc = 0; disc < 40000 && uncovered > 0; ++disc)
-		{
-			double const r = 1.0 / std::sqrt(1.0 / (least * least) -
-											 uniform(random) * (1.0 / (least * least) - 1.0 / (greatest * greatest)));
-			double const cx = uniform(random) * width, cy = uniform(random) * height;
-			float const grey = float(0.1 + 0.8 * uniform(random));
-			for (int y = std::max(0, int(cy - r)); y <= std::min(height - 1, int(cy + r)); ++y)
-				for (int x = std::max(0, int(cx - r)); x <= std::min(width - 1, int(cx + r)); ++x)
-				{
-					float& v = values[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-					if (v < 0.0f && (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r)
-					{
-						v = grey;
-						--uncovered;
-					}
-				}
-		}
-		for (float& v : values)
-			if (v < 0.0f)
-				v = 0.5f;
-		return values;
-	}
-
-	Document DeadLeavesDocument(int width, int height, int16_t mode)
-	{
-		std::vector<float> const values = DeadLeaves(width, height, 7);
-		Document document(width, height, mode);
-		for (int y = 0; y < height; ++y)
-			for (int x = 0; x < width; ++x)
-				for (int k = 0; k < document.Planes(); ++k)
-					document.Set(x, y, k, unsigned(values[std::size_t(y * width + x)] * document.FullScale() + 0.5f));
-		return document;
-	}
-
 	// Runs body inside a start call, with the parameters of a replay.
 	void InHost(Document& document, std::function<void()> const& body)
 	{

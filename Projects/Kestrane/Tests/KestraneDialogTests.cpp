@@ -286,7 +286,7 @@ TEST_F(KestraneDialog, CentreWeightedEstimateIsReusedUntilACameraCommand)
 // own cells at level -2, taken for full-size ones, would point into.
 TEST_F(KestraneDialog, PreviewAreaEstimateAtNegativeZoomMeasuresWhatThePaneShows)
 {
-	Document const sharp = Texture(1280, 1280, kWPModeGrey);
+	Document const sharp = DeadLeavesDocument(1280, 1280, kWPModeGrey);
 	Document const blurred = BlurredByMirelle(sharp, 6.0);
 	Document document = sharp;
 	for (int y = 0; y < document.Height(); ++y)
@@ -313,6 +313,6 @@ TEST_F(KestraneDialog, PreviewAreaEstimateAtNegativeZoomMeasuresWhatThePaneShows
 							   OK();
 						   }},
 						   0.1, 0.0, 1));
-	// The sharp part gives the least amount; the blurred part about 1.2.
+	// The sharp part gives the least amount; the blurred part reads above 4.
 	EXPECT_LT(Recorded("keS0"), 0.3);
 }

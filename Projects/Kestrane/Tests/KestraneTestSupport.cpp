@@ -2,7 +2,10 @@
 
 #include "LinkedProduct.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "LinkedPlugin.h"
 
@@ -75,5 +78,46 @@ namespace KestraneTest
 					++count;
 				}
 		return 10.0 * std::log10(1.0 / (sum / double(count)));
+	}
+
+	std::vector<float> DeadLeaves(int width, int height, unsigned seed)
+	{
+		std::vector<float> values(std::size_t(width) * std::size_t(height), -1.0f);
+		std::mt19937 random(seed);
+		std::uniform_real_distribution<double> uniform(0.0, 1.0);
+		double const least = 1.0, greatest = 60.0;
+		std::size_t uncovered = values.size();
+		for (int disc = 0; disc < 40000 && uncovered > 0; ++disc)
+		{
+			double const r = 1.0 / std::sqrt(1.0 / (least * least) -
+											 uniform(random) * (1.0 / (least * least) - 1.0 / (greatest * greatest)));
+			double const cx = uniform(random) * width, cy = uniform(random) * height;
+			float const grey = float(0.1 + 0.8 * uniform(random));
+			for (int y = std::max(0, int(cy - r)); y <= std::min(height - 1, int(cy + r)); ++y)
+				for (int x = std::max(0, int(cx - r)); x <= std::min(width - 1, int(cx + r)); ++x)
+				{
+					float& v = values[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+					if (v < 0.0f && (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r)
+					{
+						v = grey;
+						--uncovered;
+					}
+				}
+		}
+		for (float& v : values)
+			if (v < 0.0f)
+				v = 0.5f;
+		return values;
+	}
+
+	Wendale::HostStandin::Document DeadLeavesDocument(int width, int height, int16_t mode)
+	{
+		std::vector<float> const values = DeadLeaves(width, height, 7);
+		Wendale::HostStandin::Document document(width, height, mode);
+		for (int y = 0; y < height; ++y)
+			for (int x = 0; x < width; ++x)
+				for (int k = 0; k < document.Planes(); ++k)
+					document.Set(x, y, k, unsigned(values[std::size_t(y * width + x)] * document.FullScale() + 0.5f));
+		return document;
 	}
 }

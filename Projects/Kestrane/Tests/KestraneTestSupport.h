@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,13 @@ namespace KestraneTest
 	// A grey or RGB texture of edges at all angles and several scales, full
 	// range, alpha planes (if any) left at 0.
 	Wendale::HostStandin::Document Texture(int width, int height, int16_t mode, int alphaPlanes = 0);
+
+	// A dead-leaves texture: opaque discs of random grey levels in [0.1, 0.9],
+	// the first drawn on top, radii from 1 to 60 pixels with density 1/r^3,
+	// so that its spectrum falls like a photograph's (1/|f|^2).
+	std::vector<float> DeadLeaves(int width, int height, unsigned seed);
+	// The same (seed 7) in every colour plane of a document, full range.
+	Wendale::HostStandin::Document DeadLeavesDocument(int width, int height, int16_t mode);
 
 	// The peak signal-to-noise ratio in dB of the colour planes of a against b
 	// over the cells inside the margin.
