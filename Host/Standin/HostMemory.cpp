@@ -1,5 +1,6 @@
 #include "HostMemory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -11,10 +12,17 @@ namespace Wendale::HostStandin
 	struct HostMemory::Block
 	{
 		std::unique_ptr<unsigned char[]> storage;
+		uint64_t capacity; // bytes behind storage
 		char* address;
 		uint64_t size;
 		int locks = 0;
 	};
+
+	namespace
+	{
+		// Released blocks kept for reuse; beyond that the smallest goes back to the system.
+		std::size_t const kMaxSpares = 16;
+	}
 
 	// The first member is the address of the bytes, so the handle (the address of that
 	// member) dereferences to the data as the plug-in API promises.
@@ -76,8 +84,25 @@ namespace Wendale::HostStandin
 		uint64_t const alignment = 64;
 		if (byteCount > std::numeric_limits<std::size_t>::max() - 2 * alignment)
 			return kWPOutOfMemory;
+		uint64_t const needed = byteCount + 2 * alignment;
 		auto block = std::make_unique<Block>();
-		block->storage.reset(new (std::nothrow) unsigned char[byteCount + 2 * alignment]);
+		// The smallest spare that holds the block, at most twice its size.
+		auto spare = spares.end();
+		for (auto s = spares.begin(); s != spares.end(); ++s)
+			if (s->capacity >= needed && s->capacity / 2 <= needed &&
+				(spare == spares.end() || s->capacity < spare->capacity))
+				spare = s;
+		if (spare != spares.end())
+		{
+			block->storage = std::move(spare->storage);
+			block->capacity = spare->capacity;
+			spares.erase(spare);
+		}
+		else
+		{
+			block->storage.reset(new (std::nothrow) unsigned char[needed]);
+			block->capacity = needed;
+		}
 		if (!block->storage)
 			return kWPOutOfMemory;
 		uintptr_t base = reinterpret_cast<uintptr_t>(block->storage.get());
@@ -147,6 +172,13 @@ namespace Wendale::HostStandin
 		++statistics.releases;
 		--statistics.live;
 		statistics.liveBytes -= static_cast<int64_t>(block->size);
+		if (!poison)
+		{
+			spares.push_back(Spare{std::move(block->storage), block->capacity});
+			if (spares.size() > kMaxSpares)
+				spares.erase(std::min_element(spares.begin(), spares.end(),
+											  [](Spare const& a, Spare const& b) { return a.capacity < b.capacity; }));
+		}
 		blocks.erase(buffer);
 	}
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Wendale::HostStandin
 {
@@ -60,6 +61,14 @@ namespace Wendale::HostStandin
 		mutable std::mutex mutex;
 		std::atomic<int> buffersBusy{0};
 		std::map<PSBuffer*, std::unique_ptr<Block>> blocks;
+		// Storage of released blocks that later allocations reuse: the lean host keeps its
+		// memory as a real host does (with poison on, every block is fresh).
+		struct Spare
+		{
+			std::unique_ptr<unsigned char[]> storage;
+			uint64_t capacity;
+		};
+		std::vector<Spare> spares;
 		std::map<WPHandle, std::unique_ptr<Handle>> handles;
 		BufferStatistics statistics;
 		int grantsLeft = -1;

@@ -94,9 +94,20 @@ namespace Wendale::HostStandin
 
 	void ImageExchange::Forget()
 	{
-		input = Delivery();
-		output = Delivery();
-		mask = Delivery();
+		Drop(input);
+		Drop(output);
+		Drop(mask);
+	}
+
+	void ImageExchange::Drop(Delivery& delivery) const
+	{
+		Delivery dropped;
+		if (!options.poisonBuffers)
+		{
+			dropped.bytes = std::move(delivery.bytes);
+			dropped.capacity = delivery.capacity;
+		}
+		delivery = std::move(dropped);
 	}
 
 	bool ImageExchange::Uses32Bit() const
@@ -204,14 +215,21 @@ namespace Wendale::HostStandin
 	{
 		int64_t const width = rect.right - rect.left, height = rect.bottom - rect.top;
 		auto const rowBytes = static_cast<int32_t>(width * bytesPerPixel + options.extraRowBytes);
-		// Allocated first: when the memory cannot be had, the delivery stays as it was.
-		std::unique_ptr<unsigned char[]> bytes(new unsigned char[static_cast<std::size_t>(rowBytes * height)]);
+		auto const size = static_cast<std::size_t>(rowBytes * height);
+		if (options.poisonBuffers || size > delivery.capacity)
+		{
+			// Allocated first: when the memory cannot be had, the delivery stays as it was.
+			std::unique_ptr<unsigned char[]> bytes(new unsigned char[size]);
+			delivery.bytes = std::move(bytes);
+			delivery.capacity = size;
+		}
 		delivery.held = true;
 		delivery.rect = rect;
+		delivery.data = delivery.bytes.get();
+		delivery.inDocument = false;
 		delivery.rowBytes = rowBytes;
-		delivery.bytes = std::move(bytes);
 		if (options.poisonBuffers)
-			std::memset(delivery.bytes.get(), 0xA5, static_cast<std::size_t>(delivery.rowBytes * height));
+			std::memset(delivery.bytes.get(), 0xA5, size);
 		delivery.generation = nextGeneration++;
 	}
 
@@ -221,30 +239,46 @@ namespace Wendale::HostStandin
 		int const planeCount = request.inHiPlane - request.inLoPlane + 1;
 		if (IsEmpty(request.inRect))
 		{
-			input = Delivery();
+			Drop(input);
 		}
 		else if (!(input.held && SameRect(input.rect, request.inRect) && input.rate == request.inputRate &&
 				   input.loPlane == request.inLoPlane && input.hiPlane == request.inHiPlane))
 		{
 			int shift = 0;
 			ShiftOfRate(request.inputRate, shift);
-			Prepare(input, request.inRect, planeCount * bps);
-			input.rate = request.inputRate;
-			input.loPlane = request.inLoPlane;
-			input.hiPlane = request.inHiPlane;
-			// Point sampling; outside the level's image the edge pixel is repeated.
 			int const w = source.Width() >> shift, h = source.Height() >> shift;
 			std::size_t const sourceRowBytes = source.RowBytes();
 			std::size_t const sourcePixelBytes = static_cast<std::size_t>(source.Planes()) * bps;
 			std::size_t const pixelBytes = static_cast<std::size_t>(planeCount) * bps;
 			// At full size with every plane requested, the columns inside the image are one run.
 			bool const runs = shift == 0 && request.inLoPlane == 0 && pixelBytes == sourcePixelBytes;
+			// Such a request inside the image is a window on the document's own rows: the lean
+			// host hands that out, as a host does whose image lies in memory as the record
+			// describes it. The test layer copies every request into a poisoned buffer.
+			bool const inPlace = runs && !options.poisonBuffers && options.extraRowBytes == 0 &&
+								 Inside(request.inRect, w, h) && sourceRowBytes <= INT32_MAX;
+			if (inPlace)
+			{
+				Drop(input);
+				input.held = true;
+				input.rect = request.inRect;
+				input.rowBytes = static_cast<int32_t>(sourceRowBytes);
+				// The plug-in only reads the input: the document stays unchanged.
+				input.data = const_cast<unsigned char*>(source.Data()) +
+							 static_cast<std::size_t>(request.inRect.top) * sourceRowBytes +
+							 static_cast<std::size_t>(request.inRect.left) * pixelBytes;
+			}
+			else
+				Prepare(input, request.inRect, planeCount * bps);
+			input.rate = request.inputRate;
+			input.loPlane = request.inLoPlane;
+			input.hiPlane = request.inHiPlane;
+			// Point sampling; outside the level's image the edge pixel is repeated.
 			int const runStart = std::clamp(request.inRect.left, 0, w), runEnd = std::clamp(request.inRect.right, 0, w);
-			for (int y = request.inRect.top; y < request.inRect.bottom; ++y)
+			for (int y = request.inRect.top; !inPlace && y < request.inRect.bottom; ++y)
 			{
 				int const sy = std::clamp(y, 0, h - 1) << shift;
-				unsigned char* row =
-					input.bytes.get() + static_cast<std::ptrdiff_t>(y - request.inRect.top) * input.rowBytes;
+				unsigned char* row = input.data + static_cast<std::ptrdiff_t>(y - request.inRect.top) * input.rowBytes;
 				unsigned char const* sourceRow = source.Data() + static_cast<std::size_t>(sy) * sourceRowBytes;
 				for (int x = request.inRect.left; x < request.inRect.right; ++x)
 				{
@@ -264,7 +298,7 @@ namespace Wendale::HostStandin
 				}
 			}
 		}
-		record.inData = input.held ? input.bytes.get() : nullptr;
+		record.inData = input.held ? input.data : nullptr;
 		record.inRowBytes = input.held ? input.rowBytes : 0;
 		record.inColumnBytes = input.held ? planeCount * bps : 0;
 		record.inPlaneBytes = input.held ? bps : 0;
@@ -282,18 +316,37 @@ namespace Wendale::HostStandin
 		int const planeCount = request.outHiPlane - request.outLoPlane + 1;
 		if (IsEmpty(request.outRect))
 		{
-			output = Delivery();
+			Drop(output);
 		}
 		else if (!OutputStays(request))
 		{
-			Prepare(output, request.outRect, planeCount * bps);
+			std::size_t const rowBytes = destination.RowBytes();
+			// With every plane asked for, the lean host hands out the destination's own rows:
+			// what the plug-in writes there is committed as it is written, which nothing can
+			// tell from a commit at the next request. The test layer copies.
+			bool const inPlace = !options.poisonBuffers && options.extraRowBytes == 0 && request.outLoPlane == 0 &&
+								 planeCount == destination.Planes() && rowBytes <= INT32_MAX;
+			if (inPlace)
+			{
+				Drop(output);
+				output.held = output.inDocument = true;
+				output.rect = request.outRect;
+				output.rowBytes = static_cast<int32_t>(rowBytes);
+				output.data = destination.Data() + static_cast<std::size_t>(request.outRect.top) * rowBytes +
+							  static_cast<std::size_t>(request.outRect.left) * planeCount * bps;
+				output.generation = nextGeneration++;
+			}
+			else
+			{
+				Prepare(output, request.outRect, planeCount * bps);
+				// The destination's current pixels: the source wherever nothing was committed yet.
+				TransferTile(destination, request.outRect, request.outLoPlane, planeCount, output.data, output.rowBytes,
+							 false);
+			}
 			output.loPlane = request.outLoPlane;
 			output.hiPlane = request.outHiPlane;
-			// The destination's current pixels: the source wherever nothing was committed yet.
-			TransferTile(destination, request.outRect, request.outLoPlane, planeCount, output.bytes.get(),
-						 output.rowBytes, false);
 		}
-		record.outData = output.held ? output.bytes.get() : nullptr;
+		record.outData = output.held ? output.data : nullptr;
 		record.outRowBytes = output.held ? output.rowBytes : 0;
 		record.outColumnBytes = output.held ? planeCount * bps : 0;
 		record.outPlaneBytes = output.held ? bps : 0;
@@ -303,7 +356,7 @@ namespace Wendale::HostStandin
 	{
 		if (IsEmpty(request.maskRect) || !source.HasSelection())
 		{
-			mask = Delivery();
+			Drop(mask);
 		}
 		else if (!(mask.held && SameRect(mask.rect, request.maskRect) && mask.rate == request.maskRate))
 		{
@@ -313,32 +366,38 @@ namespace Wendale::HostStandin
 			mask.rate = request.maskRate;
 			for (int y = request.maskRect.top; y < request.maskRect.bottom; ++y)
 			{
-				unsigned char* row =
-					mask.bytes.get() + static_cast<std::ptrdiff_t>(y - request.maskRect.top) * mask.rowBytes;
+				unsigned char* row = mask.data + static_cast<std::ptrdiff_t>(y - request.maskRect.top) * mask.rowBytes;
 				for (int x = request.maskRect.left; x < request.maskRect.right; ++x)
 					row[x - request.maskRect.left] = source.SelectionAt(x << shift, y << shift);
 			}
 		}
-		record.maskData = mask.held ? mask.bytes.get() : nullptr;
+		record.maskData = mask.held ? mask.data : nullptr;
 		record.maskRowBytes = mask.held ? mask.rowBytes : 0;
 	}
 
 	void ImageExchange::CheckSixteenBitRange(Delivery const& tile) const
 	{
 		int const samplesPerRow = (tile.rect.right - tile.rect.left) * (tile.hiPlane - tile.loPlane + 1);
+		auto sampleAt = [](unsigned char const* row, int i) {
+			uint16_t sample;
+			std::memcpy(&sample, row + 2 * i, sizeof sample);
+			return sample;
+		};
 		for (int y = 0; y < tile.rect.bottom - tile.rect.top; ++y)
 		{
-			unsigned char const* row = tile.bytes.get() + static_cast<std::ptrdiff_t>(y) * tile.rowBytes;
+			unsigned char const* row = tile.data + static_cast<std::ptrdiff_t>(y) * tile.rowBytes;
+			// The row's largest sample first (a loop that vectorises), then the first one too large.
+			uint16_t largest = 0;
 			for (int i = 0; i < samplesPerRow; ++i)
-			{
-				uint16_t sample;
-				std::memcpy(&sample, row + 2 * i, sizeof sample);
-				if (sample > 32768)
+				largest = std::max(largest, sampleAt(row, i));
+			if (largest <= 32768)
+				continue;
+			for (int i = 0; i < samplesPerRow; ++i)
+				if (sampleAt(row, i) > 32768)
 				{
-					reportProblem("committed 16-bit output above 32768 (" + std::to_string(sample) + ")");
+					reportProblem("committed 16-bit output above 32768 (" + std::to_string(sampleAt(row, i)) + ")");
 					return;
 				}
-			}
 		}
 	}
 
@@ -346,8 +405,9 @@ namespace Wendale::HostStandin
 	{
 		if (!output.held)
 			return;
-		TransferTile(destination, output.rect, output.loPlane, output.hiPlane - output.loPlane + 1, output.bytes.get(),
-					 output.rowBytes, true);
+		if (!output.inDocument)
+			TransferTile(destination, output.rect, output.loPlane, output.hiPlane - output.loPlane + 1, output.data,
+						 output.rowBytes, true);
 		if (destination.BytesPerSample() == 2)
 			CheckSixteenBitRange(output);
 		if (output.generation != lastCommittedGeneration)

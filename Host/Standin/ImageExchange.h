@@ -40,6 +40,10 @@ namespace Wendale::HostStandin
 		AdvanceRequest CurrentRequest() const;
 
 	private:
+		// A buffer handed to the plug-in. Its storage outlives the delivery: the next
+		// delivery that fits reuses it, as a real host keeps its buffers (the test layer
+		// allocates, and poisons, a fresh one every time instead). Input and output that are
+		// plain windows on the documents are handed out in place by the lean host.
 		struct Delivery
 		{
 			bool held = false;
@@ -47,6 +51,9 @@ namespace Wendale::HostStandin
 			WPSamplingRate rate = 0;
 			int16_t loPlane = 0, hiPlane = 0;
 			std::unique_ptr<unsigned char[]> bytes;
+			std::size_t capacity = 0; // bytes allocated behind `bytes`
+			unsigned char* data = nullptr; // the pixels handed out: in `bytes`, or a document's
+			bool inDocument = false; // output handed out in the destination's own rows
 			int32_t rowBytes = 0;
 			uint64_t generation = 0;
 		};
@@ -58,6 +65,8 @@ namespace Wendale::HostStandin
 		void DeliverOutput(AdvanceRequest const& request);
 		void DeliverMask(AdvanceRequest const& request);
 		void Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel);
+		// Ends the delivery; its storage stays for the next one unless the test layer is on.
+		void Drop(Delivery& delivery) const;
 		void CheckSixteenBitRange(Delivery const& tile) const;
 
 		Document const& source;

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #include "XRasterSpace.h"
@@ -143,25 +144,33 @@ bool XIsInterleavedRun(XRasterSpace<N, S> const& in, XRasterSpace<N, D> const& o
 	}
 }
 
-// out[x] = f(in[x]) over in.bounds ∩ out.bounds.
-template <int N, class S, class D, class F>
-void ApplyRSFunc(XRasterSpace<N, S> const& in, XRasterSpace<N, D> const& out, F const& f)
+// Calls run(a, b, e, si, so) for every row of in.bounds ∩ out.bounds: the row's
+// e cells start at a and b, si and so samples apart. Where a row of interleaved
+// cells is one contiguous run of samples, it comes as that run (steps 1).
+template <int N, class S, class D, class Run>
+void XForEachRowOfTwo(XRasterSpace<N, S> const& in, XRasterSpace<N, D> const& out, Run&& run)
 {
 	XMathRectInt<N, int> region = in.GetBounds().GetIntersection(out.GetBounds());
 	int si = in.GetSteps()[0];
 	int so = out.GetSteps()[0];
-	int run = 1;
+	int samples = 1;
 	if (XIsInterleavedRun(in, out, region))
 	{
 		// One row of cells at a time, all its samples as one run.
-		run = region.GetRight()[N - 1] - region.GetLeft()[N - 1];
+		samples = region.GetRight()[N - 1] - region.GetLeft()[N - 1];
 		region.GetRight()[N - 1] = region.GetLeft()[N - 1] + 1;
 		si = so = 1;
 	}
 	XForEachRasterRow(region, [&](XMathVector<N, int> const& cell, int cells) {
-		S const* a = in.GetAddressOfCell(cell);
-		D* b = out.GetAddressOfCell(cell);
-		int const e = cells * run;
+		run(in.GetAddressOfCell(cell), out.GetAddressOfCell(cell), cells * samples, si, so);
+	});
+}
+
+// out[x] = f(in[x]) over in.bounds ∩ out.bounds.
+template <int N, class S, class D, class F>
+void ApplyRSFunc(XRasterSpace<N, S> const& in, XRasterSpace<N, D> const& out, F const& f)
+{
+	XForEachRowOfTwo(in, out, [&f](S const* a, D* b, int e, int si, int so) {
 		if (si == 1 && so == 1)
 			for (int i = 0; i < e; ++i)
 				b[i] = f(a[i]);
@@ -225,10 +234,21 @@ void ApplyInPlaceRSFunc(XRasterSpace<N, S> const& in, XRasterSpace<N, D> const& 
 	});
 }
 
+// out[x] = in[x] over the intersection; contiguous rows of one sample type are
+// copied as blocks of bytes.
 template <int N, class S, class D>
 void Copy(XRasterSpace<N, S> const& in, XRasterSpace<N, D> const& out)
 {
-	ApplyRSFunc(in, out, pass_through<S, D>());
+	if constexpr (std::is_same<S, D>::value && std::is_trivially_copyable<S>::value)
+		XForEachRowOfTwo(in, out, [](S const* a, S* b, int e, int si, int so) {
+			if (si == 1 && so == 1)
+				std::memmove(b, a, std::size_t(e) * sizeof(S));
+			else
+				for (int i = 0; i < e; ++i)
+					b[std::ptrdiff_t(i) * so] = a[std::ptrdiff_t(i) * si];
+		});
+	else
+		ApplyRSFunc(in, out, pass_through<S, D>());
 }
 
 // out[x] = field(x) over out.bounds.

@@ -179,6 +179,59 @@ namespace Wendale::HostStandin
 			EXPECT_TRUE(host.Problems().empty());
 		}
 
+		// The lean host reuses a delivery's storage for the next request that fits and hands
+		// out full-size input inside the image, and output of every plane, in place; the test
+		// layer copies every request into a fresh buffer. Either way each delivery holds exactly its request, and output
+		// written before a change of request is committed first.
+		TEST(AdvanceState, ChangedRequestsGetTheirOwnPixelsCopiedReusedOrInPlace)
+		{
+			Document document = PositionDocument();
+			document.SetSelection(PositionMask());
+			for (bool const lean : {true, false})
+			{
+				SCOPED_TRACE(lean ? "lean host" : "test host");
+				HostOptions options = lean ? HostOptions() : HostOptions::ForTests();
+				options.recordCalls = true;
+				HostStandin host(document, options);
+				CallStart(host, [&](FilterRecord& record) -> short {
+					auto deliver = [&](Rect const& r, int level) {
+						record.inRect = record.maskRect = r;
+						record.inputRate = record.maskRate = kWPRateLevel0 << -level;
+						EXPECT_EQ(kWPNoError, record.advanceState());
+						int const f = 1 << -level;
+						for (int y = r.top; y < r.bottom; ++y)
+							for (int x = r.left; x < r.right; ++x)
+							{
+								int const ix = x - r.left, iy = y - r.top;
+								EXPECT_EQ(PositionValue(x * f, y * f), Byte(record.inData, record.inRowBytes, ix, iy));
+								EXPECT_EQ(document.SelectionAt(x * f, y * f),
+										  Byte(record.maskData, record.maskRowBytes, ix, iy));
+							}
+						return record.inData;
+					};
+					void const* const coarse = deliver(MakeRect(1, 0, 9, 5), -1);
+					EXPECT_EQ(lean, coarse == deliver(MakeRect(3, 2, 8, 4), -1)); // smaller: the storage is reused
+					Rect const window = MakeRect(5, 4, 16, 9);
+					EXPECT_EQ(lean, deliver(window, 0) == document.Data() + 4 * width + 5); // in place
+
+					record.outRect = MakeRect(0, 0, 20, 12);
+					EXPECT_EQ(kWPNoError, record.advanceState());
+					static_cast<uint8_t*>(record.outData)[5 * record.outRowBytes + 6] = 250; // pixel (6, 5)
+					record.outRect = window;
+					EXPECT_EQ(kWPNoError, record.advanceState());
+					EXPECT_EQ(lean, record.outData == host.Destination().Data() + 4 * width + 5); // in place
+					EXPECT_EQ(250, Byte(record.outData, record.outRowBytes, 1, 1)); // committed, then delivered
+					static_cast<uint8_t*>(record.outData)[0] = 251; // pixel (5, 4)
+					return kWPNoError;
+				});
+				EXPECT_EQ(250u, host.Destination().Get(6, 5, 0));
+				EXPECT_EQ(251u, host.Destination().Get(5, 4, 0));
+				EXPECT_EQ(PositionValue(7, 5), host.Destination().Get(7, 5, 0));
+				EXPECT_EQ(PositionValue(7, 5), document.Get(7, 5, 0));
+				EXPECT_TRUE(host.Problems().empty());
+			}
+		}
+
 		TEST(AdvanceState, FilterRectangleAndMaskFollowTheSelection)
 		{
 			Document document = PositionDocument();

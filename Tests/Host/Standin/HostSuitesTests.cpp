@@ -251,6 +251,17 @@ namespace Wendale::HostStandin
 				PSBuffer* kept = nullptr;
 				EXPECT_EQ(kWPNoError, record.bufferProcs->allocate(64, &kept));
 				EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(record.bufferProcs->lock(kept, 0)) % 64);
+				// Released memory serves later blocks that fit it, aligned and whole.
+				for (int32_t size : {1000, 900, 1000, 3000})
+				{
+					PSBuffer* block = nullptr;
+					EXPECT_EQ(kWPNoError, record.bufferProcs->allocate(size, &block));
+					char* bytes = record.bufferProcs->lock(block, 0);
+					EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(bytes) % 64);
+					std::memset(bytes, size & 0xFF, static_cast<std::size_t>(size));
+					record.bufferProcs->unlock(block);
+					record.bufferProcs->release(block);
+				}
 				record.bufferProcs->release(reinterpret_cast<PSBuffer*>(&record));
 				return kWPNoError; // `kept` leaks
 			});
