@@ -94,6 +94,7 @@ namespace
 		Document document = NoisyDocument(1200, 1000, kWPModeRGB16, 0.05);
 		HostOptions options;
 		options.descriptor = Levels(0.05, 0.3);
+		options.recordCalls = true; // the advances, for the pixels read
 		double firstRead = 0.0, secondRead = 0.0;
 		HostStandin* running = nullptr;
 		ScriptedDialog dialog([&](XPSPluginDialog& d) {
