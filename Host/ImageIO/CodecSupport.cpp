@@ -61,7 +61,7 @@ namespace Wendale::ImageIO
 			file[i] = HostToFile16(host[i]);
 	}
 
-	StdioFile::StdioFile(const std::string& path, const char* mode) : path_(path), file_(std::fopen(path.c_str(), mode))
+	StdioFile::StdioFile(const std::string& path, const char* mode) : file_(std::fopen(path.c_str(), mode))
 	{
 		if (file_ == nullptr)
 			throw ImageFileError(path, std::string("cannot open: ") + std::strerror(errno));
@@ -69,17 +69,7 @@ namespace Wendale::ImageIO
 
 	StdioFile::~StdioFile()
 	{
-		if (file_ != nullptr)
-			std::fclose(file_);
-	}
-
-	void StdioFile::Close()
-	{
-		std::FILE* file = file_;
-		file_ = nullptr;
-		const bool failed = std::ferror(file) != 0;
-		if (std::fclose(file) != 0 || failed)
-			throw ImageFileError(path_, std::string("write failed: ") + std::strerror(errno));
+		std::fclose(file_);
 	}
 
 	void RowWritten(const ImageWriteOptions& options, const std::string& path, int done, int total)

@@ -25,7 +25,7 @@ namespace Wendale::ImageIO
 	void FileSamplesToHost(std::uint16_t* samples, std::size_t count);
 	void HostSamplesToFile(const std::uint16_t* host, std::uint16_t* file, std::size_t count);
 
-	// A stdio stream that is always closed; Close() reports a failed final flush.
+	// A stdio stream a reader reads, always closed. (Writers write through a FileWriter.)
 	class StdioFile
 	{
 	public:
@@ -35,10 +35,8 @@ namespace Wendale::ImageIO
 		StdioFile& operator=(const StdioFile&) = delete;
 
 		std::FILE* Get() const { return file_; }
-		void Close(); // throws ImageFileError when buffered data could not be written
 
 	private:
-		std::string path_;
 		std::FILE* file_;
 	};
 

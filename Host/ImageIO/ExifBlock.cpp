@@ -1,13 +1,9 @@
 #include "ExifBlock.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <functional>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "EmbeddedPictures.h"
 #include "ImageFileWarnings.h"
 
 namespace Wendale::ImageIO
@@ -48,13 +44,17 @@ namespace Wendale::ImageIO
 			}
 		}
 
+		std::string Damaged(const std::string& reason)
+		{
+			return "EXIF data damaged (" + reason + "); ";
+		}
+
 		std::string DamagedWarning(const TiffReadReport& report, bool keptSome)
 		{
-			std::string text = "EXIF data damaged (" + report.firstProblem + "); ";
 			if (!keptSome)
-				return text + "left out";
-			return text + "kept the tags that could be read, left out " + std::to_string(report.passedOver) +
-				   (report.passedOver == 1 ? " part" : " parts");
+				return Damaged(report.firstProblem) + "left out";
+			return Damaged(report.firstProblem) + "kept the tags that could be read, left out " +
+				   std::to_string(report.passedOver) + (report.passedOver == 1 ? " part" : " parts");
 		}
 
 		// The directories of a block read leniently; the warning says what was passed over.
@@ -137,6 +137,87 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, std::string("maker note left out: its offsets would not hold in ") + where);
 		}
 
+		// The block without its thumbnail, shed to `largest` bytes as ExifBlockForOutput says.
+		std::vector<std::uint8_t> FittedForOutput(const std::vector<std::uint8_t>& block, std::size_t largest,
+												  const std::string& path)
+		{
+			if (block.empty())
+				return {};
+			TiffReadReport report;
+			std::optional<ParsedExif> parsed;
+			std::vector<std::uint8_t> result;
+			try
+			{
+				parsed = ParseExifBlock(block, &report);
+				result = report.nextDirectory == 0 ? block : WithoutThumbnail(block, report, parsed->order);
+			}
+			catch (const TiffStructureError&)
+			{
+				parsed = Salvage(block, path);
+				if (!parsed)
+					return {};
+				result = SerialiseTiffBlock(parsed->ifd0, parsed->order);
+			}
+			if (result.size() <= largest)
+				return result;
+
+			// What stays at each step; Make, Model and Orientation always do.
+			const auto identity = [](const TiffEntry& entry) {
+				if (entry.tag == TiffTag::kMake || entry.tag == TiffTag::kModel)
+					return entry.type == TiffType::kAscii && entry.value.size() <= 256;
+				return entry.tag == TiffTag::kOrientation && entry.type == TiffType::kShort && entry.value.size() == 2;
+			};
+			const struct
+			{
+				std::function<bool(const TiffEntry&)> keepInIfd0;
+				std::function<bool(const TiffEntry&)> keepBelow;
+				const char* leftOut;
+			} steps[] = {
+				{[](const TiffEntry& entry) { return !IsMakerNote(entry); },
+				 [](const TiffEntry& entry) { return !IsMakerNote(entry); }, "the maker note"},
+				{[](const TiffEntry& entry) { return entry.value.size() <= 1024; },
+				 [](const TiffEntry& entry) { return !IsMakerNote(entry) && entry.value.size() <= 1024; },
+				 "the maker note and the values over 1 KB"},
+				{identity, [](const TiffEntry& entry) { return entry.value.size() <= 8; },
+				 "all but Make, Model, Orientation and the small Exif values"},
+			};
+			for (const auto& step : steps)
+			{
+				TiffDirectory kept = Filtered(parsed->ifd0, step.keepBelow);
+				kept.entries.clear();
+				for (const TiffEntry& entry : parsed->ifd0.entries)
+					if (identity(entry) || step.keepInIfd0(entry))
+						kept.entries.push_back(entry);
+				result = SerialiseTiffBlock(kept, parsed->order);
+				if (result.size() <= largest)
+				{
+					WarnAboutImageFile(path,
+									   "EXIF data too large for this file type: left out " + std::string(step.leftOut));
+					return result;
+				}
+			}
+			WarnAboutImageFile(path, "EXIF data too large for this file type: left out");
+			return {};
+		}
+
+		// The block with every picture it holds blanked in place (its structures untouched).
+		void WithoutPictures(std::vector<std::uint8_t>& block)
+		{
+			if (block.empty())
+				return;
+			TiffReadReport report;
+			try
+			{
+				ParseExifBlock(block, &report); // what an output is given reads completely
+			}
+			catch (const TiffStructureError&)
+			{
+				return;
+			}
+			report.tables.emplace_back(0, 8); // the header
+			BlankJpegStreams(block, report.tables);
+		}
+
 	} // namespace
 
 	ParsedExif ParseExifBlock(const std::vector<std::uint8_t>& block, TiffReadReport* report)
@@ -195,63 +276,9 @@ namespace Wendale::ImageIO
 	std::vector<std::uint8_t> ExifBlockForOutput(const std::vector<std::uint8_t>& block, std::size_t largest,
 												 const std::string& path)
 	{
-		if (block.empty())
-			return {};
-		TiffReadReport report;
-		std::optional<ParsedExif> parsed;
-		std::vector<std::uint8_t> result;
-		try
-		{
-			parsed = ParseExifBlock(block, &report);
-			result = report.nextDirectory == 0 ? block : WithoutThumbnail(block, report, parsed->order);
-		}
-		catch (const TiffStructureError&)
-		{
-			parsed = Salvage(block, path);
-			if (!parsed)
-				return {};
-			result = SerialiseTiffBlock(parsed->ifd0, parsed->order);
-		}
-		if (result.size() <= largest)
-			return result;
-
-		// What stays at each step; Make, Model and Orientation always do.
-		const auto identity = [](const TiffEntry& entry) {
-			if (entry.tag == TiffTag::kMake || entry.tag == TiffTag::kModel)
-				return entry.type == TiffType::kAscii && entry.value.size() <= 256;
-			return entry.tag == TiffTag::kOrientation && entry.type == TiffType::kShort && entry.value.size() == 2;
-		};
-		const struct
-		{
-			std::function<bool(const TiffEntry&)> keepInIfd0;
-			std::function<bool(const TiffEntry&)> keepBelow;
-			const char* leftOut;
-		} steps[] = {
-			{[](const TiffEntry& entry) { return !IsMakerNote(entry); },
-			 [](const TiffEntry& entry) { return !IsMakerNote(entry); }, "the maker note"},
-			{[](const TiffEntry& entry) { return entry.value.size() <= 1024; },
-			 [](const TiffEntry& entry) { return !IsMakerNote(entry) && entry.value.size() <= 1024; },
-			 "the maker note and the values over 1 KB"},
-			{identity, [](const TiffEntry& entry) { return entry.value.size() <= 8; },
-			 "all but Make, Model, Orientation and the small Exif values"},
-		};
-		for (const auto& step : steps)
-		{
-			TiffDirectory kept = Filtered(parsed->ifd0, step.keepBelow);
-			kept.entries.clear();
-			for (const TiffEntry& entry : parsed->ifd0.entries)
-				if (identity(entry) || step.keepInIfd0(entry))
-					kept.entries.push_back(entry);
-			result = SerialiseTiffBlock(kept, parsed->order);
-			if (result.size() <= largest)
-			{
-				WarnAboutImageFile(path,
-								   "EXIF data too large for this file type: left out " + std::string(step.leftOut));
-				return result;
-			}
-		}
-		WarnAboutImageFile(path, "EXIF data too large for this file type: left out");
-		return {};
+		std::vector<std::uint8_t> result = FittedForOutput(block, largest, path);
+		WithoutPictures(result);
+		return result;
 	}
 
 	std::optional<ParsedExif> ExifForTiffOutput(const std::vector<std::uint8_t>& block, const std::string& path)
@@ -270,50 +297,16 @@ namespace Wendale::ImageIO
 				return std::nullopt;
 		}
 		WithoutMakerNote(parsed->ifd0, path, "a TIFF file");
+		std::vector<TiffEntry>& entries = parsed->ifd0.entries;
+		entries.erase(std::remove_if(entries.begin(), entries.end(),
+									 [](const TiffEntry& entry) { return BelongsToItsFile(entry.tag); }),
+					  entries.end());
 		return parsed;
 	}
 
-	void AppendExifSubDirectories(const std::string& tiffPath, const ParsedExif& exif)
+	void WarnExifLeftOut(const std::string& path, const std::string& reason)
 	{
-		const int fd = ::open(tiffPath.c_str(), O_RDWR | O_CLOEXEC);
-		if (fd < 0)
-			throw TiffStructureError(std::string("cannot reopen: ") + std::strerror(errno));
-		struct FdCloser
-		{
-			int fd;
-			~FdCloser() { ::close(fd); }
-		} closer{fd};
-		const FileByteSource source(tiffPath);
-		const TiffHeader header = ReadTiffHeader(source);
-		std::uint8_t countBytes[2];
-		source.Read(header.firstDirectory, 2, countBytes);
-		const std::uint16_t count = ReadU16(countBytes, header.order);
-		std::vector<std::uint8_t> fields(count * std::size_t{12});
-		source.Read(header.firstDirectory + std::uint64_t{2}, fields.size(), fields.data());
-		std::uint64_t end = source.Size();
-		for (std::uint16_t i = 0; i < count; ++i)
-		{
-			const std::uint16_t tag = ReadU16(&fields[i * std::size_t{12}], header.order);
-			const auto sub = exif.ifd0.subDirectories.find(tag);
-			if (sub == exif.ifd0.subDirectories.end())
-				continue;
-			end += end % 2;
-			if (end > UINT32_MAX)
-				throw TiffStructureError("file too large for EXIF data");
-			const std::vector<std::uint8_t> bytes =
-				SerialiseTiffDirectory(sub->second, header.order, static_cast<std::uint32_t>(end));
-			std::uint8_t field[12];
-			WriteU16(field, tag, header.order);
-			WriteU16(field + 2, TiffType::kLong, header.order);
-			WriteU32(field + 4, 1, header.order);
-			WriteU32(field + 8, static_cast<std::uint32_t>(end), header.order);
-			const off_t fieldOffset = static_cast<off_t>(header.firstDirectory + 2 + std::uint64_t{i} * 12);
-			if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(end)) !=
-					static_cast<ssize_t>(bytes.size()) ||
-				::pwrite(fd, field, sizeof field, fieldOffset) != static_cast<ssize_t>(sizeof field))
-				throw TiffStructureError("write failed");
-			end += bytes.size();
-		}
+		WarnAboutImageFile(path, Damaged(reason) + "left out");
 	}
 
 	std::string AsciiValue(const TiffEntry& entry)

@@ -29,10 +29,11 @@ namespace Wendale::ImageIO
 
 	// The block as a JPEG or PNG output at `path` carries it: without the thumbnail (IFD1
 	// describes the unfiltered picture), the rest left where it was so that offsets inside a
-	// maker note stay valid. A block larger than `largest` bytes sheds, in this order, its
-	// maker note, its values of more than a kilobyte, and everything but Make, Model,
-	// Orientation and the small Exif values, each step with a warning; empty when even that
-	// does not fit.
+	// maker note stay valid; the pictures it holds elsewhere (a camera's preview in its maker
+	// note or a directory of its own) are blanked in place. A block larger than `largest`
+	// bytes sheds, in this order, its maker note, its values of more than a kilobyte, and
+	// everything but Make, Model, Orientation and the small Exif values, each step with a
+	// warning; empty when even that does not fit.
 	std::vector<std::uint8_t> ExifBlockForOutput(const std::vector<std::uint8_t>& block, std::size_t largest,
 												 const std::string& path);
 	struct ParsedExif
@@ -44,16 +45,15 @@ namespace Wendale::ImageIO
 	// Reads a block completely; throws TiffStructureError when it is malformed.
 	ParsedExif ParseExifBlock(const std::vector<std::uint8_t>& block, TiffReadReport* report = nullptr);
 
-	// The block's directories as a TIFF output at `path` writes them: without the maker note,
-	// whose offsets count from a block that the TIFF file does not keep (a warning says so).
-	// Nothing when the block is empty or nothing of it can be read.
+	// The block's directories as a TIFF output at `path` adds them to its IFD0: without the
+	// tags that belong to a file (BelongsToItsFile: the TIFF file states its own) and without
+	// the maker note, whose offsets count from a block that the TIFF file does not keep (a
+	// warning says so). Nothing when the block is empty or nothing of it can be read.
 	std::optional<ParsedExif> ExifForTiffOutput(const std::vector<std::uint8_t>& block, const std::string& path);
 
-	// Puts the block's sub-directories (Exif, GPS) into a finished TIFF file whose IFD0 holds
-	// placeholder pointer entries for them: libtiff cannot write a directory of arbitrary
-	// entries, so they are appended at the end of the file, in its byte order, and IFD0's
-	// pointers are set to them. Throws TiffStructureError when that fails.
-	void AppendExifSubDirectories(const std::string& tiffPath, const ParsedExif& exif);
+	// Says that the EXIF data of the file at `path` were damaged and left out, for `reason`
+	// (for a block its codec refused before it reached ReadableExifBlock).
+	void WarnExifLeftOut(const std::string& path, const std::string& reason);
 
 	// The text of an ASCII entry up to its first NUL (or its end when it has none).
 	std::string AsciiValue(const TiffEntry& entry);

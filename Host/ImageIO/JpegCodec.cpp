@@ -12,6 +12,7 @@
 
 #include "CodecSupport.h"
 #include "ExifBlock.h"
+#include "FileWriter.h"
 #include "IccProfile.h"
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
@@ -237,13 +238,13 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()) * colour);
 		JSAMPROW rowPointer = row.data();
 
-		StdioFile file(path, "wb");
+		FileWriter file(path);
 		JpegErrors errors;
 		Compressor compressor(errors);
 		jpeg_compress_struct& info = compressor.info;
 
 		const bool written = Guarded(errors, [&] {
-			jpeg_stdio_dest(&info, file.Get());
+			jpeg_stdio_dest(&info, file.Stream());
 			info.image_width = static_cast<JDIMENSION>(image.Width());
 			info.image_height = static_cast<JDIMENSION>(image.Height());
 			info.input_components = colour;
@@ -283,7 +284,7 @@ namespace Wendale::ImageIO
 			jpeg_finish_compress(&info);
 		});
 		if (!written)
-			throw ImageFileError(path, "write failed" + Reason(errors));
+			throw ImageFileError(path, file.WriteProblem(errors.message));
 		file.Close();
 	}
 

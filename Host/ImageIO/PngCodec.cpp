@@ -6,6 +6,7 @@
 
 #include "CodecSupport.h"
 #include "ExifBlock.h"
+#include "FileWriter.h"
 #include "IccProfile.h"
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
@@ -32,7 +33,9 @@ namespace Wendale::ImageIO
 			png_infop info = nullptr;
 			bool reading = true;
 			std::string error;
-			std::string iccProblem; // libpng's reason for passing over the iCCP chunk
+			// libpng's reasons for passing over the iCCP and eXIf chunks
+			std::string iccProblem;
+			std::string exifProblem;
 
 			~PngState()
 			{
@@ -51,13 +54,17 @@ namespace Wendale::ImageIO
 			png_longjmp(png, 1);
 		}
 
-		// Warnings are libpng's notes on chunks it passed over; the one that matters to a user
-		// is a colour profile left out.
-		void KeepProfileWarning(png_structp png, png_const_charp message)
+		// Warnings are libpng's notes on chunks it passed over; those that matter to a user are
+		// a colour profile or EXIF data left out.
+		void KeepMetadataWarning(png_structp png, png_const_charp message)
 		{
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
-			if (state->iccProblem.empty() && message != nullptr && std::strncmp(message, "iCCP", 4) == 0)
+			if (message == nullptr)
+				return;
+			if (state->iccProblem.empty() && std::strncmp(message, "iCCP", 4) == 0)
 				state->iccProblem = message;
+			else if (state->exifProblem.empty() && std::strncmp(message, "eXIf", 4) == 0)
+				state->exifProblem = message;
 		}
 
 		template <typename Step>
@@ -72,8 +79,9 @@ namespace Wendale::ImageIO
 		void CreateState(PngState& state, bool reading)
 		{
 			state.reading = reading;
-			state.png = reading ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, KeepProfileWarning)
-								: png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, KeepProfileWarning);
+			state.png = reading
+							? png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, KeepMetadataWarning)
+							: png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, KeepMetadataWarning);
 			if (state.png != nullptr)
 				state.info = png_create_info_struct(state.png);
 			if (state.png == nullptr || state.info == nullptr)
@@ -152,6 +160,8 @@ namespace Wendale::ImageIO
 		png_bytep exif = nullptr;
 		if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif != nullptr)
 			image.SetExif(ReadableExifBlock(std::vector<std::uint8_t>(exif, exif + exifSize), path));
+		else if (!state.exifProblem.empty()) // a block libpng refused (no byte-order mark, a bad checksum)
+			WarnExifLeftOut(path, state.exifProblem);
 		png_charp name = nullptr;
 		int compression = 0;
 		png_bytep profile = nullptr;
@@ -166,7 +176,7 @@ namespace Wendale::ImageIO
 	void WritePngImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options)
 	{
 		RequireImageToWrite(image, path);
-		StdioFile file(path, "wb");
+		FileWriter file(path);
 		PngState state;
 		CreateState(state, false);
 		png_structp png = state.png;
@@ -176,7 +186,7 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> icc = image.IccProfile();
 
 		const bool written = Guarded(state, [&] {
-			png_init_io(png, file.Get());
+			png_init_io(png, file.Stream());
 			// An ICC profile that libpng finds inconsistent is dropped rather than failing the write.
 			png_set_benign_errors(png, 1);
 			png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
@@ -206,8 +216,7 @@ namespace Wendale::ImageIO
 			png_write_end(png, nullptr); // eXIf went with the header; libpng would write it twice
 		});
 		if (!written)
-			throw ImageFileError(path,
-								 "write failed" + (state.error.empty() ? std::string() : " (" + state.error + ")"));
+			throw ImageFileError(path, file.WriteProblem(state.error));
 		file.Close();
 	}
 

@@ -6,13 +6,18 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <tiffio.h>
 
 #include "CodecSupport.h"
 #include "ExifBlock.h"
+#include "FileWriter.h"
 #include "IccProfile.h"
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
+#include "ImageFileWarnings.h"
 
 namespace Wendale::ImageIO
 {
@@ -80,17 +85,74 @@ namespace Wendale::ImageIO
 		};
 		using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
-		TiffHandle OpenTiff(const std::string& path, const char* mode, TiffMessages& messages)
+		// Opens with libtiff, its messages kept in `messages`; `open` is given the options.
+		template <typename Open>
+		TIFF* OpenWithMessages(TiffMessages& messages, Open&& open)
 		{
 			TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
 			TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &messages);
 			TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
-			TIFF* tiff = TIFFOpenExt(path.c_str(), mode, options);
+			TIFF* tiff = open(options);
 			TIFFOpenOptionsFree(options);
+			return tiff;
+		}
+
+		TiffHandle OpenTiffToRead(const std::string& path, TiffMessages& messages)
+		{
+			TIFF* tiff = OpenWithMessages(
+				messages, [&](TIFFOpenOptions* options) { return TIFFOpenExt(path.c_str(), "r", options); });
 			if (tiff == nullptr)
 				throw ImageFileError(path, messages.firstError.empty()
 											   ? "cannot open TIFF file"
 											   : "not a readable TIFF file (" + messages.firstError + ")");
+			return TiffHandle(tiff);
+		}
+
+		// libtiff's file procedures over the writer's descriptor: its writes go through the
+		// writer, which keeps the reason of a refused one.
+		tmsize_t ReadFromWriter(thandle_t handle, void* data, tmsize_t size)
+		{
+			return ::read(static_cast<FileWriter*>(handle)->Descriptor(), data, static_cast<std::size_t>(size));
+		}
+		tmsize_t WriteToWriter(thandle_t handle, void* data, tmsize_t size)
+		{
+			return static_cast<FileWriter*>(handle)->Write(data, static_cast<std::size_t>(size)) ? size : -1;
+		}
+		toff_t SeekInWriter(thandle_t handle, toff_t offset, int whence)
+		{
+			return static_cast<toff_t>(
+				::lseek(static_cast<FileWriter*>(handle)->Descriptor(), static_cast<off_t>(offset), whence));
+		}
+		int LeaveOpen(thandle_t)
+		{
+			return 0; // the writer closes the file
+		}
+		toff_t SizeOfWriter(thandle_t handle)
+		{
+			struct stat status
+			{
+			};
+			return ::fstat(static_cast<FileWriter*>(handle)->Descriptor(), &status) == 0
+					   ? static_cast<toff_t>(status.st_size)
+					   : 0;
+		}
+		int MapNothing(thandle_t, void**, toff_t*)
+		{
+			return 0;
+		}
+		void UnmapNothing(thandle_t, void*, toff_t)
+		{
+		}
+
+		TiffHandle OpenTiffToWrite(const std::string& path, const char* mode, FileWriter& writer,
+								   TiffMessages& messages)
+		{
+			TIFF* tiff = OpenWithMessages(messages, [&](TIFFOpenOptions* options) {
+				return TIFFClientOpenExt(path.c_str(), mode, &writer, ReadFromWriter, WriteToWriter, SeekInWriter,
+										 LeaveOpen, SizeOfWriter, MapNothing, UnmapNothing, options);
+			});
+			if (tiff == nullptr)
+				throw ImageFileError(path, writer.WriteProblem(messages.firstError));
 			return TiffHandle(tiff);
 		}
 
@@ -202,41 +264,6 @@ namespace Wendale::ImageIO
 			}
 		}
 
-		// IFD0 text tags of the EXIF block that a TIFF file keeps in its own IFD0.
-		constexpr ttag_t kCarriedTextTags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,     TIFFTAG_MODEL,
-											   TIFFTAG_SOFTWARE,         TIFFTAG_DATETIME, TIFFTAG_ARTIST,
-											   TIFFTAG_COPYRIGHT};
-
-		// The first rational of an entry as a number, when it is one with a denominator.
-		std::optional<float> RationalValue(const TiffEntry* entry, ByteOrder order)
-		{
-			if (entry == nullptr || entry->type != TiffType::kRational || entry->value.size() < 8)
-				return std::nullopt;
-			const std::uint32_t numerator = ReadU32(entry->value.data(), order),
-								denominator = ReadU32(entry->value.data() + 4, order);
-			if (denominator == 0)
-				return std::nullopt;
-			return static_cast<float>(static_cast<double>(numerator) / denominator);
-		}
-
-		// The block's resolution, where it states one.
-		void SetResolution(TIFF* tiff, const ParsedExif& exif)
-		{
-			const std::optional<float> x = RationalValue(exif.ifd0.Find(TiffTag::kXResolution), exif.order),
-									   y = RationalValue(exif.ifd0.Find(TiffTag::kYResolution), exif.order);
-			if (!x || !y)
-				return;
-			TIFFSetField(tiff, TIFFTAG_XRESOLUTION, *x);
-			TIFFSetField(tiff, TIFFTAG_YRESOLUTION, *y);
-			const TiffEntry* unit = exif.ifd0.Find(TiffTag::kResolutionUnit);
-			if (unit != nullptr && unit->type == TiffType::kShort && unit->value.size() >= 2)
-			{
-				const std::uint16_t value = ReadU16(unit->value.data(), exif.order);
-				if (value >= RESUNIT_NONE && value <= RESUNIT_CENTIMETER)
-					TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, value);
-			}
-		}
-
 		// Associated (premultiplied) alpha to straight alpha, the host's form: each colour
 		// sample divided by its pixel's opacity, rounded; a transparent pixel's colour is 0.
 		template <typename Sample>
@@ -273,26 +300,62 @@ namespace Wendale::ImageIO
 			return orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
 		}
 
-		void SetMetadata(TIFF* tiff, const HostImage& image, const ParsedExif* exif)
+		// What a TIFF output adds to the IFD0 libtiff writes: the ICC profile and the EXIF
+		// block's tags and directories, each value exactly as it was.
+		TiffDirectory MetadataToAdd(const HostImage& image, const ParsedExif* exif)
 		{
-			TIFFSetField(tiff, TIFFTAG_ORIENTATION, OrientationOf(exif));
-			if (!image.IccProfile().empty())
-				TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(image.IccProfile().size()),
-							 image.IccProfile().data());
-			if (exif == nullptr)
-				return;
-			SetResolution(tiff, *exif);
-			for (ttag_t tag : kCarriedTextTags)
+			TiffDirectory additions = exif != nullptr ? exif->ifd0 : TiffDirectory();
+			const std::vector<std::uint8_t>& icc = image.IccProfile();
+			if (!icc.empty())
+				additions.entries.push_back(
+					{TiffTag::kIccProfile, TiffType::kUndefined, static_cast<std::uint32_t>(icc.size()), icc});
+			return additions;
+		}
+
+		// Puts `additions` into the finished file's IFD0: the directory laid out again with them
+		// at the end of the file, and the header pointed at it.
+		void AddToFirstDirectory(FileWriter& writer, const std::string& path, const TiffDirectory& additions)
+		{
+			std::uint64_t end = 0;
+			std::vector<std::uint8_t> directory;
+			std::uint8_t pointer[4];
+			try
 			{
-				const TiffEntry* entry = exif->ifd0.Find(static_cast<std::uint16_t>(tag));
-				if (entry != nullptr && entry->type == TiffType::kAscii)
-					TIFFSetField(tiff, tag, AsciiValue(*entry).c_str());
+				const FileByteSource file(path);
+				end = file.Size() + file.Size() % 2;
+				if (end > UINT32_MAX)
+					throw TiffStructureError("file too large");
+				directory = FirstDirectoryWithAdditions(file, additions, static_cast<std::uint32_t>(end));
+				WriteU32(pointer, static_cast<std::uint32_t>(end), ReadTiffHeader(file).order);
 			}
-			// placeholders, pointed at the directories once libtiff has written the file
-			if (exif->ifd0.subDirectories.count(TiffTag::kExifIfd) != 0)
-				TIFFSetField(tiff, TIFFTAG_EXIFIFD, std::uint64_t{0});
-			if (exif->ifd0.subDirectories.count(TiffTag::kGpsIfd) != 0)
-				TIFFSetField(tiff, TIFFTAG_GPSIFD, std::uint64_t{0});
+			catch (const TiffStructureError& error)
+			{
+				throw ImageFileError(path, std::string("cannot add its metadata: ") + error.what());
+			}
+			if (!writer.WriteAt(end, directory.data(), directory.size()) || !writer.WriteAt(4, pointer, sizeof pointer))
+				throw ImageFileError(path, writer.WriteProblem({}));
+		}
+
+		// Says that the ICC profile the file's IFD0 names could not be read (libtiff passes over
+		// it without a word).
+		void WarnOfUnreadableIccProfile(const std::string& path)
+		{
+			try
+			{
+				const FileByteSource file(path);
+				const TiffHeader header = ReadTiffHeader(file);
+				TiffReadReport report;
+				report.lenient = true;
+				ReadTiffDirectory(
+					file, header.order, header.firstDirectory,
+					[](int depth, std::uint16_t tag) { return depth == 0 && tag == TiffTag::kIccProfile; }, &report);
+				if (report.passedOver != 0)
+					WarnIccProfileLeftOut(path, report.firstProblem);
+			}
+			catch (const TiffStructureError&)
+			{
+				// a BigTIFF: libtiff's reading is all there is
+			}
 		}
 
 	} // namespace
@@ -300,7 +363,7 @@ namespace Wendale::ImageIO
 	HostImage ReadTiffImage(const std::string& path, const ImageReadOptions& options)
 	{
 		TiffMessages messages;
-		TiffHandle handle = OpenTiff(path, "r", messages);
+		TiffHandle handle = OpenTiffToRead(path, messages);
 		TIFF* tiff = handle.get();
 		std::uint32_t width = 0, height = 0;
 		std::uint16_t samplesPerPixel = 1, bitsPerSample = 1, sampleFormat = SAMPLEFORMAT_UINT,
@@ -347,11 +410,18 @@ namespace Wendale::ImageIO
 				UnpremultiplyAlpha(image.Samples8(), pixels, image.Channels(), 255);
 		}
 
+		const tdir_t pages = TIFFNumberOfDirectories(tiff);
+		if (pages > 1)
+			WarnAboutImageFile(path, "only the first of its " + std::to_string(pages) +
+										 " pages is read; the others are left out");
 		std::uint32_t iccSize = 0;
 		const std::uint8_t* icc = nullptr;
-		if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc != nullptr)
+		const bool iccRead = TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc != nullptr;
+		if (iccRead)
 			image.SetIccProfile(ReadableIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize), path));
 		handle.reset();
+		if (!iccRead)
+			WarnOfUnreadableIccProfile(path);
 		image.SetExif(ExifBlockFromTiffFile(path));
 		return image;
 	}
@@ -361,8 +431,9 @@ namespace Wendale::ImageIO
 		RequireImageToWrite(image, path);
 		const std::optional<ParsedExif> exif = ExifForTiffOutput(image.Exif(), path);
 		const bool bigEndian = exif && exif->order == ByteOrder::BigEndian;
+		FileWriter writer(path);
 		TiffMessages messages;
-		TiffHandle handle = OpenTiff(path, bigEndian ? "wb" : "wl", messages);
+		TiffHandle handle = OpenTiffToWrite(path, bigEndian ? "wb" : "wl", writer, messages);
 		TIFF* tiff = handle.get();
 		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.Width()));
 		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.Height()));
@@ -378,7 +449,7 @@ namespace Wendale::ImageIO
 			const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
 			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
 		}
-		SetMetadata(tiff, image, exif ? &*exif : nullptr);
+		TIFFSetField(tiff, TIFFTAG_ORIENTATION, OrientationOf(exif ? &*exif : nullptr));
 
 		std::vector<std::uint16_t> fileRow(image.BitDepth() == 16 ? image.SamplesPerRow() : 0);
 		for (int y = 0; y < image.Height(); ++y)
@@ -391,27 +462,16 @@ namespace Wendale::ImageIO
 				row = fileRow.data();
 			}
 			if (TIFFWriteScanline(tiff, row, static_cast<std::uint32_t>(y), 0) < 0)
-				throw ImageFileError(
-					path,
-					"write failed" + (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
+				throw ImageFileError(path, writer.WriteProblem(messages.firstError));
 			RowWritten(options, path, y + 1, image.Height());
 		}
 		if (TIFFFlush(tiff) != 1)
-			throw ImageFileError(path,
-								 "write failed" +
-									 (messages.firstError.empty() ? std::string() : " (" + messages.firstError + ")"));
+			throw ImageFileError(path, writer.WriteProblem(messages.firstError));
 		handle.reset();
-		if (exif && !exif->ifd0.subDirectories.empty())
-		{
-			try
-			{
-				AppendExifSubDirectories(path, *exif);
-			}
-			catch (const TiffStructureError& error)
-			{
-				throw ImageFileError(path, std::string("cannot add EXIF data: ") + error.what());
-			}
-		}
+		const TiffDirectory additions = MetadataToAdd(image, exif ? &*exif : nullptr);
+		if (!additions.IsEmpty())
+			AddToFirstDirectory(writer, path, additions);
+		writer.Close();
 	}
 
 } // namespace Wendale::ImageIO

@@ -59,6 +59,7 @@ namespace Wendale::ImageIO
 				std::vector<std::uint8_t> raw(count * kEntryBytes);
 				source_.Read(tableStart, raw.size(), raw.data());
 				Reach(tableStart + raw.size());
+				report_.tables.emplace_back(offset, std::min(tableStart + raw.size() + 4, source_.Size()));
 				if (depth == 0 && FitsIn(tableStart + raw.size(), 4, source_.Size()))
 				{
 					std::uint8_t next[4];
@@ -370,6 +371,92 @@ namespace Wendale::ImageIO
 			}
 		}
 		return out;
+	}
+
+	bool BelongsToItsFile(std::uint16_t tag)
+	{
+		switch (tag)
+		{
+			case 254: // NewSubfileType, SubfileType, ImageWidth, ImageLength, BitsPerSample, Compression
+			case 255:
+			case 256:
+			case 257:
+			case 258:
+			case 259:
+			case 262: // PhotometricInterpretation, Thresholding, CellWidth, CellLength, FillOrder
+			case 263:
+			case 264:
+			case 265:
+			case 266:
+			case 273: // StripOffsets
+			case 277: // SamplesPerPixel, RowsPerStrip, StripByteCounts, Min- and MaxSampleValue
+			case 278:
+			case 279:
+			case 280:
+			case 281:
+			case 284: // PlanarConfiguration
+			case 288: // FreeOffsets, FreeByteCounts, GrayResponseUnit, GrayResponseCurve, T4Options, T6Options
+			case 289:
+			case 290:
+			case 291:
+			case 292:
+			case 293:
+			case 317: // Predictor
+			case 320: // ColorMap, HalftoneHints, TileWidth, TileLength, TileOffsets, TileByteCounts
+			case 321:
+			case 322:
+			case 323:
+			case 324:
+			case 325:
+			case 330: // SubIFDs
+			case 332: // InkSet, InkNames, NumberOfInks
+			case 333:
+			case 334:
+			case 336: // DotRange
+			case 338: // ExtraSamples, SampleFormat, SMinSampleValue, SMaxSampleValue, TransferRange
+			case 339:
+			case 340:
+			case 341:
+			case 342:
+			case 346: // Indexed, JPEGTables
+			case 347:
+			case 512: // the JPEG tags of TIFF 6.0 (513 and 514 hold an EXIF thumbnail)
+			case 513:
+			case 514:
+			case 515:
+			case 517:
+			case 518:
+			case 519:
+			case 520:
+			case 521:
+			case 529: // YCbCrCoefficients, YCbCrSubSampling, YCbCrPositioning, ReferenceBlackWhite
+			case 530:
+			case 531:
+			case 532:
+			case 32995: // Matteing, DataType, ImageDepth, TileDepth (older names of extra samples, sample
+			case 32996: // format, and the depth of a volume)
+			case 32997:
+			case 32998:
+			case TiffTag::kIccProfile:
+				return true;
+			default:
+				return false;
+		}
+	}
+
+	std::vector<std::uint8_t> FirstDirectoryWithAdditions(const ByteSource& file, const TiffDirectory& additions,
+														  std::uint32_t offset)
+	{
+		const TiffHeader header = ReadTiffHeader(file);
+		TiffDirectory directory =
+			ReadTiffDirectory(file, header.order, header.firstDirectory, [](int, std::uint16_t) { return true; });
+		for (const TiffEntry& entry : additions.entries)
+			if (directory.Find(entry.tag) == nullptr && directory.subDirectories.count(entry.tag) == 0)
+				directory.entries.push_back(entry);
+		for (const auto& sub : additions.subDirectories)
+			if (directory.Find(sub.first) == nullptr)
+				directory.subDirectories.emplace(sub.first, sub.second);
+		return SerialiseTiffDirectory(directory, header.order, offset);
 	}
 
 	std::vector<std::uint8_t> SerialiseTiffBlock(const TiffDirectory& directory, ByteOrder order)

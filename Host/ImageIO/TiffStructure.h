@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Wendale::ImageIO
@@ -98,8 +99,13 @@ namespace Wendale::ImageIO
 		constexpr std::uint16_t kImageDescription = 270, kMake = 271, kModel = 272, kOrientation = 274,
 								kXResolution = 282, kYResolution = 283, kResolutionUnit = 296, kSoftware = 305,
 								kDateTime = 306, kArtist = 315, kCopyright = 33432, kExifIfd = 34665, kGpsIfd = 34853,
-								kMakerNote = 37500, kInteropIfd = 40965;
+								kMakerNote = 37500, kInteropIfd = 40965, kIccProfile = 34675;
 	}
+
+	// Whether a tag of a first directory (IFD0) belongs to the file it is in: how the file
+	// holds its image (size, samples, compression, strips or tiles, colour encoding, sub-files),
+	// the data of an EXIF thumbnail, the colour profile. Such a tag is not carried to another file.
+	bool BelongsToItsFile(std::uint16_t tag);
 
 	struct TiffHeader
 	{
@@ -123,6 +129,8 @@ namespace Wendale::ImageIO
 		// lenient read the number of entries passed over with the first reason.
 		std::uint64_t end = 0;
 		std::uint32_t nextDirectory = 0;
+		// Out: where each directory's table lies, its link to the next included: [first, second).
+		std::vector<std::pair<std::uint64_t, std::uint64_t>> tables;
 		std::size_t passedOver = 0;
 		std::string firstProblem;
 	};
@@ -143,6 +151,13 @@ namespace Wendale::ImageIO
 	// are written in tag order; the next-directory offset is 0.
 	std::vector<std::uint8_t> SerialiseTiffDirectory(const TiffDirectory& directory, ByteOrder order,
 													 std::uint32_t baseOffset);
+
+	// The first directory of a TIFF file with the entries and sub-directories of `additions`
+	// that it lacks (its own win), laid out to sit at `offset` of the file, past its end, as
+	// its new IFD0; the caller points the header there. For what libtiff cannot write itself
+	// (tags it does not know, values exactly as they were); the old directory stays unused.
+	std::vector<std::uint8_t> FirstDirectoryWithAdditions(const ByteSource& file, const TiffDirectory& additions,
+														  std::uint32_t offset);
 
 	// A complete EXIF block: header followed by directory as IFD0.
 	std::vector<std::uint8_t> SerialiseTiffBlock(const TiffDirectory& directory, ByteOrder order);

@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
 
 namespace Wendale::ImageIOTests
 {
@@ -56,6 +57,41 @@ namespace Wendale::ImageIOTests
 				if (bytes[i] == 0xFF && bytes[i + 1] == marker)
 					return i;
 			throw std::logic_error("marker not found in the encoded JPEG");
+		}
+
+		// An 8-bit RGB JPEG of a grey gradient, made by libjpeg.
+		std::vector<std::uint8_t> EncodedJpeg(int width, int height, bool progressive)
+		{
+			jpeg_compress_struct info{};
+			jpeg_error_mgr errors{};
+			info.err = jpeg_std_error(&errors);
+			jpeg_create_compress(&info);
+			unsigned char* encoded = nullptr;
+			unsigned long encodedSize = 0;
+			jpeg_mem_dest(&info, &encoded, &encodedSize);
+			info.image_width = static_cast<JDIMENSION>(width);
+			info.image_height = static_cast<JDIMENSION>(height);
+			info.input_components = 3;
+			info.in_color_space = JCS_RGB;
+			jpeg_set_defaults(&info);
+			jpeg_set_quality(&info, 80, TRUE);
+			if (progressive)
+				jpeg_simple_progression(&info);
+			jpeg_start_compress(&info, TRUE);
+			std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+			JSAMPROW rowPointer = row.data();
+			while (info.next_scanline < info.image_height)
+			{
+				for (int x = 0; x < width; ++x)
+					row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] =
+						static_cast<std::uint8_t>((x + static_cast<int>(info.next_scanline)) * 255 / (width + height));
+				jpeg_write_scanlines(&info, &rowPointer, 1);
+			}
+			jpeg_finish_compress(&info);
+			std::vector<std::uint8_t> bytes(encoded, encoded + encodedSize);
+			jpeg_destroy_compress(&info);
+			std::free(encoded);
+			return bytes;
 		}
 
 	} // namespace
@@ -126,29 +162,7 @@ namespace Wendale::ImageIOTests
 	std::vector<std::uint8_t> HeaderOnlyJpeg(std::uint16_t width, std::uint16_t height, bool progressive)
 	{
 		// A small image made by libjpeg, its frame header then told the size asked for.
-		constexpr int kSide = 16;
-		jpeg_compress_struct info{};
-		jpeg_error_mgr errors{};
-		info.err = jpeg_std_error(&errors);
-		jpeg_create_compress(&info);
-		unsigned char* encoded = nullptr;
-		unsigned long encodedSize = 0;
-		jpeg_mem_dest(&info, &encoded, &encodedSize);
-		info.image_width = info.image_height = kSide;
-		info.input_components = 3;
-		info.in_color_space = JCS_RGB;
-		jpeg_set_defaults(&info);
-		if (progressive)
-			jpeg_simple_progression(&info);
-		jpeg_start_compress(&info, TRUE);
-		std::vector<std::uint8_t> row(kSide * 3, 128);
-		JSAMPROW rowPointer = row.data();
-		while (info.next_scanline < info.image_height)
-			jpeg_write_scanlines(&info, &rowPointer, 1);
-		jpeg_finish_compress(&info);
-		std::vector<std::uint8_t> bytes(encoded, encoded + encodedSize);
-		jpeg_destroy_compress(&info);
-		std::free(encoded);
+		std::vector<std::uint8_t> bytes = EncodedJpeg(16, 16, progressive);
 
 		// frame header: marker, length, precision, height, width
 		const std::size_t frame = FindMarker(bytes, progressive ? 0xC2 : 0xC0);
@@ -183,6 +197,193 @@ namespace Wendale::ImageIOTests
 		png_write_end(png, nullptr);
 		png_destroy_write_struct(&png, &info);
 		std::fclose(file);
+	}
+
+	std::vector<std::uint8_t> SmallJpeg(int width, int height)
+	{
+		return EncodedJpeg(width, height, false);
+	}
+
+	namespace
+	{
+
+		Wendale::ImageIO::TiffEntry Entry(std::uint16_t tag, std::uint16_t type, std::vector<std::uint8_t> value)
+		{
+			const auto count = static_cast<std::uint32_t>(value.size() / Wendale::ImageIO::TiffTypeSize(type));
+			return {tag, type, count, std::move(value)};
+		}
+
+		Wendale::ImageIO::TiffEntry ShortEntry(std::uint16_t tag, std::uint16_t value,
+											   Wendale::ImageIO::ByteOrder order)
+		{
+			std::vector<std::uint8_t> bytes(2);
+			Wendale::ImageIO::WriteU16(bytes.data(), value, order);
+			return Entry(tag, Wendale::ImageIO::TiffType::kShort, bytes);
+		}
+
+		std::vector<std::uint8_t> Text(const std::string& text)
+		{
+			std::vector<std::uint8_t> bytes(text.begin(), text.end());
+			bytes.push_back(0);
+			return bytes;
+		}
+
+		// The maker note of `layout` and where the preview's bytes are in it (none for a preview
+		// that follows the note).
+		std::vector<std::uint8_t> NoteHolding(PreviewLayout layout, const std::vector<std::uint8_t>& preview,
+											  std::size_t& previewInNote)
+		{
+			const auto size = static_cast<std::uint32_t>(preview.size());
+			std::vector<std::uint8_t> note;
+			switch (layout)
+			{
+				case PreviewLayout::NoteHeader:
+					note = {'S', 'T', 'M', 'N', '1', '0', '0', 0};
+					PutU32(note, 32, false); // the preview's offset in the note, and its length
+					PutU32(note, size, false);
+					note.resize(32, 0x11);
+					break;
+				case PreviewLayout::ValueAfterTheNote:
+					// two entries: 0x0001 (a SHORT), and 0x2000 whose offset is set once the block
+					// is laid out
+					note = {'Q', 'V', 'C', 0, 0, 0};
+					PutU16(note, 2, true);
+					for (std::uint32_t field : {0x00010003u, 1u, 0x00020000u, 0x20000007u, size, 0u, 0u})
+						PutU32(note, field, true);
+					previewInNote = std::string::npos;
+					return note;
+				case PreviewLayout::PreviewDirectory:
+					// after the note's own TIFF header: a directory whose entry 0x0011 leads to the
+					// preview directory, which gives the preview's start and length
+					note = {'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};
+					PutU16(note, 1, true);
+					for (std::uint32_t field : {0x00110004u, 1u, 26u, 0u})
+						PutU32(note, field, true);
+					PutU16(note, 2, true);
+					for (std::uint32_t field : {0x02010004u, 1u, 56u, 0x02020004u, 1u, size, 0u})
+						PutU32(note, field, true);
+					break;
+				case PreviewLayout::NotAPicture:
+					note = {'M', 'A', 'K', 'E', 'R', 0, 0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1};
+					note.resize(64, 0x33);
+					previewInNote = std::string::npos;
+					return note;
+			}
+			previewInNote = note.size();
+			note.insert(note.end(), preview.begin(), preview.end());
+			note.insert(note.end(), 8, 0x22);
+			return note;
+		}
+
+		std::size_t FindBytes(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& part)
+		{
+			const auto found = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
+			return found == bytes.end() ? std::string::npos : static_cast<std::size_t>(found - bytes.begin());
+		}
+
+	} // namespace
+
+	BlockWithPreview CameraBlockWithPreview(PreviewLayout layout, const std::vector<std::uint8_t>& preview)
+	{
+		using namespace Wendale::ImageIO;
+		const ByteOrder order =
+			layout == PreviewLayout::ValueAfterTheNote ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+		std::size_t previewInNote = 0;
+		const std::vector<std::uint8_t> note = NoteHolding(layout, preview, previewInNote);
+		std::vector<std::uint8_t> fNumber(8);
+		WriteU32(fNumber.data(), 28, order);
+		WriteU32(fNumber.data() + 4, 10, order);
+		TiffDirectory ifd0;
+		ifd0.entries.push_back(Entry(TiffTag::kMake, TiffType::kAscii, Text("Testmaker")));
+		ifd0.entries.push_back(Entry(TiffTag::kModel, TiffType::kAscii, Text("Model 7")));
+		ifd0.subDirectories[TiffTag::kExifIfd].entries = {Entry(33437, TiffType::kRational, fNumber),
+														  Entry(TiffTag::kMakerNote, TiffType::kUndefined, note)};
+		BlockWithPreview result;
+		result.block = SerialiseTiffBlock(ifd0, order);
+		const std::size_t noteOffset = FindBytes(result.block, note);
+		if (layout == PreviewLayout::ValueAfterTheNote)
+		{
+			result.block.resize(result.block.size() + result.block.size() % 2);
+			result.previewOffset = result.block.size();
+			WriteU32(&result.block[noteOffset + 6 + 2 + 12 + 8], static_cast<std::uint32_t>(result.previewOffset),
+					 order);
+			result.block.insert(result.block.end(), preview.begin(), preview.end());
+		}
+		else if (previewInNote != std::string::npos)
+		{
+			result.previewOffset = noteOffset + previewInNote;
+		}
+		result.previewBytes = layout == PreviewLayout::NotAPicture ? 0 : preview.size();
+		return result;
+	}
+
+	std::vector<Wendale::ImageIO::TiffEntry> CameraIfd0Tags(Wendale::ImageIO::ByteOrder order)
+	{
+		using namespace Wendale::ImageIO;
+		const auto utf16 = [](const std::string& text) {
+			std::vector<std::uint8_t> bytes;
+			for (char c : text)
+				bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c), 0});
+			bytes.insert(bytes.end(), {0, 0});
+			return bytes;
+		};
+		std::vector<std::uint8_t> resolution(8);
+		WriteU32(resolution.data(), 2997, order);
+		WriteU32(resolution.data() + 4, 10, order);
+		return {Entry(TiffTag::kXResolution, TiffType::kRational, resolution),
+				Entry(TiffTag::kYResolution, TiffType::kRational, resolution),
+				ShortEntry(TiffTag::kResolutionUnit, 2, order),
+				ShortEntry(531, 2, order), // YCbCrPositioning
+				ShortEntry(0xA402, 1, order), // ExposureMode
+				ShortEntry(0xA403, 1, order), // WhiteBalance
+				ShortEntry(0xA405, 50, order), // FocalLengthIn35mmFormat
+				ShortEntry(0xA408, 2, order), // Contrast
+				ShortEntry(0xA409, 1, order), // Saturation
+				ShortEntry(0xA40A, 2, order), // Sharpness
+				Entry(0x9C9B, TiffType::kByte, utf16("A title")),
+				Entry(0x9C9C, TiffType::kByte, utf16("A comment typed by hand")),
+				Entry(0x9C9D, TiffType::kByte, utf16("An Author")),
+				Entry(0x9C9E, TiffType::kByte, utf16("harbour;evening")),
+				Entry(0x9C9F, TiffType::kByte, utf16("A subject"))};
+	}
+
+	void WriteMultiPageTiff(const std::string& path, int pages)
+	{
+		TIFF* tiff = TIFFOpen(path.c_str(), "w");
+		if (tiff == nullptr)
+			throw std::runtime_error("cannot write " + path);
+		std::vector<std::uint8_t> row(8, 100);
+		for (int page = 0; page < pages; ++page)
+		{
+			TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
+			TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 8);
+			TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+			TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+			TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+			TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+			TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page, pages);
+			for (std::uint32_t y = 0; y < 8; ++y)
+				TIFFWriteScanline(tiff, row.data(), y, 0);
+			TIFFWriteDirectory(tiff);
+		}
+		TIFFClose(tiff);
+	}
+
+	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag)
+	{
+		using namespace Wendale::ImageIO;
+		const ByteOrder order = file.at(0) == 'M' ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+		const std::uint32_t directory = ReadU32(&file.at(4), order);
+		for (std::uint16_t i = 0; i < ReadU16(&file.at(directory), order); ++i)
+		{
+			std::uint8_t* field = &file.at(directory + 2 + 12 * std::size_t{i});
+			if (ReadU16(field, order) == tag)
+			{
+				WriteU32(field + 8, static_cast<std::uint32_t>(file.size() + 64), order);
+				return;
+			}
+		}
+		throw std::logic_error("no such entry in IFD0");
 	}
 
 } // namespace Wendale::ImageIOTests

@@ -1,13 +1,16 @@
 // Files that declare an image in their header and then end: the data a damaged
-// download or a hostile file holds. Made here, byte by byte or with the codec
-// libraries, so that any declared size costs a few hundred bytes.
+// download or a hostile file holds; and the metadata layouts cameras and other
+// programs write that the host must take apart. Made here, byte by byte or with the
+// codec libraries, so that any declared size costs a few hundred bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "HostImage.h"
+#include "TiffStructure.h"
 
 namespace Wendale::ImageIOTests
 {
@@ -26,5 +29,41 @@ namespace Wendale::ImageIOTests
 
 	// An interlaced (Adam7) 8-bit PNG of the image's samples, as other programs write them.
 	void WriteInterlacedPng(const std::string& path, const Wendale::ImageIO::HostImage& image);
+
+	// A complete baseline JPEG stream of a grey gradient, as a camera's preview is one.
+	std::vector<std::uint8_t> SmallJpeg(int width, int height);
+
+	// Where cameras keep a preview of the picture in their EXIF block, beside the thumbnail.
+	enum class PreviewLayout {
+		NoteHeader, // the maker note starts with the preview's offset in it and its length (older compacts)
+		ValueAfterTheNote, // an entry of the note's own directory whose value lies after the note, its
+		// offset counted from the block (big-endian)
+		PreviewDirectory, // a directory of the note's own, under a TIFF header inside the note, giving
+		// the preview's start and length (a "PreviewIFD")
+		NotAPicture, // bytes that start as a JPEG stream does and are none
+	};
+
+	struct BlockWithPreview
+	{
+		std::vector<std::uint8_t> block; // Make, Model, and an Exif directory with FNumber and the note
+		std::size_t previewOffset = 0; // where the preview's bytes are in the block
+		std::size_t previewBytes = 0;
+	};
+
+	// A camera's EXIF block holding `preview` the way `layout` says, without a thumbnail.
+	BlockWithPreview CameraBlockWithPreview(PreviewLayout layout, const std::vector<std::uint8_t>& preview);
+
+	// The tags some cameras write into IFD0 beside Make and Model: the Windows XP texts
+	// (XPTitle, XPComment, XPAuthor, XPKeywords, XPSubject as UTF-16 bytes), Exif tags
+	// (ExposureMode, WhiteBalance, FocalLengthIn35mmFormat, Contrast, Saturation,
+	// Sharpness), a resolution of 2997/10 per inch, and YCbCrPositioning, which describes
+	// the JPEG's own samples.
+	std::vector<Wendale::ImageIO::TiffEntry> CameraIfd0Tags(Wendale::ImageIO::ByteOrder order);
+
+	// A TIFF file (8-bit grey, 8x8) of `pages` pages, each a directory of its own.
+	void WriteMultiPageTiff(const std::string& path, int pages);
+
+	// Points the value of IFD0's entry `tag` of a classic TIFF file past the file's end.
+	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag);
 
 } // namespace Wendale::ImageIOTests

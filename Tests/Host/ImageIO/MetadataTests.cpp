@@ -1,11 +1,13 @@
 // Metadata carried from input to output as a user of the host expects: the picture shown the
 // same way up, described the same, with nothing that describes the unfiltered picture (the
 // thumbnail) and nothing damaged passed on silently.
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include "CraftedImageFiles.h"
 #include "ExifBlock.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
@@ -60,6 +62,90 @@ namespace
 		const Exiv2::ExifData inJpeg = ExifOfFile(folder.Path("out.jpg"));
 		EXPECT_NE(inJpeg.findKey(Exiv2::ExifKey("Exif.Photo.FNumber")), inJpeg.end());
 		EXPECT_EQ(inJpeg.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")), inJpeg.end());
+	}
+
+	// Cameras keep a preview of the unfiltered picture in their maker note besides the
+	// thumbnail, each in a layout of its own. Whatever holds it, a JPEG or PNG output keeps
+	// the block byte for byte but for the preview, whose bytes are zeros; bytes that only
+	// start like a JPEG stream stay.
+	TEST(CameraPreview, IsBlankedInJpegAndPngOutputsWhateverLayoutHoldsIt)
+	{
+		const std::vector<std::uint8_t> preview = SmallJpeg(320, 240);
+		TemporaryFolder folder;
+		for (PreviewLayout layout : {PreviewLayout::NoteHeader, PreviewLayout::ValueAfterTheNote,
+									 PreviewLayout::PreviewDirectory, PreviewLayout::NotAPicture})
+		{
+			SCOPED_TRACE(static_cast<int>(layout));
+			const BlockWithPreview camera = CameraBlockWithPreview(layout, preview);
+			std::vector<std::uint8_t> expected = camera.block;
+			const auto previewStart = expected.begin() + static_cast<std::ptrdiff_t>(camera.previewOffset);
+			ASSERT_TRUE(camera.previewBytes == 0 || std::equal(preview.begin(), preview.end(), previewStart));
+			std::fill(previewStart, previewStart + static_cast<std::ptrdiff_t>(camera.previewBytes), 0);
+			HostImage image = PatternImage(16, 8, 3, 8);
+			image.SetExif(camera.block);
+			for (const char* name : {"out.jpg", "out.png"})
+			{
+				SCOPED_TRACE(name);
+				WarningLines warnings;
+				WriteImageFile(image, folder.Path(name));
+				EXPECT_TRUE(ReadImageFile(folder.Path(name)).Exif() == expected)
+					<< "the block changed beyond its preview";
+				EXPECT_TRUE(warnings.lines.empty());
+			}
+		}
+	}
+
+	// A TIFF output's IFD0 holds what the block's IFD0 holds (texts people type, the Exif
+	// tags some cameras write there, the resolution exactly as it was) but for what describes
+	// the JPEG's own samples; the image's layout and colour profile are the TIFF file's own.
+	TEST(ExifInTiffOutput, KeepsEveryIfd0TagThatIsNotAboutTheImagesLayout)
+	{
+		TemporaryFolder folder;
+		const std::vector<std::uint8_t> icc = MinimalIccProfile("RGB ");
+		for (ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian})
+		{
+			SCOPED_TRACE(order == ByteOrder::BigEndian ? "MM" : "II");
+			ParsedExif camera = ParseExifBlock(CameraExifBlock(order));
+			const std::vector<TiffEntry> tags = CameraIfd0Tags(order);
+			camera.ifd0.entries.insert(camera.ifd0.entries.end(), tags.begin(), tags.end());
+			camera.ifd0.entries.push_back({256, TiffType::kShort, 1, {0, 4}}); // an ImageWidth of 1024 or 4
+			HostImage image = PatternImage(16, 8, 3, 8);
+			image.SetExif(SerialiseTiffBlock(camera.ifd0, order));
+			image.SetIccProfile(icc);
+			WarningLines warnings;
+			WriteImageFile(image, folder.Path("out.tif"));
+			EXPECT_TRUE(warnings.lines.empty());
+
+			const FileByteSource file(folder.Path("out.tif"));
+			const TiffHeader header = ReadTiffHeader(file);
+			const TiffDirectory written =
+				ReadTiffDirectory(file, header.order, header.firstDirectory, [](int, std::uint16_t) { return true; });
+			for (const TiffEntry& tag : tags)
+			{
+				SCOPED_TRACE(tag.tag);
+				const TiffEntry* kept = written.Find(tag.tag);
+				if (tag.tag == 531) // YCbCrPositioning
+				{
+					EXPECT_EQ(kept, nullptr);
+					continue;
+				}
+				ASSERT_NE(kept, nullptr);
+				EXPECT_EQ(kept->type, tag.type);
+				EXPECT_EQ(kept->value, tag.value);
+			}
+			EXPECT_EQ(TextOf(written, TiffTag::kMake), "Testmaker");
+			ASSERT_NE(written.Find(TiffTag::kIccProfile), nullptr);
+			EXPECT_EQ(written.Find(TiffTag::kIccProfile)->value, icc);
+			ASSERT_EQ(written.subDirectories.count(TiffTag::kExifIfd), 1u);
+			EXPECT_NE(written.subDirectories.at(TiffTag::kExifIfd).Find(33437), nullptr); // FNumber
+			EXPECT_EQ(written.subDirectories.count(TiffTag::kGpsIfd), 1u);
+
+			const HostImage read = ReadImageFile(folder.Path("out.tif"));
+			EXPECT_TRUE(SamePixels(read, image));
+			EXPECT_EQ(read.IccProfile(), icc);
+			const Exiv2::ExifData exif = ExifOfFile(folder.Path("out.tif"));
+			EXPECT_NE(exif.findKey(Exiv2::ExifKey("Exif.Image.XPTitle")), exif.end());
+		}
 	}
 
 	// A TIFF file's Exif directory goes to the end of the file: a maker note's offsets into

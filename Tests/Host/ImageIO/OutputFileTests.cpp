@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
@@ -93,14 +94,35 @@ namespace
 			}
 			catch (const ImageFileError& error)
 			{
-				EXPECT_NE(std::string(error.what()).find(folder.Path(name) + ": write failed"), std::string::npos)
-					<< error.what();
+				EXPECT_EQ(error.Path(), folder.Path(name));
+				EXPECT_EQ(error.Problem(), "write failed: File too large"); // the system's reason, not the library's
 			}
 			::setrlimit(RLIMIT_FSIZE, &saved);
 			EXPECT_EQ(ReadBytes(folder.Path(name)), kOldContent);
 		}
 		std::signal(SIGXFSZ, previousHandler);
 		EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out.jpg", "out.png", "out.tif"}));
+	}
+
+	// A full disk is said as such whatever library writes the format, and whether it is
+	// found at the first write (the header) or at the last (a flush at the end).
+	TEST(WriteImageFile, AFullDiskIsSaidAsSuchInEveryFormat)
+	{
+		if (::access("/dev/full", W_OK) != 0)
+			GTEST_SKIP() << "no /dev/full here";
+		for (ImageFileFormat format : {ImageFileFormat::Tiff, ImageFileFormat::Png, ImageFileFormat::Jpeg})
+		{
+			SCOPED_TRACE(static_cast<int>(format));
+			try
+			{
+				WriteImageFileAs(PatternImage(4, 4, 3, 8), format, "/dev/full");
+				ADD_FAILURE() << "write succeeded";
+			}
+			catch (const ImageFileError& error)
+			{
+				EXPECT_EQ(error.Problem(), "write failed: no space left on the device");
+			}
+		}
 	}
 
 	TEST(PendingOutputFile, CommitsOnlyWhenAsked)

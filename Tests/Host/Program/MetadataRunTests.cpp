@@ -1,6 +1,7 @@
 // The program on files whose metadata is damaged or built to attack it: the picture still
 // runs, what is left out is one warning line (none under --quiet), and the memory the run
 // takes follows the file's size, not what its EXIF block claims.
+#include "CraftedImageFiles.h"
 #include "ExifBlock.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
@@ -127,26 +128,117 @@ namespace Wendale::HostProgramTests
 			return run;
 		}
 
-		TEST(MetadataRun, DamagedMetadataIsOneWarningLineAndNoneUnderQuiet)
+		// What an input loses on its way (damaged metadata, pages past the first) is one warning
+		// line naming it, none under --quiet, and the picture runs all the same.
+		TEST(MetadataRun, WhatAnInputLosesIsOneWarningLineAndNoneUnderQuiet)
 		{
 			TemporaryFolder folder;
-			std::vector<uint8_t> block = Wendale::ImageIOTests::CameraExifBlock(ByteOrder::BigEndian);
-			block[7] = 0xF0; // IFD0 beyond the end
-			WritePngWithExifChunk(folder.Path("in.png"), block);
+			std::vector<uint8_t> beyond = Wendale::ImageIOTests::CameraExifBlock(ByteOrder::BigEndian);
+			beyond[7] = 0xF0; // IFD0 beyond the end
+			WritePngWithExifChunk(folder.Path("beyond.png"), beyond);
+			std::vector<uint8_t> unmarked = Wendale::ImageIOTests::CameraExifBlock(ByteOrder::LittleEndian);
+			unmarked[0] = unmarked[1] = 'X'; // no byte-order mark
+			WritePngWithExifChunk(folder.Path("unmarked.png"), unmarked);
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8),
+											 folder.Path("unmarked.jpg"));
+			Wendale::ImageIOTests::AddExifToFile(folder.Path("unmarked.jpg"), unmarked);
+			Wendale::ImageIO::HostImage profiled = Wendale::ImageIOTests::PatternImage(16, 16, 3, 8);
+			profiled.SetIccProfile(Wendale::ImageIOTests::MinimalIccProfile("RGB "));
+			Wendale::ImageIO::WriteImageFile(profiled, folder.Path("profile.tif"));
+			std::vector<uint8_t> bytes = ReadBytes(folder.Path("profile.tif"));
+			Wendale::ImageIOTests::MoveTiffValuePastTheEnd(bytes, Wendale::ImageIO::TiffTag::kIccProfile);
+			WriteBytes(folder.Path("profile.tif"), bytes);
+			Wendale::ImageIOTests::WriteMultiPageTiff(folder.Path("pages.tif"), 3);
 
-			ProgramResult const warned =
-				RunFilterHost({"run", "test invert", folder.Path("in.png"), folder.Path("out.png"), "tiN1=0"});
-			EXPECT_EQ(0, warned.status) << warned.err;
-			EXPECT_EQ("filterhost: warning: " + folder.Path("in.png") +
-						  ": EXIF data damaged (read past the end of the data); left out\n",
-					  warned.err);
+			struct Case
+			{
+				char const* name;
+				char const* warning;
+			};
+			Case const cases[] = {
+				{"beyond.png", "EXIF data damaged (read past the end of the data); left out"},
+				{"unmarked.png", "EXIF data damaged (eXIf: incorrect byte-order specifier); left out"},
+				{"unmarked.jpg", "EXIF data damaged (no TIFF byte-order mark); left out"},
+				{"profile.tif", "ICC profile damaged (read past the end of the file); left out"},
+				{"pages.tif", "only the first of its 3 pages is read; the others are left out"},
+			};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				std::string const input = folder.Path(c.name);
+				ChildRun const warned =
+					RunChild({"run", "test invert", input, folder.Path("out.png"), "tiN1=0"}, folder.Path("error.txt"));
+				EXPECT_EQ(0, warned.status) << warned.error;
+				EXPECT_EQ("filterhost: warning: " + input + ": " + c.warning + "\n", warned.error);
 
-			ProgramResult const quiet = RunFilterHost(
-				{"run", "--quiet", "test invert", folder.Path("in.png"), folder.Path("quiet.png"), "tiN1=0"});
-			EXPECT_EQ(0, quiet.status) << quiet.err;
-			EXPECT_EQ("", quiet.err);
-			EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(Wendale::ImageIO::ReadImageFile(folder.Path("out.png")),
-														  Wendale::ImageIO::ReadImageFile(folder.Path("quiet.png"))));
+				ChildRun const quiet =
+					RunChild({"run", "--quiet", "test invert", input, folder.Path("quiet.png"), "tiN1=0"},
+							 folder.Path("error.txt"));
+				EXPECT_EQ(0, quiet.status) << quiet.error;
+				EXPECT_EQ("", quiet.error);
+				EXPECT_TRUE(
+					Wendale::ImageIOTests::SamePixels(Wendale::ImageIO::ReadImageFile(folder.Path("out.png")),
+													  Wendale::ImageIO::ReadImageFile(folder.Path("quiet.png"))));
+			}
+		}
+
+		// A camera's JPEG: the preview its maker note holds of the unfiltered picture reaches
+		// no output (its bytes are zeros, every other byte of the block as it was).
+		TEST(MetadataRun, ACamerasPreviewReachesNoOutput)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIOTests::BlockWithPreview const camera = Wendale::ImageIOTests::CameraBlockWithPreview(
+				Wendale::ImageIOTests::PreviewLayout::ValueAfterTheNote, Wendale::ImageIOTests::SmallJpeg(320, 240));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+											 folder.Path("camera.jpg"));
+			Wendale::ImageIOTests::AddExifToFile(folder.Path("camera.jpg"), camera.block);
+			std::vector<uint8_t> expected = camera.block;
+			std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(camera.previewOffset), camera.previewBytes, 0);
+			for (char const* output : {"out.jpg", "out.png"})
+			{
+				SCOPED_TRACE(output);
+				ChildRun const run = RunChild({"run", "test invert", folder.Path("camera.jpg"), folder.Path(output)},
+											  folder.Path("error.txt"));
+				EXPECT_EQ(0, run.status) << run.error;
+				EXPECT_EQ("", run.error);
+				EXPECT_TRUE(Wendale::ImageIO::ReadImageFile(folder.Path(output)).Exif() == expected)
+					<< "the block changed beyond its preview";
+			}
+		}
+
+		// A camera's JPEG whose IFD0 holds texts people type and Exif tags: a TIFF output holds
+		// them too, as JPEG and PNG outputs do.
+		TEST(MetadataRun, ATiffOutputKeepsTheTagsOfTheInputsIfd0)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::ParsedExif camera =
+				Wendale::ImageIO::ParseExifBlock(Wendale::ImageIOTests::CameraExifBlock(ByteOrder::LittleEndian));
+			std::vector<Wendale::ImageIO::TiffEntry> const tags =
+				Wendale::ImageIOTests::CameraIfd0Tags(ByteOrder::LittleEndian);
+			camera.ifd0.entries.insert(camera.ifd0.entries.end(), tags.begin(), tags.end());
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+											 folder.Path("camera.jpg"));
+			Wendale::ImageIOTests::AddExifToFile(folder.Path("camera.jpg"),
+												 Wendale::ImageIO::SerialiseTiffBlock(camera.ifd0, camera.order));
+			ChildRun const run = RunChild({"run", "test invert", folder.Path("camera.jpg"), folder.Path("out.tif")},
+										  folder.Path("error.txt"));
+			EXPECT_EQ(0, run.status) << run.error;
+			EXPECT_EQ("", run.error);
+
+			Wendale::ImageIO::FileByteSource const file(folder.Path("out.tif"));
+			Wendale::ImageIO::TiffHeader const header = Wendale::ImageIO::ReadTiffHeader(file);
+			Wendale::ImageIO::TiffDirectory const written = Wendale::ImageIO::ReadTiffDirectory(
+				file, header.order, header.firstDirectory, [](int, uint16_t) { return true; });
+			for (uint16_t const tag : {0x9C9B, 0x9C9C, 0x9C9D, 0x9C9E, 0x9C9F, 0xA402, 0xA403, 0xA405, 0xA408, 0xA409,
+									   0xA40A, 282, 283, 296})
+			{
+				auto const given =
+					std::find_if(tags.begin(), tags.end(),
+								 [&](Wendale::ImageIO::TiffEntry const& entry) { return entry.tag == tag; });
+				Wendale::ImageIO::TiffEntry const* kept = written.Find(tag);
+				ASSERT_NE(nullptr, kept) << tag;
+				EXPECT_EQ(given->value, kept->value) << tag;
+			}
 		}
 
 		// Entries of an EXIF block sharing one large value once multiplied a file of a megabyte

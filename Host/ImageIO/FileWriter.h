@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace Wendale::ImageIO
+{
+
+	// The file a writer makes, written through one descriptor whatever library encodes it:
+	// the first write the system refuses keeps its reason (errno), so that a full disk is
+	// said as such in every format instead of in each library's own words.
+	class FileWriter
+	{
+	public:
+		explicit FileWriter(const std::string& path); // created or emptied; ImageFileError when it cannot be
+		~FileWriter();
+		FileWriter(const FileWriter&) = delete;
+		FileWriter& operator=(const FileWriter&) = delete;
+
+		// Writes every byte at the current position, or at `offset`; false once the system
+		// refuses one (the reason is kept).
+		bool Write(const void* data, std::size_t size);
+		bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+		int Descriptor() const { return fd_; }
+
+		// A stdio stream over the file, for libraries that write to one; its writes come here.
+		std::FILE* Stream();
+
+		// The problem of a failed write: the system's reason when it refused a write, else
+		// `libraryReason` (which may be empty).
+		std::string WriteProblem(const std::string& libraryReason) const;
+		// Flushes the stream and closes the file; ImageFileError when any write was refused.
+		void Close();
+
+	private:
+		std::string path_;
+		int fd_ = -1;
+		std::FILE* stream_ = nullptr;
+		int refused_ = 0; // errno of the first write refused
+	};
+
+} // namespace Wendale::ImageIO
