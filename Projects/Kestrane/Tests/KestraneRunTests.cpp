@@ -74,6 +74,42 @@ TEST_F(KestraneRun, RestoresImagesBlurredAtTheSameFocusAmount)
 	}
 }
 
+// Flat images come out as they went in, grey, black, white and a colour (one
+// whose channels leave room to move: the luminance change is held back where
+// a channel would leave the range): the deconvolution keeps the brightness
+// (16-bit within one level, for the rounding of the float luminance). Each
+// run deconvolves one tile of 256 x 256.
+TEST_F(KestraneRun, FlatImagesComeOutUnchanged)
+{
+	struct Case
+	{
+		int16_t mode;
+		double colour[3];
+	} const cases[] = {{kWPModeGrey, {0.5, 0.5, 0.5}},
+					   {kWPModeGrey16, {0.0, 0.0, 0.0}},
+					   {kWPModeGrey16, {1.0, 1.0, 1.0}},
+					   {kWPModeRGB, {0.8, 0.5, 0.2}},
+					   {kWPModeRGB16, {0.8, 0.5, 0.2}}};
+	for (Case const& c : cases)
+	{
+		Document flat(48, 40, c.mode);
+		for (int y = 0; y < flat.Height(); ++y)
+			for (int x = 0; x < flat.Width(); ++x)
+				for (int k = 0; k < flat.Planes(); ++k)
+					flat.Set(x, y, k, unsigned(c.colour[k] * flat.FullScale() + 0.5));
+		Document restored = flat;
+		HostStandin host(restored, Replay(2.0));
+		ASSERT_EQ(kWPNoError, host.Run(*Kestrane()));
+		int const tolerance = flat.BytesPerSample() == 1 ? 0 : 1;
+		for (int y = 0; y < flat.Height(); ++y)
+			for (int x = 0; x < flat.Width(); ++x)
+				for (int k = 0; k < flat.Planes(); ++k)
+					ASSERT_NEAR(int(flat.Get(x, y, k)), int(restored.Get(x, y, k)), tolerance)
+						<< "mode " << c.mode << ", colour " << c.colour[0] << " " << c.colour[1] << " " << c.colour[2]
+						<< ", at " << x << "," << y << "," << k;
+	}
+}
+
 // Colour images keep their colour: only the luminance changes, so the
 // differences between the channels stay (up to rounding and clipping). Alpha
 // passes through, and a soft selection blends the result with the original.
