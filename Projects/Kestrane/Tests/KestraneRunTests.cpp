@@ -46,8 +46,8 @@ TEST(KestraneIdentity, NamesKeysAndAbout)
 // A texture blurred by the lens-blur filter at a focus amount comes back
 // sharper when deblurred at the same amount: the PSNR against the sharp
 // original gains at least the stated dB (measured on 320 x 256 16-bit grey:
-// 26.98 -> 33.62 dB at 2, 21.51 -> 24.02 at 5, 18.42 -> 21.22 at 10; RGB at 2:
-// 28.74 -> 34.95 dB in 16 bits, 28.74 -> 34.90 dB in 8 bits).
+// 26.98 -> 33.90 dB at 2, 21.51 -> 24.06 at 5, 18.42 -> 21.25 at 10; RGB at 2:
+// 28.74 -> 35.31 dB in 16 bits, 28.74 -> 35.26 dB in 8 bits).
 TEST_F(KestraneRun, RestoresImagesBlurredAtTheSameFocusAmount)
 {
 	struct Case
