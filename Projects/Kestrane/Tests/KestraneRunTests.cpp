@@ -46,8 +46,8 @@ TEST(KestraneIdentity, NamesKeysAndAbout)
 // A texture blurred by the lens-blur filter at a focus amount comes back
 // sharper when deblurred at the same amount: the PSNR against the sharp
 // original gains at least the stated dB (measured on 320 x 256 16-bit grey:
-// 26.98 -> 33.62 dB at 2, 21.51 -> 24.02 at 5, 18.42 -> 21.22 at 10; RGB at 2:
-// 28.74 -> 34.95 dB in 16 bits, 28.74 -> 34.90 dB in 8 bits).
+// 26.98 -> 33.90 dB at 2, 21.51 -> 24.06 at 5, 18.42 -> 21.25 at 10; RGB at 2:
+// 28.74 -> 35.31 dB in 16 bits, 28.74 -> 35.26 dB in 8 bits).
 TEST_F(KestraneRun, RestoresImagesBlurredAtTheSameFocusAmount)
 {
 	struct Case
@@ -71,6 +71,42 @@ TEST_F(KestraneRun, RestoresImagesBlurredAtTheSameFocusAmount)
 		double const before = PSNR(blurred, sharp, 8), after = PSNR(restored, sharp, 8);
 		std::printf("mode %d, focus %.0f: PSNR blurred %.2f dB, restored %.2f dB\n", c.mode, c.focus, before, after);
 		EXPECT_GE(after - before, c.gain) << c.mode << ", " << c.focus;
+	}
+}
+
+// Flat images come out as they went in, grey, black, white and a colour (one
+// whose channels leave room to move: the luminance change is held back where
+// a channel would leave the range): the deconvolution keeps the brightness
+// (16-bit within one level, for the rounding of the float luminance). Each
+// run deconvolves one tile of 256 x 256.
+TEST_F(KestraneRun, FlatImagesComeOutUnchanged)
+{
+	struct Case
+	{
+		int16_t mode;
+		double colour[3];
+	} const cases[] = {{kWPModeGrey, {0.5, 0.5, 0.5}},
+					   {kWPModeGrey16, {0.0, 0.0, 0.0}},
+					   {kWPModeGrey16, {1.0, 1.0, 1.0}},
+					   {kWPModeRGB, {0.8, 0.5, 0.2}},
+					   {kWPModeRGB16, {0.8, 0.5, 0.2}}};
+	for (Case const& c : cases)
+	{
+		Document flat(48, 40, c.mode);
+		for (int y = 0; y < flat.Height(); ++y)
+			for (int x = 0; x < flat.Width(); ++x)
+				for (int k = 0; k < flat.Planes(); ++k)
+					flat.Set(x, y, k, unsigned(c.colour[k] * flat.FullScale() + 0.5));
+		Document restored = flat;
+		HostStandin host(restored, Replay(2.0));
+		ASSERT_EQ(kWPNoError, host.Run(*Kestrane()));
+		int const tolerance = flat.BytesPerSample() == 1 ? 0 : 1;
+		for (int y = 0; y < flat.Height(); ++y)
+			for (int x = 0; x < flat.Width(); ++x)
+				for (int k = 0; k < flat.Planes(); ++k)
+					ASSERT_NEAR(int(flat.Get(x, y, k)), int(restored.Get(x, y, k)), tolerance)
+						<< "mode " << c.mode << ", colour " << c.colour[0] << " " << c.colour[1] << " " << c.colour[2]
+						<< ", at " << x << "," << y << "," << k;
 	}
 }
 

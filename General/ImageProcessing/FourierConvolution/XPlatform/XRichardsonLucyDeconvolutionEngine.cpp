@@ -29,25 +29,39 @@ namespace
 		std::copy(from.GetData(), from.GetData() + from.GetCount(), to.GetData());
 	}
 
+	// The offset added to the observed image and to the re-blurred estimate
+	// before their quotient: it keeps the division away from zero where both
+	// are dark, and, being on both sides, leaves the quotient exactly 1 where
+	// they agree.
+	float const kOffset = 0.005f;
+
 	// The element-wise steps run as two passes over the samples, in groups of
 	// a fixed count the compiler vectorises; each sample sees exactly the
-	// operations, in the order, of the separate steps (B + 0.005, copied to
-	// D; G / B; minus 1; and F exp(B), times 0.95, plus 0.05 D).
+	// operations, in the order, of the separate steps (B copied to D; (G +
+	// 0.005) / (B + 0.005); minus 1; and F exp(B), times 0.95, plus 0.05 D).
 	int const kGroup = 16;
 	int const kExponentialChunk = 1024;
 
 	// The groups are vectorised even where the build's cost model is the cheap one.
 #define XVECTORISED __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
 
-	// b <- g / (b + 0.005) - 1 and d <- b + 0.005, over n samples.
+	// g <- g + 0.005 over n samples, once: the observed image is only ever
+	// read in the quotient.
+	XVECTORISED void AddOffset(float* __restrict g, unsigned long n)
+	{
+		for (unsigned long i = 0; i < n; i += kGroup)
+			for (int k = 0; k < kGroup; ++k)
+				g[i + k] += kOffset;
+	}
+
+	// d <- b and b <- g / (b + 0.005) - 1 (g already offset), over n samples.
 	XVECTORISED void RelativeError(float const* __restrict g, float* __restrict b, float* __restrict d, unsigned long n)
 	{
 		for (unsigned long i = 0; i < n; i += kGroup)
 			for (int k = 0; k < kGroup; ++k)
 			{
-				float const blurred = b[i + k] + 0.005f;
-				d[i + k] = blurred;
-				b[i + k] = g[i + k] / blurred - 1.0f;
+				d[i + k] = b[i + k];
+				b[i + k] = g[i + k] / (b[i + k] + kOffset) - 1.0f;
 			}
 	}
 
@@ -106,6 +120,7 @@ void XRichardsonLucyDeconvolutionEngine::Deconvolve(XRasterSpace<2, float> const
 	CopyRasterToSpatialReal(observed, G);
 	CopyRing(G, F);
 	ConvolveInPlace(F, kernel);
+	AddOffset(G.GetData(), G.GetCount());
 
 	std::optional<XPSProgressBar> progress;
 	if (mUseProgressBar)

@@ -3,7 +3,16 @@
 // 0.5/(W H)). With conv(X) the periodic convolution with the normalised
 // point-spread function (symmetric, so it is also the correlation), the first
 // estimate is conv(G) for the observed image G, and each iteration computes
-//   F' = 0.95 F exp(conv(G / (conv(F) + 0.005) - 1)) + 0.05 (conv(F) + 0.005).
+//   F' = 0.95 F exp(conv((G + 0.005) / (conv(F) + 0.005) - 1)) + 0.05 conv(F).
+// The correction is the exponential of the correlated relative error, and the
+// new estimate is blended 95 : 5 with the re-blurred old one. The offset sits
+// on both sides of the quotient. For an observed image of samples at least 0
+// every estimate is at least 0 and so is its re-blurred form (the
+// point-spread function has no negative lobes beyond rounding), so the divisor
+// is at least 0.005. Where the re-blurred estimate matches the observed image
+// the quotient is exactly 1: a constant image is its own fixed point, black
+// and white included, up to the rounding of the transforms, and a picture
+// keeps its brightness.
 // Exactly the requested number of iterations run; there is no convergence test.
 //
 // Failures: extents that are not powers of two, or observed and result bounds

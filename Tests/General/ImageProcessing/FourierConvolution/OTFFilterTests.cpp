@@ -180,8 +180,6 @@ TEST(OTFFilter, AFlatImageStaysFlatThroughBlurAndDeblur)
 	XDeblurFilter deblur(otf->GetFourierType());
 	deblur.DoNotUseProgressBar();
 	deblur.DoFiltering(image.view);
-	float const first = image.At(0, 0);
-	EXPECT_NEAR(0.595f, first, 1e-3f);
 	for (float v : image.samples)
-		ASSERT_NEAR(first, v, 1e-5f);
+		ASSERT_NEAR(0.6f, v, 1e-6f);
 }

@@ -1,7 +1,8 @@
-// The Richardson-Lucy engine: its fixed point, aliasing of its rasters, its
+// The Richardson-Lucy engine: its fixed points and brightness, aliasing of its rasters, its
 // checks, and its progress inside a host's progress bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "GradientDocument.h"
@@ -53,15 +54,33 @@ TEST(RichardsonLucy, ZeroIterationsGiveTheObservedImageBlurredOnce)
 		ASSERT_NEAR(blurred.samples[i], result.samples[i], 1e-6f) << i;
 }
 
-TEST(RichardsonLucy, AConstantImageSettlesJustBelowItsValue)
+// A constant image is its own fixed point, black and white included, up to the
+// rounding of the transforms (an offset in the divisor alone would settle
+// every level about 0.005 lower, and lift black to 0.0004); and a picture
+// keeps its mean brightness.
+TEST(RichardsonLucy, KeepsConstantImagesAndTheMeanBrightness)
 {
-	// F' = 0.95 F exp(c / (F + 0.005) - 1) + 0.05 (F + 0.005) has its fixed point near 0.49527 for c = 0.5.
-	Deconvolution deconvolution(32);
-	Image const observed(32, 0.5f);
-	Image result(32);
-	deconvolution.Run(observed.view, result.view, 32);
-	for (float v : result.samples)
-		ASSERT_NEAR(0.49527f, v, 5e-5f);
+	for (float diameter : {2.0f, 12.0f})
+	{
+		Deconvolution deconvolution(64, diameter);
+		Image result(64);
+		for (float c : {0.0f, 0.001f, 0.5f, 1.0f, 3.0f})
+		{
+			Image const observed(64, c);
+			deconvolution.Run(observed.view, result.view, 32);
+			for (float v : result.samples)
+				ASSERT_NEAR(c, v, 1e-6f * std::max(c, 1.0f)) << diameter << ", " << c;
+		}
+		Image const scene = Scene(64);
+		deconvolution.Run(scene.view, result.view, 32);
+		double observedSum = 0.0, resultSum = 0.0;
+		for (std::size_t i = 0; i < scene.samples.size(); ++i)
+		{
+			observedSum += scene.samples[i];
+			resultSum += result.samples[i];
+		}
+		EXPECT_NEAR(observedSum / 4096.0, resultSum / 4096.0, 5e-4) << diameter;
+	}
 }
 
 TEST(RichardsonLucy, InPlaceAndSeparateRastersAgree)
