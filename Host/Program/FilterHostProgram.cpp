@@ -133,6 +133,7 @@ namespace Wendale::HostProgram
 			job.recordPath = line.record;
 			job.showDialog = line.dialog;
 			job.maxMegapixels = line.megapixelLimit;
+			job.jpegQuality = line.jpegQuality;
 			job.parameters = BuildRunParameters(installed.properties, ParameterSources{line.assignments, line.replay});
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
 
