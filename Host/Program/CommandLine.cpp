@@ -164,13 +164,12 @@ namespace Wendale::HostProgram
 		return line;
 	}
 
-	std::string HelpText(std::string const& buildPluginsFolder)
+	std::string HelpText(std::string const& programPluginsFolder)
 	{
-		return R"(Usage:
-  filterhost list
-  filterhost about <filter>
-  filterhost run <filter> <input> <output> [key=value ...] [options]
-  filterhost --help | --version
+		return R"(Usage: filterhost list
+  or:  filterhost about <filter>
+  or:  filterhost run <filter> <input> <output> [key=value ...] [options]
+  or:  filterhost --help | --version
 
 Runs the image filters on image files. A filter is named by its product name
 (in any case) or by its bundle's name; 'filterhost list' shows the installed
@@ -231,7 +230,7 @@ was and no temporary file behind.
 Filters are bundles (Name.plugin) found in the folders of $WENDALE_PLUGIN_PATH
 (separated by ':'), then in $XDG_DATA_HOME/wendale/plugins (by default
 ~/.local/share/wendale/plugins), then in )" +
-			   buildPluginsFolder + R"(.
+			   programPluginsFolder + R"(.
 
 Exit status: 0 done; 1 the run failed (an image file, the filter or the output);
 2 a command-line error (an option, a filter name, a parameter or two roles given

@@ -43,8 +43,8 @@ namespace Wendale::HostProgram
 	// fault.
 	CommandLine ParseCommandLine(std::vector<std::string> const& arguments);
 
-	// The text of --help; the build's plug-in folder is named in it.
-	std::string HelpText(std::string const& buildPluginsFolder);
+	// The text of --help; the program's own plug-in folder is named in it.
+	std::string HelpText(std::string const& programPluginsFolder);
 
 } // namespace Wendale::HostProgram
 

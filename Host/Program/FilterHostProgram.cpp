@@ -33,7 +33,7 @@ namespace Wendale::HostProgram
 
 		PluginCatalogue Catalogue(ProgramContext const& context)
 		{
-			return PluginCatalogue::Scan(PluginSearchFolders(context.environment, context.buildPluginsFolder),
+			return PluginCatalogue::Scan(PluginSearchFolders(context.environment, context.programPluginsFolder),
 										 Warner(context));
 		}
 
@@ -185,7 +185,7 @@ namespace Wendale::HostProgram
 			switch (line.command)
 			{
 				case CommandLine::Command::Help:
-					context.out << HelpText(context.buildPluginsFolder);
+					context.out << HelpText(context.programPluginsFolder);
 					return kExitSuccess;
 				case CommandLine::Command::Version:
 					context.out << programName << ' ' << context.version << '\n';
