@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,15 +16,15 @@ namespace Wendale::ImageIOTests
 	ShellResult RunShellCommand(std::string const& command)
 	{
 		// Standard error goes to a file of its own while standard output is read.
-		char errorPath[] = "/tmp/wendale-shell-error-XXXXXX";
-		int const errorFile = ::mkstemp(errorPath);
+		std::string errorPath = std::filesystem::temp_directory_path().string() + "/wendale-shell-error-XXXXXX";
+		int const errorFile = ::mkstemp(errorPath.data());
 		if (errorFile < 0)
 			throw std::runtime_error("no temporary file for standard error");
 		::close(errorFile);
 		FILE* const pipe = ::popen(("{ " + command + "\n} 2>" + ShellWord(errorPath)).c_str(), "r");
 		if (pipe == nullptr)
 		{
-			::unlink(errorPath);
+			::unlink(errorPath.c_str());
 			throw std::runtime_error("cannot start /bin/sh");
 		}
 		ShellResult result;
@@ -35,7 +36,7 @@ namespace Wendale::ImageIOTests
 		std::ostringstream error;
 		error << std::ifstream(errorPath).rdbuf();
 		result.err = error.str();
-		::unlink(errorPath);
+		::unlink(errorPath.c_str());
 		return result;
 	}
 
