@@ -14,26 +14,16 @@ set(WENDALE_INSTALL_PLUGINS_DIR "${CMAKE_INSTALL_LIBDIR}/wendale/plugins")
 
 add_custom_target(products)
 
-# wendale_relative_install_path(<variable> <from folder> <to folder>)
-# The path of one installed folder seen from another (both relative to the prefix).
-function(wendale_relative_install_path variable from to)
-  file(RELATIVE_PATH path "/prefix/${from}" "/prefix/${to}")
-  if(path STREQUAL "")
-    set(path ".")
-  endif()
-  set(${variable} "${path}" PARENT_SCOPE)
-endfunction()
-
 # wendale_install_rpath(<target> <installed folder of the target's file>)
-# The installed file finds the windowing libraries in the library folder.
+# The installed file finds the windowing libraries in the library folder, relative to itself.
 function(wendale_install_rpath target folder)
-  wendale_relative_install_path(libraries "${folder}" "${CMAKE_INSTALL_LIBDIR}")
-  if(libraries STREQUAL ".")
-    set(libraries "")
+  file(RELATIVE_PATH libraries "/prefix/${folder}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+  string(REGEX REPLACE "/$" "" libraries "${libraries}")
+  if(libraries STREQUAL "")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
   else()
-    set(libraries "/${libraries}")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${libraries}")
   endif()
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN${libraries}")
 endfunction()
 
 # The manual page is made by help2man from the installed program, so that it names the

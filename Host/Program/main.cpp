@@ -9,13 +9,11 @@
 
 namespace
 {
-	// A file that comes with the program: FILTERHOST_PLUGINS_DIR and FILTERHOST_LIBRARY_DIR
-	// are absolute (the build tree's) or relative to the program's own folder (an installed
-	// program, wherever its tree was put). Empty when the program cannot tell where it is.
+	// A file that comes with the program, FILTERHOST_PLUGINS_DIR or the on-screen backend in
+	// FILTERHOST_LIBRARY_DIR, found relative to the program's own folder: in the build, or
+	// wherever an installed tree was put. Empty when the program cannot tell where it is.
 	std::string ProgramFile(std::filesystem::path const& path)
 	{
-		if (path.is_absolute())
-			return path.string();
 		std::error_code error;
 		std::filesystem::path const program = std::filesystem::read_symlink("/proc/self/exe", error);
 		return error ? std::string() : (program.parent_path() / path).lexically_normal().string();
