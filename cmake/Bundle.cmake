@@ -6,7 +6,9 @@
 #   <folder>/<name>.plugin/Contents/Linux/<name>      the shared library
 #   <folder>/<name>.plugin/Contents/Resources/...     its resources
 # The folder is ${CMAKE_BINARY_DIR}/Plugins, where the host looks for filters, unless
-# DESTINATION names another (test bundles).
+# DESTINATION names another (test bundles). The bundles of the Plugins folder belong to
+# the target `products` and are installed into the plug-in folder of the installed
+# layout (Install.cmake).
 # Only the entry point is exported (every other symbol is hidden). Each bundle
 # carries its property resource, PluginProperties.xml, among its resources, and
 # the common library's window descriptions.
@@ -54,4 +56,12 @@ function(wendale_add_bundle target)
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${resource_path}" "${resources_dir}")
     endif()
   endforeach()
+
+  if(ARG_DESTINATION STREQUAL WENDALE_PLUGINS_DIR)
+    add_dependencies(products ${target})
+    set(installed "${WENDALE_INSTALL_PLUGINS_DIR}/${ARG_NAME}.plugin/Contents")
+    wendale_install_rpath(${target} "${installed}/Linux")
+    install(TARGETS ${target} LIBRARY DESTINATION "${installed}/Linux")
+    install(DIRECTORY "${resources_dir}/" DESTINATION "${installed}/Resources")
+  endif()
 endfunction()

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the host program need.
+# Installs every Debian package the build, the tests and the host program need
+# (help2man makes the manual page `cmake --install` installs).
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config clang-format
+  build-essential cmake pkg-config clang-format help2man
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libboost-dev libboost-regex-dev libboost-thread-dev
   libtinyxml-dev

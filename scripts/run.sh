@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and runs the main job: each filter
-# run by the host program on the sample photographs, the results in out/.
+# Installs what the project needs, builds the program and the filters (not the
+# tests: scripts/test.sh adds them to the same build folder) and runs the main job:
+# each filter run by the host program on the sample photographs, the results in out/.
+# WENDALE_JOBS sets the number of compilations run at once (by default one per core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$root/build"
+WENDALE_TARGET=products bash "$root/scripts/build.sh" "$root/build"
 mkdir -p "$root/out"
 # The example filter, which the build installs into its plug-in folder like a
 # product (it turns the image towards its negative).

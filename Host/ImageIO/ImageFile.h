@@ -27,9 +27,11 @@ namespace Wendale::ImageIO
 	// is an ImageTooLargeError, refused before its memory is taken.
 	HostImage ReadImageFile(const std::string& path, const ImageReadOptions& options = {});
 
+	constexpr int kDefaultJpegQuality = 95;
+
 	struct ImageWriteOptions
 	{
-		int jpegQuality = 95;
+		int jpegQuality = kDefaultJpegQuality; // 1 (smallest file) to 100 (least loss)
 		// Told after each row written, as (rows done, rows); answering false stops the write
 		// with an ImageFileError ("writing stopped"), so a long write can be cancelled.
 		std::function<bool(int done, int total)> rowWritten;

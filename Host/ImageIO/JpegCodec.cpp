@@ -251,7 +251,10 @@ namespace Wendale::ImageIO
 			info.in_color_space = colour == 1 ? JCS_GRAYSCALE : JCS_RGB;
 			jpeg_set_defaults(&info);
 			jpeg_set_quality(&info, options.jpegQuality, TRUE);
-			info.optimize_coding = TRUE;
+			// The standard Huffman tables, so that each row is coded as it comes: tables made
+			// for the image (a file a few percent smaller) would need every coefficient of it
+			// held first, two bytes a sample.
+			info.optimize_coding = FALSE;
 			info.comp_info[0].h_samp_factor = 1; // no chroma subsampling
 			info.comp_info[0].v_samp_factor = 1;
 			info.write_JFIF_header = exifMarker.empty() ? TRUE : FALSE;

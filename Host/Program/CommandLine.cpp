@@ -13,24 +13,29 @@ namespace Wendale::HostProgram
 			throw ProgramError(what + " (see 'filterhost --help')", kExitUsage);
 		}
 
-		// The options of run and the field each one sets.
+		// The options of run that take a value, the field each one sets and what its value is.
 		struct ValueOption
 		{
 			char const* name;
 			std::optional<std::string> CommandLine::*field;
+			char const* value;
 		};
 		ValueOption const valueOptions[] = {
-			{"--replay", &CommandLine::replay},
-			{"--record", &CommandLine::record},
-			{"--selection", &CommandLine::selection},
-			{"--format", &CommandLine::format},
-			{"--max-megapixels", &CommandLine::maxMegapixels},
+			{"--replay", &CommandLine::replay, "a file name"},
+			{"--record", &CommandLine::record, "a file name"},
+			{"--selection", &CommandLine::selection, "a file name"},
+			{"--format", &CommandLine::format, "a format"},
+			{"--max-megapixels", &CommandLine::maxMegapixels, "a number"},
+			{"--quality", &CommandLine::quality, "a number"},
 		};
 
 		// The largest limit taken: a million megapixels of 4 16-bit channels would be 8 TB.
 		constexpr std::uint32_t kLargestMegapixelLimit = 1000000;
 
-		std::uint32_t MegapixelLimit(std::string const& text)
+		// The value of a whole-number option, from 1 to `largest` (at most 7 digits); `what`
+		// is what it counts, named in the refusal.
+		std::uint32_t WholeNumber(std::string const& option, std::string const& text, std::string const& what,
+								  std::uint32_t largest)
 		{
 			std::uint64_t value = 0;
 			bool valid = !text.empty() && text.size() <= 7;
@@ -39,9 +44,8 @@ namespace Wendale::HostProgram
 				valid = valid && c >= '0' && c <= '9';
 				value = value * 10 + static_cast<std::uint64_t>(c - '0');
 			}
-			if (!valid || value < 1 || value > kLargestMegapixelLimit)
-				Refuse("--max-megapixels=" + text + ": give a whole number of megapixels from 1 to " +
-					   std::to_string(kLargestMegapixelLimit));
+			if (!valid || value < 1 || value > largest)
+				Refuse(option + "=" + text + ": give a whole number" + what + " from 1 to " + std::to_string(largest));
 			return static_cast<std::uint32_t>(value);
 		}
 
@@ -74,9 +78,7 @@ namespace Wendale::HostProgram
 				if (argument == name)
 				{
 					if (i + 1 == arguments.size())
-						Refuse(name + (name == "--format"                            ? " needs a format"
-									   : option.field == &CommandLine::maxMegapixels ? " needs a number"
-																					 : " needs a file name"));
+						Refuse(name + " needs " + option.value);
 					line.*option.field = arguments[++i];
 					return true;
 				}
@@ -119,7 +121,10 @@ namespace Wendale::HostProgram
 			line.output = positional[2];
 			line.assignments.assign(positional.begin() + 3, positional.end());
 			if (line.maxMegapixels)
-				line.megapixelLimit = MegapixelLimit(*line.maxMegapixels);
+				line.megapixelLimit =
+					WholeNumber("--max-megapixels", *line.maxMegapixels, " of megapixels", kLargestMegapixelLimit);
+			if (line.quality)
+				line.jpegQuality = static_cast<int>(WholeNumber("--quality", *line.quality, "", 100));
 			return line;
 		}
 
@@ -159,13 +164,12 @@ namespace Wendale::HostProgram
 		return line;
 	}
 
-	std::string HelpText(std::string const& buildPluginsFolder)
+	std::string HelpText(std::string const& programPluginsFolder)
 	{
-		return R"(Usage:
-  filterhost list
-  filterhost about <filter>
-  filterhost run <filter> <input> <output> [key=value ...] [options]
-  filterhost --help | --version
+		return R"(Usage: filterhost list
+  or:  filterhost about <filter>
+  or:  filterhost run <filter> <input> <output> [key=value ...] [options]
+  or:  filterhost --help | --version
 
 Runs the image filters on image files. A filter is named by its product name
 (in any case) or by its bundle's name; 'filterhost list' shows the installed
@@ -193,6 +197,12 @@ Options of run:
                     Cancel writes nothing (exit status 3)
   --quiet           show no progress bar, nor warnings about metadata left out
   --time            print the seconds spent reading, filtering and writing
+  --quality N       the quality of a JPEG output, from 1 (smallest file) to 100
+                    (least loss; default )" +
+			   std::to_string(Wendale::ImageIO::kDefaultJpegQuality) + R"(). The file is coded in one pass as
+                    it is written, with the standard Huffman tables: a few
+                    percent larger than with tables made for the image (more
+                    for a noisy image), which would take memory for all of it
   --max-megapixels N
                     refuse input images of more than N million pixels before
                     reading their pixels (default )" +
@@ -220,7 +230,7 @@ was and no temporary file behind.
 Filters are bundles (Name.plugin) found in the folders of $WENDALE_PLUGIN_PATH
 (separated by ':'), then in $XDG_DATA_HOME/wendale/plugins (by default
 ~/.local/share/wendale/plugins), then in )" +
-			   buildPluginsFolder + R"(.
+			   programPluginsFolder + R"(.
 
 Exit status: 0 done; 1 the run failed (an image file, the filter or the output);
 2 a command-line error (an option, a filter name, a parameter or two roles given

@@ -8,6 +8,7 @@
 #define WENDALE_FILTERHOST_COMMAND_LINE_H
 
 #include "HostImage.h"
+#include "ImageFile.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,8 @@ namespace Wendale::HostProgram
 		std::optional<std::string> format; // of the output, in place of its extension's
 		std::optional<std::string> maxMegapixels; // as given
 		std::uint32_t megapixelLimit = Wendale::ImageIO::kDefaultMaxMegapixels; // the largest input image
+		std::optional<std::string> quality; // as given
+		int jpegQuality = Wendale::ImageIO::kDefaultJpegQuality;
 		bool dialog = false;
 		bool quiet = false;
 		bool time = false;
@@ -40,8 +43,8 @@ namespace Wendale::HostProgram
 	// fault.
 	CommandLine ParseCommandLine(std::vector<std::string> const& arguments);
 
-	// The text of --help; the build's plug-in folder is named in it.
-	std::string HelpText(std::string const& buildPluginsFolder);
+	// The text of --help; the program's own plug-in folder is named in it.
+	std::string HelpText(std::string const& programPluginsFolder);
 
 } // namespace Wendale::HostProgram
 

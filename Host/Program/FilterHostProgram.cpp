@@ -33,7 +33,7 @@ namespace Wendale::HostProgram
 
 		PluginCatalogue Catalogue(ProgramContext const& context)
 		{
-			return PluginCatalogue::Scan(PluginSearchFolders(context.environment, context.buildPluginsFolder),
+			return PluginCatalogue::Scan(PluginSearchFolders(context.environment, context.programPluginsFolder),
 										 Warner(context));
 		}
 
@@ -133,6 +133,7 @@ namespace Wendale::HostProgram
 			job.recordPath = line.record;
 			job.showDialog = line.dialog;
 			job.maxMegapixels = line.megapixelLimit;
+			job.jpegQuality = line.jpegQuality;
 			job.parameters = BuildRunParameters(installed.properties, ParameterSources{line.assignments, line.replay});
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
 
@@ -184,7 +185,7 @@ namespace Wendale::HostProgram
 			switch (line.command)
 			{
 				case CommandLine::Command::Help:
-					context.out << HelpText(context.buildPluginsFolder);
+					context.out << HelpText(context.programPluginsFolder);
 					return kExitSuccess;
 				case CommandLine::Command::Version:
 					context.out << programName << ' ' << context.version << '\n';

@@ -24,7 +24,7 @@ namespace Wendale::HostProgram
 		std::ostream& err;
 		bool errIsTerminal = false; // the progress bar is drawn only on a terminal
 		EnvironmentLookup environment; // WENDALE_PLUGIN_PATH, XDG_DATA_HOME, HOME
-		std::string buildPluginsFolder; // the build's plug-in folder
+		std::string programPluginsFolder; // the build's plug-in folder, or the installed one
 		std::string version;
 		std::string onScreenBackend; // the on-screen backend's library, opened to show a window
 		std::function<void(int32_t done, int32_t total)> progressObserver; // also told of progress (tests)

@@ -190,6 +190,7 @@ namespace Wendale::HostProgram
 					job.progress(RunPhase::Writing, done, total);
 				return !interrupt.Interrupted();
 			};
+			options.jpegQuality = job.jpegQuality;
 			try
 			{
 				Wendale::ImageIO::ScopedImageFileWarnings const named(output.WritePath(), job.outputPath);

@@ -37,6 +37,7 @@ namespace Wendale::HostProgram
 		std::optional<Wendale::HostStandin::Descriptor> parameters;
 		// Inputs (and the selection) larger than this are refused before they are read.
 		std::uint32_t maxMegapixels = Wendale::ImageIO::kDefaultMaxMegapixels;
+		int jpegQuality = Wendale::ImageIO::kDefaultJpegQuality; // of a JPEG output
 		// Progress of each phase: reading reports its start and end, filtering the filter's
 		// reports, writing its rows.
 		std::function<void(RunPhase phase, int32_t done, int32_t total)> progress;

@@ -58,7 +58,7 @@ namespace Wendale::HostProgram
 	} // namespace
 
 	std::vector<std::string> PluginSearchFolders(EnvironmentLookup const& environment,
-												 std::string const& buildPluginsFolder)
+												 std::string const& programPluginsFolder)
 	{
 		std::vector<std::string> folders;
 		if (char const* list = environment("WENDALE_PLUGIN_PATH"))
@@ -69,8 +69,8 @@ namespace Wendale::HostProgram
 			folders.push_back(std::string(dataHome) + "/wendale/plugins");
 		else if (home && *home)
 			folders.push_back(std::string(home) + "/.local/share/wendale/plugins");
-		if (!buildPluginsFolder.empty())
-			folders.push_back(buildPluginsFolder);
+		if (!programPluginsFolder.empty())
+			folders.push_back(programPluginsFolder);
 		return folders;
 	}
 

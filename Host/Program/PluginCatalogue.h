@@ -2,7 +2,7 @@
 // resource) in the plug-in folders, searched in this order:
 //   1. each folder of WENDALE_PLUGIN_PATH (colon-separated),
 //   2. the user's folder, $XDG_DATA_HOME/wendale/plugins or ~/.local/share/wendale/plugins,
-//   3. the build's plug-in folder.
+//   3. the program's own plug-in folder: the build's, or the one installed with it.
 // Only property resources are read here; no bundle is loaded.
 #ifndef WENDALE_FILTERHOST_PLUGIN_CATALOGUE_H
 #define WENDALE_FILTERHOST_PLUGIN_CATALOGUE_H
@@ -21,7 +21,7 @@ namespace Wendale::HostProgram
 	using EnvironmentLookup = std::function<char const*(char const* name)>;
 
 	std::vector<std::string> PluginSearchFolders(EnvironmentLookup const& environment,
-												 std::string const& buildPluginsFolder);
+												 std::string const& programPluginsFolder);
 
 	struct InstalledFilter
 	{

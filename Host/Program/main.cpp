@@ -9,13 +9,14 @@
 
 namespace
 {
-	// The on-screen backend's library lies next to the program (in the build and
-	// where it is installed); empty when the program cannot tell where it is.
-	std::string OnScreenBackendLibrary()
+	// A file that comes with the program, FILTERHOST_PLUGINS_DIR or the on-screen backend in
+	// FILTERHOST_LIBRARY_DIR, found relative to the program's own folder: in the build, or
+	// wherever an installed tree was put. Empty when the program cannot tell where it is.
+	std::string ProgramFile(std::filesystem::path const& path)
 	{
 		std::error_code error;
 		std::filesystem::path const program = std::filesystem::read_symlink("/proc/self/exe", error);
-		return error ? std::string() : (program.parent_path() / FILTERHOST_ONSCREEN_BACKEND).string();
+		return error ? std::string() : (program.parent_path() / path).lexically_normal().string();
 	}
 }
 
@@ -24,8 +25,8 @@ int main(int argc, char** argv)
 	Wendale::HostProgram::ProgramContext context(std::cout, std::cerr);
 	context.errIsTerminal = ::isatty(STDERR_FILENO) != 0;
 	context.environment = [](char const* name) -> char const* { return std::getenv(name); };
-	context.buildPluginsFolder = FILTERHOST_BUILD_PLUGINS_DIR;
+	context.programPluginsFolder = ProgramFile(FILTERHOST_PLUGINS_DIR);
 	context.version = FILTERHOST_VERSION;
-	context.onScreenBackend = OnScreenBackendLibrary();
+	context.onScreenBackend = ProgramFile(std::filesystem::path(FILTERHOST_LIBRARY_DIR) / FILTERHOST_ONSCREEN_BACKEND);
 	return Wendale::HostProgram::RunProgram(std::vector<std::string>(argv + 1, argv + argc), context);
 }

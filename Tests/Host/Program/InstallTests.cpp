@@ -1,0 +1,164 @@
+// `cmake --install` into a temporary prefix, and the installed program run from there the
+// way a person runs it: without the build folder, its plug-ins or any variable naming a
+// folder.
+#include "ImageFile.h"
+#include "ImageIOTestSupport.h"
+#include "ShellCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+
+	namespace fs = std::filesystem;
+
+	using Wendale::ImageIOTests::RunShellCommand;
+	using Wendale::ImageIOTests::ShellResult;
+	using Wendale::ImageIOTests::ShellWord;
+	using Wendale::ImageIOTests::TemporaryFolder;
+
+	std::string const buildFolder = BUILD_DIR;
+
+	bool InBuild(std::string const& text)
+	{
+		return text.find(buildFolder + "/") != std::string::npos;
+	}
+
+	// The lines of a text that mention the given part.
+	std::vector<std::string> LinesWith(std::string const& text, std::string const& part)
+	{
+		std::vector<std::string> lines;
+		std::istringstream in(text);
+		for (std::string line; std::getline(in, line);)
+			if (line.find(part) != std::string::npos)
+				lines.push_back(line);
+		return lines;
+	}
+
+	class Installed : public ::testing::Test
+	{
+	protected:
+		// One installation for the tests of the suite.
+		static void SetUpTestSuite()
+		{
+			folder = std::make_unique<TemporaryFolder>();
+			prefix = folder->Path("prefix");
+			installed = RunShellCommand(ShellWord(CMAKE_COMMAND) + " --install " + ShellWord(buildFolder) +
+										" --prefix " + ShellWord(prefix));
+			fs::create_directory(folder->Path("work"));
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+											 folder->Path("work/in.png"));
+		}
+		static void TearDownTestSuite() { folder.reset(); }
+
+		void SetUp() override { ASSERT_EQ(0, installed.status) << installed.out << installed.err; }
+
+		// The installed program run in a folder of the temporary one, with an environment
+		// that names no folder of the build (and no user plug-in folder).
+		static ShellResult RunInstalled(std::string const& arguments, std::string const& variables = "")
+		{
+			return RunShellCommand("cd " + ShellWord(folder->Path("work")) +
+								   " && env -i PATH=/usr/bin:/bin HOME=" + ShellWord(folder->Path("work")) +
+								   " WENDALE_PREFERENCES_DIR=" + ShellWord(folder->Path("work")) + " " + variables +
+								   " " + ShellWord(prefix + "/bin/filterhost") + " " + arguments);
+		}
+
+		// The bundles the build made, by folder name: each one is installed.
+		static std::vector<std::string> BuiltBundles()
+		{
+			std::vector<std::string> names;
+			for (fs::directory_entry const& entry : fs::directory_iterator(PLUGINS_DIR))
+				names.push_back(entry.path().filename().string());
+			std::sort(names.begin(), names.end());
+			return names;
+		}
+
+		static inline std::unique_ptr<TemporaryFolder> folder;
+		static inline std::string prefix;
+		static inline ShellResult installed;
+	};
+
+	TEST_F(Installed, EachFileFindsTheOthersRelativeToItselfAndNamesNoFolderOfTheBuild)
+	{
+		std::vector<std::string> files = {"bin/filterhost", "lib/" PLATFORM_WINDOWING_NAME,
+										  "lib/" ONSCREEN_BACKEND_NAME};
+		for (std::string const& bundle : BuiltBundles())
+		{
+			std::string const name = fs::path(bundle).stem().string();
+			files.push_back("lib/wendale/plugins/" + bundle + "/Contents/Linux/" + name);
+			EXPECT_TRUE(fs::is_regular_file(prefix + "/lib/wendale/plugins/" + bundle +
+											"/Contents/Resources/PluginProperties.xml"))
+				<< bundle;
+		}
+		for (std::string const& file : files)
+		{
+			std::string const path = prefix + "/" + file;
+			ASSERT_TRUE(fs::is_regular_file(path)) << file;
+			// Run paths start at the file's own folder; the strings the code holds (the
+			// program's plug-in folder among them) name nothing in the build.
+			ShellResult const dynamic = RunShellCommand("readelf -d " + ShellWord(path));
+			ASSERT_EQ(0, dynamic.status) << dynamic.err;
+			for (std::string const& line : LinesWith(dynamic.out, "path"))
+				EXPECT_NE(std::string::npos, line.find("[$ORIGIN")) << file << ": " << line;
+			ShellResult const strings = RunShellCommand("readelf -p .rodata " + ShellWord(path));
+			EXPECT_FALSE(InBuild(strings.out)) << file << ": " << LinesWith(strings.out, buildFolder).front();
+		}
+		if (MAN_PAGE)
+		{
+			std::ifstream page(prefix + "/share/man/man1/filterhost.1");
+			std::string const text{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+			EXPECT_NE(std::string::npos, text.find("filterhost list")) << text;
+			EXPECT_FALSE(InBuild(text)) << text;
+		}
+	}
+
+	TEST_F(Installed, TheProgramListsEachInstalledFilterOnceAndRunsEveryOneFromThePrefix)
+	{
+		ShellResult const list = RunInstalled("list");
+		ASSERT_EQ(0, list.status) << list.err;
+		std::vector<std::string> const listed = LinesWith(list.out, "  (");
+		EXPECT_EQ(BuiltBundles().size(), listed.size()) << list.out;
+		for (std::string const& line : listed)
+			EXPECT_NE(std::string::npos, line.find("  (" + prefix + "/lib/wendale/plugins/")) << line;
+		ShellResult const help = RunInstalled("--help");
+		EXPECT_NE(std::string::npos, help.out.find("then in " + prefix + "/lib/wendale/plugins.")) << help.out;
+
+		// Each filter runs its installed bundle, and every library the loader looks for or
+		// opens lies outside the build.
+		for (std::size_t i = 0; i < listed.size(); ++i)
+		{
+			std::size_t const open = listed[i].find("  (");
+			std::string const filter = listed[i].substr(0, open);
+			std::string const bundle = listed[i].substr(open + 3, listed[i].size() - open - 4);
+			std::string const output = "out" + std::to_string(i) + ".png";
+			ShellResult const run =
+				RunInstalled("run " + ShellWord(filter) + " in.png " + output, "LD_DEBUG=libs,files");
+			EXPECT_EQ(0, run.status) << filter << ": " << run.err;
+			EXPECT_NE(std::string::npos, run.err.find("file=" + bundle + "/Contents/Linux/")) << run.err;
+			EXPECT_FALSE(InBuild(run.err)) << filter << ": " << LinesWith(run.err, buildFolder).front();
+			EXPECT_EQ(64, Wendale::ImageIO::ReadImageFile(folder->Path("work/" + output)).Width()) << filter;
+		}
+	}
+
+	TEST_F(Installed, TheDialogOpensTheOnScreenBackendOfThePrefix)
+	{
+		// The dialog waits for a person: the program is ended once the backend is loaded.
+		ShellResult const dialog = RunShellCommand(
+			"cd " + ShellWord(folder->Path("work")) +
+			" && { env -i PATH=/usr/bin:/bin HOME=. WENDALE_PREFERENCES_DIR=. " +
+			"QT_QPA_PLATFORM=offscreen LD_DEBUG=files " + ShellWord(prefix + "/bin/filterhost") +
+			" run 'Negative V2' in.png dialog.png --dialog 2>dialog.txt & }; for i in $(seq 600); do " +
+			"grep -q " ONSCREEN_BACKEND_NAME " dialog.txt && break; sleep 0.05; done; kill -KILL $!; cat dialog.txt");
+		std::vector<std::string> const loaded = LinesWith(dialog.out, "file=" + prefix + "/lib/" ONSCREEN_BACKEND_NAME);
+		EXPECT_FALSE(loaded.empty()) << dialog.out;
+		EXPECT_FALSE(InBuild(dialog.out)) << LinesWith(dialog.out, buildFolder).front();
+	}
+
+} // namespace
