@@ -45,6 +45,7 @@ namespace Wendale::HostProgram
 				return;
 			}
 			stopSignal = signal;
+			Windowing::WakeModalLoop(); // a dialog waiting for the person asks again at once
 			if (Wendale::HostStandin::HostStandin* host = target.load())
 				host->RequestAbort();
 		}

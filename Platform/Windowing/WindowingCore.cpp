@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "StandardErrorBackend.h"
 #include "WindowingInput.h"
@@ -60,9 +65,61 @@ namespace Windowing
 		GetState().onScreen = onScreen;
 	}
 
+	namespace
+	{
+		// The wake pipe: both ends non-blocking, kept for the process's life.
+		// The signal handler reads the write end, so it is a lock-free atomic.
+		std::atomic<int> wakeRead{-1};
+		std::atomic<int> wakeWrite{-1};
+		static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the wake pipe's end");
+
+		void MakeWakePipe()
+		{
+			if (wakeRead.load() >= 0)
+				return;
+			int ends[2];
+			if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0)
+			{
+				RecordViolation(std::string("the modal loops' wake pipe cannot be made: ") + std::strerror(errno));
+				return;
+			}
+			wakeRead.store(ends[0]);
+			wakeWrite.store(ends[1]);
+		}
+	}
+
 	void SetStopCheck(std::function<bool()> check)
 	{
+		if (check)
+			MakeWakePipe();
 		GetState().stopCheck = std::move(check);
+	}
+
+	void WakeModalLoop()
+	{
+		int const end = wakeWrite.load();
+		if (end < 0)
+			return;
+		int const saved = errno;
+		char const wake = 'w';
+		// A full pipe already wakes the loop: a failed write loses nothing.
+		[[maybe_unused]] ssize_t const written = write(end, &wake, 1);
+		errno = saved;
+	}
+
+	int WakeDescriptor()
+	{
+		MakeWakePipe();
+		return wakeRead.load();
+	}
+
+	void DrainWakes()
+	{
+		int const end = wakeRead.load();
+		char wakes[64];
+		while (end >= 0 && read(end, wakes, sizeof wakes) > 0)
+		{
+		}
 	}
 
 	void SetDescriptionFolder(std::string const& folder)

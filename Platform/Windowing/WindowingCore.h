@@ -29,6 +29,9 @@ namespace Windowing
 
 		// One turn of the modal loop of the window: feeds input, which the core
 		// dispatches. False when no input can come any more: the loop then ends.
+		// A backend that waits for a person waits without using the processor,
+		// and also returns once the loop's wake descriptor (WakeDescriptor) is
+		// readable, so that the loop asks its stop check.
 		virtual bool Pump(WindowRef window) = 0;
 		// Shows the alert modally and answers the button hit.
 		virtual DialogItemIndex RunAlert(Alert const& alert) = 0;
@@ -59,6 +62,15 @@ namespace Windowing
 	// out, as by its close box: a dialog ends the way its Cancel button ends it. Empty:
 	// never asked.
 	void SetStopCheck(std::function<bool()> check);
+	// Wakes a modal loop that waits for input, so that it asks the stop check at
+	// once; whoever makes the check answer true calls it. Safe in a signal handler
+	// and from any thread; does nothing before the first SetStopCheck or
+	// WakeDescriptor.
+	void WakeModalLoop();
+	// The read end of the loops' wake pipe (made on first use, on the windows'
+	// thread): readable after WakeModalLoop until DrainWakes empties it.
+	int WakeDescriptor();
+	void DrainWakes();
 
 	// Where descriptions are read from instead of the bundle's resources; empty
 	// restores the bundle's.

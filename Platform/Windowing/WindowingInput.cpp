@@ -54,6 +54,15 @@ namespace Windowing
 				if (ControlRef const button = FindControl(window, id))
 					Click(button);
 			}
+
+			// One step of a person's resize, at a size within the limits.
+			void ResizeStep(WindowRef window, int width, int height)
+			{
+				Rect content = window->content;
+				content.right = static_cast<SInt16>(content.left + width);
+				content.bottom = static_cast<SInt16>(content.top + height);
+				SetContentRect(window, content, kWindowBoundsChangeUserResize);
+			}
 		}
 
 		void Click(ControlRef control)
@@ -122,14 +131,21 @@ namespace Windowing
 			AskSize(window, kEventWindowGetMaximumSize, maximum);
 		}
 
+		void AllowedSize(WindowRef window, int& width, int& height)
+		{
+			Point minimum, maximum;
+			SizeLimits(window, minimum, maximum);
+			width = std::max<int>(minimum.h, std::min<int>(maximum.h, width));
+			height = std::max<int>(minimum.v, std::min<int>(maximum.v, height));
+		}
+
 		void UserResizeStep(WindowRef window, int width, int height)
 		{
 			if (!CheckWindow(window, "UserResizeStep"))
 				return;
-			Rect content = window->content;
-			content.right = static_cast<SInt16>(content.left + width);
-			content.bottom = static_cast<SInt16>(content.top + height);
-			SetContentRect(window, content, kWindowBoundsChangeUserResize);
+			AllowedSize(window, width, height);
+			if (IsOpenWindow(window))
+				ResizeStep(window, width, height);
 		}
 
 		void UserResizeCompleted(WindowRef window)
@@ -146,16 +162,13 @@ namespace Windowing
 		{
 			if (!CheckWindow(window, "UserResize") || !window->resizable)
 				return;
-			Point minimum, maximum;
-			SizeLimits(window, minimum, maximum);
-			width = std::max<int>(minimum.h, std::min<int>(maximum.h, width));
-			height = std::max<int>(minimum.v, std::min<int>(maximum.v, height));
+			AllowedSize(window, width, height);
 			int const startWidth = window->content.right - window->content.left;
 			int const startHeight = window->content.bottom - window->content.top;
 			int const steps = std::max(liveSteps, 1);
 			for (int step = 1; step <= steps && !window->disposed; ++step)
-				UserResizeStep(window, startWidth + (width - startWidth) * step / steps,
-							   startHeight + (height - startHeight) * step / steps);
+				ResizeStep(window, startWidth + (width - startWidth) * step / steps,
+						   startHeight + (height - startHeight) * step / steps);
 			if (!window->disposed)
 				UserResizeCompleted(window);
 		}

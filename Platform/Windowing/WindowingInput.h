@@ -18,7 +18,8 @@
 //   with that part; the control's own value does not change.
 // - Mouse events set the global mouse and post a mouse event.
 // - A user resize asks the window for its limits, clamps, posts a
-//   bounds-changed event per step and then resize-completed.
+//   bounds-changed event per step and then resize-completed; a single step
+//   from a backend is clamped the same way.
 // - Return and Escape press the window's default and cancel buttons.
 // Nothing happens for a control that is inactive, hidden or disposed.
 
@@ -34,9 +35,11 @@ namespace Windowing
 		void Mouse(WindowRef window, UInt32 kind, Point local);
 		void UserResize(WindowRef window, int width, int height, int liveSteps = 1);
 		// The parts of a user resize, for backends that size windows themselves:
-		// the window's limits (false when it does not answer them), one step of
-		// the resize, and its end.
+		// the window's limits (1 and SHRT_MAX where it does not answer them), the
+		// size within them nearest to the one asked for, one step of the resize
+		// (to that size: a window is never laid out outside its limits), and its end.
 		void SizeLimits(WindowRef window, Point& minimum, Point& maximum);
+		void AllowedSize(WindowRef window, int& width, int& height);
 		void UserResizeStep(WindowRef window, int width, int height);
 		void UserResizeCompleted(WindowRef window);
 		void UserMove(WindowRef window, int left, int top);

@@ -1,5 +1,7 @@
 #include "XParametersThatCanProvideOTFInformation.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <mutex>
 
@@ -30,6 +32,19 @@ namespace
 	{
 		static XEXIFCache cache;
 		return cache;
+	}
+
+	// The camera as EXIF names it: many makers begin their models' names with
+	// their own ("Canon" and "Canon PowerShot SX60 HS"), which is said once.
+	std::string CameraName(std::string const& maker, std::string const& model)
+	{
+		auto const sameLetter = [](char a, char b) {
+			return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+		};
+		bool const named = !maker.empty() && model.size() >= maker.size() &&
+						   std::equal(maker.begin(), maker.end(), model.begin(), sameLetter) &&
+						   (model.size() == maker.size() || model[maker.size()] == ' ');
+		return named ? model : maker + " " + model;
 	}
 }
 
@@ -301,7 +316,7 @@ std::string XParametersThatCanProvideOTFInformation::GetStringRepresentingCamera
 		boost::shared_ptr<std::string> const model = exif->GetSuggestedCameraModel();
 		boost::shared_ptr<std::string> const fStop = exif->GetSuggestedFStop();
 		if (maker)
-			text = "(EXIF suggests " + *maker + (model ? " " + *model : std::string(" [unknown model]"));
+			text = "(EXIF suggests " + (model ? CameraName(*maker, *model) : *maker + " [unknown model]");
 		if (fStop)
 			text += "    f/#: " + *fStop;
 	}

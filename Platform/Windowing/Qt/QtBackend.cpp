@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,7 +13,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,8 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QSlider>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,19 +57,9 @@ namespace Windowing
 				_resizeDone.setSingleShot(true);
 				_resizeDone.setInterval(250);
 				QObject::connect(&_resizeDone, &QTimer::timeout, [this] {
-					if (IsOpenWindow(_window))
+					if (Shown())
 						Input::UserResizeCompleted(_window);
 				});
-				auto shortcut = [this](QKeySequence key, void (*press)(WindowRef)) {
-					QShortcut* const made = new QShortcut(key, this);
-					QObject::connect(made, &QShortcut::activated, [this, press] {
-						if (IsOpenWindow(_window))
-							press(_window);
-					});
-				};
-				shortcut(QKeySequence(Qt::Key_Return), &Input::Return);
-				shortcut(QKeySequence(Qt::Key_Enter), &Input::Return);
-				shortcut(QKeySequence(Qt::Key_Escape), &Input::Escape);
 			}
 
 			// Set while the widget follows the model, so that its own events are not input.
@@ -101,15 +92,51 @@ namespace Windowing
 				Mouse(event->buttons() != Qt::NoButton ? kEventMouseDragged : kEventMouseMoved, event);
 			}
 
+			// Return and Escape reach the window only when no control took them: an
+			// open pop-up's list or menu is a window of its own and keeps its keys,
+			// and the controls here pass them on.
+			void keyPressEvent(QKeyEvent* event) override
+			{
+				bool const plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+				int const key = event->key();
+				if (!plain || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape))
+				{
+					QWidget::keyPressEvent(event);
+					return;
+				}
+				if (Shown())
+					(key == Qt::Key_Escape ? Input::Escape : Input::Return)(_window);
+			}
+
+			// The window is laid out within its size limits only. A platform window
+			// sized outside them (where no window manager keeps to the limits) is
+			// asked once to take the nearest allowed size; one that keeps its size
+			// shows part of the window.
 			void resizeEvent(QResizeEvent* event) override
 			{
 				QWidget::resizeEvent(event);
-				Rect const& c = _window->content;
-				if (following || !IsOpenWindow(_window) ||
-					(width() == c.right - c.left && height() == c.bottom - c.top))
+				QSize const offered = size();
+				bool const insisted = offered == _offered;
+				_offered = offered;
+				if (following || !Shown())
 					return;
-				Input::UserResizeStep(_window, width(), height());
-				_resizeDone.start();
+				int width = offered.width(), height = offered.height();
+				Input::AllowedSize(_window, width, height);
+				if (!Shown())
+					return;
+				QSize const allowed(width, height);
+				Rect const& c = _window->content;
+				if (allowed != QSize(c.right - c.left, c.bottom - c.top))
+				{
+					Input::UserResizeStep(_window, width, height);
+					_resizeDone.start();
+				}
+				else if (allowed != offered && !insisted)
+				{
+					following = true;
+					resize(allowed);
+					following = false;
+				}
 			}
 
 			void moveEvent(QMoveEvent* event) override
@@ -129,6 +156,10 @@ namespace Windowing
 			}
 
 		private:
+			// Input goes to a window that is open and shown: one its dialog has
+			// ended is only hidden until its loop returns.
+			bool Shown() const { return IsOpenWindow(_window) && _window->visible; }
+
 			void Mouse(UInt32 kind, QMouseEvent* event)
 			{
 				if (!IsOpenWindow(_window))
@@ -139,6 +170,7 @@ namespace Windowing
 
 			WindowRef _window;
 			QTimer _resizeDone;
+			QSize _offered; // the size the window last had, asked for or given
 		};
 
 		// Two stacked arrow buttons that repeat while held.
@@ -336,6 +368,11 @@ namespace Windowing
 	QtBackend::QtBackend()
 	{
 		EnsureApplication();
+		if (int const wakes = WakeDescriptor(); wakes >= 0)
+		{
+			_wakes = std::make_unique<QSocketNotifier>(wakes, QSocketNotifier::Read);
+			QObject::connect(_wakes.get(), &QSocketNotifier::activated, [] { DrainWakes(); });
+		}
 	}
 
 	QtBackend::~QtBackend() = default;
@@ -364,8 +401,9 @@ namespace Windowing
 
 	bool QtBackend::Pump(WindowRef)
 	{
+		// Sleeps until an event, a timer or a wake of the loop comes.
 		QCoreApplication::sendPostedEvents();
-		QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+		QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
 		return true;
 	}
 
@@ -467,6 +505,13 @@ namespace Windowing
 	{
 		if (QWidget* const widget = GetWidget(window))
 			widget->setWindowModality(Qt::ApplicationModal);
+	}
+
+	void QtBackend::LoopQuit(WindowRef)
+	{
+		// A loop quit outside a Qt event (or by a posted one) must not wait for the next.
+		if (QAbstractEventDispatcher* const dispatcher = QCoreApplication::eventDispatcher())
+			dispatcher->wakeUp();
 	}
 
 	std::vector<Rect> QtBackend::Screens() const

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "OnScreenDisplay.h"
 #include "WindowingCore.h"
 
+class QSocketNotifier;
 class QWidget;
 
 namespace Windowing
@@ -10,10 +13,12 @@ namespace Windowing
 	// Shows the windowing state on screen with Qt Widgets. Each window is a
 	// top-level widget that paints its port surface where its user panes lie,
 	// with a child widget per control placed at the control's bounds (user panes
-	// have none: the port shows through them). Modal loops run Qt's events, alerts are message boxes,
-	// and a person's clicks, slider drags, arrow presses, pop-up choices, typing,
-	// mouse, moves, resizes, Return, Escape and the close box reach the core
-	// through the input layer.
+	// have none: the port shows through them). Modal loops sleep in Qt's event
+	// loop until an event or a wake of the loop (WakeModalLoop) comes; alerts
+	// are message boxes. A person's clicks, slider drags, arrow presses, pop-up
+	// choices, typing, mouse, moves, resizes (within the window's limits), the
+	// close box, and Return and Escape where no control or open pop-up takes
+	// them reach the core through the input layer.
 	//
 	// The Qt application object is made on first use when the process has
 	// none; LC_NUMERIC stays "C" after it starts. Windows can be shown where
@@ -40,11 +45,15 @@ namespace Windowing
 		void PortDamaged(WindowRef window, Rect const& area) override;
 		void CursorChanged(ThemeCursor cursor) override;
 		void LoopStarted(WindowRef window) override;
+		void LoopQuit(WindowRef window) override;
 		std::vector<Rect> Screens() const override;
 
 		// The window's top-level widget, or null.
 		static QWidget* GetWidget(WindowRef window);
 		// The control's widget, or null (user panes).
 		static QWidget* GetWidget(ControlRef control);
+
+	private:
+		std::unique_ptr<QSocketNotifier> _wakes; // the modal loops' wake pipe
 	};
 }

@@ -1,12 +1,17 @@
 // Mirelle's dialog on the on-screen backend under Qt's offscreen platform,
 // over the sample photograph: real widgets and real Qt events. The grabs are
 // kept in artefacts/ of the build folder.
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
 
 #include "DocumentImages.h"
 #include "ImageFile.h"
@@ -15,6 +20,8 @@
 #include "QtBackend.h"
 #include "WindowingCore.h"
 #include "XDovrelDialog.h"
+#include "XKnownCameraCollection.h"
+#include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 
 using namespace Wendale::HostStandin;
 using namespace MirelleTest;
@@ -110,4 +117,57 @@ TEST_F(MirelleDialogOnScreen, TheResultFollowsTheSliderAndOKFiltersAsAReplay)
 	HostStandin host(replayed, options);
 	EXPECT_EQ(kWPNoError, host.Run(*Mirelle()));
 	EXPECT_TRUE(replayed.SamePixelsAs(document));
+}
+
+// The camera lists worked with the keyboard over a photograph without EXIF:
+// Return and Escape inside an open list choose an entry and close the list;
+// only Return with no list open ends the dialog, as OK does.
+TEST_F(MirelleDialogOnScreen, ReturnAndEscapeInAnOpenCameraListStayInTheList)
+{
+	document.SetEXIF({});
+	std::string const common = settings.GetPath() + "/Wendale V2/Common";
+	std::filesystem::create_directories(common);
+	std::ofstream(common + "/cameradetails.xml")
+		<< "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+		   "<manufacturer><name>Alpha</name><camera><model>A1</model><width>5e-6</width></camera></manufacturer>\n"
+		   "<manufacturer><name>Beta</name><camera><model>B1</model><width>6e-6</width></camera></manufacturer>\n";
+	XKnownCameraCollection::ForgetInstance();
+	XPhotoshopPluginsStorageForLastUsedCamera::ForgetInstance();
+	bool walked = false;
+	short const result = Run([&walked] {
+		auto inList = [](int id, std::vector<Qt::Key> const& keys) {
+			SCOPED_TRACE(id);
+			ASSERT_TRUE(Window()->visible);
+			QTest::mouseClick(Widget(id), Qt::LeftButton);
+			QWidget* const list = QApplication::activePopupWidget();
+			ASSERT_NE(nullptr, list);
+			for (Qt::Key key : keys)
+				QTest::keyClick(list->focusWidget() != nullptr ? list->focusWidget() : list, key);
+			EXPECT_EQ(nullptr, QApplication::activePopupWidget());
+			ASSERT_TRUE(Window()->visible);
+		};
+		// The keyboard is the dialog's, as when a person has clicked on it.
+		QWidget* const dialog = Windowing::QtBackend::GetWidget(Window());
+		dialog->activateWindow();
+		ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+		SInt32 const noMaker = GetControl32BitValue(Windowing::FindControl(Window(), 203));
+		inList(203, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+		EXPECT_EQ(noMaker + 2, GetControl32BitValue(Windowing::FindControl(Window(), 203)));
+		SInt32 const noModel = GetControl32BitValue(Windowing::FindControl(Window(), 205));
+		inList(205, {Qt::Key_Down, Qt::Key_Escape});
+		EXPECT_EQ(noModel, GetControl32BitValue(Windowing::FindControl(Window(), 205)));
+		inList(205, {Qt::Key_Down, Qt::Key_Return});
+		inList(206, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+		EXPECT_EQ("Tessary: on", Windowing::FindControl(Window(), 200)->text);
+		walked = !::testing::Test::HasFailure();
+		// Keys go to the control that last had the focus in the window: the f-number list.
+		QWidget* const focus = Windowing::QtBackend::GetWidget(Window())->focusWidget();
+		ASSERT_EQ(Widget(206), focus);
+		QTest::keyClick(focus, Qt::Key_Return);
+	});
+	XKnownCameraCollection::ForgetInstance();
+	XPhotoshopPluginsStorageForLastUsedCamera::ForgetInstance();
+	EXPECT_TRUE(walked);
+	EXPECT_EQ(kWPNoError, result);
+	EXPECT_FALSE(document.SamePixelsAs(original));
 }

@@ -69,10 +69,11 @@ TEST_F(KestraneDialog, AutomaticDeblurIsOfferedOnLargeImagesWithCameraData)
 		int storedState; // after OK
 	} const cases[] = {
 		{"no camera data", 320, 300, false, 0, XKestraneDialog::sNoTessary, false, false, false, true, 0},
+		{"no camera data with state 1", 320, 300, false, 1, XKestraneDialog::sNoTessary, false, false, false, true, 0},
 		{"camera data", 320, 300, true, 0, "", true, false, false, true, 0},
 		{"256 x 256 with state 2", 256, 256, true, 2, "", true, true, true, false, 2},
 		{"state 1", 320, 300, true, 1, "", true, true, true, false, 1},
-		{"255 x 400 with state 2", 255, 400, true, 2, XKestraneDialog::sSmallImage, false, true, false, true, 0},
+		{"255 x 400 with state 2", 255, 400, true, 2, XKestraneDialog::sSmallImage, false, false, false, true, 0},
 	};
 	for (auto const& c : cases)
 	{
@@ -283,36 +284,54 @@ TEST_F(KestraneDialog, CentreWeightedEstimateIsReusedUntilACameraCommand)
 // At zoom -2 Calculate in the preview-area mode measures the full-size tile
 // centred (within a cell of that level) on what the result pane shows: the
 // sharp middle of an image whose left part is blurred, the part the pane's
-// own cells at level -2, taken for full-size ones, would point into.
+// own cells at level -2, taken for full-size ones, would point into; and on
+// an image the pane shows whole, with black beyond its right and bottom
+// edges, the picture's middle.
 TEST_F(KestraneDialog, PreviewAreaEstimateAtNegativeZoomMeasuresWhatThePaneShows)
 {
-	Document const sharp = DeadLeavesDocument(1280, 1280, kWPModeGrey);
-	Document const blurred = BlurredByMirelle(sharp, 6.0);
-	Document document = sharp;
-	for (int y = 0; y < document.Height(); ++y)
-		for (int x = 0; x < 400; ++x)
-			document.Set(x, y, 0, blurred.Get(x, y, 0));
-	document.SetEXIF(CameraEXIF());
-	EXPECT_EQ(0, RunDialog(document, {[this] {
-							   XPSProxy const& pane =
-								   XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[XKestraneDialog::kResultPane];
-							   for (int k = 0; k < 4 && pane.GetProxyLevel() > -2; ++k)
-								   Windowing::Input::Click(Control(6));
-							   for (int k = 0; k < 4 && pane.GetProxyLevel() < -2; ++k)
-								   Windowing::Input::Click(Control(5));
-							   ASSERT_EQ(-2, pane.GetProxyLevel());
-							   XPSProxy::XCentre const centre = pane.GetProxyCentreAtLevel0();
+	struct
+	{
+		int width, height;
+		int blurredColumns; // on the left
+	} const cases[] = {{1280, 1280, 400}, {640, 480, 0}};
+	for (auto const& c : cases)
+	{
+		SCOPED_TRACE(c.width);
+		Document const sharp = DeadLeavesDocument(c.width, c.height, kWPModeGrey);
+		Document document = sharp;
+		if (c.blurredColumns > 0)
+		{
+			Document const blurred = BlurredByMirelle(sharp, 6.0);
+			for (int y = 0; y < document.Height(); ++y)
+				for (int x = 0; x < c.blurredColumns; ++x)
+					document.Set(x, y, 0, blurred.Get(x, y, 0));
+		}
+		document.SetEXIF(CameraEXIF());
+		EXPECT_EQ(0,
+				  RunDialog(document, {[this] {
+								XPSProxy const& pane =
+									XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[XKestraneDialog::kResultPane];
+								for (int k = 0; k < 4 && pane.GetProxyLevel() > -2; ++k)
+									Windowing::Input::Click(Control(6));
+								for (int k = 0; k < 4 && pane.GetProxyLevel() < -2; ++k)
+									Windowing::Input::Click(Control(5));
+								ASSERT_EQ(-2, pane.GetProxyLevel());
+								XPSProxy::XCentre const centre = pane.GetProxyCentreAtLevel0();
 
-							   std::size_t const opened = TilesRead().size();
-							   Windowing::Input::Click(Control(223));
-							   std::vector<VRect> const tiles = TilesRead();
-							   ASSERT_EQ(opened + 1, tiles.size());
-							   EXPECT_NEAR(centre[0], (tiles.back().left + tiles.back().right) / 2.0, 4.0);
-							   EXPECT_NEAR(centre[1], (tiles.back().top + tiles.back().bottom) / 2.0, 4.0);
-							   EXPECT_EQ("", Text(160));
-							   OK();
-						   }},
-						   0.1, 0.0, 1));
-	// The sharp part gives the least amount; the blurred part reads above 4.
-	EXPECT_LT(Recorded("keS0"), 0.3);
+								std::size_t const opened = TilesRead().size();
+								Windowing::Input::Click(Control(223));
+								std::vector<VRect> const tiles = TilesRead();
+								ASSERT_EQ(opened + 1, tiles.size());
+								EXPECT_NEAR(centre[0], (tiles.back().left + tiles.back().right) / 2.0, 4.0);
+								EXPECT_NEAR(centre[1], (tiles.back().top + tiles.back().bottom) / 2.0, 4.0);
+								EXPECT_EQ("", Text(160));
+								OK();
+							}},
+							0.1, 0.0, 1));
+		// The sharp part gives the least amount; the blurred part reads above 4.
+		if (c.blurredColumns > 0)
+		{
+			EXPECT_LT(Recorded("keS0"), 0.3);
+		}
+	}
 }

@@ -82,13 +82,15 @@ float XCalculateW::GetWFromPreview(XParametersThatCanProvideOTFInformation const
 
 XPoint XCalculateW::GetStartPoint(XMathRectInt<2, int> const& area)
 {
-	int const x0 = std::max(area.GetLeftCell()[0], 0);
-	int const y0 = std::max(area.GetLeftCell()[1], 0);
-	int x1 = area.GetRightCell()[0];
-	int y1 = area.GetRightCell()[1];
-	XASSERT(x1 > 0 && y1 > 0);
 	int width = 0, height = 0;
 	GetWholeImageSize(width, height);
+	// The part of the area inside the image: a pane zoomed out past the
+	// image's edges shows black beyond them, which is not measured.
+	int const x0 = std::max(area.GetLeftCell()[0], 0);
+	int const y0 = std::max(area.GetLeftCell()[1], 0);
+	XASSERT(area.GetRightCell()[0] > 0 && area.GetRightCell()[1] > 0);
+	int x1 = std::min(area.GetRightCell()[0], width - 1);
+	int y1 = std::min(area.GetRightCell()[1], height - 1);
 	if ((x1 - x0) % 2 != 0)
 		++x1;
 	if ((y1 - y0) % 2 != 0)

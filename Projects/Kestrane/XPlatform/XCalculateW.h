@@ -42,7 +42,8 @@ public:
 	// edges; NaN when there is none (no pixel size, an image smaller than the
 	// tile, nothing measurable).
 	float GetWFromPreview(XParametersThatCanProvideOTFInformation const& parameters, XMathRectInt<2, int> const& area);
-	// The tile's left and top cell for the area.
+	// The tile's left and top cell for the area: centred on the part of the area
+	// inside the image, and moved inside the image near its edges.
 	static XPoint GetStartPoint(XMathRectInt<2, int> const& area);
 	bool HasEstimate() const;
 	// The raw minimum over the measured tiles (1e10 when none).

@@ -359,6 +359,9 @@ void XKestraneDialog::DisableAutoFocus()
 void XKestraneDialog::SetControlsSensitivity()
 {
 	XKestraneParameters& parameters = GetKestraneParameters();
+	// The box shows automatic deblur on only where it can be on: an unavailable
+	// one is off whatever was stored, and comes back when it is available again.
+	_autoFocusCheckBox.SetChecked(_autoFocusChecked && !_autoFocusUnavailable);
 	if (_autoFocusUnavailable)
 	{
 		_autoFocusCheckBox.Disable();

@@ -170,11 +170,14 @@ TEST_F(OTFInformation, TheKindAndValuesHandedOutAtEachLevel)
 
 TEST_F(OTFInformation, EachCallReadsItsOwnDocumentsEXIF)
 {
-	EXIFBlockBuilder other(true);
-	other.AddText(kIFD0, 271, "Othermaker").AddText(kIFD0, 272, "X");
-	other.Add(kIFDExif, 33437, kTIFFRational, {8, 1});
-	other.Add(kIFDExif, 41486, kTIFFRational, {64, 10});
-	other.Add(kIFDExif, 41488, kTIFFShort, {5});
+	auto camera = [](char const* maker, char const* model) {
+		EXIFBlockBuilder block(true);
+		block.AddText(kIFD0, 271, maker).AddText(kIFD0, 272, model);
+		block.Add(kIFDExif, 33437, kTIFFRational, {8, 1});
+		block.Add(kIFDExif, 41486, kTIFFRational, {64, 10});
+		block.Add(kIFDExif, 41488, kTIFFShort, {5});
+		return block.Build();
+	};
 	std::vector<std::uint8_t> damaged = CameraBlock();
 	damaged.resize(damaged.size() / 2);
 
@@ -187,7 +190,13 @@ TEST_F(OTFInformation, EachCallReadsItsOwnDocumentsEXIF)
 	};
 	Case const cases[] = {
 		{"the camera", CameraBlock(), "(EXIF suggests Testmaker Model 7    f/#: 2.8)", 5e-6f},
-		{"another camera", other.Build(), "(EXIF suggests Othermaker X    f/#: 8.0)", 6.4e-6f},
+		{"another camera", camera("Othermaker", "X"), "(EXIF suggests Othermaker X    f/#: 8.0)", 6.4e-6f},
+		// A model named with its maker's name names the maker once.
+		{"a model named with its maker", camera("Canon", "Canon PowerShot SX60 HS"),
+		 "(EXIF suggests Canon PowerShot SX60 HS    f/#: 8.0)", 6.4e-6f},
+		{"the maker in capitals", camera("NIKON", "Nikon D750"), "(EXIF suggests Nikon D750    f/#: 8.0)", 6.4e-6f},
+		{"a model that only starts like its maker", camera("Sony", "Sonya 1"),
+		 "(EXIF suggests Sony Sonya 1    f/#: 8.0)", 6.4e-6f},
 		{"a damaged block", damaged, "(No camera suggestion from EXIF)", 0},
 		{"no block", {}, "(No camera suggestion from EXIF)", 0},
 		{"the camera again", CameraBlock(), "(EXIF suggests Testmaker Model 7    f/#: 2.8)", 5e-6f},

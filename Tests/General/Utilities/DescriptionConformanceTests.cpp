@@ -128,3 +128,18 @@ TEST(WindowDescriptions, EveryShippedDescriptionCarriesWhatTheDialogsBind)
 			}
 	}
 }
+
+// The dialogs only ever write their value boxes, so no shipped window offers
+// a box a person could type into and see ignored: values show as texts.
+TEST(WindowDescriptions, ValuesShowInTextsThatTakeNoTyping)
+{
+	for (std::filesystem::path const& file : ShippedDescriptions())
+	{
+		OpaqueIBNibRef loaded;
+		std::string message;
+		ASSERT_EQ(noErr, LoadDescriptions(file.string(), loaded, message)) << message;
+		for (WindowDescription const& window : loaded.windows)
+			for (ControlDescription const& control : window.controls)
+				EXPECT_NE(kControlKindEditUnicodeText, control.kind) << window.name << " control " << control.id.id;
+	}
+}

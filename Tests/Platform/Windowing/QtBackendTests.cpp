@@ -1,7 +1,13 @@
+#include <atomic>
+#include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,12 +15,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "Carbon.h"
 #include "QtBackend.h"
@@ -47,7 +57,7 @@ namespace
 			GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
 							  &command);
 			events.push_back(Code(command.commandID));
-			if (command.commandID == MakeFourCharCode("OK  "))
+			if (command.commandID == MakeFourCharCode("OK  ") || command.commandID == MakeFourCharCode("CANC"))
 				QuitAppModalLoopForWindow(static_cast<WindowRef>(window));
 			return noErr;
 		}
@@ -304,4 +314,156 @@ TEST(QtDisplay, WindowsNeedADisplayThatExists)
 			setenv(names[i], kept[i].c_str(), 1);
 		else
 			unsetenv(names[i]);
+}
+
+namespace
+{
+	// Where the platform delivers a key: to an open pop-up, else to the window;
+	// within either, to its focused control.
+	QWidget* KeyTarget(QWidget* window)
+	{
+		QWidget* const popup = QApplication::activePopupWidget();
+		QWidget* const target = popup != nullptr ? popup : window;
+		return target->focusWidget() != nullptr ? target->focusWidget() : target;
+	}
+
+	double ProcessorSeconds()
+	{
+		timespec time = {};
+		clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+		return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+	}
+}
+
+// Return and Escape inside an open pop-up belong to it: the list's Return
+// chooses its entry, a menu's triggers its item, Escape closes either; only
+// then do they press the window's OK and Cancel.
+TEST_F(QtWindowing, ReturnAndEscapeInAnOpenPopUpStayInIt)
+{
+	WindowRef const window = Open(WINDOWING_TEST_DESCRIPTIONS, "TestWindows", "Every Control");
+	ShowWindow(window);
+	QComboBox* const list = static_cast<QComboBox*>(QtBackend::GetWidget(FindControl(window, 203)));
+	struct PopUp
+	{
+		char const* kind;
+		std::function<void()> open;
+		std::string chosen; // what Down and Return in it send
+	};
+	SInt32 const chosenFrom = GetControlValue(FindControl(window, 203));
+	QWidget* const edit = QtBackend::GetWidget(FindControl(window, 17));
+	PopUp const popUps[] = {
+		{"list", [list] { QTest::mouseClick(list, Qt::LeftButton); }, "MAKE"},
+		{"menu",
+		 [edit] {
+			 QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+			 QApplication::sendEvent(edit, &menu);
+		 },
+		 ""},
+	};
+	auto person = [&] {
+		for (PopUp const& popUp : popUps)
+		{
+			SCOPED_TRACE(popUp.kind);
+			for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return})
+			{
+				events.clear();
+				popUp.open();
+				QWidget* const opened = QApplication::activePopupWidget();
+				ASSERT_NE(nullptr, opened);
+				if (key == Qt::Key_Return)
+					QTest::keyClick(KeyTarget(QtBackend::GetWidget(window)), Qt::Key_Down);
+				QTest::keyClick(KeyTarget(QtBackend::GetWidget(window)), key);
+				QTest::qWait(20);
+				EXPECT_EQ(nullptr, QApplication::activePopupWidget());
+				EXPECT_TRUE(window->visible);
+				std::vector<std::string> const sent = key == Qt::Key_Return && !popUp.chosen.empty()
+														  ? std::vector<std::string>{popUp.chosen}
+														  : std::vector<std::string>{};
+				EXPECT_EQ(sent, events);
+			}
+		}
+		EXPECT_EQ(chosenFrom + 1, GetControlValue(FindControl(window, 203)));
+	};
+	QTimer::singleShot(50, [&] {
+		person();
+		// With no pop-up open, they press the window's buttons.
+		events.clear();
+		QTest::keyClick(KeyTarget(QtBackend::GetWidget(window)), Qt::Key_Return);
+	});
+	RunAppModalLoopForWindow(window);
+	EXPECT_EQ((std::vector<std::string>{"OK  "}), events);
+}
+
+// An idle modal loop sleeps: about no processor time while nothing happens.
+TEST_F(QtWindowing, AnIdleModalLoopWaitsWithoutUsingTheProcessor)
+{
+	WindowRef const window = Open(WINDOWING_TEST_DESCRIPTIONS, "TestWindows", "Every Control");
+	ShowWindow(window);
+	QCoreApplication::processEvents();
+	QTimer::singleShot(2000, [window] { QTest::keyClick(QtBackend::GetWidget(window), Qt::Key_Escape); });
+	auto const started = std::chrono::steady_clock::now();
+	double const used = ProcessorSeconds();
+	RunAppModalLoopForWindow(window);
+	double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+	EXPECT_GT(seconds, 1.5);
+	EXPECT_LT(ProcessorSeconds() - used, 0.1 * seconds);
+	EXPECT_EQ((std::vector<std::string>{"CANC"}), events);
+}
+
+namespace
+{
+	std::atomic<bool> stopAsked{false};
+
+	extern "C" void AskToStop(int)
+	{
+		stopAsked = true;
+		WakeModalLoop();
+	}
+}
+
+// A stop signal that comes while the loop sleeps wakes it: the window closes
+// as its close box closes it, long before anything else would wake the loop.
+TEST_F(QtWindowing, AStopSignalWakesASleepingLoop)
+{
+	WindowRef const window = Open(WINDOWING_TEST_DESCRIPTIONS, "TestWindows", "Every Control");
+	ShowWindow(window);
+	stopAsked = false;
+	SetStopCheck([] { return stopAsked.load(); });
+	struct sigaction action = {}, previous = {};
+	action.sa_handler = &AskToStop;
+	sigemptyset(&action.sa_mask);
+	sigaction(SIGUSR1, &action, &previous);
+	QTimer::singleShot(4000, [window] {
+		events.push_back("still waiting");
+		QuitAppModalLoopForWindow(window);
+	});
+	std::thread signaller([] {
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		kill(getpid(), SIGUSR1);
+	});
+	RunAppModalLoopForWindow(window);
+	signaller.join();
+	sigaction(SIGUSR1, &previous, nullptr);
+	SetStopCheck(nullptr);
+	EXPECT_EQ((std::vector<std::string>{"CANC"}), events);
+}
+
+// A platform window sized below the window's limits: the window is laid out
+// at its minimum and the platform window asked to take that size.
+TEST_F(QtWindowing, APlatformWindowSizedPastTheLimitsIsLaidOutWithinThem)
+{
+	WindowRef const window = Open(WINDOWING_TEST_DESCRIPTIONS, "TestWindows", "Every Control");
+	ShowWindow(window);
+	QWidget* const widget = QtBackend::GetWidget(window);
+	for (QSize const size : {QSize(100, 100), QSize(360, 150), QSize(100, 100)})
+	{
+		SCOPED_TRACE(size.width());
+		widget->windowHandle()->resize(size); // as a platform that keeps to no size hints does
+		QCoreApplication::processEvents();
+		Rect bounds;
+		GetWindowPortBounds(window, &bounds);
+		QSize const allowed = size.expandedTo(QSize(300, 200));
+		EXPECT_EQ(allowed, QSize(bounds.right, bounds.bottom));
+		EXPECT_EQ(allowed, widget->size());
+	}
 }

@@ -152,6 +152,11 @@ TEST_F(WindowingInput, UserResizesAskForTheLimitsAndTellEachStep)
 	std::string const resized =
 		"wind 27 attributes " + std::to_string(kWindowBoundsChangeUserResize | kWindowBoundsChangeSizeChanged);
 	EXPECT_EQ((std::vector<std::string>{"wind 81", "wind 82", resized, resized, "wind 29"}), seen.events);
+	// A backend's single step is held to the limits as well.
+	Input::UserResizeStep(window, 100, 900);
+	GetWindowPortBounds(window, &bounds);
+	EXPECT_EQ(350, bounds.right);
+	EXPECT_EQ(500, bounds.bottom);
 
 	// Moves by the user carry the drag bit, moves by the program no user bit.
 	seen.events.clear();
