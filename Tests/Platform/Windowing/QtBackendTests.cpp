@@ -394,19 +394,20 @@ TEST_F(QtWindowing, ReturnAndEscapeInAnOpenPopUpStayInIt)
 	EXPECT_EQ((std::vector<std::string>{"OK  "}), events);
 }
 
-// An idle modal loop sleeps: about no processor time while nothing happens.
+// An idle modal loop sleeps: about no processor time over five seconds in which
+// nothing happens (a polling loop used a whole core).
 TEST_F(QtWindowing, AnIdleModalLoopWaitsWithoutUsingTheProcessor)
 {
 	WindowRef const window = Open(WINDOWING_TEST_DESCRIPTIONS, "TestWindows", "Every Control");
 	ShowWindow(window);
 	QCoreApplication::processEvents();
-	QTimer::singleShot(2000, [window] { QTest::keyClick(QtBackend::GetWidget(window), Qt::Key_Escape); });
+	QTimer::singleShot(5000, [window] { QTest::keyClick(QtBackend::GetWidget(window), Qt::Key_Escape); });
 	auto const started = std::chrono::steady_clock::now();
 	double const used = ProcessorSeconds();
 	RunAppModalLoopForWindow(window);
 	double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-	EXPECT_GT(seconds, 1.5);
-	EXPECT_LT(ProcessorSeconds() - used, 0.1 * seconds);
+	EXPECT_GT(seconds, 4.5);
+	EXPECT_LT(ProcessorSeconds() - used, 0.5);
 	EXPECT_EQ((std::vector<std::string>{"CANC"}), events);
 }
 
