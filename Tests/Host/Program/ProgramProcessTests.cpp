@@ -35,7 +35,7 @@ namespace Wendale::HostProgramTests
 		{
 			std::string shellPrefix; // shell commands run before filterhost (ulimit, trap)
 			bool pipeStandardInput = false; // standard input is a pipe: WriteInputAndClose
-			std::string standardOutput = "/dev/null"; // the file standard output goes to
+			std::string standardOutput = "/dev/null"; // the file standard output goes to; "": closed
 		};
 
 		// Which program runs, and the variables it gets beside the test bundles' path.
@@ -62,8 +62,11 @@ namespace Wendale::HostProgramTests
 				posix_spawn_file_actions_init(&actions);
 				posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
 				posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-				posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.standardOutput.c_str(),
-												 O_WRONLY | O_CREAT | O_TRUNC, 0600);
+				if (launch.standardOutput.empty())
+					posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+				else
+					posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.standardOutput.c_str(),
+													 O_WRONLY | O_CREAT | O_TRUNC, 0600);
 				if (launch.pipeStandardInput)
 				{
 					posix_spawn_file_actions_adddup2(&actions, inputEnds[0], STDIN_FILENO);
@@ -478,6 +481,30 @@ namespace Wendale::HostProgramTests
 					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("piped"))));
 			}
 			EXPECT_EQ((std::vector<std::string>{"fifo", "in.png", "out.png", "out.tif", "piped"}), folder.Names());
+		}
+
+		// A closed standard output is not a file the program may open: writing to it fails.
+		TEST(ProgramProcess, AClosedStandardOutputFailsInOneLine)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			struct Case
+			{
+				std::vector<std::string> arguments;
+				char const* error;
+			};
+			Case const cases[] = {
+				{{"run", "test invert", folder.Path("in.png"), "-", "--format", "png", "tiN1=0"},
+				 "filterhost: standard output: cannot write: Bad file descriptor\n"},
+				{{"list"}, "filterhost: standard output: cannot write\n"},
+			};
+			for (Case const& c : cases)
+			{
+				ProgramProcess process(c.arguments, Launch{"", false, ""});
+				EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait()) << c.arguments[0];
+				EXPECT_EQ(c.error, process.Error());
+			}
+			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
 		}
 
 	} // namespace
