@@ -284,7 +284,7 @@ namespace Wendale::HostProgram
 				Stopped(job, interrupt);
 
 			file = InputFile::NameOf(job.inputPath);
-			need = "run \"" + properties.productName + "\"";
+			need = "run \"" + properties.productName + "\"; nothing written";
 			RunOutcome const outcome = RunInStandin(filter, *document, job, interrupt);
 			times.filter = stopwatch.Lap();
 			if (interrupt.Interrupted())
@@ -292,7 +292,7 @@ namespace Wendale::HostProgram
 			if (outcome.result == kWPUserCancelled)
 				throw ProgramError("cancelled in \"" + properties.productName + "\"; nothing written", kExitCancelled);
 			if (outcome.result == kWPOutOfMemory)
-				throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(need) + "; nothing written");
+				throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(need));
 			if (outcome.result != kWPNoError)
 				throw ProgramError(file + ": \"" + properties.productName + "\" " + ResultText(outcome.result) +
 								   "; nothing written");

@@ -66,6 +66,13 @@ void XPSPlugin::PluginMain(short selector, long*, short* result)
 	}
 	catch (XException const& exception)
 	{
+		// Out of memory goes back to the host as its own error, which the host reports;
+		// anything else is the plug-in's to tell the user.
+		if (IsOutOfMemory(exception))
+		{
+			*result = kWPOutOfMemory;
+			return;
+		}
 		*result = kWPErrorReported;
 		ReportException(exception);
 	}
@@ -76,8 +83,7 @@ void XPSPlugin::PluginMain(short selector, long*, short* result)
 	}
 	catch (std::bad_alloc const&)
 	{
-		*result = kWPErrorReported;
-		ShowCouldNotComplete("there was not enough memory");
+		*result = kWPOutOfMemory;
 	}
 	catch (std::exception const& exception)
 	{

@@ -1,5 +1,6 @@
 #include "FailingNegative.h"
 
+#include <new>
 #include <stdexcept>
 
 #include "XDialogPresenter.h"
@@ -55,6 +56,8 @@ namespace
 			}
 			case FailingNegativeParameters::kHostCancel:
 				throw XPSException(XPSException::kUserCancel);
+			case FailingNegativeParameters::kOutOfMemory:
+				throw std::bad_alloc();
 			default:
 				break;
 		}

@@ -16,7 +16,8 @@ public:
 		kStandardException = 3,
 		kErrorWithFileAndLine = 4,
 		kEmptyPointer = 5,
-		kHostCancel = 6
+		kHostCancel = 6,
+		kOutOfMemory = 7
 	};
 
 	std::int32_t failure = kNoFailure;
