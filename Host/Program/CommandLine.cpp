@@ -171,9 +171,10 @@ Runs the image filters on image files. A filter is named by its product name
 (in any case) or by its bundle's name; 'filterhost list' shows the installed
 filters with the image modes they take and their parameters.
 
-The input may be '-' (standard input) or a pipe: it is read once. The input,
-the output, the --record file and the --selection mask must be four different
-files.
+The input may be '-' (standard input) or a pipe: it is read once. The output
+may be '-' (standard output), a named pipe or a device such as /dev/null: the
+image is written to it once complete. The input, the output, the --record file
+and the --selection mask must be four different files.
 
 Options of run:
   key=value         set a parameter by its scripting key ('filterhost list' shows
