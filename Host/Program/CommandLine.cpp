@@ -179,7 +179,8 @@ and the --selection mask must be four different files.
 Options of run:
   key=value         set a parameter by its scripting key ('filterhost list' shows
                     them, with their ranges); the value must be of the key's type:
-                    integer, float, true/false or text (at most 255 bytes)
+                    integer or float (decimal), true/false or text (at most 255
+                    bytes)
   --replay FILE     run with the parameters of an action file made by --record
                     (values given as key=value take precedence); it must be a
                     regular file of the filter's keys, at most 1 MiB
