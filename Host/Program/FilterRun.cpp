@@ -112,8 +112,9 @@ namespace Wendale::HostProgram
 			return outcome;
 		}
 
-		// One warning for each given value outside its key's range, naming the value the
-		// filter made of it (as it recorded it).
+		// One warning for each given value outside its key's range, and for each value of a
+		// key without a range that the filter changed, naming the value the filter made of it
+		// (as it recorded it).
 		void WarnOfValuesOutOfRange(Wendale::HostStandin::PluginProperties const& properties, FilterJob const& job,
 									std::optional<Descriptor> const& written)
 		{
@@ -122,13 +123,16 @@ namespace Wendale::HostProgram
 			for (Wendale::HostStandin::ScriptingParameter const& parameter : properties.parameters)
 			{
 				Descriptor::Value const* given = job.parameters->Find(Wendale::HostStandin::MakeKey(parameter.key));
-				if (!given || parameter.InRange(*given))
-					continue;
 				Descriptor::Value const* used =
 					written ? written->Find(Wendale::HostStandin::MakeKey(parameter.key)) : nullptr;
-				job.warn(parameter.key + "=" + ValueText(*given) + " is outside its range " + RangeText(parameter) +
-						 "; \"" + properties.productName + "\" " +
-						 (used ? "used " + ValueText(*used) : std::string("chose the value it used")));
+				std::string const product = "\"" + properties.productName + "\"";
+				if (given && !parameter.InRange(*given))
+					job.warn(parameter.key + "=" + ValueText(*given) + " is outside its range " + RangeText(parameter) +
+							 "; " + product + " " +
+							 (used ? "used " + ValueText(*used) : std::string("chose the value it used")));
+				else if (given && used && !parameter.minimum && !parameter.SameValue(*given, *used))
+					job.warn(parameter.key + "=" + ValueText(*given) + " is not a value " + product +
+							 " takes; it used " + ValueText(*used));
 			}
 		}
 

@@ -2,6 +2,7 @@
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 #include "ProgramError.h"
+#include "ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -751,6 +752,43 @@ namespace Wendale::HostProgramTests
 					  "holds (--max-megapixels raises it)\n",
 					  process.Error());
 			EXPECT_TRUE(folder.Names().empty());
+		}
+
+		// The products declare the ranges their dialogs offer; a value outside one, or a value
+		// of a key without one that the filter does not take as given, is named in one
+		// warning with what the filter used. Values as a dialog records them are in range.
+		TEST(ProgramProcess, ValuesTheProductsChangeAreNamedWithWhatTheyUsed)
+		{
+			TemporaryFolder folder;
+			std::string const in = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), in);
+			struct Case
+			{
+				std::vector<std::string> values;
+				std::vector<std::string> warnings;
+			};
+			Case const cases[] = {
+				{{"Kestrane V2", "keS1=inf", "keS3=-1", "keS4=7", "keS0=0.1"},
+				 {"keS1=inf is outside its range 0..0.75; \"Kestrane V2\" used 0",
+				  "keS3=-1 is not a value \"Kestrane V2\" takes; it used 0",
+				  "keS4=7 is outside its range 0..2; \"Kestrane V2\" used 2"}},
+				{{"Mirelle V2", "doV2=inf", "doV1=0.75"},
+				 {"doV2=inf is outside its range 0..0.111111; \"Mirelle V2\" used 0.0204"}},
+				{{"Quillon V2", "quL0=-1", "quL1=1.00000001"},
+				 {"quL0=-1 is outside its range 0..0.2; \"Quillon V2\" used 0"}},
+			};
+			for (Case const& c : cases)
+			{
+				std::vector<std::string> arguments{"run", c.values[0], in, folder.Path("out.png")};
+				arguments.insert(arguments.end(), c.values.begin() + 1, c.values.end());
+				ProgramProcess process(
+					arguments, {}, Program{FILTERHOST_PATH, {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings")}});
+				EXPECT_EQ(0, process.Wait()) << process.Error();
+				std::vector<std::string> expected;
+				for (std::string const& warning : c.warnings)
+					expected.push_back("filterhost: warning: " + warning);
+				EXPECT_EQ(expected, Lines(process.Error())) << c.values[0];
+			}
 		}
 
 	} // namespace
