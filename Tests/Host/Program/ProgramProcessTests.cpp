@@ -366,6 +366,24 @@ namespace Wendale::HostProgramTests
 			EXPECT_FALSE(std::filesystem::exists(folder.Path("out.png")));
 		}
 
+		// A display that passes the check but cannot be reached when Qt starts (a server
+		// gone in between) ends the run in one line with the status of a missing display.
+		TEST(ProgramProcess, ADisplayThatCannotBeReachedFailsTheDialogWithOneLine)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			for (char const* display : {"DISPLAY=127.0.0.1:77", "QT_QPA_PLATFORM=no-such-platform"})
+			{
+				ProgramProcess process(
+					{"run", "test invert", folder.Path("in.png"), folder.Path("out.png"), "--dialog"}, {},
+					Program{FILTERHOST_PATH, {display}});
+				EXPECT_EQ(Wendale::HostProgram::kExitUsage, process.Wait()) << display << ": " << process.Error();
+				EXPECT_EQ(0u, process.Error().find("filterhost: cannot show windows: ")) << process.Error();
+				EXPECT_EQ(1, std::count(process.Error().begin(), process.Error().end(), '\n')) << process.Error();
+			}
+			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
+		}
+
 		TEST(ProgramProcess, SigintDuringTheRunStopsTheFilterAndWritesNothing)
 		{
 			TemporaryFolder folder;
