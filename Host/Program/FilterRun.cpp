@@ -57,6 +57,13 @@ namespace Wendale::HostProgram
 							   static_cast<ExitStatus>(128 + signal));
 		}
 
+		// Only the image's input and output may be "-", the standard streams: for the
+		// selection and the action file it is a file of that name.
+		std::string AsFileName(std::string const& path)
+		{
+			return path == "-" ? "./-" : path;
+		}
+
 		// Waits on a stream that a stop signal ends; a pause of a moment for fd -1.
 		StreamWait StopWhenAsked(InterruptToAbort const& interrupt)
 		{
@@ -162,7 +169,7 @@ namespace Wendale::HostProgram
 			std::unique_ptr<OutputDestination> record;
 			if (job.recordPath)
 			{
-				record = std::make_unique<OutputDestination>(*job.recordPath);
+				record = std::make_unique<OutputDestination>(AsFileName(*job.recordPath));
 				try
 				{
 					action->SaveToFile(record->WritePath());
@@ -205,7 +212,7 @@ namespace Wendale::HostProgram
 			RequireDistinctFiles(files);
 			OutputDestination::Check(job.outputPath);
 			if (job.recordPath)
-				OutputDestination::Check(*job.recordPath);
+				OutputDestination::Check(AsFileName(*job.recordPath));
 
 			FilterJobTimes times;
 			Stopwatch stopwatch;
@@ -226,9 +233,7 @@ namespace Wendale::HostProgram
 			{
 				file = *job.selectionPath;
 				need = "read the selection";
-				// A mask named "-" is a file of that name, not standard input.
-				InputFile const mask(*job.selectionPath == "-" ? "./-" : *job.selectionPath, job.maxMegapixels,
-									 StopWhenAsked(interrupt));
+				InputFile const mask(AsFileName(*job.selectionPath), job.maxMegapixels, StopWhenAsked(interrupt));
 				document->SetSelection(
 					ReadSelectionMask(mask, document->Width(), document->Height(), {job.maxMegapixels}));
 			}
