@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "MPSPersistantDataReaderWriterUsingFile.h"
 #include "XBugReportDialog.h"
@@ -84,6 +85,18 @@ void XPSPlugin::PluginMain(short selector, long*, short* result)
 	catch (std::bad_alloc const&)
 	{
 		*result = kWPOutOfMemory;
+	}
+	catch (std::system_error const& exception)
+	{
+		// A thread that cannot be started for want of memory (its stack) is out of memory too.
+		if (exception.code() == std::errc::resource_unavailable_try_again ||
+			exception.code() == std::errc::not_enough_memory)
+		{
+			*result = kWPOutOfMemory;
+			return;
+		}
+		*result = kWPErrorReported;
+		ShowCouldNotComplete(std::string("of an unexpected error (") + exception.what() + ")");
 	}
 	catch (std::exception const& exception)
 	{

@@ -361,6 +361,7 @@ TEST_F(FilterRun, RunningOutOfMemoryIsLeftToTheHostToReport)
 		{"a host block refused", 0, [](HostStandin& host) { host.RefuseAllocationsAfter(0); }},
 		{"a delivery refused", 0, [](HostStandin& host) { host.FailAdvanceState(1, kWPOutOfMemory); }},
 		{"an allocation in the filter", FailingNegativeParameters::kOutOfMemory, [](HostStandin&) {}},
+		{"a thread without memory for its stack", FailingNegativeParameters::kThreadNotStarted, [](HostStandin&) {}},
 	};
 	for (Case const& c : cases)
 	{

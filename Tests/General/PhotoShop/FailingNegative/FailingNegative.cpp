@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "XDialogPresenter.h"
 #include "XException.h"
@@ -58,6 +59,8 @@ namespace
 				throw XPSException(XPSException::kUserCancel);
 			case FailingNegativeParameters::kOutOfMemory:
 				throw std::bad_alloc();
+			case FailingNegativeParameters::kThreadNotStarted:
+				throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 			default:
 				break;
 		}

@@ -17,7 +17,8 @@ public:
 		kErrorWithFileAndLine = 4,
 		kEmptyPointer = 5,
 		kHostCancel = 6,
-		kOutOfMemory = 7
+		kOutOfMemory = 7,
+		kThreadNotStarted = 8
 	};
 
 	std::int32_t failure = kNoFailure;
