@@ -125,19 +125,6 @@ namespace AccelerateStandIn
 			return cache;
 		}
 
-		// FFTW ends the process when an allocation of its own fails. Its planner sets
-		// itself up at the first plan, in many small allocations: that first plan is made
-		// as the library is loaded, before memory can run short.
-		struct XPlannerSetUp
-		{
-			XPlannerSetUp()
-			{
-				float samples[2] = {0.0f, 0.0f};
-				fftwf_complex spectrum[2];
-				if (fftwf_plan const plan = fftwf_plan_dft_r2c_1d(2, samples, spectrum, GetPlannerFlags()))
-					fftwf_destroy_plan(plan);
-			}
-		} const plannerSetUp;
 	}
 
 	fftwf_plan GetPlan(XPlanKey const& key, float* scratch)
