@@ -148,6 +148,12 @@ namespace Wendale::ImageIO
 		};
 		// A new file keeps the mode it was created with; a replaced file's mode is kept.
 		const bool replaces = ::stat(finalPath_.c_str(), &existing) == 0;
+		if (replaces && !S_ISREG(existing.st_mode))
+		{
+			// A device, a pipe or a folder put there meanwhile is never renamed over.
+			Discard();
+			throw ImageFileError(finalPath_, "cannot write output file: not a regular file");
+		}
 		if ((replaces && ::chmod(temporaryPath_.c_str(), existing.st_mode & 07777) != 0) ||
 			::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0)
 		{

@@ -28,7 +28,8 @@ namespace Wendale::ImageIO
 		const std::string& TemporaryPath() const { return temporaryPath_; }
 
 		// Gives the file the permissions a newly created file gets (or those of the file it
-		// replaces) and renames it into place; ImageFileError when that fails.
+		// replaces) and renames it into place; ImageFileError when that fails, or when the
+		// final path names something other than a regular file (never renamed over).
 		void Commit();
 		// Removes the temporary file now (the destructor does it otherwise).
 		void Discard();

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 namespace Wendale::HostProgram
@@ -108,12 +109,15 @@ namespace Wendale::HostProgram
 			Refuse(path,
 				   std::string("not an action file: the first line must be \"") + Descriptor::TextHeader() + "\"");
 		Descriptor action;
+		std::map<WPDescriptorKey, std::size_t> lineOfKey;
 		for (std::size_t number = 2; start < text.size(); ++number)
 		{
 			std::string const line = NextLine(text, start);
 			if (line.empty())
 				continue;
 			std::string const where = path + ": line " + std::to_string(number) + ": ";
+			if (line.find('\0') != std::string::npos)
+				throw ProgramError(where + "not an action file: the line holds a NUL byte");
 			Descriptor::Item item;
 			try
 			{
@@ -127,6 +131,9 @@ namespace Wendale::HostProgram
 			ScriptingParameter const* parameter = properties.FindParameter(key);
 			if (!parameter)
 				throw ProgramError(where + UnknownKeyMessage(properties, key));
+			if (auto const [first, isNew] = lineOfKey.emplace(item.key, number); !isNew)
+				throw ProgramError(where + key + " is given twice (first on line " + std::to_string(first->second) +
+								   ")");
 			if (Descriptor::TypeOf(item.value) != parameter->type)
 				throw ProgramError(where + key + " is of type " + Descriptor::TypeName(Descriptor::TypeOf(item.value)) +
 								   ", \"" + properties.productName + "\" takes " +

@@ -5,8 +5,10 @@
 //    bytes: action files hold a few lines;
 //  - a UTF-8 byte-order mark and CRLF line ends (a file passed through an editor) are
 //    accepted;
-//  - every key must be one of the filter's, of the filter's type, and a string holds at
-//    most 255 bytes as on the command line; the first line at fault ends the reading.
+//  - every key must be one of the filter's, of the filter's type, given once, and a
+//    string holds at most 255 bytes as on the command line; numbers are plain decimal
+//    ones, and a line holding a NUL byte is refused; the first line at fault ends the
+//    reading.
 #ifndef WENDALE_FILTERHOST_ACTION_FILE_H
 #define WENDALE_FILTERHOST_ACTION_FILE_H
 

@@ -175,14 +175,16 @@ Runs the image filters on image files. A filter is named by its product name
 (in any case) or by its bundle's name; 'filterhost list' shows the installed
 filters with the image modes they take and their parameters.
 
-The input may be '-' (standard input) or a pipe: it is read once. The input,
-the output, the --record file and the --selection mask must be four different
-files.
+The input may be '-' (standard input) or a pipe: it is read once. The output
+may be '-' (standard output), a named pipe or a device such as /dev/null: the
+image is written to it once complete. The input, the output, the --record file
+and the --selection mask must be four different files.
 
 Options of run:
   key=value         set a parameter by its scripting key ('filterhost list' shows
                     them, with their ranges); the value must be of the key's type:
-                    integer, float, true/false or text (at most 255 bytes)
+                    integer or float (decimal), true/false or text (at most 255
+                    bytes)
   --replay FILE     run with the parameters of an action file made by --record
                     (values given as key=value take precedence); it must be a
                     regular file of the filter's keys, at most 1 MiB

@@ -70,14 +70,15 @@ namespace Wendale::HostProgram
 		return document.TakeImage();
 	}
 
-	std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height,
+	std::vector<uint8_t> ReadSelectionMask(InputFile const& file, int width, int height,
 										   Wendale::ImageIO::ImageReadOptions const& options)
 	{
-		HostImage const mask = Wendale::ImageIO::ReadImageFile(path, options);
+		HostImage const mask = file.ReadImage(options);
+		std::string const& name = file.Name();
 		if (mask.Channels() != 1)
-			throw ProgramError(path + ": a selection must be a greyscale image without alpha");
+			throw ProgramError(name + ": a selection must be a greyscale image without alpha");
 		if (mask.Width() != width || mask.Height() != height)
-			throw ProgramError(path + ": the selection is " + std::to_string(mask.Width()) + "x" +
+			throw ProgramError(name + ": the selection is " + std::to_string(mask.Width()) + "x" +
 							   std::to_string(mask.Height()) + ", the image " + std::to_string(width) + "x" +
 							   std::to_string(height));
 		std::vector<uint8_t> selection(mask.SampleCount());

@@ -7,6 +7,7 @@
 
 #include "HostDocument.h"
 #include "HostImage.h"
+#include "InputFile.h"
 
 #include <string>
 
@@ -25,7 +26,7 @@ namespace Wendale::HostProgram
 
 	// Reads a selection for a document of the given size from a greyscale image without
 	// alpha (16-bit values are scaled to 0..255). ProgramError naming the file otherwise.
-	std::vector<uint8_t> ReadSelectionMask(std::string const& path, int width, int height,
+	std::vector<uint8_t> ReadSelectionMask(InputFile const& file, int width, int height,
 										   Wendale::ImageIO::ImageReadOptions const& options = {});
 
 } // namespace Wendale::HostProgram

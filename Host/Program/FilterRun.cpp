@@ -8,12 +8,11 @@
 #include "ImageFileWarnings.h"
 #include "InputFile.h"
 #include "InterruptToAbort.h"
-#include "PendingOutputFile.h"
+#include "OutputDestination.h"
 #include "ProgramError.h"
 #include "RunParameters.h"
-#include "UnnamedFile.h"
+#include "StreamCopy.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,66 +46,28 @@ namespace Wendale::HostProgram
 			std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 		};
 
-		std::string FolderOf(std::string const& path)
-		{
-			std::size_t const slash = path.find_last_of('/');
-			if (slash == std::string::npos)
-				return ".";
-			return slash == 0 ? "/" : path.substr(0, slash);
-		}
-
-		// Refuses, before any work is done, an output that cannot be made.
-		void CheckOutputPath(std::string const& path)
-		{
-			std::string const folder = FolderOf(path);
-			if (::access(folder.c_str(), W_OK) != 0)
-				throw ProgramError(path + ": cannot write into the folder \"" + folder + "\"");
-			struct stat output
-			{
-			};
-			if (::stat(path.c_str(), &output) == 0 && S_ISDIR(output.st_mode))
-				throw ProgramError(path + ": is a folder, not a file", kExitUsage);
-		}
-
-		std::string OutputName(std::string const& path)
-		{
-			return path == "-" ? "standard output" : path;
-		}
-
-		// Where the image goes: a file, through a pending temporary file beside it, or
-		// standard output, through an unnamed file copied out once the image is complete
-		// (the writers need to seek, and a stopped run must leave nothing half written).
-		class ImageDestination
-		{
-		public:
-			explicit ImageDestination(std::string const& path)
-			{
-				if (path == "-")
-					stream = std::make_unique<UnnamedFile>(OutputName(path));
-				else
-					pending = std::make_unique<Wendale::ImageIO::PendingOutputFile>(path);
-			}
-			std::string WritePath() const { return stream ? stream->Path() : pending->TemporaryPath(); }
-			void Commit()
-			{
-				if (pending)
-					return pending->Commit();
-				::lseek(stream->Descriptor(), 0, SEEK_SET);
-				CopyAll(stream->Descriptor(), STDOUT_FILENO, OutputName("-"), UINT64_MAX);
-			}
-
-		private:
-			std::unique_ptr<Wendale::ImageIO::PendingOutputFile> pending;
-			std::unique_ptr<UnnamedFile> stream;
-		};
-
-		// A run stopped by a signal: nothing is written, and the status tells the signal.
-		[[noreturn]] void Stopped(FilterJob const& job, InterruptToAbort const& interrupt)
+		// A run stopped by a signal: nothing is written (or, stopped while copying out to a
+		// stream, not all of it), and the status tells the signal.
+		[[noreturn]] void Stopped(FilterJob const& job, InterruptToAbort const& interrupt, bool partlyWritten = false)
 		{
 			int const signal = interrupt.StopSignal();
 			std::string const by = signal == SIGINT ? "" : std::string(" by SIG") + sigabbrev_np(signal);
-			throw ProgramError(OutputName(job.outputPath) + ": interrupted" + by + "; nothing written",
+			throw ProgramError(OutputDestination::NameOf(job.outputPath) + ": interrupted" + by +
+								   (partlyWritten ? "; the output is incomplete" : "; nothing written"),
 							   static_cast<ExitStatus>(128 + signal));
+		}
+
+		// Only the image's input and output may be "-", the standard streams: for the
+		// selection and the action file it is a file of that name.
+		std::string AsFileName(std::string const& path)
+		{
+			return path == "-" ? "./-" : path;
+		}
+
+		// Waits on a stream that a stop signal ends; a pause of a moment for fd -1.
+		StreamWait StopWhenAsked(InterruptToAbort const& interrupt)
+		{
+			return [&interrupt](int fd, short events) { return interrupt.Wait(fd, events, fd < 0 ? 20 : -1); };
 		}
 
 		std::string ResultText(short result)
@@ -158,8 +119,9 @@ namespace Wendale::HostProgram
 			return outcome;
 		}
 
-		// One warning for each given value outside its key's range, naming the value the
-		// filter made of it (as it recorded it).
+		// One warning for each given value outside its key's range, and for each value of a
+		// key without a range that the filter changed, naming the value the filter made of it
+		// (as it recorded it).
 		void WarnOfValuesOutOfRange(Wendale::HostStandin::PluginProperties const& properties, FilterJob const& job,
 									std::optional<Descriptor> const& written)
 		{
@@ -168,13 +130,16 @@ namespace Wendale::HostProgram
 			for (Wendale::HostStandin::ScriptingParameter const& parameter : properties.parameters)
 			{
 				Descriptor::Value const* given = job.parameters->Find(Wendale::HostStandin::MakeKey(parameter.key));
-				if (!given || parameter.InRange(*given))
-					continue;
 				Descriptor::Value const* used =
 					written ? written->Find(Wendale::HostStandin::MakeKey(parameter.key)) : nullptr;
-				job.warn(parameter.key + "=" + ValueText(*given) + " is outside its range " + RangeText(parameter) +
-						 "; \"" + properties.productName + "\" " +
-						 (used ? "used " + ValueText(*used) : std::string("chose the value it used")));
+				std::string const product = "\"" + properties.productName + "\"";
+				if (given && !parameter.InRange(*given))
+					job.warn(parameter.key + "=" + ValueText(*given) + " is outside its range " + RangeText(parameter) +
+							 "; " + product + " " +
+							 (used ? "used " + ValueText(*used) : std::string("chose the value it used")));
+				else if (given && used && !parameter.minimum && !parameter.SameValue(*given, *used))
+					job.warn(parameter.key + "=" + ValueText(*given) + " is not a value " + product +
+							 " takes; it used " + ValueText(*used));
 			}
 		}
 
@@ -183,7 +148,7 @@ namespace Wendale::HostProgram
 		{
 			Wendale::ImageIO::ImageFileFormat const format =
 				job.outputFormat ? *job.outputFormat : Wendale::ImageIO::OutputFormatFor(job.outputPath);
-			ImageDestination output(job.outputPath);
+			OutputDestination output(job.outputPath);
 			Wendale::ImageIO::ImageWriteOptions options;
 			options.rowWritten = [&job, &interrupt](int done, int total) {
 				if (job.progress)
@@ -200,15 +165,15 @@ namespace Wendale::HostProgram
 			{
 				if (interrupt.Interrupted())
 					Stopped(job, interrupt);
-				throw Wendale::ImageIO::ImageFileError(OutputName(job.outputPath), error.Problem());
+				throw Wendale::ImageIO::ImageFileError(OutputDestination::NameOf(job.outputPath), error.Problem());
 			}
-			std::unique_ptr<Wendale::ImageIO::PendingOutputFile> record;
+			std::unique_ptr<OutputDestination> record;
 			if (job.recordPath)
 			{
-				record = std::make_unique<Wendale::ImageIO::PendingOutputFile>(*job.recordPath);
+				record = std::make_unique<OutputDestination>(AsFileName(*job.recordPath));
 				try
 				{
-					action->SaveToFile(record->TemporaryPath());
+					action->SaveToFile(record->WritePath());
 				}
 				catch (std::runtime_error const&)
 				{
@@ -217,13 +182,22 @@ namespace Wendale::HostProgram
 			}
 			if (interrupt.Interrupted())
 				Stopped(job, interrupt);
-			output.Commit();
-			if (record)
-				record->Commit();
+			bool imageInPlace = false;
+			try
+			{
+				output.Commit(StopWhenAsked(interrupt));
+				imageInPlace = true;
+				if (record)
+					record->Commit(StopWhenAsked(interrupt));
+			}
+			catch (StreamStopped const& stopped)
+			{
+				Stopped(job, interrupt, imageInPlace || stopped.PartlyWritten());
+			}
 		}
 
 		FilterJobTimes RunFilterJobPhases(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job,
-										  std::string& file, std::string& need)
+										  InterruptToAbort& interrupt, std::string& file, std::string& need)
 		{
 			Wendale::HostStandin::PluginProperties const& properties = filter.Properties();
 			if (!job.outputFormat)
@@ -237,34 +211,19 @@ namespace Wendale::HostProgram
 			if (job.recordPath)
 				files.push_back({"the --record file", *job.recordPath});
 			RequireDistinctFiles(files);
-			if (job.outputPath != "-")
-				CheckOutputPath(job.outputPath);
+			OutputDestination::Check(job.outputPath);
 			if (job.recordPath)
-				CheckOutputPath(*job.recordPath);
+				OutputDestination::Check(AsFileName(*job.recordPath));
 
-			InterruptToAbort interrupt;
 			FilterJobTimes times;
 			Stopwatch stopwatch;
 			std::optional<Document> document;
 			if (job.progress)
 				job.progress(RunPhase::Reading, 0, 1);
 			{
-				InputFile const input(job.inputPath);
+				InputFile const input(job.inputPath, job.maxMegapixels, StopWhenAsked(interrupt));
 				file = input.Name();
-				HostImage image = [&input, &job]() -> HostImage {
-					try
-					{
-						return Wendale::ImageIO::ReadImageFile(input.ReadablePath(), {job.maxMegapixels});
-					}
-					catch (Wendale::ImageIO::ImageTooLargeError const& error)
-					{
-						throw Wendale::ImageIO::ImageTooLargeError(input.Name(), error.Problem());
-					}
-					catch (Wendale::ImageIO::ImageFileError const& error)
-					{
-						throw Wendale::ImageIO::ImageFileError(input.Name(), error.Problem());
-					}
-				}();
+				HostImage image = input.ReadImage({job.maxMegapixels});
 				int16_t const mode = ModeOfImage(image);
 				if (!properties.AcceptsMode(mode))
 					throw ProgramError(input.Name() + ": \"" + properties.productName + "\" does not take " +
@@ -275,8 +234,9 @@ namespace Wendale::HostProgram
 			{
 				file = *job.selectionPath;
 				need = "read the selection";
+				InputFile const mask(AsFileName(*job.selectionPath), job.maxMegapixels, StopWhenAsked(interrupt));
 				document->SetSelection(
-					ReadSelectionMask(*job.selectionPath, document->Width(), document->Height(), {job.maxMegapixels}));
+					ReadSelectionMask(mask, document->Width(), document->Height(), {job.maxMegapixels}));
 			}
 			if (job.progress)
 				job.progress(RunPhase::Reading, 1, 1);
@@ -285,7 +245,7 @@ namespace Wendale::HostProgram
 				Stopped(job, interrupt);
 
 			file = InputFile::NameOf(job.inputPath);
-			need = "run \"" + properties.productName + "\"";
+			need = "run \"" + properties.productName + "\"; nothing written";
 			RunOutcome const outcome = RunInStandin(filter, *document, job, interrupt);
 			times.filter = stopwatch.Lap();
 			if (interrupt.Interrupted())
@@ -293,7 +253,7 @@ namespace Wendale::HostProgram
 			if (outcome.result == kWPUserCancelled)
 				throw ProgramError("cancelled in \"" + properties.productName + "\"; nothing written", kExitCancelled);
 			if (outcome.result == kWPOutOfMemory)
-				throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(need) + "; nothing written");
+				throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(need));
 			if (outcome.result != kWPNoError)
 				throw ProgramError(file + ": \"" + properties.productName + "\" " + ResultText(outcome.result) +
 								   "; nothing written");
@@ -303,7 +263,7 @@ namespace Wendale::HostProgram
 			// (its stored settings when nothing was), over the defaults.
 			std::optional<Descriptor> const action =
 				CompleteParameters(properties, outcome.written ? outcome.written : job.parameters);
-			file = OutputName(job.outputPath);
+			file = OutputDestination::NameOf(job.outputPath);
 			need = "write the image";
 			WriteOutputs(ImageFromDocument(*document), job, action, interrupt);
 			times.write = stopwatch.Lap();
@@ -331,9 +291,14 @@ namespace Wendale::HostProgram
 		Wendale::ImageIO::ScopedImageFileWarnings const metadataWarnings(job.warnAboutMetadata);
 		// What the job is doing, for an allocation that fails: the file and what it needed.
 		std::string file = InputFile::NameOf(job.inputPath), need = "read the image";
+		InterruptToAbort interrupt;
 		try
 		{
-			return RunFilterJobPhases(filter, job, file, need);
+			return RunFilterJobPhases(filter, job, interrupt, file, need);
+		}
+		catch (StreamStopped const&)
+		{
+			Stopped(job, interrupt);
 		}
 		catch (std::bad_alloc const&)
 		{

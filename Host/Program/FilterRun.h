@@ -2,10 +2,13 @@
 // the filter takes the image's mode, let the host stand-in run the filter without its
 // dialog (or with it, when asked), and write the output (and the recorded action) only
 // when the run succeeded.
-// Outputs go through temporary files renamed into place at the very end, so a failed or
-// interrupted run leaves every existing file as it was; the input is only read. The input,
-// the selection, the output and the action file must be four different files.
-// Signals stop the run as InterruptToAbort.h says; the write stops between rows.
+// Outputs go through temporary files renamed into place (or, for standard output, a
+// named pipe or a device, copied out) at the very end, so a failed or interrupted run
+// leaves every existing file as it was; the input is only read (see OutputDestination.h
+// and InputFile.h). The input, the selection, the output and the action file must be four
+// different files.
+// Signals stop the run as InterruptToAbort.h says; the write stops between rows, a wait
+// on a stream at once.
 #ifndef WENDALE_FILTERHOST_FILTER_RUN_H
 #define WENDALE_FILTERHOST_FILTER_RUN_H
 

@@ -1,32 +1,39 @@
 #include "InputFile.h"
 
+#include "ImageFile.h"
 #include "ImageFileError.h"
-#include "UnnamedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace Wendale::HostProgram
 {
 
 	using Wendale::ImageIO::ImageFileError;
 
-	InputFile::InputFile(std::string const& path) : name(NameOf(path)), readable(path)
+	namespace
 	{
-		// A named pipe is opened the usual way, waiting for its writer; anything else without
-		// blocking (a device could wait forever), to be looked at first.
-		struct stat named
-		{
-		};
-		bool const namedPipe = path != "-" && ::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
-		int const source =
-			path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (namedPipe ? 0 : O_NONBLOCK));
+
+		// EXIF blocks are read up to 16 MB; ICC profiles and the rest are smaller.
+		constexpr std::uint64_t kMetadataRoom = std::uint64_t{32} << 20;
+
+	} // namespace
+
+	std::uint64_t InputFile::StreamFileLimit(std::uint32_t maxMegapixels)
+	{
+		return std::uint64_t{maxMegapixels} * 1000000 * 4 * 2 + kMetadataRoom;
+	}
+
+	InputFile::InputFile(std::string const& path, std::uint32_t maxMegapixels, StreamWait const& wait)
+		: name(NameOf(path)), readable(path)
+	{
+		// Opened without blocking: a named pipe would wait for its writer here, a device
+		// could wait for ever. Either is looked at first.
+		int const source = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 		if (source < 0)
 			throw ImageFileError(name, std::string("cannot open: ") + std::strerror(errno));
 		struct stat status
@@ -47,10 +54,22 @@ namespace Wendale::HostProgram
 		{
 			try
 			{
+				// A named pipe opened before its writer reads as ended until one comes: the
+				// copy waits for its bytes (or for its end) before each read.
 				if (source != STDIN_FILENO)
 					::fcntl(source, F_SETFL, ::fcntl(source, F_GETFL) & ~O_NONBLOCK);
 				copy = std::make_unique<UnnamedFile>(name);
-				CopyAll(source, copy->Descriptor(), name, kLargestStream);
+				std::uint64_t const limit = StreamFileLimit(maxMegapixels);
+				try
+				{
+					CopyAll(source, copy->Descriptor(), name, limit, wait);
+				}
+				catch (StreamTooLong const&)
+				{
+					throw Wendale::ImageIO::ImageTooLargeError(
+						name, "more than " + std::to_string(limit >> 20) + " MiB, more than an image file of at most " +
+								  std::to_string(maxMegapixels) + " megapixels holds");
+				}
 				readable = copy->Path();
 			}
 			catch (...)
@@ -69,5 +88,21 @@ namespace Wendale::HostProgram
 	}
 
 	InputFile::~InputFile() = default;
+
+	Wendale::ImageIO::HostImage InputFile::ReadImage(Wendale::ImageIO::ImageReadOptions const& options) const
+	{
+		try
+		{
+			return Wendale::ImageIO::ReadImageFile(readable, options);
+		}
+		catch (Wendale::ImageIO::ImageTooLargeError const& error)
+		{
+			throw Wendale::ImageIO::ImageTooLargeError(name, error.Problem());
+		}
+		catch (ImageFileError const& error)
+		{
+			throw ImageFileError(name, error.Problem());
+		}
+	}
 
 } // namespace Wendale::HostProgram

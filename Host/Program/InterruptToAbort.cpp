@@ -3,6 +3,9 @@
 #include "PendingOutputFile.h"
 #include "WindowingCore.h"
 
+#include <poll.h>
+#include <pthread.h>
+
 #include <atomic>
 #include <csignal>
 #include <stdexcept>
@@ -101,6 +104,29 @@ namespace Wendale::HostProgram
 	int InterruptToAbort::StopSignal() const
 	{
 		return stopSignal;
+	}
+
+	bool InterruptToAbort::Wait(int fd, short events, int milliseconds) const
+	{
+		pollfd ready{fd, events, 0};
+		if (stopSignal != 0)
+			return false;
+		if (fd >= 0 && ::poll(&ready, 1, 0) > 0)
+			return stopSignal == 0;
+		// The stop signals are held from the check until ppoll lets them in, so that one
+		// arriving in between still ends the wait.
+		sigset_t stops, previous;
+		sigemptyset(&stops);
+		for (int signal : {SIGINT, SIGTERM, SIGHUP})
+			sigaddset(&stops, signal);
+		pthread_sigmask(SIG_BLOCK, &stops, &previous);
+		if (stopSignal == 0)
+		{
+			timespec const duration{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+			::ppoll(&ready, fd >= 0 ? 1 : 0, milliseconds >= 0 ? &duration : nullptr, &previous);
+		}
+		pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+		return stopSignal == 0;
 	}
 
 } // namespace Wendale::HostProgram

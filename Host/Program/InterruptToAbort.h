@@ -10,6 +10,8 @@
 //    does by default, after removing every temporary output file.
 //  - SIGXFSZ is ignored, so a write over the file-size limit fails with an error (and
 //    its temporary file is removed) instead of ending the process.
+//  - Waits on a stream (a pipe with no writer, or whose reader does not read) go through
+//    Wait(), which a stop signal ends at once.
 // A signal the parent left ignored (nohup, a job started with '&') stays ignored. The
 // destructor restores the dispositions that were there.
 #ifndef WENDALE_FILTERHOST_INTERRUPT_TO_ABORT_H
@@ -37,6 +39,11 @@ namespace Wendale::HostProgram
 		bool Interrupted() const;
 		// The signal that asked (0: none).
 		int StopSignal() const;
+
+		// Waits until the descriptor is ready for `events` (POLLIN, POLLOUT; a hang-up or an
+		// error counts as ready), or with fd -1 for `milliseconds`; false, at once, when a
+		// stop signal has asked the run to stop, before the wait or during it.
+		bool Wait(int fd, short events, int milliseconds = -1) const;
 
 	private:
 		static constexpr int kSignals = 5;

@@ -5,7 +5,6 @@
 #ifndef WENDALE_FILTERHOST_UNNAMED_FILE_H
 #define WENDALE_FILTERHOST_UNNAMED_FILE_H
 
-#include <cstdint>
 #include <string>
 
 namespace Wendale::HostProgram
@@ -26,11 +25,6 @@ namespace Wendale::HostProgram
 	private:
 		int fd = -1;
 	};
-
-	// Copies everything from one descriptor to another from where each stands, at most
-	// `limit` bytes; ImageFileError naming `name` when reading or writing fails or the
-	// limit is passed.
-	void CopyAll(int from, int to, std::string const& name, std::uint64_t limit);
 
 } // namespace Wendale::HostProgram
 

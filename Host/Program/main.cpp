@@ -1,8 +1,11 @@
 // filterhost: runs the filter bundles on image files from the command line.
 #include "FilterHostProgram.h"
+#include "ProgramError.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -18,15 +21,32 @@ namespace
 		std::filesystem::path const program = std::filesystem::read_symlink("/proc/self/exe", error);
 		return error ? std::string() : (program.parent_path() / path).lexically_normal().string();
 	}
+
+	// A standard descriptor the parent closed would be the next file the program opens,
+	// and an image written to standard output would go into it. Each closed one is opened
+	// on /dev/null for reading only, so that reading finds nothing and writing fails.
+	void OccupyClosedStandardDescriptors()
+	{
+		for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+			if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+				::open("/dev/null", O_RDONLY); // the lowest free descriptor: this one
+	}
 }
 
 int main(int argc, char** argv)
 {
+	OccupyClosedStandardDescriptors();
 	Wendale::HostProgram::ProgramContext context(std::cout, std::cerr);
 	context.errIsTerminal = ::isatty(STDERR_FILENO) != 0;
 	context.environment = [](char const* name) -> char const* { return std::getenv(name); };
 	context.programPluginsFolder = ProgramFile(FILTERHOST_PLUGINS_DIR);
 	context.version = FILTERHOST_VERSION;
 	context.onScreenBackend = ProgramFile(std::filesystem::path(FILTERHOST_LIBRARY_DIR) / FILTERHOST_ONSCREEN_BACKEND);
-	return Wendale::HostProgram::RunProgram(std::vector<std::string>(argv + 1, argv + argc), context);
+	int const status = Wendale::HostProgram::RunProgram(std::vector<std::string>(argv + 1, argv + argc), context);
+	if (status == Wendale::HostProgram::kExitSuccess && !std::cout.flush())
+	{
+		std::cerr << "filterhost: standard output: cannot write\n";
+		return Wendale::HostProgram::kExitFailure;
+	}
+	return status;
 }

@@ -69,12 +69,54 @@ namespace Wendale::HostStandin
 	namespace
 	{
 
-		// Whether only blanks follow a number: they are allowed after it as before it.
-		bool OnlyBlanksFrom(char const* end)
+		bool IsBlank(char c)
 		{
-			while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)))
-				++end;
-			return *end == '\0';
+			return std::isspace(static_cast<unsigned char>(c)) != 0;
+		}
+
+		bool IsDigit(char c)
+		{
+			return c >= '0' && c <= '9';
+		}
+
+		// Whether the text is a number written the plain decimal way, blanks around it
+		// allowed: a sign, digits with at most one decimal point and an exponent
+		// ("-12", "2.5e-1", ".5"), or infinity ("inf", "-Infinity", as the writer puts it).
+		// Not hexadecimal ("0x10", "0x1p4"), nor a NUL or anything else after the number.
+		bool IsPlainDecimal(std::string const& text, bool integer)
+		{
+			std::size_t at = 0, end = text.size();
+			while (at < end && IsBlank(text[at]))
+				++at;
+			while (end > at && IsBlank(text[end - 1]))
+				--end;
+			if (at < end && (text[at] == '+' || text[at] == '-'))
+				++at;
+			std::string rest = text.substr(at, end - at);
+			for (char& c : rest)
+				c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+			if (!integer && (rest == "inf" || rest == "infinity"))
+				return true;
+			std::size_t i = 0, digits = 0;
+			for (; i < rest.size() && IsDigit(rest[i]); ++i)
+				++digits;
+			if (!integer && i < rest.size() && rest[i] == '.')
+				for (++i; i < rest.size() && IsDigit(rest[i]); ++i)
+					++digits;
+			if (digits == 0)
+				return false;
+			if (!integer && i < rest.size() && rest[i] == 'e')
+			{
+				++i;
+				if (i < rest.size() && (rest[i] == '+' || rest[i] == '-'))
+					++i;
+				std::size_t const exponentStart = i;
+				while (i < rest.size() && IsDigit(rest[i]))
+					++i;
+				if (i == exponentStart)
+					return false;
+			}
+			return i == rest.size();
 		}
 
 	} // namespace
@@ -83,24 +125,24 @@ namespace Wendale::HostStandin
 	{
 		if (type == kWPDescriptorInteger)
 		{
+			bool const plain = IsPlainDecimal(text, true);
 			errno = 0;
-			char* end = nullptr;
-			long long value = std::strtoll(text.c_str(), &end, 10);
-			if (end == text.c_str() || !OnlyBlanksFrom(end) || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+			long long const value = plain ? std::strtoll(text.c_str(), nullptr, 10) : 0;
+			if (!plain || errno != 0 || value < INT32_MIN || value > INT32_MAX)
 				throw std::invalid_argument("\"" + text + "\" is not a 32-bit integer");
 			return static_cast<int32_t>(value);
 		}
 		if (type == kWPDescriptorFloat)
 		{
+			if (!IsPlainDecimal(text, false))
+				throw std::invalid_argument("\"" + text + "\" is not a decimal number");
 			errno = 0;
-			char* end = nullptr;
-			double value = std::strtod(text.c_str(), &end);
+			double value = std::strtod(text.c_str(), nullptr);
 			// strtod reports ERANGE for subnormal results too, which the writer produces and
 			// which read back exactly: only an overflow is out of range. A number too small
 			// for any double reads as 0 (not -0: that is kept only where it is written).
-			bool const overflow = errno == ERANGE && std::isinf(value);
-			if (end == text.c_str() || !OnlyBlanksFrom(end) || overflow || value != value)
-				throw std::invalid_argument("\"" + text + "\" is not a number");
+			if (errno == ERANGE && std::isinf(value))
+				throw std::invalid_argument("\"" + text + "\" is too large a number");
 			return errno == ERANGE && value == 0 ? 0.0 : value;
 		}
 		if (type == kWPDescriptorBoolean)

@@ -36,9 +36,10 @@ namespace Wendale::HostStandin
 		// std::invalid_argument for other names.
 		static std::string TypeName(WPDescriptorType type);
 		static WPDescriptorType TypeFromName(std::string const& name);
-		// A value of the type from its text: a decimal 32-bit integer, a number, "true" or
-		// "false", or the string itself. Throws std::invalid_argument when the text does
-		// not parse as that type, so a value is never silently changed.
+		// A value of the type from its text: a decimal 32-bit integer, a decimal number
+		// (infinity written "inf"; no hexadecimal, no NaN), "true" or "false", or the
+		// string itself; blanks around a number are allowed. Throws std::invalid_argument
+		// when the text does not parse as that type, so a value is never silently changed.
 		static Value ParseValue(WPDescriptorType type, std::string const& text);
 
 		// Sets a value; a key already present keeps its place and takes the new value.

@@ -17,17 +17,34 @@ namespace Wendale::HostStandin
 		return Descriptor::ParseValue(type, text);
 	}
 
+	namespace
+	{
+
+		// A number as the filters keep it: floats in single precision.
+		double Kept(Descriptor::Value const& value)
+		{
+			if (auto const* integer = std::get_if<int32_t>(&value))
+				return static_cast<double>(*integer);
+			return static_cast<float>(std::get<double>(value));
+		}
+
+	} // namespace
+
 	bool ScriptingParameter::InRange(Descriptor::Value const& value) const
 	{
-		auto const number = [](Descriptor::Value const& v) {
-			if (auto const* integer = std::get_if<int32_t>(&v))
-				return static_cast<double>(*integer);
-			return std::get<double>(v);
-		};
 		if (!minimum || !maximum || Descriptor::TypeOf(value) != type)
 			return true;
-		double const given = number(value);
-		return given >= number(*minimum) && given <= number(*maximum);
+		double const given = Kept(value);
+		return given >= Kept(*minimum) && given <= Kept(*maximum);
+	}
+
+	bool ScriptingParameter::SameValue(Descriptor::Value const& a, Descriptor::Value const& b) const
+	{
+		if (Descriptor::TypeOf(a) != Descriptor::TypeOf(b))
+			return false;
+		if (Descriptor::TypeOf(a) == kWPDescriptorFloat)
+			return Kept(a) == Kept(b);
+		return a == b;
 	}
 
 	bool PluginProperties::AcceptsMode(int16_t mode) const

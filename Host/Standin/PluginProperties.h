@@ -38,8 +38,12 @@ namespace Wendale::HostStandin
 		std::string name; // may be empty
 		std::optional<Descriptor::Value> minimum, maximum; // the range, where one is given
 
-		// Whether a value lies in the range (always, without one).
+		// Whether a value lies in the range (always, without one). Float values are
+		// compared as the filters keep them, in single precision, so that what a filter
+		// recorded at the end of its range is in it.
 		bool InRange(Descriptor::Value const& value) const;
+		// Whether two values of the parameter are the same, floats in single precision.
+		bool SameValue(Descriptor::Value const& a, Descriptor::Value const& b) const;
 
 		// The value of a text given for this parameter; std::invalid_argument when the text
 		// is not a value of the parameter's type.

@@ -1,5 +1,6 @@
 #include "FFTWPlans.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
@@ -123,6 +124,7 @@ namespace AccelerateStandIn
 			static XPlanCache cache;
 			return cache;
 		}
+
 	}
 
 	fftwf_plan GetPlan(XPlanKey const& key, float* scratch)
@@ -132,6 +134,12 @@ namespace AccelerateStandIn
 		auto found = cache.plans.find(key);
 		if (found != cache.plans.end())
 			return found->second;
+		// FFTW ends the process when its planner cannot allocate: the planner's memory,
+		// well below a scratch block's size, is made sure of first.
+		if (void* const room = std::malloc(GetScratchFloats(key) * sizeof(float)))
+			std::free(room);
+		else
+			throw std::bad_alloc();
 		fftwf_plan plan = MakePlan(key, scratch);
 		if (!plan)
 			throw std::bad_alloc();

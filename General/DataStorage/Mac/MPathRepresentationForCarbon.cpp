@@ -8,7 +8,9 @@
 
 namespace
 {
-	mode_t const kFolderMode = 0744;
+	// The settings are the user's own: folders made for them are closed to others (their
+	// files are made 0600).
+	mode_t const kFolderMode = 0700;
 
 	MSharedCFRef<CFURLRef> AppendComponent(CFURLRef url, std::string const& component, bool isDirectory)
 	{

@@ -193,8 +193,14 @@ template std::pair<int, bool> XFileHandle::ReadIndexAndValue<bool>() const;
 
 bool XFileHandle::ReadLine(std::string& line) const
 {
-	if (!handleIsValid() || !std::getline(*_stream, line))
+	if (!handleIsValid())
 		return false;
+	bool const first = _stream->tellg() == std::streampos(0);
+	if (!std::getline(*_stream, line))
+		return false;
+	// A file saved by an editor may begin with a UTF-8 byte-order mark.
+	if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+		line.erase(0, 3);
 	if (!line.empty() && line[line.size() - 1] == '\r')
 		line.erase(line.size() - 1);
 	return true;

@@ -39,8 +39,9 @@ public:
 	template <class T>
 	std::pair<int, T> ReadIndexAndValue() const;
 
-	// The next line, without its line feed and a carriage return before it;
-	// false when the file has ended.
+	// The next line, without its line feed and a carriage return before it
+	// (the first line without a UTF-8 byte-order mark before it); false when
+	// the file has ended.
 	bool ReadLine(std::string& line) const;
 	// Splits at the first colon; false unless the text before it (blanks
 	// around it allowed) is a decimal integer.

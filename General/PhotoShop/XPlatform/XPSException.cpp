@@ -1,5 +1,6 @@
 #include "XPSException.h"
 
+#include "PluginAPI.h"
 #include "XExceptionHolder.h"
 
 XPSException::XPSException(short code) : _code(code)
@@ -40,4 +41,14 @@ bool IsUserCancel(XException const& exception)
 		return holder->HasException() && IsUserCancel(holder->GetPayload());
 	XPSException const* hostError = dynamic_cast<XPSException const*>(&exception);
 	return hostError != nullptr && hostError->GetErrorCode() == XPSException::kUserCancel;
+}
+
+bool IsOutOfMemory(XException const& exception)
+{
+	if (XExceptionHolder const* holder = dynamic_cast<XExceptionHolder const*>(&exception))
+		return holder->HasException() && IsOutOfMemory(holder->GetPayload());
+	if (XPSException const* hostError = dynamic_cast<XPSException const*>(&exception))
+		return hostError->GetErrorCode() == XPSException::kOutOfHostMemory;
+	XOSErrException const* status = dynamic_cast<XOSErrException const*>(&exception);
+	return status != nullptr && status->GetCode() == kWPOutOfMemory;
 }

@@ -25,3 +25,8 @@ private:
 
 // True when the exception, or the exception a holder carries, is the user's cancel.
 bool IsUserCancel(XException const& exception);
+
+// True when the exception, or the exception a holder carries, says that memory could
+// not be had: the host refused a block (code 4) or answered a request with its
+// out-of-memory status. Allocates nothing.
+bool IsOutOfMemory(XException const& exception);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "MPSPersistantDataReaderWriterUsingFile.h"
 #include "XBugReportDialog.h"
@@ -66,6 +67,13 @@ void XPSPlugin::PluginMain(short selector, long*, short* result)
 	}
 	catch (XException const& exception)
 	{
+		// Out of memory goes back to the host as its own error, which the host reports;
+		// anything else is the plug-in's to tell the user.
+		if (IsOutOfMemory(exception))
+		{
+			*result = kWPOutOfMemory;
+			return;
+		}
 		*result = kWPErrorReported;
 		ReportException(exception);
 	}
@@ -76,8 +84,19 @@ void XPSPlugin::PluginMain(short selector, long*, short* result)
 	}
 	catch (std::bad_alloc const&)
 	{
+		*result = kWPOutOfMemory;
+	}
+	catch (std::system_error const& exception)
+	{
+		// A thread that cannot be started for want of memory (its stack) is out of memory too.
+		if (exception.code() == std::errc::resource_unavailable_try_again ||
+			exception.code() == std::errc::not_enough_memory)
+		{
+			*result = kWPOutOfMemory;
+			return;
+		}
 		*result = kWPErrorReported;
-		ShowCouldNotComplete("there was not enough memory");
+		ShowCouldNotComplete(std::string("of an unexpected error (") + exception.what() + ")");
 	}
 	catch (std::exception const& exception)
 	{

@@ -1,6 +1,8 @@
 // The entry point every bundle exports. Nothing may reach the host as an
-// exception: every failure becomes the result 1.
+// exception: running out of memory becomes the host's out-of-memory error, which
+// the host reports; every other failure becomes the result 1.
 #include <iostream>
+#include <new>
 
 #include "PluginAPI.h"
 #include "XDelegatedMemory.h"
@@ -25,6 +27,10 @@ extern "C" WP_EXPORT void PluginMain(short selector, FilterRecord* record, long*
 			XDelegatedMemory::XScopedFactory hostMemory(&XPSLockableMemory::Manufacture);
 			plugin.PluginMain(selector, data, result);
 		}
+	}
+	catch (std::bad_alloc const&)
+	{
+		*result = kWPOutOfMemory;
 	}
 	catch (...)
 	{

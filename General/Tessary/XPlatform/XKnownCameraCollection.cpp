@@ -1,16 +1,22 @@
 #include "XKnownCameraCollection.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/algorithm/string/replace.hpp>
 
 #include <tinyxml.h>
 
 #include "XDialogUtils.h"
 #include "XException.h"
 #include "XPathRepresentation.h"
-#include "XPersistantDataReaderWriterUsingFile.h"
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 #include "XPixelSizeAndFStop.h"
 #include "XSharedStrings.h"
@@ -19,22 +25,135 @@ boost::shared_ptr<XKnownCameraCollection> XKnownCameraCollection::instance;
 
 namespace
 {
+	// A list larger than this is not a camera list (the shipped one holds a few KB).
+	std::size_t const kLargestList = std::size_t(4) << 20;
+	// Elements nested deeper are not a camera list (it nests three deep); the XML
+	// reader descends once per level and would run out of stack far below a
+	// list's size limit.
+	int const kDeepestNesting = 64;
+
+	// Anything but a regular file (a folder, a pipe, a device) counts as no list at all.
+	bool IsRegularFile(std::string const& path)
+	{
+		struct stat status;
+		return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+	}
+
+	// The list's path at the location when a regular file of its name is there.
 	boost::shared_ptr<std::string> GetPathIfFileExists(XPathRepresentation::XRecognizedSpecialLocations location)
 	{
 		try
 		{
-			std::string const name = XKnownCameraCollection::GetCameraFilename();
-			if (!XPersistantDataReaderWriterUsingFile::IsInStorage(name, location))
-				return boost::shared_ptr<std::string>();
 			boost::shared_ptr<XPathRepresentation> const path =
-				XPathRepresentation::ManufactureForReadAtRecognizedLocationWithFileName(location, name);
-			if (!path)
+				XPathRepresentation::ManufactureAtRecognizedLocationWithFileName(
+					location, XKnownCameraCollection::GetCameraFilename());
+			if (!path || !IsRegularFile(path->GetFullPathForSTDIOFunction()))
 				return boost::shared_ptr<std::string>();
 			return boost::shared_ptr<std::string>(new std::string(path->GetFullPathForSTDIOFunction()));
 		}
 		catch (XException const&)
 		{
 			return boost::shared_ptr<std::string>();
+		}
+	}
+
+	// The deepest nesting of elements in an XML text, counted without parsing it: every
+	// start tag opens a level, every end tag closes one, and comments, CDATA sections,
+	// declarations and quoted attribute values are passed over. A text that is not
+	// well-formed may count deeper than a parser would read, never shallower.
+	int GetNestingDepth(std::string const& text)
+	{
+		int depth = 0;
+		int deepest = 0;
+		std::size_t at = 0;
+		auto const skipPast = [&text, &at](char const* end) {
+			std::size_t const found = text.find(end, at);
+			at = found == std::string::npos ? text.size() : found + std::strlen(end);
+		};
+		while ((at = text.find('<', at)) != std::string::npos)
+		{
+			if (text.compare(at, 4, "<!--") == 0)
+				skipPast("-->");
+			else if (text.compare(at, 9, "<![CDATA[") == 0)
+				skipPast("]]>");
+			else if (text.compare(at, 2, "<?") == 0 || text.compare(at, 2, "<!") == 0)
+				skipPast(">");
+			else if (text.compare(at, 2, "</") == 0)
+			{
+				depth = std::max(depth - 1, 0);
+				skipPast(">");
+			}
+			else
+			{
+				// A start tag: to its end, past quoted values; "/>" closes it again.
+				char quote = 0;
+				std::size_t end = at + 1;
+				for (; end < text.size() && (quote != 0 || text[end] != '>'); ++end)
+					if (quote == 0 && (text[end] == '"' || text[end] == '\''))
+						quote = text[end];
+					else if (quote != 0 && text[end] == quote)
+						quote = 0;
+				bool const empty = end < text.size() && text[end - 1] == '/';
+				deepest = std::max(deepest, ++depth);
+				if (empty)
+					--depth;
+				at = end;
+			}
+		}
+		return deepest;
+	}
+
+	// Why a list file cannot be read as a camera list; empty when its text is in `text`.
+	std::string ReadListFile(std::string const& path, std::string& text)
+	{
+		// Not blocking: a pipe put there meanwhile is not waited for.
+		int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+		if (fd < 0)
+			return std::string("it cannot be opened (") + std::strerror(errno) + ")";
+		struct stat status;
+		std::string problem;
+		if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+			problem = "it is not a regular file";
+		else if (static_cast<std::size_t>(status.st_size) > kLargestList)
+			problem = "it is " + std::to_string(status.st_size) + " bytes long, longer than a camera list may be (" +
+					  std::to_string(kLargestList >> 20) + " MiB)";
+		else
+		{
+			text.resize(kLargestList + 1);
+			std::size_t got = 0;
+			ssize_t n = 0;
+			while (got < text.size() && (n = ::read(fd, &text[got], text.size() - got)) != 0)
+			{
+				if (n < 0 && errno == EINTR)
+					continue;
+				if (n < 0)
+				{
+					problem = std::string("it cannot be read (") + std::strerror(errno) + ")";
+					break;
+				}
+				got += static_cast<std::size_t>(n);
+			}
+			text.resize(got);
+			if (problem.empty() && got > kLargestList)
+				problem = "it is longer than a camera list may be (" + std::to_string(kLargestList >> 20) + " MiB)";
+		}
+		::close(fd);
+		return problem;
+	}
+
+	// A damaged list is reported once, with what is read in its place.
+	void WarnOfDamagedList(std::string const& path, std::string const& problem, bool otherList)
+	{
+		try
+		{
+			XDialogUtils::ShowWarningBox(
+				path + " is not read: " + problem + "; " +
+					(otherList ? "the camera list shipped with the filter is used instead" : "no camera list is used"),
+				"Camera list damaged");
+		}
+		catch (...)
+		{
+			// The warning cannot be shown: the list is passed over all the same.
 		}
 	}
 
@@ -116,12 +235,20 @@ XKnownCameraCollection::XKnownCameraCollection(boost::shared_ptr<std::string> co
 	: _loaded(false)
 {
 	AddDefaultsToMap();
-	if (firstPath)
-		XMLFileLoadedAndParsedOK(*firstPath);
-	// A list that fails to load, or yields no maker (the blank list made on
-	// request, say), gives way to the second one.
-	if (!_loaded && secondPath)
-		XMLFileLoadedAndParsedOK(*secondPath);
+	// A list that fails to load (with a warning), or yields no maker (the blank list
+	// made on request, say), gives way to the second one.
+	if (firstPath && IsRegularFile(*firstPath))
+	{
+		std::string const problem = LoadAndParse(*firstPath);
+		if (!problem.empty())
+			WarnOfDamagedList(*firstPath, problem, secondPath && IsRegularFile(*secondPath));
+	}
+	if (!_loaded && secondPath && IsRegularFile(*secondPath))
+	{
+		std::string const problem = LoadAndParse(*secondPath);
+		if (!problem.empty())
+			WarnOfDamagedList(*secondPath, problem, false);
+	}
 }
 
 void XKnownCameraCollection::AddDefaultsToMap()
@@ -131,11 +258,26 @@ void XKnownCameraCollection::AddDefaultsToMap()
 
 bool XKnownCameraCollection::XMLFileLoadedAndParsedOK(std::string const& path)
 {
+	return LoadAndParse(path).empty();
+}
+
+std::string XKnownCameraCollection::LoadAndParse(std::string const& path)
+{
+	std::string text;
+	std::string const problem = ReadListFile(path, text);
+	if (!problem.empty())
+		return problem;
+	if (GetNestingDepth(text) > kDeepestNesting)
+		return "its elements nest more than " + std::to_string(kDeepestNesting) + " deep";
+	// Line ends as the XML reader's own file loading makes them.
+	boost::algorithm::replace_all(text, "\r\n", "\n");
+	std::replace(text.begin(), text.end(), '\r', '\n');
 	TiXmlDocument document;
-	if (!document.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING))
-		return false;
+	document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+	if (document.Error())
+		return std::string("it is not well-formed XML (") + document.ErrorDesc() + ")";
 	ParseXML(&document);
-	return true;
+	return std::string();
 }
 
 void XKnownCameraCollection::ParseXML(TiXmlDocument* document)

@@ -42,8 +42,10 @@ private:
 // width and the one after that, when there is one, the height (metres, C
 // number format). The file comes from outside: a record that lacks a part, has
 // an empty name or a size that is not a plausible pixel size is passed over,
-// and a file that yields no maker is as good as no file. Models are known by
-// maker and model together.
+// and a file that yields no maker is as good as no file. Anything but a regular
+// file counts as no file; a file that is not XML, is larger than a camera list
+// can be (4 MiB) or nests deeper than one does (64 levels) is passed over with
+// one warning. Models are known by maker and model together.
 class XKnownCameraCollection
 {
 public:
@@ -60,6 +62,8 @@ public:
 	void AddDefaultsToMap();
 	// Loads and reads the file; true when it loaded, whatever it held.
 	bool XMLFileLoadedAndParsedOK(std::string const& path);
+	// The same, with why the file could not be loaded (empty when it was).
+	std::string LoadAndParse(std::string const& path);
 	void ParseXML(TiXmlDocument* document);
 
 	// Whether a list with at least one maker was read.

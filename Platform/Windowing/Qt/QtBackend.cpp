@@ -2,8 +2,10 @@
 #include "OnScreenBackendEntry.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -352,14 +354,46 @@ namespace Windowing
 			}
 		}
 
+		char applicationName[] = "filterhost";
+
+		// Qt ends the process when it cannot start after all (a display that was there
+		// a moment ago and cannot be reached now): its report is held back, and the
+		// program ends with one line and the status of a display that is not there
+		// instead of an abort. Its messages are passed on once it has started.
+		struct StartMessage
+		{
+			QtMsgType type;
+			std::string category;
+			QString text;
+		};
+		std::vector<StartMessage> startMessages;
+
+		void HoldStartMessage(QtMsgType type, QMessageLogContext const& context, QString const& text)
+		{
+			if (type != QtFatalMsg)
+			{
+				startMessages.push_back({type, context.category != nullptr ? context.category : "", text});
+				return;
+			}
+			QString const reason = startMessages.empty() ? text.section('\n', 0, 0) : startMessages.front().text;
+			std::fprintf(stderr, "%s: cannot show windows: %s\n", applicationName, reason.toLocal8Bit().constData());
+			std::fflush(stderr);
+			std::_Exit(2);
+		}
+
 		void EnsureApplication()
 		{
 			if (QApplication::instance() != nullptr)
 				return;
 			static int argc = 1;
-			static char name[] = "filterhost";
-			static char* argv[] = {name, nullptr};
+			static char* argv[] = {applicationName, nullptr};
+			QtMessageHandler const afterStart = qInstallMessageHandler(HoldStartMessage);
 			new QApplication(argc, argv);
+			qInstallMessageHandler(afterStart);
+			for (StartMessage const& message : startMessages)
+				qt_message_output(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()),
+								  message.text);
+			startMessages.clear();
 			// Number texts are read and written in the C locale.
 			std::setlocale(LC_NUMERIC, "C");
 		}

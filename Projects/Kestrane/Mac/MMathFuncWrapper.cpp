@@ -1,5 +1,6 @@
 // The vector-maths wrapper over the platform's vector libraries.
 #include <cmath>
+#include <new>
 #include <random>
 
 #include "XException.h"
@@ -23,7 +24,8 @@ namespace
 	XWdnBuffer MakeResultLike(XWdnBuffer const& a)
 	{
 		XWdnBuffer result;
-		XASSERT(result.CreateBuffer(a.GetParameters()));
+		if (!result.CreateBuffer(a.GetParameters()))
+			throw std::bad_alloc();
 		return result;
 	}
 

@@ -49,8 +49,19 @@ float XCalculateW::GetWCenterWeighted(XParametersThatCanProvideOTFInformation co
 	for (std::size_t i = 0; i < n && !_failure;)
 	{
 		std::vector<std::thread> batch;
-		for (; i < n && batch.size() < p; ++i)
-			batch.emplace_back([this] { CalculateWForMultiThreads(); });
+		try
+		{
+			for (; i < n && batch.size() < p; ++i)
+				batch.emplace_back([this] { CalculateWForMultiThreads(); });
+		}
+		catch (...)
+		{
+			// A thread that cannot be started (no memory for its stack): the ones running
+			// are waited for before the failure goes on.
+			for (std::thread& t : batch)
+				t.join();
+			throw;
+		}
 		for (std::thread& t : batch)
 			t.join();
 	}

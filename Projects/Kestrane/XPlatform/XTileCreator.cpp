@@ -1,5 +1,7 @@
 #include "XTileCreator.h"
 
+#include <new>
+
 #include "XException.h"
 #include "XPSGetStuffFromFilterRecord.h"
 #include "XPSInputImageLock.h"
@@ -55,8 +57,9 @@ std::unique_ptr<XWdnBuffer> XTileCreator::CreateTile(int x, int y) const
 	XLockedRasterBuffer<2, float> luminance(box);
 	CopyLuminanceComponentFromPixelMap(map, luminance.GetSpace());
 	long const mode = GetImageMode();
-	XASSERT(tile->CreateBuffer(_tileWidth, _tileHeight, kWdnBufferFloat, 2, 1, map.Is16Bit() ? 16 : 8,
-							   mode == kWPModeGrey || mode == kWPModeGrey16));
+	if (!tile->CreateBuffer(_tileWidth, _tileHeight, kWdnBufferFloat, 2, 1, map.Is16Bit() ? 16 : 8,
+							mode == kWPModeGrey || mode == kWPModeGrey16))
+		throw std::bad_alloc();
 	tile->CopyData(luminance.GetSpace().GetAddressOfCell(box.GetLeft()));
 	*tile = *tile * 100.0f;
 	return tile;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "XException.h"
 #include "XMathFuncWrapper.h"
@@ -26,7 +27,8 @@ XWdnBuffer& XWdnBuffer::operator=(XWdnBuffer const& source)
 	static_cast<XWdnParameters&>(*this) = source.GetParameters();
 	if (source._data == nullptr)
 		return *this;
-	XASSERT(AllocateData());
+	if (!AllocateData())
+		throw std::bad_alloc();
 	// The wrapper copies float blocks; blocks of other types are copied byte
 	// for byte.
 	if (type == kWdnBufferFloat)

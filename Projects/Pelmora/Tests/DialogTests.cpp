@@ -172,7 +172,7 @@ TEST_F(OrvaneDialog, CancelWritesNothingButTheWindowRectangle)
 	EXPECT_FALSE(host->RecordedDescriptor().has_value());
 }
 
-TEST_F(OrvaneDialog, AFailedPreviewInAStepperClickEndsTheDialogWithAMessage)
+TEST_F(OrvaneDialog, RunningOutOfMemoryInAStepperClickEndsTheDialogForTheHostToReport)
 {
 	Document document = GradientDocument(300, 300, kWPModeRGB);
 	Document const original = document;
@@ -181,10 +181,8 @@ TEST_F(OrvaneDialog, AFailedPreviewInAStepperClickEndsTheDialogWithAMessage)
 								 host->RefuseAllocationsAfter(0);
 								 Input::PressArrow(Control(22), 21);
 							 }});
-	EXPECT_EQ(kWPErrorReported, result);
-	ASSERT_EQ(alerts + 1, Windowing::Alerts().size());
-	std::string const& message = Windowing::Alerts().back().message;
-	EXPECT_NE(std::string::npos, message.find("memory")) << message;
+	EXPECT_EQ(kWPOutOfMemory, result);
+	EXPECT_EQ(alerts, Windowing::Alerts().size());
 	EXPECT_TRUE(Windowing::Windows().empty());
 	EXPECT_TRUE(document.SamePixelsAs(original));
 	EXPECT_TRUE(WindowSizeSaved());

@@ -209,17 +209,16 @@ TEST_F(QuillonDialog, WithoutProcessingTheResultPaneShowsTheInput)
 		}});
 }
 
-TEST_F(QuillonDialog, AFailedPreviewInAStepperClickEndsTheDialogWithAMessage)
+TEST_F(QuillonDialog, RunningOutOfMemoryInAStepperClickEndsTheDialogForTheHostToReport)
 {
 	Document document = GradientDocument(200, 200, kWPModeGrey);
 	Document const original = document;
 	std::size_t const alerts = Windowing::Alerts().size();
-	EXPECT_EQ(kWPErrorReported, Run(document, {[this] {
-										host->RefuseAllocationsAfter(0);
-										Input::PressArrow(Control(18), 20);
-									}}));
-	ASSERT_EQ(alerts + 1, Windowing::Alerts().size());
-	EXPECT_NE(std::string::npos, Windowing::Alerts().back().message.find("memory"));
+	EXPECT_EQ(kWPOutOfMemory, Run(document, {[this] {
+									  host->RefuseAllocationsAfter(0);
+									  Input::PressArrow(Control(18), 20);
+								  }}));
+	EXPECT_EQ(alerts, Windowing::Alerts().size());
 	EXPECT_TRUE(Windowing::Windows().empty());
 	EXPECT_TRUE(document.SamePixelsAs(original));
 	EXPECT_TRUE(WindowSizeSaved());

@@ -60,8 +60,10 @@ TEST_F(PathRepresentation, TheWriteFactoryCreatesTheMissingFolders)
 	EXPECT_EQ(GetProductFolder() + "/Settings", path->GetFullPathForSTDIOFunction());
 	EXPECT_TRUE(path->FolderExists());
 	EXPECT_FALSE(path->FileExists());
-	EXPECT_EQ(0744u, GetPermissions(GetPreferences() + "/Wendale V2"));
-	EXPECT_EQ(0744u, GetPermissions(GetProductFolder()));
+	// Closed to others.
+	EXPECT_EQ(0700u, GetPermissions(GetPreferences()));
+	EXPECT_EQ(0700u, GetPermissions(GetPreferences() + "/Wendale V2"));
+	EXPECT_EQ(0700u, GetPermissions(GetProductFolder()));
 }
 
 TEST_F(PathRepresentation, TheReadFactoryFindsOnlyExistingFilesAndCreatesNothing)

@@ -136,6 +136,18 @@ TEST_F(SettingsFile, UnreadableLinesFallBackToTheDefaultsWithoutAnError)
 	EXPECT_EQ("0:1.5\n1:-3\n2:7\n3:0.5\n4:1\n5:Other\n", ReadFile(GetFile()));
 }
 
+TEST_F(SettingsFile, AByteOrderMarkBeforeTheFirstLineIsPassedOver)
+{
+	// As an editor saves the file; only at its very start is the mark passed over.
+	std::filesystem::create_directories(GetProductFolder());
+	WriteFile(GetFile(), "\xEF\xBB\xBF"
+						 "0:2.5\r\n5:\xEF\xBB\xBFName\r\n");
+	boost::shared_ptr<XDataHolder> const loaded = _settings.LoadFromStorage(MakeDefaults());
+	ASSERT_TRUE(loaded);
+	EXPECT_EQ(2.5f, loaded->GetFloat(0));
+	EXPECT_EQ("\xEF\xBB\xBFName", loaded->GetString(5));
+}
+
 TEST_F(SettingsFile, EmptyTruncatedAndForeignFilesLoadAsTheDefaults)
 {
 	std::filesystem::create_directories(GetProductFolder());

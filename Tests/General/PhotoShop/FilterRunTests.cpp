@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
 #include "XDialogPresenter.h"
+#include "XExceptionHolder.h"
+#include "XPSException.h"
 #include "XPSPluginDialog.h"
 
 using namespace Wendale::HostStandin;
@@ -344,17 +347,41 @@ TEST_F(FilterRun, AFailingErrorReportFallsBackToTheMessageBox)
 	EXPECT_EQ('.', message.back());
 }
 
-TEST_F(FilterRun, RefusedHostMemoryIsAUserMessage)
+TEST_F(FilterRun, RunningOutOfMemoryIsLeftToTheHostToReport)
 {
-	// The input of a 250-pixel image is asked for in blocks of 100 pixels, which
-	// leave the image: the input lock pads a copy in host memory.
-	Document document = GradientDocument(250, 250, kWPModeGrey);
-	HostStandin host(document, Replay(Parameters(1.0)));
-	host.RefuseAllocationsAfter(0);
-	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
-	ASSERT_EQ(1u, RecordingDialogs::messages.size());
-	EXPECT_NE(std::string::npos, RecordingDialogs::messages[0].find("could not allocate enough memory"));
-	EXPECT_TRUE(dialogs.reports.empty());
+	// The input of a 250-pixel image is asked for in blocks of 100 pixels, which leave
+	// the image: the input lock pads a copy in host memory.
+	struct Case
+	{
+		char const* name;
+		int failure;
+		std::function<void(HostStandin&)> prepare;
+	};
+	Case const cases[] = {
+		{"a host block refused", 0, [](HostStandin& host) { host.RefuseAllocationsAfter(0); }},
+		{"a delivery refused", 0, [](HostStandin& host) { host.FailAdvanceState(1, kWPOutOfMemory); }},
+		{"an allocation in the filter", FailingNegativeParameters::kOutOfMemory, [](HostStandin&) {}},
+		{"a thread without memory for its stack", FailingNegativeParameters::kThreadNotStarted, [](HostStandin&) {}},
+	};
+	for (Case const& c : cases)
+	{
+		RecordingDialogs recording;
+		Document document = GradientDocument(250, 250, kWPModeGrey);
+		HostStandin host(document, Replay(Parameters(1.0, c.failure)));
+		c.prepare(host);
+		EXPECT_EQ(kWPOutOfMemory, host.Run(*Negative())) << c.name;
+		EXPECT_TRUE(RecordingDialogs::messages.empty()) << c.name << ": " << RecordingDialogs::messages.front();
+		EXPECT_TRUE(recording.reports.empty()) << c.name;
+	}
+	// Carried out of a dialog in a holder, it is still out of memory; nothing else is.
+	XExceptionHolder outOfMemory;
+	outOfMemory.SetException(XPSException(XPSException::kOutOfHostMemory));
+	XExceptionHolder cancel;
+	cancel.SetException(XPSException(XPSException::kUserCancel));
+	EXPECT_TRUE(IsOutOfMemory(outOfMemory));
+	EXPECT_FALSE(IsOutOfMemory(cancel));
+	EXPECT_FALSE(IsOutOfMemory(XExceptionHolder()));
+	EXPECT_FALSE(IsOutOfMemory(XOSErrException(-39)));
 }
 
 TEST_F(FilterRun, TheBundleRunsWhenLoadedByTheHost)

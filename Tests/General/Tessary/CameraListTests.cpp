@@ -5,7 +5,11 @@
 #include <clocale>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "ScopedTemporaryFolder.h"
+#include "ScriptedBackend.h"
+#include "WindowingCore.h"
 #include "XKnownCameraCollection.h"
 #include "XPixelSizeAndFStopFromEXIF.h"
 
@@ -138,6 +142,75 @@ TEST_F(CameraList, AListThatGivesNoMakerGivesWayToTheSecond)
 	XKnownCameraCollection const none = Read(boost::shared_ptr<std::string>());
 	EXPECT_FALSE(none.KnownCameraListWasLoadedSuccessfully());
 	EXPECT_EQ((Names{" Manufacturer..."}), *none.GetManufacturerList());
+}
+
+// The user's list comes from outside: a damaged one is passed over with one
+// warning (the shipped list is read instead), and what is not a regular file is
+// no list at all, passed over in silence without waiting on it.
+TEST_F(CameraList, ADamagedListGivesWayToTheShippedOneWithOneWarning)
+{
+	boost::shared_ptr<std::string> const shipped =
+		Write("shipped.xml", "<manufacturer><name>Shipped</name><camera><model>S</model><width>5e-6</width>"
+							 "</camera></manufacturer>");
+	std::string const own = "<manufacturer><name>Own</name><camera><model>O</model><width>5e-6</width>"
+							"</camera></manufacturer>";
+	std::string deep;
+	for (int level = 0; level < 50000; ++level)
+		deep += "<a>";
+	// The list nested `levels` deep, with tags in a comment and a quoted value that do
+	// not count, made as long as a list may be.
+	auto const nested = [&own](int levels) {
+		std::string opened, closed;
+		for (int level = 1; level < levels; ++level)
+		{
+			opened += "<x v='<b>'>";
+			closed += "</x>";
+		}
+		std::string list = own.substr(0, own.size() - 15) + "<!-- <a><a> -->" + opened + closed + "</manufacturer>";
+		return list + std::string((std::size_t(4) << 20) - list.size(), ' ');
+	};
+	struct Case
+	{
+		char const* what;
+		std::string content;
+		char const* warning; // empty: none
+	};
+	Case const cases[] = {
+		{"nested 50,000 deep", deep, "its elements nest more than 64 deep"},
+		{"nested 65 deep", nested(65), "its elements nest more than 64 deep"},
+		{"longer than a list may be", nested(64) + " ", "longer than a camera list may be (4 MiB)"},
+		{"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not well-formed XML"},
+		{"empty", "", "not well-formed XML"},
+		{"nested 64 deep, as long as a list may be", nested(64), ""},
+	};
+	for (Case const& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Windowing::ScriptedBackend backend;
+		XKnownCameraCollection const list = Read(Write("own.xml", c.content), shipped);
+		bool const warned = *c.warning != '\0';
+		EXPECT_EQ((Names{" Manufacturer...", warned ? "Shipped" : "Own"}), *list.GetManufacturerList());
+		ASSERT_EQ(warned ? 1u : 0u, Windowing::Alerts().size());
+		if (warned)
+		{
+			std::string const& message = Windowing::Alerts()[0].message;
+			EXPECT_NE(std::string::npos, message.find(c.warning)) << message;
+			EXPECT_NE(std::string::npos, message.find("own.xml is not read")) << message;
+			EXPECT_NE(std::string::npos, message.find("the camera list shipped with the filter is used instead"))
+				<< message;
+		}
+	}
+
+	ScopedTemporaryFolder other;
+	std::string const fifo = other.GetPath() + "/fifo";
+	ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+	for (std::string const& path : {other.GetPath(), fifo})
+	{
+		Windowing::ScriptedBackend backend;
+		XKnownCameraCollection const list = Read(boost::shared_ptr<std::string>(new std::string(path)), shipped);
+		EXPECT_EQ((Names{" Manufacturer...", "Shipped"}), *list.GetManufacturerList()) << path;
+		EXPECT_TRUE(Windowing::Alerts().empty()) << path;
+	}
 }
 
 // Numbers in texts are read and written with a full stop whatever the

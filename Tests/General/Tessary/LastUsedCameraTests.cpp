@@ -2,6 +2,15 @@
 // user's camera selection over both, and the question for a missing list.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "PreferencesFolderFixture.h"
 #include "ScriptedBackend.h"
 #include "XKnownCameraCollection.h"
@@ -216,4 +225,34 @@ TEST_F(LastUsedCamera, AMissingListAsksBeforeMakingABlankOne)
 	std::remove(list.c_str());
 	EXPECT_FALSE(XKnownCameraCollection::CameraDetailsFileCouldNotBeFound());
 	EXPECT_FALSE(Exists(list));
+}
+
+// A named pipe in the list's place is no list: it is not opened (which would wait
+// for a writer). A writer comes after a second, should the pipe be waited on.
+TEST_F(LastUsedCamera, APipeInTheListsPlaceIsNoList)
+{
+	std::filesystem::create_directories(CommonFolder());
+	std::string const list = CommonFolder() + "/cameradetails.xml";
+	ASSERT_EQ(0, ::mkfifo(list.c_str(), 0600));
+	std::atomic<bool> done{false};
+	std::atomic<int> releases{0};
+	std::thread writer([&] {
+		for (int pause = 0; !done; ++pause)
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+			int const fd = pause >= 100 ? ::open(list.c_str(), O_WRONLY | O_NONBLOCK) : -1;
+			if (fd >= 0)
+			{
+				++releases;
+				::close(fd);
+			}
+		}
+	});
+	AnsweringToolbox toolbox(false);
+	bool const loaded = XKnownCameraCollection::GetInstance().ManufacturerExists("Alpha");
+	done = true;
+	writer.join();
+	EXPECT_EQ(0, releases.load());
+	EXPECT_FALSE(loaded);
+	EXPECT_EQ(0, toolbox.Questions());
 }

@@ -146,6 +146,22 @@ namespace
 		EXPECT_THROW(pending.Commit(), ImageFileError);
 	}
 
+	TEST(PendingOutputFile, NeverRenamesOverWhatIsNotARegularFile)
+	{
+		// A named pipe (or a device) put at the output's path after the run began.
+		TemporaryFolder folder;
+		PendingOutputFile pending(folder.Path("out.png"));
+		WriteBytes(pending.TemporaryPath(), {'n', 'e', 'w'});
+		ASSERT_EQ(::mkfifo(folder.Path("out.png").c_str(), 0600), 0);
+		EXPECT_THROW(pending.Commit(), ImageFileError);
+		struct stat status
+		{
+		};
+		ASSERT_EQ(::stat(folder.Path("out.png").c_str(), &status), 0);
+		EXPECT_TRUE(S_ISFIFO(status.st_mode));
+		EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.png"});
+	}
+
 	TEST(PendingOutputFile, AnyLegalNameWorksAndASignalHandlerCanRemoveWhatIsPending)
 	{
 		TemporaryFolder folder;

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace Wendale::HostProgramTests
@@ -123,8 +124,9 @@ namespace Wendale::HostProgramTests
 
 		TEST_F(RunParameters, ValuesThatAreNotOfTheKeysTypeAreRefused)
 		{
-			for (char const* assignment : {"tiN0=1.5", "tiN0=", "tiN0=99999999999", "tiN1=abc", "tiN1=nan", "tiN2=yes",
-										   "tiN2=1", "tin0=3", "tiN0x=3"})
+			for (char const* assignment :
+				 {"tiN0=1.5", "tiN0=", "tiN0=99999999999", "tiN0=0x10", "tiN1=abc", "tiN1=nan", "tiN1=0x10",
+				  "tiN1=0x1p4", "tiN1=1e", "tiN1=.", "tiN1=1e400", "tiN2=yes", "tiN2=1", "tin0=3", "tiN0x=3"})
 			{
 				try
 				{
@@ -139,6 +141,30 @@ namespace Wendale::HostProgramTests
 			}
 			EXPECT_THROW(BuildRunParameters(properties, {{"tiN3=" + std::string(256, 'x')}, {}}), ProgramError);
 			EXPECT_NO_THROW(BuildRunParameters(properties, {{"tiN3=" + std::string(255, 'x')}, {}}));
+		}
+
+		TEST_F(RunParameters, NumbersAreReadAsPlainDecimalOnes)
+		{
+			struct Case
+			{
+				char const* assignment;
+				Descriptor::Value value;
+			};
+			Case const cases[] = {
+				{"tiN0=+16 ", int32_t{16}},
+				{"tiN0=-2147483648", int32_t{-2147483647 - 1}},
+				{"tiN1= .5", 0.5},
+				{"tiN1=5.", 5.0},
+				{"tiN1=-2.5E-1", -0.25},
+				{"tiN1=inf", HUGE_VAL},
+				{"tiN1=-Infinity", -HUGE_VAL},
+			};
+			for (Case const& c : cases)
+			{
+				auto const parameters = BuildRunParameters(properties, {{c.assignment}, {}});
+				std::string const key = std::string(c.assignment).substr(0, 4);
+				EXPECT_EQ(c.value, *parameters->Find(MakeKey(key))) << c.assignment;
+			}
 		}
 
 		TEST_F(RunParameters, AnActionFileIsCompletedWithDefaultsAndOverriddenByGivenValues)
@@ -190,6 +216,12 @@ namespace Wendale::HostProgramTests
 				{write("many.action", manyUnknown), "line 3: \"Test Invert\" has no parameter \"zzZ9\""},
 				{write("long.action", header + "tiN3 string \"" + std::string(256, 'x') + "\"\n"),
 				 "line 2: a string value holds at most 255 bytes"},
+				{write("nul.action", header + std::string("tiN1 float 2\0junk\n", 18)),
+				 "line 2: not an action file: the line holds a NUL byte"},
+				{write("twice.action", header + "tiN1 float 2\ntiN0 integer 1\n\ntiN1 float 3\n"),
+				 "line 5: tiN1 is given twice (first on line 2)"},
+				{write("hexadecimal.action", header + "tiN1 float 0x10\n"),
+				 "line 2: not an action file: \"0x10\" is not a decimal number"},
 				{write("large.action", header + std::string(kLargestActionFile, '\n')), "bytes"},
 				{folder.Path("missing.action"), "cannot read the action file"},
 				{folder.Path("folder.action"), "not a regular file"},

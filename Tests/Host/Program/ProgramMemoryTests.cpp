@@ -31,18 +31,20 @@ namespace Wendale::HostProgramTests
 			std::string error; // standard error
 		};
 
-		// Runs filterhost with the test bundles, optionally under an address-space limit.
+		// Runs filterhost with the filters of `plugins` (the test bundles by default),
+		// optionally under an address-space limit; its settings are kept in the folder.
 		Finished RunProgram(TemporaryFolder const& folder, std::vector<std::string> arguments,
-							rlim_t addressSpace = RLIM_INFINITY)
+							rlim_t addressSpace = RLIM_INFINITY, std::string const& pluginFolder = INVERT_BUNDLES_DIR)
 		{
 			arguments.insert(arguments.begin(), FILTERHOST_PATH);
 			std::vector<char*> argv;
 			for (std::string& argument : arguments)
 				argv.push_back(argument.data());
 			argv.push_back(nullptr);
-			std::string plugins = std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR;
+			std::string plugins = "WENDALE_PLUGIN_PATH=" + pluginFolder;
 			std::string data = "XDG_DATA_HOME=/nonexistent-wendale-test-data";
-			char* envp[] = {plugins.data(), data.data(), nullptr};
+			std::string preferences = "WENDALE_PREFERENCES_DIR=" + folder.Path("preferences");
+			char* envp[] = {plugins.data(), data.data(), preferences.data(), nullptr};
 			std::string const errorPath = folder.Path("stderr.txt");
 
 			pid_t const child = ::fork();
@@ -160,6 +162,51 @@ namespace Wendale::HostProgramTests
 				RunProgram(folder, {"run", "test invert", path, folder.Path("out.tif")}, rlim_t{512} << 20);
 			ExpectOneLine(run, "filterhost: " + path + ": ",
 						  "not enough memory to hold the 15000x12000 image (1080 MB)");
+		}
+
+		// Out of memory inside a filter is the host's one line, not the filter's own message
+		// (which would name another program) nor a bare "stopped with an error". For each
+		// product, address spaces are halved towards the smallest in which it loads and reads
+		// the image (to 1 MiB) until one is found where the filter runs out: the filter needs
+		// more than reading does. Every run on the way ends in one line, or succeeds.
+		TEST(ProgramMemory, AFilterRunningOutOfMemoryIsTheProgramsOneLine)
+		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: the program cannot start under an "
+							"address-space limit";
+#endif
+			TemporaryFolder folder;
+			std::string const input = folder.Path("in.tif");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(256, 256, 3, 16), input);
+			for (std::string const product : {"Orvane V2", "Kestrane V2", "Mirelle V2", "Quillon V2"})
+			{
+				SCOPED_TRACE(product);
+				std::string const ranOut =
+					"filterhost: " + input + ": not enough memory to run \"" + product + "\"; nothing written\n";
+				// Runs the filter in so many MiB; true when it got to run (it ran out of memory
+				// or succeeded), keeping its error.
+				std::string errorWhereItRan;
+				auto const filterRan = [&](rlim_t mebibytes) {
+					Finished const run = RunProgram(folder, {"run", product, input, folder.Path("out.tif")},
+													mebibytes << 20, PRODUCT_BUNDLES_DIR);
+					bool const oneLine = run.status == Wendale::HostProgram::kExitFailure &&
+										 run.error.rfind("filterhost: ", 0) == 0 &&
+										 std::count(run.error.begin(), run.error.end(), '\n') == 1;
+					EXPECT_TRUE((run.status == 0 && run.error.empty()) || oneLine)
+						<< mebibytes << " MiB: " << run.status << " " << run.error;
+					bool const ran = run.status == 0 || run.error == ranOut;
+					if (ran)
+						errorWhereItRan = run.error;
+					return ran;
+				};
+				rlim_t tooSmall = 32, enough = 160; // the program and a filter need more than 32 MiB
+				while (enough - tooSmall > 1 && errorWhereItRan != ranOut)
+				{
+					rlim_t const middle = (tooSmall + enough) / 2;
+					(filterRan(middle) ? enough : tooSmall) = middle;
+				}
+				EXPECT_EQ(ranOut, errorWhereItRan) << "in " << enough << " MiB";
+			}
 		}
 
 	} // namespace

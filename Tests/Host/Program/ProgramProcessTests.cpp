@@ -2,6 +2,7 @@
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 #include "ProgramError.h"
+#include "ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -35,7 +41,7 @@ namespace Wendale::HostProgramTests
 		{
 			std::string shellPrefix; // shell commands run before filterhost (ulimit, trap)
 			bool pipeStandardInput = false; // standard input is a pipe: WriteInputAndClose
-			std::string standardOutput = "/dev/null"; // the file standard output goes to
+			std::string standardOutput = "/dev/null"; // the file standard output goes to; "": closed
 		};
 
 		// Which program runs, and the variables it gets beside the test bundles' path.
@@ -62,8 +68,11 @@ namespace Wendale::HostProgramTests
 				posix_spawn_file_actions_init(&actions);
 				posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
 				posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-				posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.standardOutput.c_str(),
-												 O_WRONLY | O_CREAT | O_TRUNC, 0600);
+				if (launch.standardOutput.empty())
+					posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+				else
+					posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.standardOutput.c_str(),
+													 O_WRONLY | O_CREAT | O_TRUNC, 0600);
 				if (launch.pipeStandardInput)
 				{
 					posix_spawn_file_actions_adddup2(&actions, inputEnds[0], STDIN_FILENO);
@@ -133,6 +142,31 @@ namespace Wendale::HostProgramTests
 				return true;
 			}
 			void Signal(int signal) { ::kill(pid, signal); }
+			pid_t Pid() const { return pid; }
+			// As Wait(), but a program still running after `limit` is killed: -2.
+			int WaitAtMost(std::chrono::milliseconds limit)
+			{
+				auto const end = std::chrono::steady_clock::now() + limit;
+				int status = 0;
+				while (::waitpid(pid, &status, WNOHANG) == 0)
+				{
+					if (std::chrono::steady_clock::now() > end)
+					{
+						::kill(pid, SIGKILL);
+						Wait();
+						return -2;
+					}
+					pollfd p{errorPipe, POLLIN, 0};
+					if (::poll(&p, 1, 10) > 0)
+						ReadSome();
+				}
+				while (ReadSome())
+				{
+				}
+				pid = -1;
+				endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+				return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+			}
 			// The exit status (-1 when the program did not exit by itself), reading all of stderr.
 			int Wait()
 			{
@@ -332,6 +366,24 @@ namespace Wendale::HostProgramTests
 			EXPECT_FALSE(std::filesystem::exists(folder.Path("out.png")));
 		}
 
+		// A display that passes the check but cannot be reached when Qt starts (a server
+		// gone in between) ends the run in one line with the status of a missing display.
+		TEST(ProgramProcess, ADisplayThatCannotBeReachedFailsTheDialogWithOneLine)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			for (char const* display : {"DISPLAY=127.0.0.1:77", "QT_QPA_PLATFORM=no-such-platform"})
+			{
+				ProgramProcess process(
+					{"run", "test invert", folder.Path("in.png"), folder.Path("out.png"), "--dialog"}, {},
+					Program{FILTERHOST_PATH, {display}});
+				EXPECT_EQ(Wendale::HostProgram::kExitUsage, process.Wait()) << display << ": " << process.Error();
+				EXPECT_EQ(0u, process.Error().find("filterhost: cannot show windows: ")) << process.Error();
+				EXPECT_EQ(1, std::count(process.Error().begin(), process.Error().end(), '\n')) << process.Error();
+			}
+			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
+		}
+
 		TEST(ProgramProcess, SigintDuringTheRunStopsTheFilterAndWritesNothing)
 		{
 			TemporaryFolder folder;
@@ -478,6 +530,283 @@ namespace Wendale::HostProgramTests
 					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("piped"))));
 			}
 			EXPECT_EQ((std::vector<std::string>{"fifo", "in.png", "out.png", "out.tif", "piped"}), folder.Names());
+		}
+
+		// A closed standard output is not a file the program may open: writing to it fails.
+		TEST(ProgramProcess, AClosedStandardOutputFailsInOneLine)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			struct Case
+			{
+				std::vector<std::string> arguments;
+				char const* error;
+			};
+			Case const cases[] = {
+				{{"run", "test invert", folder.Path("in.png"), "-", "--format", "png", "tiN1=0"},
+				 "filterhost: standard output: cannot write: Bad file descriptor\n"},
+				{{"list"}, "filterhost: standard output: cannot write\n"},
+			};
+			for (Case const& c : cases)
+			{
+				ProgramProcess process(c.arguments, Launch{"", false, ""});
+				EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait()) << c.arguments[0];
+				EXPECT_EQ(c.error, process.Error());
+			}
+			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
+		}
+
+		// Whether the condition came true before the time was up.
+		bool Eventually(std::function<bool()> const& condition, std::chrono::milliseconds limit)
+		{
+			auto const end = std::chrono::steady_clock::now() + limit;
+			while (!condition())
+			{
+				if (std::chrono::steady_clock::now() > end)
+					return false;
+				::usleep(2000);
+			}
+			return true;
+		}
+
+		// Whether the process waits in the kernel with a file open whose name passes the test.
+		bool WaitsWith(pid_t pid, std::function<bool(std::string const&)> const& opened)
+		{
+			std::string const process = "/proc/" + std::to_string(pid);
+			std::ifstream stat(process + "/stat");
+			std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+			std::size_t const state = text.rfind(") ");
+			if (state == std::string::npos || text[state + 2] != 'S')
+				return false;
+			std::error_code error;
+			for (auto const& entry : std::filesystem::directory_iterator(process + "/fd", error))
+				if (opened(std::filesystem::read_symlink(entry.path(), error).string()))
+					return true;
+			return false;
+		}
+
+		std::string FileType(std::string const& path)
+		{
+			struct stat status
+			{
+			};
+			if (::lstat(path.c_str(), &status) != 0)
+				return "missing";
+			return S_ISREG(status.st_mode)    ? "file"
+				   : S_ISCHR(status.st_mode)  ? "character device"
+				   : S_ISBLK(status.st_mode)  ? "block device"
+				   : S_ISFIFO(status.st_mode) ? "pipe"
+				   : S_ISSOCK(status.st_mode) ? "socket"
+				   : S_ISLNK(status.st_mode)  ? "link"
+											  : "other";
+		}
+
+		// An output that is a device, a named pipe or a socket is never replaced by a file:
+		// streams are written as standard output is, the others refused in one line.
+		TEST(ProgramProcess, AnOutputThatIsNotARegularFileIsWrittenAsAStreamOrRefused)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::HostImage const image = Wendale::ImageIOTests::PatternImage(24, 16, 3, 8);
+			std::string const in = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(image, in);
+			auto const run = [&in](std::string const& output, std::vector<std::string> more = {}) {
+				std::vector<std::string> arguments{"run", "test invert", in, output, "--format", "png", "tiN1=0"};
+				arguments.insert(arguments.end(), more.begin(), more.end());
+				return ProgramProcess(arguments);
+			};
+
+			// A named pipe with a reader gets the image (smaller than the pipe holds: it is read
+			// once the program has ended).
+			std::string const fifo = folder.Path("fifo");
+			ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+			int const reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+			ProgramProcess toPipe = run(fifo);
+			EXPECT_EQ(0, toPipe.WaitAtMost(std::chrono::seconds(20))) << toPipe.Error();
+			std::vector<uint8_t> received(1 << 16);
+			ssize_t const got = ::read(reader, received.data(), received.size());
+			received.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+			::close(reader);
+			Wendale::ImageIOTests::WriteBytes(folder.Path("received.png"), received);
+			EXPECT_TRUE(
+				Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("received.png"))));
+			EXPECT_EQ("pipe", FileType(fifo));
+
+			// A socket is refused.
+			std::string const socketPath = folder.Path("socket");
+			int const socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+			sockaddr_un address{};
+			address.sun_family = AF_UNIX;
+			std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+			ASSERT_EQ(0, ::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+			ProgramProcess toSocket = run(socketPath);
+			EXPECT_EQ(Wendale::HostProgram::kExitUsage, toSocket.Wait());
+			EXPECT_EQ("filterhost: " + socketPath + ": is a socket; give a file, a named pipe or '-'\n",
+					  toSocket.Error());
+			EXPECT_EQ("socket", FileType(socketPath));
+			::close(socketFd);
+
+			if (::geteuid() != 0)
+			{
+				GTEST_SKIP() << "device nodes need root to be made (mknod); the named pipe and the socket were tested";
+			}
+			// Nodes of the null device and of a loop device, made here (never the real ones).
+			std::string const null = folder.Path("null"), nullRecord = folder.Path("null2"), link = folder.Path("link"),
+							  block = folder.Path("block");
+			ASSERT_EQ(0, ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)));
+			ASSERT_EQ(0, ::mknod(nullRecord.c_str(), S_IFCHR | 0666, makedev(1, 3)));
+			ASSERT_EQ(0, ::mknod(block.c_str(), S_IFBLK | 0600, makedev(7, 0)));
+			ASSERT_EQ(0, ::symlink(null.c_str(), link.c_str()));
+			for (std::string const& output : {null, link})
+			{
+				ProgramProcess toDevice = run(output, {"--record", nullRecord});
+				EXPECT_EQ(0, toDevice.Wait()) << output << ": " << toDevice.Error();
+				EXPECT_EQ("", toDevice.Error());
+			}
+			ProgramProcess toBlock = run(block);
+			EXPECT_EQ(Wendale::HostProgram::kExitUsage, toBlock.Wait());
+			EXPECT_EQ("filterhost: " + block + ": is a block device; give a file, a named pipe or '-'\n",
+					  toBlock.Error());
+			EXPECT_EQ("character device", FileType(null));
+			EXPECT_EQ("character device", FileType(nullRecord));
+			EXPECT_EQ("link", FileType(link));
+			EXPECT_EQ("block device", FileType(block));
+			EXPECT_EQ((std::vector<std::string>{"block", "fifo", "in.png", "link", "null", "null2", "received.png",
+												"socket"}),
+					  folder.Names());
+		}
+
+		// A wait on a stream that may never end (a named pipe nobody writes or reads, a full
+		// pipe) ends at the first stop signal, with its status.
+		TEST(ProgramProcess, AStopSignalEndsAWaitOnAStream)
+		{
+			TemporaryFolder folder;
+			std::string const in = folder.Path("in.tif");
+			Wendale::ImageIO::WriteImageFile(NoiseImage(160, 120), in); // more than a pipe holds
+			std::string const fifo = folder.Path("fifo");
+			ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+			std::string const out = folder.Path("out.tif");
+			// The program waits on the pipe (or, for the output, holds its finished image in an
+			// unnamed file).
+			auto const onThePipe = [&fifo](std::string const& opened) { return opened == fifo; };
+			auto const finished = [](std::string const& opened) {
+				return opened.find(" (deleted)") != std::string::npos;
+			};
+			struct Case
+			{
+				char const* name;
+				std::vector<std::string> arguments;
+				std::function<bool(std::string const&)> waitsWith;
+				int signal;
+				std::string error;
+				bool standardOutputIntoThePipe = false;
+			};
+			std::vector<Case> const cases = {
+				{"an input nobody writes",
+				 {"run", "test invert", fifo, out},
+				 onThePipe,
+				 SIGTERM,
+				 "filterhost: " + out + ": interrupted by SIGTERM; nothing written\n"},
+				{"a selection nobody writes",
+				 {"run", "test invert", in, out, "--selection", fifo},
+				 onThePipe,
+				 SIGHUP,
+				 "filterhost: " + out + ": interrupted by SIGHUP; nothing written\n"},
+				{"an output nobody reads",
+				 {"run", "test invert", in, fifo, "--format", "tif"},
+				 finished,
+				 SIGTERM,
+				 "filterhost: " + fifo + ": interrupted by SIGTERM; nothing written\n"},
+				{"a full standard output",
+				 {"run", "test invert", in, "-", "--format", "tif"},
+				 onThePipe,
+				 SIGTERM,
+				 "filterhost: standard output: interrupted by SIGTERM; the output is incomplete\n",
+				 true},
+			};
+			for (Case const& c : cases)
+			{
+				// Standard output into the pipe, which the test holds open and never reads.
+				int const held = c.standardOutputIntoThePipe ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+				ProgramProcess process(c.arguments, Launch{"", false, held >= 0 ? fifo : "/dev/null"});
+				if (held >= 0)
+				{
+					int const capacity = ::fcntl(held, F_GETPIPE_SZ);
+					EXPECT_TRUE(Eventually(
+						[&] {
+							int queued = 0;
+							return ::ioctl(held, FIONREAD, &queued) == 0 && queued >= capacity;
+						},
+						std::chrono::seconds(10)))
+						<< c.name;
+				}
+				EXPECT_TRUE(Eventually([&] { return WaitsWith(process.Pid(), c.waitsWith); }, std::chrono::seconds(10)))
+					<< c.name;
+				process.Signal(c.signal);
+				EXPECT_EQ(128 + c.signal, process.WaitAtMost(std::chrono::seconds(5))) << c.name;
+				EXPECT_EQ(c.error, process.Error()) << c.name;
+				if (held >= 0)
+					::close(held);
+				EXPECT_EQ("pipe", FileType(fifo)) << c.name;
+			}
+			EXPECT_EQ((std::vector<std::string>{"fifo", "in.tif"}), folder.Names());
+		}
+
+		// A piped input is copied only as far as the largest image file the megapixel limit
+		// allows: four 16-bit channels, uncompressed, and 32 MiB of metadata.
+		TEST(ProgramProcess, APipedInputIsCopiedOnlyAsFarAsTheMegapixelLimitAllows)
+		{
+			TemporaryFolder folder;
+			struct sigaction ignore
+			{
+			}, previous{};
+			ignore.sa_handler = SIG_IGN; // the program stops reading before all is written
+			::sigaction(SIGPIPE, &ignore, &previous);
+			ProgramProcess process({"run", "test invert", "-", folder.Path("out.tif"), "--max-megapixels", "1"},
+								   Launch{"", true, "/dev/null"});
+			process.WriteInputAndClose(std::vector<uint8_t>(std::size_t{40} << 20, 0));
+			EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.WaitAtMost(std::chrono::seconds(20)));
+			::sigaction(SIGPIPE, &previous, nullptr);
+			EXPECT_EQ("filterhost: standard input: more than 39 MiB, more than an image file of at most 1 megapixels "
+					  "holds (--max-megapixels raises it)\n",
+					  process.Error());
+			EXPECT_TRUE(folder.Names().empty());
+		}
+
+		// The products declare the ranges their dialogs offer; a value outside one, or a value
+		// of a key without one that the filter does not take as given, is named in one
+		// warning with what the filter used. Values as a dialog records them are in range.
+		TEST(ProgramProcess, ValuesTheProductsChangeAreNamedWithWhatTheyUsed)
+		{
+			TemporaryFolder folder;
+			std::string const in = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), in);
+			struct Case
+			{
+				std::vector<std::string> values;
+				std::vector<std::string> warnings;
+			};
+			Case const cases[] = {
+				{{"Kestrane V2", "keS1=inf", "keS3=-1", "keS4=7", "keS0=0.1"},
+				 {"keS1=inf is outside its range 0..0.75; \"Kestrane V2\" used 0",
+				  "keS3=-1 is not a value \"Kestrane V2\" takes; it used 0",
+				  "keS4=7 is outside its range 0..2; \"Kestrane V2\" used 2"}},
+				{{"Mirelle V2", "doV2=inf", "doV1=0.75"},
+				 {"doV2=inf is outside its range 0..0.111111; \"Mirelle V2\" used 0.0204"}},
+				{{"Quillon V2", "quL0=-1", "quL1=1.00000001"},
+				 {"quL0=-1 is outside its range 0..0.2; \"Quillon V2\" used 0"}},
+			};
+			for (Case const& c : cases)
+			{
+				std::vector<std::string> arguments{"run", c.values[0], in, folder.Path("out.png")};
+				arguments.insert(arguments.end(), c.values.begin() + 1, c.values.end());
+				ProgramProcess process(
+					arguments, {}, Program{FILTERHOST_PATH, {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings")}});
+				EXPECT_EQ(0, process.Wait()) << process.Error();
+				std::vector<std::string> expected;
+				for (std::string const& warning : c.warnings)
+					expected.push_back("filterhost: warning: " + warning);
+				EXPECT_EQ(expected, Lines(process.Error())) << c.values[0];
+			}
 		}
 
 	} // namespace

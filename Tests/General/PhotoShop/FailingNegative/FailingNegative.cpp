@@ -1,6 +1,8 @@
 #include "FailingNegative.h"
 
+#include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "XDialogPresenter.h"
 #include "XException.h"
@@ -55,6 +57,10 @@ namespace
 			}
 			case FailingNegativeParameters::kHostCancel:
 				throw XPSException(XPSException::kUserCancel);
+			case FailingNegativeParameters::kOutOfMemory:
+				throw std::bad_alloc();
+			case FailingNegativeParameters::kThreadNotStarted:
+				throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 			default:
 				break;
 		}

@@ -16,7 +16,9 @@ public:
 		kStandardException = 3,
 		kErrorWithFileAndLine = 4,
 		kEmptyPointer = 5,
-		kHostCancel = 6
+		kHostCancel = 6,
+		kOutOfMemory = 7,
+		kThreadNotStarted = 8
 	};
 
 	std::int32_t failure = kNoFailure;

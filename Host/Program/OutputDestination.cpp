@@ -1,0 +1,132 @@
+#include "OutputDestination.h"
+
+#include "ImageFileError.h"
+#include "ProgramError.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Wendale::HostProgram
+{
+
+	namespace
+	{
+
+		std::string FolderOf(std::string const& path)
+		{
+			std::size_t const slash = path.find_last_of('/');
+			if (slash == std::string::npos)
+				return ".";
+			return slash == 0 ? "/" : path.substr(0, slash);
+		}
+
+		bool IsStream(mode_t mode)
+		{
+			return S_ISFIFO(mode) || S_ISCHR(mode);
+		}
+
+		// Whether the path names an existing stream (following links).
+		bool NamesAStream(std::string const& path)
+		{
+			struct stat status
+			{
+			};
+			return path == "-" || (::stat(path.c_str(), &status) == 0 && IsStream(status.st_mode));
+		}
+
+		// Opens a named stream for writing; a named pipe without a reader is waited for.
+		int OpenStream(std::string const& path, StreamWait const& wait)
+		{
+			for (;;)
+			{
+				int const fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+				if (fd >= 0)
+				{
+					// Blocking from here on: writes start once the wait says there is room.
+					::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+					return fd;
+				}
+				if (errno == ENXIO) // a named pipe that no one reads yet
+				{
+					if (!wait(-1, 0))
+						throw StreamStopped(false);
+					continue;
+				}
+				if (errno != EINTR)
+					throw Wendale::ImageIO::ImageFileError(path, std::string("cannot open: ") + std::strerror(errno));
+			}
+		}
+
+	} // namespace
+
+	void OutputDestination::Check(std::string const& path)
+	{
+		if (path == "-")
+			return;
+		std::string const folder = FolderOf(path);
+		struct stat status
+		{
+		};
+		bool const exists = ::stat(path.c_str(), &status) == 0;
+		if (exists && S_ISDIR(status.st_mode))
+			throw ProgramError(path + ": is a folder, not a file", kExitUsage);
+		if (exists && !S_ISREG(status.st_mode) && !IsStream(status.st_mode))
+			throw ProgramError(path +
+								   (S_ISBLK(status.st_mode)    ? ": is a block device"
+									: S_ISSOCK(status.st_mode) ? ": is a socket"
+															   : ": is not a file") +
+								   "; give a file, a named pipe or '-'",
+							   kExitUsage);
+		if (exists && IsStream(status.st_mode))
+		{
+			if (::access(path.c_str(), W_OK) != 0)
+				throw ProgramError(path + ": cannot write: " + std::strerror(errno));
+		}
+		else if (::access(folder.c_str(), W_OK) != 0)
+			throw ProgramError(path + ": cannot write into the folder \"" + folder + "\"");
+	}
+
+	std::string OutputDestination::NameOf(std::string const& path)
+	{
+		return path == "-" ? "standard output" : path;
+	}
+
+	OutputDestination::OutputDestination(std::string const& path) : path(path)
+	{
+		if (NamesAStream(path))
+			stream = std::make_unique<UnnamedFile>(NameOf(path));
+		else
+			pending = std::make_unique<Wendale::ImageIO::PendingOutputFile>(path);
+	}
+
+	std::string OutputDestination::WritePath() const
+	{
+		return stream ? stream->Path() : pending->TemporaryPath();
+	}
+
+	void OutputDestination::Commit(StreamWait const& wait)
+	{
+		if (pending)
+			return pending->Commit();
+		::lseek(stream->Descriptor(), 0, SEEK_SET);
+		if (path == "-")
+			return CopyAll(stream->Descriptor(), STDOUT_FILENO, NameOf(path), UINT64_MAX, wait);
+		int const fd = OpenStream(path, wait);
+		try
+		{
+			CopyAll(stream->Descriptor(), fd, path, UINT64_MAX, wait);
+		}
+		catch (...)
+		{
+			::close(fd);
+			throw;
+		}
+		if (::close(fd) != 0 && errno != EINTR)
+			throw Wendale::ImageIO::ImageFileError(path, std::string("cannot write: ") + std::strerror(errno));
+	}
+
+} // namespace Wendale::HostProgram

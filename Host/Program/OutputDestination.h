@@ -1,0 +1,52 @@
+// Where an output of a run (the image, the action file) goes, committed only when the run
+// has succeeded:
+//  - a new file or an existing regular file is written through a pending temporary file
+//    beside it, renamed over it at the very end;
+//  - a stream (standard output "-", a named pipe, a character device such as /dev/null;
+//    a symbolic link is followed to what it names) is never renamed over: the output is
+//    made in an unnamed temporary file and copied out once complete, a named pipe
+//    waiting for its reader;
+//  - anything else (a folder, a block device, a socket) is refused before the run begins.
+#ifndef WENDALE_FILTERHOST_OUTPUT_DESTINATION_H
+#define WENDALE_FILTERHOST_OUTPUT_DESTINATION_H
+
+#include "PendingOutputFile.h"
+#include "StreamCopy.h"
+#include "UnnamedFile.h"
+
+#include <memory>
+#include <string>
+
+namespace Wendale::HostProgram
+{
+
+	class OutputDestination
+	{
+	public:
+		// Refuses, before any work is done, an output that cannot be made: ProgramError
+		// naming the path (kExitUsage for what is not a file).
+		static void Check(std::string const& path);
+		// "standard output" for "-", else the path.
+		static std::string NameOf(std::string const& path);
+
+		// ImageFileError when the temporary file cannot be made.
+		explicit OutputDestination(std::string const& path);
+		OutputDestination(OutputDestination const&) = delete;
+		OutputDestination& operator=(OutputDestination const&) = delete;
+
+		// The file to write the output into.
+		std::string WritePath() const;
+		// Puts the output in place. A stream is copied out through `wait`, which with fd -1
+		// is asked to pause a moment while a named pipe has no reader (StreamStopped when
+		// it says stop); ImageFileError when the output cannot be put in place.
+		void Commit(StreamWait const& wait);
+
+	private:
+		std::string path;
+		std::unique_ptr<Wendale::ImageIO::PendingOutputFile> pending;
+		std::unique_ptr<UnnamedFile> stream;
+	};
+
+} // namespace Wendale::HostProgram
+
+#endif
