@@ -136,7 +136,7 @@ TEST_F(OrvaneDialogOnScreen, AnErrorWhileHandlingAClickEndsTheDialog)
 {
 	ReportCloser reports;
 	OnScreenDialog::WhenShown(poll, "Orvane V2", [this] {
-		host->FailAdvanceState(static_cast<int>(host->Advances().size()) + 1, kWPOutOfMemory);
+		host->FailAdvanceState(static_cast<int>(host->Advances().size()) + 1, kWPBadParameter);
 		QTest::mouseClick(OnScreenDialog::Widget(Window(), XPSPluginDialog::kZoomOutItem), Qt::LeftButton);
 		EXPECT_FALSE(Window()->visible);
 	});
@@ -144,5 +144,5 @@ TEST_F(OrvaneDialogOnScreen, AnErrorWhileHandlingAClickEndsTheDialog)
 	EXPECT_EQ(1, Run(document, {}));
 	EXPECT_EQ(nullptr, Window());
 	EXPECT_TRUE(document.SamePixelsAs(original));
-	EXPECT_NE(std::string::npos, reports.seen.find("OSErr:-108")) << reports.seen; // the host's "out of memory"
+	EXPECT_NE(std::string::npos, reports.seen.find("OSErr:-50")) << reports.seen; // the host's "bad parameter"
 }
