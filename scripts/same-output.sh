@@ -87,7 +87,9 @@ commits() { # base, last
 	for commit in $base $list; do
 		git -C "$work/tree" checkout -q "$commit"
 		cmake -S "$work/tree" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DWENDALE_BENCHMARKS=OFF >/dev/null
-		cmake --build "$work/build" -j"${WENDALE_JOBS:-$(nproc)}" >/dev/null
+		# Only the program and the bundles (`products`), where the commit has that target.
+		cmake --build "$work/build" -j"${WENDALE_JOBS:-$(nproc)}" --target products >/dev/null 2>&1 ||
+			cmake --build "$work/build" -j"${WENDALE_JOBS:-$(nproc)}" >/dev/null
 		(cd "$work/tree" && root=$work/tree table "$work/build") >"$tables/$commit"
 		if [ "$commit" = "$base" ]; then
 			echo "$(git -C "$root" log -1 --format='%h %s' "$commit"): base, $(wc -l <"$tables/$commit") outputs"
