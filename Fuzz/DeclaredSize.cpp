@@ -23,15 +23,15 @@ namespace Fuzz
 		// (opening the file with libtiff costs as much as the read itself). That reader knows
 		// classic TIFF only: a BigTIFF file counts as too large, and is left to libtiff's own
 		// fuzzing. (The reader bounds its strip and tile buffers by the image itself.)
-		std::uint64_t DeclaredTiffBytes(const std::vector<std::uint8_t>& bytes)
+		std::uint64_t DeclaredTiffBytes(const std::uint8_t* bytes, std::size_t size)
 		{
-			if (bytes.size() >= 4 && (bytes[2] == 43 || bytes[3] == 43))
+			if (size >= 4 && (bytes[2] == 43 || bytes[3] == 43))
 				return UINT64_MAX;
 			constexpr std::uint16_t kWidth = 256, kHeight = 257, kSignedShort = 8, kSignedLong = 9;
 			std::map<std::uint16_t, std::uint64_t> fields{{kWidth, 0}, {kHeight, 0}};
 			try
 			{
-				const Wendale::ImageIO::MemoryByteSource source(bytes);
+				const Wendale::ImageIO::MemoryByteSource source(bytes, size);
 				const Wendale::ImageIO::TiffHeader header = Wendale::ImageIO::ReadTiffHeader(source);
 				const Wendale::ImageIO::TiffDirectory directory = Wendale::ImageIO::ReadTiffDirectory(
 					source, header.order, header.firstDirectory,
@@ -62,11 +62,11 @@ namespace Fuzz
 		}
 
 		// IHDR is the first chunk: width and height right after its type.
-		std::uint64_t DeclaredPngBytes(const std::vector<std::uint8_t>& bytes)
+		std::uint64_t DeclaredPngBytes(const std::uint8_t* bytes, std::size_t size)
 		{
-			if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+			if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
 				return 0;
-			return std::uint64_t{BigEndian32(bytes.data() + 16)} * BigEndian32(bytes.data() + 20) * kLargestPixelBytes;
+			return std::uint64_t{BigEndian32(bytes + 16)} * BigEndian32(bytes + 20) * kLargestPixelBytes;
 		}
 
 		struct JpegHeaderErrors
@@ -84,7 +84,7 @@ namespace Fuzz
 		{
 		}
 
-		std::uint64_t DeclaredJpegBytes(const std::vector<std::uint8_t>& bytes)
+		std::uint64_t DeclaredJpegBytes(const std::uint8_t* bytes, std::size_t size)
 		{
 			JpegHeaderErrors errors;
 			jpeg_decompress_struct info{};
@@ -95,7 +95,7 @@ namespace Fuzz
 			volatile std::uint64_t declared = 0;
 			if (setjmp(errors.jump) == 0)
 			{
-				jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+				jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
 				jpeg_read_header(&info, TRUE);
 				// progressive files keep every coefficient of every component: two bytes a sample
 				declared = std::uint64_t{info.image_width} * info.image_height *
@@ -107,16 +107,17 @@ namespace Fuzz
 
 	} // namespace
 
-	std::uint64_t DeclaredImageBytes(Wendale::ImageIO::ImageFileFormat format, const MemoryFile& file)
+	std::uint64_t DeclaredImageBytes(Wendale::ImageIO::ImageFileFormat format, const std::uint8_t* data,
+									 std::size_t size)
 	{
 		switch (format)
 		{
 			case Wendale::ImageIO::ImageFileFormat::Tiff:
-				return DeclaredTiffBytes(file.Bytes());
+				return DeclaredTiffBytes(data, size);
 			case Wendale::ImageIO::ImageFileFormat::Png:
-				return DeclaredPngBytes(file.Bytes());
+				return DeclaredPngBytes(data, size);
 			case Wendale::ImageIO::ImageFileFormat::Jpeg:
-				return DeclaredJpegBytes(file.Bytes());
+				return DeclaredJpegBytes(data, size);
 		}
 		return 0;
 	}

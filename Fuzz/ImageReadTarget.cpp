@@ -1,12 +1,18 @@
 #include "ImageReadTarget.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "Check.h"
 #include "DeclaredSize.h"
 #include "ExifBlock.h"
 #include "ImageCodecs.h"
-#include "MemoryFile.h"
+#include "ImageSource.h"
 #include "SameDirectory.h"
 
 namespace Fuzz
@@ -14,19 +20,51 @@ namespace Fuzz
 	namespace
 	{
 
-		Wendale::ImageIO::HostImage ReadAs(Wendale::ImageIO::ImageFileFormat format, const std::string& path)
+		Wendale::ImageIO::HostImage ReadAs(Wendale::ImageIO::ImageFileFormat format,
+										   Wendale::ImageIO::ImageSource& source)
 		{
 			switch (format)
 			{
 				case Wendale::ImageIO::ImageFileFormat::Tiff:
-					return Wendale::ImageIO::ReadTiffImage(path);
+					return Wendale::ImageIO::ReadTiffImage(source);
 				case Wendale::ImageIO::ImageFileFormat::Png:
-					return Wendale::ImageIO::ReadPngImage(path);
+					return Wendale::ImageIO::ReadPngImage(source);
 				case Wendale::ImageIO::ImageFileFormat::Jpeg:
-					return Wendale::ImageIO::ReadJpegImage(path);
+					return Wendale::ImageIO::ReadJpegImage(source);
 			}
 			return {};
 		}
+
+		// The TIFF file an accepted image is written to (the writers write files): one for the
+		// process, in a temporary folder of its own that goes when the process ends normally.
+		class RoundTripFile
+		{
+		public:
+			RoundTripFile()
+			{
+				std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-XXXXXX").string();
+				if (::mkdtemp(pattern.data()) == nullptr)
+				{
+					std::perror("fuzz target: mkdtemp");
+					std::abort();
+				}
+				folder_ = pattern;
+				path_ = folder_ + "/round-trip.tif";
+			}
+			~RoundTripFile()
+			{
+				std::remove(path_.c_str());
+				::rmdir(folder_.c_str());
+			}
+			RoundTripFile(const RoundTripFile&) = delete;
+			RoundTripFile& operator=(const RoundTripFile&) = delete;
+
+			const std::string& Path() const { return path_; }
+
+		private:
+			std::string folder_;
+			std::string path_;
+		};
 
 		// The image's EXIF block read, or nothing when it has none; a block that does not parse
 		// is a finding.
@@ -55,13 +93,13 @@ namespace Fuzz
 
 	void RunImageInput(const std::uint8_t* data, std::size_t size, Wendale::ImageIO::ImageFileFormat format)
 	{
-		const MemoryFile input(data, size);
-		if (DeclaredImageBytes(format, input) > kLargestFuzzedImageBytes)
+		if (DeclaredImageBytes(format, data, size) > kLargestFuzzedImageBytes)
 			return;
+		Wendale::ImageIO::SeekableImageSource input(data, size, "fuzz input");
 		Wendale::ImageIO::HostImage image;
 		try
 		{
-			image = ReadAs(format, input.Path());
+			image = ReadAs(format, input);
 		}
 		catch (const Wendale::ImageIO::ImageFileError&)
 		{
@@ -72,9 +110,9 @@ namespace Fuzz
 
 		// TIFF is lossless for every layout the host holds, and the one writer that rewrites
 		// the EXIF block rather than copying it.
-		const MemoryFile output;
+		static const RoundTripFile output;
 		Wendale::ImageIO::WriteImageFileAs(image, Wendale::ImageIO::ImageFileFormat::Tiff, output.Path());
-		const Wendale::ImageIO::HostImage again = Wendale::ImageIO::ReadTiffImage(output.Path());
+		const Wendale::ImageIO::HostImage again = Wendale::ImageIO::ReadImageFile(output.Path());
 		Check(again.Width() == image.Width() && again.Height() == image.Height() &&
 				  again.Channels() == image.Channels() && again.BitDepth() == image.BitDepth(),
 			  "a written image reads back with its size and layout");

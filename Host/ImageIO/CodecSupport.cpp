@@ -1,7 +1,5 @@
 #include "CodecSupport.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "ImageFileError.h"
@@ -61,15 +59,25 @@ namespace Wendale::ImageIO
 			file[i] = HostToFile16(host[i]);
 	}
 
-	StdioFile::StdioFile(const std::string& path, const char* mode) : file_(std::fopen(path.c_str(), mode))
+	std::size_t SourceReads::Read(std::uint8_t* out, std::size_t length) noexcept
 	{
-		if (file_ == nullptr)
-			throw ImageFileError(path, std::string("cannot open: ") + std::strerror(errno));
+		if (failure_ != nullptr)
+			return 0;
+		try
+		{
+			return source_.Read(out, length);
+		}
+		catch (...)
+		{
+			failure_ = std::current_exception();
+			return 0;
+		}
 	}
 
-	StdioFile::~StdioFile()
+	void SourceReads::ThrowFailure() const
 	{
-		std::fclose(file_);
+		if (failure_ != nullptr)
+			std::rethrow_exception(failure_);
 	}
 
 	void RowWritten(const ImageWriteOptions& options, const std::string& path, int done, int total)

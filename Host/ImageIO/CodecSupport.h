@@ -2,11 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <exception>
 #include <string>
 
 #include "HostImage.h"
 #include "ImageFile.h"
+#include "ImageSource.h"
 
 namespace Wendale::ImageIO
 {
@@ -25,19 +26,23 @@ namespace Wendale::ImageIO
 	void FileSamplesToHost(std::uint16_t* samples, std::size_t count);
 	void HostSamplesToFile(const std::uint16_t* host, std::uint16_t* file, std::size_t count);
 
-	// A stdio stream a reader reads, always closed. (Writers write through a FileWriter.)
-	class StdioFile
+	// Reads of a source on behalf of a C library (libpng, libjpeg), through whose calls no
+	// exception may pass: a read that throws reads nothing, and what it threw is kept for the
+	// reader to throw once the library has returned.
+	class SourceReads
 	{
 	public:
-		StdioFile(const std::string& path, const char* mode); // throws ImageFileError when it cannot be opened
-		~StdioFile();
-		StdioFile(const StdioFile&) = delete;
-		StdioFile& operator=(const StdioFile&) = delete;
+		explicit SourceReads(ImageSource& source) : source_(source) {}
 
-		std::FILE* Get() const { return file_; }
+		// Up to `length` bytes, fewer only at the end of the file; none once a read has thrown.
+		std::size_t Read(std::uint8_t* out, std::size_t length) noexcept;
+		bool Failed() const { return failure_ != nullptr; }
+		// Throws what a read threw, if one did.
+		void ThrowFailure() const;
 
 	private:
-		std::FILE* file_;
+		ImageSource& source_;
+		std::exception_ptr failure_;
 	};
 
 	// A writer's report that row `done` of `total` is written; throws ImageFileError when the

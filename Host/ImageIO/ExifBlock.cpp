@@ -246,11 +246,10 @@ namespace Wendale::ImageIO
 		return salvaged ? SerialiseTiffBlock(salvaged->ifd0, salvaged->order) : std::vector<std::uint8_t>();
 	}
 
-	std::vector<std::uint8_t> ExifBlockFromTiffFile(const std::string& path)
+	std::vector<std::uint8_t> ExifBlockFromTiffFile(const ByteSource& source, const std::string& path)
 	{
 		try
 		{
-			const FileByteSource source(path);
 			const TiffHeader header = ReadTiffHeader(source);
 			TiffReadReport report;
 			report.lenient = true;

@@ -20,12 +20,12 @@ namespace Wendale::ImageIO
 	// empty when nothing can be read. Anything left out is one warning line naming `path`.
 	std::vector<std::uint8_t> ReadableExifBlock(std::vector<std::uint8_t> block, const std::string& path);
 
-	// Builds the block for a TIFF file: IFD0 with the tags that describe the picture (Make,
+	// Builds the block for the TIFF file `source` (named `path`): IFD0 with the tags that describe the picture (Make,
 	// Model, Orientation, ImageDescription, DateTime, Artist, Copyright, Software, the
 	// resolution) and the pointers to copies of the file's Exif and GPS directories, in the
 	// file's byte order. Empty when the file has none of these or its metadata cannot be read
 	// at all; damaged parts are left out with a warning.
-	std::vector<std::uint8_t> ExifBlockFromTiffFile(const std::string& path);
+	std::vector<std::uint8_t> ExifBlockFromTiffFile(const ByteSource& source, const std::string& path);
 
 	// The block as a JPEG or PNG output at `path` carries it: without the thumbnail (IFD1
 	// describes the unfiltered picture), the rest left where it was so that offsets inside a

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "CodecSupport.h"
 #include "ImageCodecs.h"
 #include "ImageFileWarnings.h"
+#include "ImageSource.h"
 #include "PendingOutputFile.h"
 
 namespace Wendale::ImageIO
@@ -28,28 +29,39 @@ namespace Wendale::ImageIO
 			return extension;
 		}
 
+		// PNG's whole signature; TIFF and JPEG need fewer bytes.
+		constexpr std::size_t kSignatureBytes = 8;
+
+		// The format a file's first bytes tell, if any.
+		std::optional<ImageFileFormat> FormatOf(const std::vector<std::uint8_t>& start)
+		{
+			static constexpr unsigned char kPng[kSignatureBytes] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+			const std::uint8_t* head = start.data();
+			const std::size_t got = start.size();
+			if (got >= 4 && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
+							 (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
+				return ImageFileFormat::Tiff;
+			if (got == kSignatureBytes && std::memcmp(head, kPng, kSignatureBytes) == 0)
+				return ImageFileFormat::Png;
+			if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
+				return ImageFileFormat::Jpeg;
+			return std::nullopt;
+		}
+
+		[[noreturn]] void ThrowNoImage(const std::string& name, const std::vector<std::uint8_t>& start)
+		{
+			throw ImageFileError(name, start.empty() ? "empty file" : "not a TIFF, PNG or JPEG image");
+		}
+
 	} // namespace
 
 	ImageFileFormat DetectImageFileFormat(const std::string& path)
 	{
-		std::FILE* file = std::fopen(path.c_str(), "rb");
-		if (file == nullptr)
-			throw ImageFileError(path, std::string("cannot open: ") + std::strerror(errno));
-		unsigned char head[8] = {};
-		const std::size_t got = std::fread(head, 1, sizeof head, file);
-		const int readError = std::ferror(file) != 0 ? errno : 0;
-		std::fclose(file);
-		if (readError != 0)
-			throw ImageFileError(path, std::string("cannot read: ") + std::strerror(readError));
-		static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-		if (got >= 4 && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
-						 (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
-			return ImageFileFormat::Tiff;
-		if (got == 8 && std::memcmp(head, kPng, 8) == 0)
-			return ImageFileFormat::Png;
-		if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
-			return ImageFileFormat::Jpeg;
-		throw ImageFileError(path, got == 0 ? "empty file" : "not a TIFF, PNG or JPEG image");
+		SeekableImageSource source(path);
+		const std::vector<std::uint8_t> start = source.Start(kSignatureBytes);
+		if (const std::optional<ImageFileFormat> format = FormatOf(start))
+			return *format;
+		ThrowNoImage(path, start);
 	}
 
 	ImageFileFormat OutputFormatFor(const std::string& path)
@@ -71,24 +83,31 @@ namespace Wendale::ImageIO
 
 	HostImage ReadImageFile(const std::string& path, const ImageReadOptions& options)
 	{
-		const ImageFileFormat format = DetectImageFileFormat(path);
+		SeekableImageSource source(path);
+		return ReadImage(source, options);
+	}
+
+	HostImage ReadImage(ImageSource& source, const ImageReadOptions& options)
+	{
+		const std::vector<std::uint8_t> start = source.Start(kSignatureBytes);
+		const std::optional<ImageFileFormat> format = FormatOf(start);
 		try
 		{
-			switch (format)
-			{
-				case ImageFileFormat::Tiff:
-					return ReadTiffImage(path, options);
-				case ImageFileFormat::Png:
-					return ReadPngImage(path, options);
-				case ImageFileFormat::Jpeg:
-					return ReadJpegImage(path, options);
-			}
+			if (format == ImageFileFormat::Png)
+				return ReadPngImage(source, options);
+			if (format == ImageFileFormat::Jpeg)
+				return ReadJpegImage(source, options);
+			// Anything else is taken whole first, as a TIFF file is read: a stream is copied, as
+			// far as its source allows, before it is found to be no image at all.
+			source.Whole();
+			if (format == ImageFileFormat::Tiff)
+				return ReadTiffImage(source, options);
 		}
 		catch (const std::bad_alloc&)
 		{
-			throw ImageFileError(path, NotEnoughMemoryTo("read the image"));
+			throw ImageFileError(source.Name(), NotEnoughMemoryTo("read the image"));
 		}
-		throw ImageFileError(path, "unknown image format");
+		ThrowNoImage(source.Name(), start);
 	}
 
 	void WriteImageFileAs(const HostImage& image, ImageFileFormat format, const std::string& path,

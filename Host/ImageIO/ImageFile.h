@@ -9,6 +9,8 @@
 namespace Wendale::ImageIO
 {
 
+	class ImageSource;
+
 	enum class ImageFileFormat { Tiff, Png, Jpeg };
 
 	// The format of an existing file, told by its first bytes (not its name).
@@ -26,6 +28,10 @@ namespace Wendale::ImageIO
 	// memory) is an ImageFileError naming the file; an image above the options' size limit
 	// is an ImageTooLargeError, refused before its memory is taken.
 	HostImage ReadImageFile(const std::string& path, const ImageReadOptions& options = {});
+	// The same from a source of a file's bytes (ImageSource.h), errors naming the source: a
+	// file in memory, or a stream, read as it comes when it is a PNG or JPEG file (anything
+	// else is taken whole first). What the source's reads throw is passed on.
+	HostImage ReadImage(ImageSource& source, const ImageReadOptions& options = {});
 
 	constexpr int kDefaultJpegQuality = 95;
 

@@ -80,6 +80,77 @@ namespace Wendale::ImageIO
 			return errors.message[0] == '\0' ? std::string() : std::string(" (") + errors.message + ")";
 		}
 
+		// libjpeg's source manager over the source, as its own over a stdio file: a buffer
+		// filled as it empties. A file that ends early is finished with an end-of-image marker
+		// and a warning (JWRN_JPEG_EOF), an empty one is an error, and so is a read that threw.
+		struct JpegSource
+		{
+			jpeg_source_mgr manager{};
+			SourceReads* reads = nullptr;
+			bool startOfFile = true;
+			JOCTET buffer[4096] = {};
+		};
+
+		JpegSource& SourceOf(j_decompress_ptr info)
+		{
+			return *reinterpret_cast<JpegSource*>(info->src);
+		}
+
+		void StartSource(j_decompress_ptr info)
+		{
+			SourceOf(info).startOfFile = true;
+		}
+
+		boolean FillBuffer(j_decompress_ptr info)
+		{
+			JpegSource& source = SourceOf(info);
+			std::size_t got = source.reads->Read(source.buffer, sizeof source.buffer);
+			if (got == 0)
+			{
+				if (source.reads->Failed())
+					ERREXIT(info, JERR_FILE_READ);
+				if (source.startOfFile)
+					ERREXIT(info, JERR_INPUT_EMPTY);
+				WARNMS(info, JWRN_JPEG_EOF);
+				source.buffer[0] = 0xFF;
+				source.buffer[1] = JPEG_EOI;
+				got = 2;
+			}
+			source.manager.next_input_byte = source.buffer;
+			source.manager.bytes_in_buffer = got;
+			source.startOfFile = false;
+			return TRUE;
+		}
+
+		void SkipBytes(j_decompress_ptr info, long count)
+		{
+			jpeg_source_mgr& manager = SourceOf(info).manager;
+			if (count <= 0)
+				return;
+			while (count > static_cast<long>(manager.bytes_in_buffer))
+			{
+				count -= static_cast<long>(manager.bytes_in_buffer);
+				FillBuffer(info);
+			}
+			manager.next_input_byte += count;
+			manager.bytes_in_buffer -= static_cast<std::size_t>(count);
+		}
+
+		void EndSource(j_decompress_ptr)
+		{
+		}
+
+		void InstallSource(jpeg_decompress_struct& info, JpegSource& source, SourceReads& reads)
+		{
+			source.reads = &reads;
+			source.manager.init_source = StartSource;
+			source.manager.fill_input_buffer = FillBuffer;
+			source.manager.skip_input_data = SkipBytes;
+			source.manager.resync_to_restart = jpeg_resync_to_restart;
+			source.manager.term_source = EndSource;
+			info.src = &source.manager;
+		}
+
 		struct Decompressor
 		{
 			jpeg_decompress_struct info{};
@@ -172,17 +243,26 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	HostImage ReadJpegImage(const std::string& path, const ImageReadOptions& options)
+	HostImage ReadJpegImage(ImageSource& source, const ImageReadOptions& options)
 	{
-		StdioFile file(path, "rb");
+		const std::string& path = source.Name();
+		SourceReads reads(source);
+		JpegSource input;
 		JpegErrors errors;
 		Decompressor decompressor(errors);
 		jpeg_decompress_struct& info = decompressor.info;
+		// A read of the source that threw (a stream stopped) fails the read with what it threw.
+		const auto guarded = [&](auto&& step) {
+			const bool done = Guarded(errors, step);
+			if (!done)
+				reads.ThrowFailure();
+			return done;
+		};
 
 		unsigned int iccSize = 0;
 		bool iccRead = false;
-		if (!Guarded(errors, [&] {
-				jpeg_stdio_src(&info, file.Get());
+		if (!guarded([&] {
+				InstallSource(info, input, reads);
 				jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
 				jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
 				jpeg_read_header(&info, TRUE);
@@ -203,12 +283,12 @@ namespace Wendale::ImageIO
 
 		// A progressive file is taken in whole by jpeg_start_decompress; the image is allocated
 		// only once that has gone well.
-		if (!Guarded(errors, [&] { jpeg_start_decompress(&info); }))
+		if (!guarded([&] { jpeg_start_decompress(&info); }))
 			throw ImageFileError(path, DecoderProblem(errors));
 		if (info.output_components != channels)
 			throw ImageFileError(path, "corrupt image data (unexpected colour components)");
 		HostImage image = MakeImageFor(path, info.output_width, info.output_height, channels, 8, options);
-		if (!Guarded(errors, [&] {
+		if (!guarded([&] {
 				while (info.output_scanline < info.output_height)
 				{
 					JSAMPROW row = image.Row(static_cast<int>(info.output_scanline));

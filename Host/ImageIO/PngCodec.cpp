@@ -103,26 +103,36 @@ namespace Wendale::ImageIO
 			}
 		}
 
+		// libpng's reads, from the source; a file that ends early fails in libpng's own words.
+		void ReadFromSource(png_structp png, png_bytep data, std::size_t length)
+		{
+			if (static_cast<SourceReads*>(png_get_io_ptr(png))->Read(data, length) != length)
+				png_error(png, "Read Error");
+		}
+
 		// libpng reads ancillary chunks of up to 8 MB (its default limit): an eXIf chunk
 		// larger than that would be lost on reading the file back.
 		constexpr std::size_t kLargestExifChunk = 8000000;
 
 	} // namespace
 
-	HostImage ReadPngImage(const std::string& path, const ImageReadOptions& options)
+	HostImage ReadPngImage(ImageSource& source, const ImageReadOptions& options)
 	{
-		StdioFile file(path, "rb");
+		const std::string& path = source.Name();
+		SourceReads reads(source);
 		PngState state;
 		CreateState(state, true);
 		png_structp png = state.png;
 		png_infop info = state.info;
+		// A read of the source that threw (a stream stopped) fails the read with what it threw.
 		const auto fail = [&](const char* what) {
+			reads.ThrowFailure();
 			return ImageFileError(path, std::string(what) + (state.error.empty() ? "" : " (" + state.error + ")"));
 		};
 
 		int passes = 1;
 		const bool headerRead = Guarded(state, [&] {
-			png_init_io(png, file.Get());
+			png_set_read_fn(png, &reads, ReadFromSource);
 			png_read_info(png, info);
 			const int colourType = png_get_color_type(png, info);
 			if (colourType == PNG_COLOR_TYPE_PALETTE)

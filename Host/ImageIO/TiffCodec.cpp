@@ -97,17 +97,6 @@ namespace Wendale::ImageIO
 			return tiff;
 		}
 
-		TiffHandle OpenTiffToRead(const std::string& path, TiffMessages& messages)
-		{
-			TIFF* tiff = OpenWithMessages(
-				messages, [&](TIFFOpenOptions* options) { return TIFFOpenExt(path.c_str(), "r", options); });
-			if (tiff == nullptr)
-				throw ImageFileError(path, messages.firstError.empty()
-											   ? "cannot open TIFF file"
-											   : "not a readable TIFF file (" + messages.firstError + ")");
-			return TiffHandle(tiff);
-		}
-
 		// libtiff's file procedures over the writer's descriptor: its writes go through the
 		// writer, which keeps the reason of a refused one.
 		tmsize_t ReadFromWriter(thandle_t handle, void* data, tmsize_t size)
@@ -125,7 +114,7 @@ namespace Wendale::ImageIO
 		}
 		int LeaveOpen(thandle_t)
 		{
-			return 0; // the writer closes the file
+			return 0; // its owner closes the file
 		}
 		toff_t SizeOfWriter(thandle_t handle)
 		{
@@ -153,6 +142,77 @@ namespace Wendale::ImageIO
 			});
 			if (tiff == nullptr)
 				throw ImageFileError(path, writer.WriteProblem(messages.firstError));
+			return TiffHandle(tiff);
+		}
+
+		// libtiff's file procedures over a file read at any offset, as over a descriptor of its
+		// own: reads from a position of their own, the file mapped where it can be.
+		struct TiffInput
+		{
+			const ByteSource& file;
+			std::uint64_t position = 0;
+		};
+
+		tmsize_t ReadFromInput(thandle_t handle, void* data, tmsize_t size)
+		{
+			auto* input = static_cast<TiffInput*>(handle);
+			const std::uint64_t end = input->file.Size();
+			const std::uint64_t length =
+				input->position >= end
+					? 0
+					: std::min<std::uint64_t>(static_cast<std::uint64_t>(size), end - input->position);
+			try
+			{
+				input->file.Read(input->position, static_cast<std::size_t>(length), static_cast<std::uint8_t*>(data));
+			}
+			catch (const TiffStructureError&)
+			{
+				return -1;
+			}
+			input->position += length;
+			return static_cast<tmsize_t>(length);
+		}
+		tmsize_t WriteNothing(thandle_t, void*, tmsize_t)
+		{
+			return -1;
+		}
+		toff_t SeekInInput(thandle_t handle, toff_t offset, int whence)
+		{
+			auto* input = static_cast<TiffInput*>(handle);
+			const std::uint64_t from = whence == SEEK_CUR   ? input->position
+									   : whence == SEEK_END ? input->file.Size()
+															: 0;
+			// as lseek: no position past what a file offset holds
+			if (offset > static_cast<std::uint64_t>(INT64_MAX) - from)
+				return static_cast<toff_t>(-1);
+			input->position = from + offset;
+			return input->position;
+		}
+		toff_t SizeOfInput(thandle_t handle)
+		{
+			return static_cast<TiffInput*>(handle)->file.Size();
+		}
+		int MapInput(thandle_t handle, void** base, toff_t* size)
+		{
+			const ByteSource& file = static_cast<TiffInput*>(handle)->file;
+			const std::uint8_t* mapped = file.Mapped();
+			if (mapped == nullptr)
+				return 0;
+			*base = const_cast<std::uint8_t*>(mapped);
+			*size = file.Size();
+			return 1;
+		}
+
+		TiffHandle OpenTiffToRead(const std::string& path, TiffInput& input, TiffMessages& messages)
+		{
+			TIFF* tiff = OpenWithMessages(messages, [&](TIFFOpenOptions* options) {
+				return TIFFClientOpenExt(path.c_str(), "r", &input, ReadFromInput, WriteNothing, SeekInInput, LeaveOpen,
+										 SizeOfInput, MapInput, UnmapNothing, options);
+			});
+			if (tiff == nullptr)
+				throw ImageFileError(path, messages.firstError.empty()
+											   ? "cannot open TIFF file"
+											   : "not a readable TIFF file (" + messages.firstError + ")");
 			return TiffHandle(tiff);
 		}
 
@@ -338,11 +398,10 @@ namespace Wendale::ImageIO
 
 		// Says that the ICC profile the file's IFD0 names could not be read (libtiff passes over
 		// it without a word).
-		void WarnOfUnreadableIccProfile(const std::string& path)
+		void WarnOfUnreadableIccProfile(const ByteSource& file, const std::string& path)
 		{
 			try
 			{
-				const FileByteSource file(path);
 				const TiffHeader header = ReadTiffHeader(file);
 				TiffReadReport report;
 				report.lenient = true;
@@ -360,10 +419,13 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	HostImage ReadTiffImage(const std::string& path, const ImageReadOptions& options)
+	HostImage ReadTiffImage(ImageSource& source, const ImageReadOptions& options)
 	{
+		const std::string& path = source.Name();
+		const ByteSource& file = source.Whole();
+		TiffInput input{file};
 		TiffMessages messages;
-		TiffHandle handle = OpenTiffToRead(path, messages);
+		TiffHandle handle = OpenTiffToRead(path, input, messages);
 		TIFF* tiff = handle.get();
 		std::uint32_t width = 0, height = 0;
 		std::uint16_t samplesPerPixel = 1, bitsPerSample = 1, sampleFormat = SAMPLEFORMAT_UINT,
@@ -421,8 +483,8 @@ namespace Wendale::ImageIO
 			image.SetIccProfile(ReadableIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize), path));
 		handle.reset();
 		if (!iccRead)
-			WarnOfUnreadableIccProfile(path);
-		image.SetExif(ExifBlockFromTiffFile(path));
+			WarnOfUnreadableIccProfile(file, path);
+		image.SetExif(ExifBlockFromTiffFile(file, path));
 		return image;
 	}
 

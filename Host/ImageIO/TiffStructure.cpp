@@ -6,6 +6,7 @@
 #include <set>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,9 +186,18 @@ namespace Wendale::ImageIO
 			std::memcpy(out, data_ + offset, length);
 	}
 
-	FileByteSource::FileByteSource(const std::string& path)
+	FileByteSource::FileByteSource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
 	{
-		fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		TakeSize();
+	}
+
+	FileByteSource::FileByteSource(int descriptor) : fd_(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0))
+	{
+		TakeSize();
+	}
+
+	void FileByteSource::TakeSize()
+	{
 		struct stat status
 		{
 		};
@@ -198,11 +208,18 @@ namespace Wendale::ImageIO
 				::close(fd_);
 			throw TiffStructureError("cannot open: " + reason);
 		}
+		if (S_ISDIR(status.st_mode))
+		{
+			::close(fd_);
+			throw TiffStructureError(std::string("cannot read: ") + std::strerror(EISDIR));
+		}
 		size_ = static_cast<std::uint64_t>(status.st_size);
 	}
 
 	FileByteSource::~FileByteSource()
 	{
+		if (mapped_ != nullptr)
+			::munmap(const_cast<std::uint8_t*>(mapped_), static_cast<std::size_t>(size_));
 		::close(fd_);
 	}
 
@@ -216,10 +233,23 @@ namespace Wendale::ImageIO
 			const ssize_t got = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
 			if (got < 0 && errno == EINTR)
 				continue;
-			if (got <= 0)
-				throw TiffStructureError("read error");
+			if (got < 0)
+				throw TiffStructureError(std::string("cannot read: ") + std::strerror(errno));
+			if (got == 0)
+				throw TiffStructureError("cannot read: the file has become shorter");
 			done += static_cast<std::size_t>(got);
 		}
+	}
+
+	const std::uint8_t* FileByteSource::Mapped() const
+	{
+		if (mapped_ == nullptr && size_ != 0 && size_ <= SIZE_MAX)
+		{
+			void* const at = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0);
+			if (at != MAP_FAILED)
+				mapped_ = static_cast<const std::uint8_t*>(at);
+		}
+		return mapped_;
 	}
 
 	std::size_t TiffTypeSize(std::uint16_t type)

@@ -30,8 +30,13 @@ namespace Wendale::ImageIO
 	public:
 		virtual ~ByteSource() = default;
 		virtual std::uint64_t Size() const = 0;
-		// Copies length bytes at offset; throws TiffStructureError when they reach past the end.
+		// Copies length bytes at offset; throws TiffStructureError when they reach past the end
+		// or cannot be read.
 		virtual void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const = 0;
+		// All the bytes in one piece of memory, read-only, for libraries that read a file mapped:
+		// a block's own, a file mapped (once asked); nullptr when they cannot be had so (an
+		// empty file, one that cannot be mapped).
+		virtual const std::uint8_t* Mapped() const = 0;
 	};
 
 	class MemoryByteSource : public ByteSource
@@ -43,25 +48,33 @@ namespace Wendale::ImageIO
 		}
 		std::uint64_t Size() const override { return size_; }
 		void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override;
+		const std::uint8_t* Mapped() const override { return size_ == 0 ? nullptr : data_; }
 
 	private:
 		const std::uint8_t* data_;
 		std::size_t size_;
 	};
 
+	// A file as it is when opened (its size then).
 	class FileByteSource : public ByteSource
 	{
 	public:
 		explicit FileByteSource(const std::string& path); // throws TiffStructureError when it cannot be opened
+		// An open file, through a descriptor of its own.
+		explicit FileByteSource(int descriptor);
 		~FileByteSource() override;
 		FileByteSource(const FileByteSource&) = delete;
 		FileByteSource& operator=(const FileByteSource&) = delete;
 		std::uint64_t Size() const override { return size_; }
 		void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override;
+		const std::uint8_t* Mapped() const override;
 
 	private:
+		void TakeSize();
+
 		int fd_ = -1;
 		std::uint64_t size_ = 0;
+		mutable const std::uint8_t* mapped_ = nullptr;
 	};
 
 	// TIFF field types and the size of one value of each; 0 for types this code does not know.

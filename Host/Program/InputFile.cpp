@@ -15,19 +15,6 @@ namespace Wendale::HostProgram
 
 	using Wendale::ImageIO::ImageFileError;
 
-	namespace
-	{
-
-		// EXIF blocks are read up to 16 MB; ICC profiles and the rest are smaller.
-		constexpr std::uint64_t kMetadataRoom = std::uint64_t{32} << 20;
-
-	} // namespace
-
-	std::uint64_t InputFile::StreamFileLimit(std::uint32_t maxMegapixels)
-	{
-		return std::uint64_t{maxMegapixels} * 1000000 * 4 * 2 + kMetadataRoom;
-	}
-
 	InputFile::InputFile(std::string const& path, std::uint32_t maxMegapixels, StreamWait const& wait)
 		: name(NameOf(path)), readable(path)
 	{
@@ -40,7 +27,7 @@ namespace Wendale::HostProgram
 		{
 		};
 		int const statResult = ::fstat(source, &status);
-		bool const stream = statResult == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+		bool const isStream = statResult == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 		std::string problem;
 		if (statResult != 0)
 			problem = std::string("cannot read: ") + std::strerror(errno);
@@ -48,29 +35,17 @@ namespace Wendale::HostProgram
 			problem = "is a folder, not an image file";
 		else if (path == "-" && ::isatty(source))
 			problem = "is a terminal: give an image file or pipe one in";
-		else if (!S_ISREG(status.st_mode) && !stream)
+		else if (!S_ISREG(status.st_mode) && !isStream)
 			problem = "not a regular file";
-		if (problem.empty() && stream)
+		if (problem.empty() && isStream)
 		{
+			// A named pipe opened before its writer reads as ended until one comes: the reads
+			// wait for its bytes (or for its end).
+			if (source != STDIN_FILENO)
+				::fcntl(source, F_SETFL, ::fcntl(source, F_GETFL) & ~O_NONBLOCK);
 			try
 			{
-				// A named pipe opened before its writer reads as ended until one comes: the
-				// copy waits for its bytes (or for its end) before each read.
-				if (source != STDIN_FILENO)
-					::fcntl(source, F_SETFL, ::fcntl(source, F_GETFL) & ~O_NONBLOCK);
-				copy = std::make_unique<UnnamedFile>(name);
-				std::uint64_t const limit = StreamFileLimit(maxMegapixels);
-				try
-				{
-					CopyAll(source, copy->Descriptor(), name, limit, wait);
-				}
-				catch (StreamTooLong const&)
-				{
-					throw Wendale::ImageIO::ImageTooLargeError(
-						name, "more than " + std::to_string(limit >> 20) + " MiB, more than an image file of at most " +
-								  std::to_string(maxMegapixels) + " megapixels holds");
-				}
-				readable = copy->Path();
+				stream = std::make_unique<StreamSource>(source, name, maxMegapixels, wait);
 			}
 			catch (...)
 			{
@@ -78,8 +53,9 @@ namespace Wendale::HostProgram
 					::close(source);
 				throw;
 			}
+			return;
 		}
-		if (path == "-" && problem.empty() && !stream)
+		if (path == "-" && problem.empty())
 			readable = "/proc/self/fd/0"; // a file given as standard input: read in place
 		if (source != STDIN_FILENO)
 			::close(source);
@@ -93,7 +69,8 @@ namespace Wendale::HostProgram
 	{
 		try
 		{
-			return Wendale::ImageIO::ReadImageFile(readable, options);
+			return stream ? Wendale::ImageIO::ReadImage(*stream, options)
+						  : Wendale::ImageIO::ReadImageFile(readable, options);
 		}
 		catch (Wendale::ImageIO::ImageTooLargeError const& error)
 		{

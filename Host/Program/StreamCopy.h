@@ -5,6 +5,7 @@
 #ifndef WENDALE_FILTERHOST_STREAM_COPY_H
 #define WENDALE_FILTERHOST_STREAM_COPY_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -38,6 +39,19 @@ namespace Wendale::HostProgram
 	public:
 		StreamTooLong() : std::runtime_error("the stream is longer than its limit") {}
 	};
+
+	// Reads up to `size` bytes from where the descriptor stands: 0 only at its end. With a
+	// wait (for a stream), each read only once the wait says bytes have come, and
+	// StreamStopped(partlyWritten) when it says stop. ImageFileError naming `name` when the
+	// read fails.
+	std::size_t ReadSome(int from, void* buffer, std::size_t size, std::string const& name, StreamWait const& wait = {},
+						 bool partlyWritten = false);
+
+	// Writes every byte. With a wait (for a stream), each write only once the wait says there
+	// is room, and StreamStopped when it says stop (partly written when `partlyWritten` or when
+	// some of these bytes were). ImageFileError naming `name` when the write fails.
+	void WriteAll(int to, void const* data, std::size_t size, std::string const& name, StreamWait const& wait = {},
+				  bool partlyWritten = false);
 
 	// Copies everything from one descriptor to another from where each stands, at most
 	// `limit` bytes (StreamTooLong past them). A descriptor that is not a regular file is

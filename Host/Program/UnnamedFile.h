@@ -1,7 +1,9 @@
 // A temporary file with no name in any folder: it disappears with its descriptor, even
-// when the process is killed. The image readers and writers, which open files by name,
-// reach it through /proc/self/fd. For the streams a run reads or writes (standard input,
-// a pipe, standard output), which can be neither reread nor sought.
+// when the process is killed. For the streams a run reads or writes (standard input, a
+// pipe, standard output), which can be neither reread nor sought: a stream that must be
+// read at any offset (a TIFF file) is copied into one and read through its descriptor; an
+// image for standard output is written into one by the writers, which open files by name
+// and reach it through /proc/self/fd.
 #ifndef WENDALE_FILTERHOST_UNNAMED_FILE_H
 #define WENDALE_FILTERHOST_UNNAMED_FILE_H
 

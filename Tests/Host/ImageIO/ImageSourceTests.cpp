@@ -1,0 +1,186 @@
+// The readers over a source of a file's bytes: bytes in memory and a source that is read
+// only once, in order (a stream), give what the file on disc gives; errors name the source,
+// and what a stream's read throws comes out of the reader as it was thrown.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ImageFile.h"
+#include "ImageIOTestSupport.h"
+#include "ImageSource.h"
+
+using namespace Wendale::ImageIO;
+using namespace Wendale::ImageIOTests;
+
+namespace
+{
+
+	// What a stream that stops throws.
+	struct StreamEnded : std::runtime_error
+	{
+		StreamEnded() : std::runtime_error("stopped") {}
+	};
+
+	// A stream over bytes in memory: read once, in order; the whole file only when asked
+	// before any read. Throws StreamEnded once `stopAt` bytes have been taken.
+	class OnceSource : public ImageSource
+	{
+	public:
+		OnceSource(std::vector<std::uint8_t> bytes, std::size_t stopAt = SIZE_MAX)
+			: ImageSource("the stream"), bytes_(std::move(bytes)), stopAt_(stopAt)
+		{
+		}
+
+		std::vector<std::uint8_t> Start(std::size_t length) override
+		{
+			EXPECT_EQ(taken_, 0u) << "Start after a read";
+			return std::vector<std::uint8_t>(bytes_.begin(), bytes_.begin() + std::min(length, bytes_.size()));
+		}
+		std::size_t Read(std::uint8_t* out, std::size_t length) override
+		{
+			EXPECT_FALSE(whole_) << "Read after Whole";
+			const std::size_t got = std::min(length, bytes_.size() - taken_);
+			if (taken_ + got > stopAt_)
+				throw StreamEnded();
+			std::copy_n(bytes_.data() + taken_, got, out);
+			taken_ += got;
+			return got;
+		}
+		const ByteSource& Whole() override
+		{
+			EXPECT_EQ(taken_, 0u) << "Whole after a read";
+			if (bytes_.size() > stopAt_)
+				throw StreamEnded();
+			whole_.emplace(bytes_);
+			return *whole_;
+		}
+
+		bool AskedWhole() const { return whole_.has_value(); }
+
+	private:
+		std::vector<std::uint8_t> bytes_;
+		std::size_t stopAt_;
+		std::size_t taken_ = 0;
+		std::optional<MemoryByteSource> whole_;
+	};
+
+	struct Case
+	{
+		const char* name;
+		int channels;
+		int bitDepth;
+		bool readWhole; // the format is read at any offset
+	};
+
+	const Case kCases[] = {
+		{"rgba16.tif", 4, 16, true}, {"grey8.tif", 1, 8, true}, {"rgb16.png", 3, 16, false},
+		{"grey8.png", 1, 8, false},  {"rgb8.jpg", 3, 8, false},
+	};
+
+	// A file with an EXIF block and an ICC profile, and its bytes.
+	std::vector<std::uint8_t> WrittenFile(const TemporaryFolder& folder, const Case& c)
+	{
+		HostImage image = PatternImage(61, 37, c.channels, c.bitDepth);
+		image.SetExif(CameraExifBlock(ByteOrder::BigEndian));
+		image.SetIccProfile(MinimalIccProfile(c.channels < 3 ? "GRAY" : "RGB "));
+		WriteImageFile(image, folder.Path(c.name));
+		return ReadBytes(folder.Path(c.name));
+	}
+
+	void ExpectSameImage(const HostImage& read, const HostImage& expected)
+	{
+		EXPECT_TRUE(SamePixels(read, expected));
+		EXPECT_EQ(read.Exif(), expected.Exif());
+		EXPECT_EQ(read.IccProfile(), expected.IccProfile());
+	}
+
+	TEST(ImageSources, MemoryAndStreamReadAsTheFile)
+	{
+		TemporaryFolder folder;
+		for (const Case& c : kCases)
+		{
+			SCOPED_TRACE(c.name);
+			const std::vector<std::uint8_t> bytes = WrittenFile(folder, c);
+			const HostImage fromFile = ReadImageFile(folder.Path(c.name));
+			ASSERT_FALSE(fromFile.Exif().empty());
+
+			SeekableImageSource memory(bytes.data(), bytes.size(), "memory");
+			ExpectSameImage(ReadImage(memory), fromFile);
+
+			OnceSource stream(bytes);
+			ExpectSameImage(ReadImage(stream), fromFile);
+			EXPECT_EQ(stream.AskedWhole(), c.readWhole) << "PNG and JPEG are read as they come";
+		}
+	}
+
+	// The problem a reader reports for the source, its message checked to name the source.
+	std::string ProblemOf(ImageSource& source)
+	{
+		try
+		{
+			ReadImage(source);
+		}
+		catch (const ImageFileError& error)
+		{
+			EXPECT_EQ(std::string(error.what()).rfind(source.Name() + ": ", 0), 0u) << error.what();
+			return error.Problem();
+		}
+		ADD_FAILURE() << "read";
+		return {};
+	}
+
+	TEST(ImageSources, ErrorsNameTheSourceAndAreTheFilesErrors)
+	{
+		SeekableImageSource empty(nullptr, 0, "nothing");
+		EXPECT_EQ(ProblemOf(empty), "empty file");
+		OnceSource foreign({'h', 'e', 'l', 'l', 'o', '\n'});
+		EXPECT_EQ(ProblemOf(foreign), "not a TIFF, PNG or JPEG image");
+
+		TemporaryFolder folder;
+		for (const Case& c : kCases)
+		{
+			SCOPED_TRACE(c.name);
+			std::vector<std::uint8_t> bytes = WrittenFile(folder, c);
+			bytes.resize(bytes.size() / 2);
+			WriteBytes(folder.Path(c.name), bytes);
+			std::string expected;
+			try
+			{
+				ReadImageFile(folder.Path(c.name));
+			}
+			catch (const ImageFileError& error)
+			{
+				expected = error.Problem();
+			}
+			ASSERT_NE(expected, "");
+			SeekableImageSource memory(bytes.data(), bytes.size(), "memory");
+			EXPECT_EQ(ProblemOf(memory), expected);
+			OnceSource stream(bytes);
+			EXPECT_EQ(ProblemOf(stream), expected);
+		}
+	}
+
+	// A stream that stops in its header, in its metadata or in its pixels: the reader gives up
+	// and passes on what stopped it (the host's stop request, a limit), not a read error.
+	TEST(ImageSources, WhatAStreamThrowsPassesThrough)
+	{
+		TemporaryFolder folder;
+		for (const Case& c : kCases)
+		{
+			SCOPED_TRACE(c.name);
+			const std::vector<std::uint8_t> bytes = WrittenFile(folder, c);
+			for (std::size_t stopAt : {std::size_t{0}, std::size_t{12}, std::size_t{200}, bytes.size() - 1})
+			{
+				SCOPED_TRACE(stopAt);
+				OnceSource stream(bytes, stopAt);
+				EXPECT_THROW(ReadImage(stream), StreamEnded);
+			}
+		}
+	}
+
+} // namespace
