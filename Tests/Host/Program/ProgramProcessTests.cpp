@@ -4,6 +4,7 @@
 #include "ProgramError.h"
 #include "ProgramTestSupport.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -1115,6 +1116,62 @@ namespace Wendale::HostProgramTests
 			}
 			for (std::size_t i = 0; i < runs.size(); i += 2) // the stored settings were read
 				EXPECT_NE(together[i], together[i + 1]) << runs[i][1];
+		}
+
+		// What the help calls "not used by this filter" changes nothing: runs with those
+		// parameters far from their defaults write what runs at the defaults write. Mirelle's
+		// pixel size is used: on a camera's image whose EXIF gives the f-number but no pixel
+		// size, a run without the dialog models the lens with it.
+		TEST(ProgramProcess, TheParametersNotUsedByAFilterChangeNothing)
+		{
+			TemporaryFolder folder;
+			std::string const in = folder.Path("in.jpg");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8), in);
+			Exiv2::ExifData exif;
+			exif["Exif.Image.Make"] = "Testmaker";
+			exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+			Exiv2::Blob block;
+			Exiv2::ExifParser::encode(block, Exiv2::littleEndian, exif);
+			Wendale::ImageIOTests::AddExifToFile(in, block);
+			Program const program{FILTERHOST_PATH,
+								  {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings"), "WENDALE_SEED=7"}};
+			std::size_t runs = 0;
+			auto const output = [&](std::string const& product, std::vector<std::string> const& given) {
+				std::string const name = std::to_string(runs++) + ".png";
+				std::vector<std::string> arguments{"run", product, in, folder.Path(name), "--defaults", "-q"};
+				arguments.insert(arguments.end(), given.begin(), given.end());
+				Answer const run = Ask(folder, arguments, program);
+				EXPECT_EQ(0, run.status) << product << ": " << run.err;
+				return Wendale::ImageIOTests::ReadBytes(folder.Path(name));
+			};
+			struct Case
+			{
+				char const* product;
+				std::vector<std::string> given; // name=value, away from the defaults
+				bool used;
+			};
+			Case const cases[] = {
+				{"Kestrane V2", {"grain=0.1"}, false},
+				{"Mirelle V2", {"threshold=0.5", "automatic-focus=2"}, false},
+				{"Orvane V2", {"shadow=0.9", "auto-contrast=true"}, false},
+				{"Mirelle V2", {"pixel-size=5e-6"}, true},
+			};
+			for (Case const& c : cases)
+			{
+				std::string const help = Ask(folder, {"help", c.product}).out;
+				for (std::string const& assignment : c.given)
+				{
+					std::string const name = assignment.substr(0, assignment.find('='));
+					std::size_t const line = help.find("  " + name + " (");
+					ASSERT_NE(std::string::npos, line) << c.product << " " << name;
+					std::size_t const next = help.find('\n', line) + 1;
+					EXPECT_EQ(!c.used, help.compare(next, 30, "      Not used by this filter:") == 0)
+						<< c.product << " " << name;
+				}
+				std::vector<uint8_t> const changed = output(c.product, c.given);
+				EXPECT_FALSE(changed.empty());
+				EXPECT_EQ(c.used, changed != output(c.product, {})) << c.product << " " << c.given[0];
+			}
 		}
 
 	} // namespace
