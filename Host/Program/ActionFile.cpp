@@ -129,8 +129,8 @@ namespace Wendale::HostProgram
 			}
 			std::string const key = Wendale::HostStandin::KeyText(item.key);
 			ScriptingParameter const* parameter = properties.FindParameter(key);
-			if (!parameter)
-				throw ProgramError(where + UnknownKeyMessage(properties, key));
+			if (!parameter) // most likely an action file of another filter: given the wrong file
+				throw ProgramError(where + UnknownKeyMessage(properties, key), kExitUsage);
 			if (auto const [first, isNew] = lineOfKey.emplace(item.key, number); !isNew)
 				throw ProgramError(where + key + " is given twice (first on line " + std::to_string(first->second) +
 								   ")");

@@ -27,7 +27,9 @@ namespace Wendale::HostProgram
 	// "\"<product>\" has no parameter \"<key>\" (its keys: ...)", for messages.
 	std::string UnknownKeyMessage(Wendale::HostStandin::PluginProperties const& properties, std::string const& key);
 
-	// ProgramError naming the file (and the line at fault).
+	// ProgramError naming the file (and the line at fault); a key the filter does not have
+	// (an action file of another filter) is a usage error, as any argument that names the
+	// wrong file.
 	Wendale::HostStandin::Descriptor ReadActionFile(Wendale::HostStandin::PluginProperties const& properties,
 													std::string const& path);
 

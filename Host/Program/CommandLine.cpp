@@ -2,6 +2,8 @@
 
 #include "ProgramError.h"
 
+#include <algorithm>
+
 namespace Wendale::HostProgram
 {
 
@@ -55,10 +57,15 @@ namespace Wendale::HostProgram
 			bool CommandLine::*field;
 		};
 		FlagOption const flagOptions[] = {
-			{"--dialog", &CommandLine::dialog},
-			{"--quiet", &CommandLine::quiet},
+			{"--defaults", &CommandLine::defaults}, {"--dialog", &CommandLine::dialog},
+			{"--quiet", &CommandLine::quiet},       {"-q", &CommandLine::quiet},
 			{"--time", &CommandLine::time},
 		};
+
+		bool AsksForHelp(std::string const& argument)
+		{
+			return argument == "--help" || argument == "-h";
+		}
 
 		// Takes one option of run at arguments[i]; false when it is not an option.
 		bool TakeOption(std::vector<std::string> const& arguments, std::size_t& i, CommandLine& line)
@@ -95,6 +102,12 @@ namespace Wendale::HostProgram
 		{
 			CommandLine line;
 			line.command = CommandLine::Command::Run;
+			auto const optionsEnd = std::find(arguments.begin() + 1, arguments.end(), "--");
+			if (std::any_of(arguments.begin() + 1, optionsEnd, AsksForHelp))
+			{
+				line.command = CommandLine::Command::RunHelp;
+				return line;
+			}
 			std::vector<std::string> positional;
 			bool optionsEnded = false;
 			for (std::size_t i = 1; i < arguments.size(); ++i)
@@ -128,23 +141,59 @@ namespace Wendale::HostProgram
 			return line;
 		}
 
+		// help, help run, help <filter>.
+		CommandLine ParseHelp(std::vector<std::string> const& arguments)
+		{
+			CommandLine line;
+			line.command = CommandLine::Command::Help;
+			if (arguments.size() > 2)
+				Refuse("help takes one filter name (or a command)");
+			if (arguments.size() == 1)
+				return line;
+			std::string const& topic = arguments[1];
+			if (topic == "run")
+			{
+				line.command = CommandLine::Command::RunHelp;
+			}
+			else if (topic != "list" && topic != "about" && topic != "help" && !AsksForHelp(topic))
+			{
+				line.command = CommandLine::Command::FilterHelp;
+				line.filter = topic;
+			}
+			return line;
+		}
+
 	} // namespace
 
 	CommandLine ParseCommandLine(std::vector<std::string> const& arguments)
 	{
 		CommandLine line;
-		if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")
+		if (arguments.empty())
 			return line;
 		std::string const& command = arguments[0];
-		if (command == "--version")
+		bool const helpAsked = std::any_of(arguments.begin() + 1, arguments.end(), AsksForHelp);
+		if (AsksForHelp(command))
+		{
+			line.command = CommandLine::Command::Help;
+		}
+		else if (command == "--version")
 		{
 			line.command = CommandLine::Command::Version;
+		}
+		else if (command == "help")
+		{
+			line = ParseHelp(arguments);
+		}
+		else if ((command == "list" || command == "about") && helpAsked)
+		{
+			line.command = CommandLine::Command::Help;
 		}
 		else if (command == "list")
 		{
 			line.command = CommandLine::Command::List;
-			if (arguments.size() != 1)
-				Refuse("list takes no arguments");
+			line.longList = arguments.size() == 2 && arguments[1] == "--long";
+			if (arguments.size() != 1 && !line.longList)
+				Refuse("list takes no arguments but --long");
 		}
 		else if (command == "about")
 		{
@@ -164,63 +213,93 @@ namespace Wendale::HostProgram
 		return line;
 	}
 
-	std::string HelpText(std::string const& programPluginsFolder)
+	std::string UsageText()
 	{
-		return R"(Usage: filterhost list
+		return R"(Usage: filterhost list [--long]
+  or:  filterhost help [<filter> | run]
   or:  filterhost about <filter>
-  or:  filterhost run <filter> <input> <output> [key=value ...] [options]
+  or:  filterhost run <filter> <input> <output> [name=value ...] [options]
   or:  filterhost --help | --version
+)";
+	}
 
-Runs the image filters on image files. A filter is named by its product name
-(in any case) or by its bundle's name; 'filterhost list' shows the installed
-filters with the image modes they take and their parameters.
+	namespace
+	{
 
-The input may be '-' (standard input) or a pipe: it is read once. The output
+		// The part of the help about run, in --help and in run's own help.
+		std::string RunSection()
+		{
+			return R"(The input may be '-' (standard input) or a pipe: it is read once. The output
 may be '-' (standard output), a named pipe or a device such as /dev/null: the
 image is written to it once complete. The input, the output, the --record file
 and the --selection mask must be four different files.
 
+Parameters: name=value sets a parameter by its name or its key, in any case
+(amount=0.5 or peL1=0.5 for Orvane); a name with a space is written with '-'
+(auto-contrast=true) or quoted ("auto contrast=true"). The value is of the
+parameter's type: integer or float (decimal), true/false or text (at most 255
+bytes). 'filterhost help <filter>' describes each parameter, with its range,
+its default and how the filter's dialog shows it.
+A run with no parameters uses the settings of the filter's last dialog (its
+defaults before the first), a run with one parameter the defaults for the
+others; --defaults ignores the settings of the last dialog.
+
 Options of run:
-  key=value         set a parameter by its scripting key ('filterhost list' shows
-                    them, with their ranges); the value must be of the key's type:
-                    integer or float (decimal), true/false or text (at most 255
-                    bytes)
+  --defaults        run from the defaults (and the parameters given), ignoring
+                    the settings of the last dialog
   --replay FILE     run with the parameters of an action file made by --record
-                    (values given as key=value take precedence); it must be a
+                    (name=value parameters take precedence); it must be a
                     regular file of the filter's keys, at most 1 MiB
-  --record FILE     save the parameters of this run as an action file
-  --format FORMAT   write the output as tif, png or jpg whatever its name; the
-                    output '-' (standard output) needs it
+  --record FILE     save the parameters of this run as an action file: the
+                    values the filter used, complete, to replay the run
+  --format FORMAT   write the output as tif, png or jpg; needed for the output
+                    '-', refused when the output's extension names another
   --selection FILE  filter only where a greyscale mask of the image's size is
                     selected: 0 keeps the input, 255 takes the filter's result,
                     values between blend the two
   --dialog          set the parameters in the filter's dialog, with previews of
                     the input image (needs a display); OK filters and writes,
                     Cancel writes nothing (exit status 3)
-  --quiet           show no progress bar, nor warnings about metadata left out
+  -q, --quiet       show no progress bar, nor warnings about metadata left out
   --time            print the seconds spent reading, filtering and writing
   --quality N       the quality of a JPEG output, from 1 (smallest file) to 100
                     (least loss; default )" +
-			   std::to_string(Wendale::ImageIO::kDefaultJpegQuality) + R"(). The file is coded in one pass as
+				   std::to_string(Wendale::ImageIO::kDefaultJpegQuality) + R"(). The file is coded in one pass as
                     it is written, with the standard Huffman tables: a few
                     percent larger than with tables made for the image (more
                     for a noisy image), which would take memory for all of it
   --max-megapixels N
                     refuse input images of more than N million pixels before
                     reading their pixels (default )" +
-			   std::to_string(Wendale::ImageIO::kDefaultMaxMegapixels) + R"(: a 16-bit RGB image takes
+				   std::to_string(Wendale::ImageIO::kDefaultMaxMegapixels) + R"(: a 16-bit RGB image takes
                     6 MB per megapixel, and a run holds it twice)
+  -h, --help        show the help of run
 
-Parameters: the filters run without their dialog unless --dialog is given.
-Parameters given as key=value or by --replay reach the filter as a descriptor
-with play information "no dialog"; keys given nowhere take the filter's
-defaults. Given neither, the filter runs from its stored settings (the values
-last confirmed in its dialog), or from its defaults when it has none. --record
-saves what ran, complete: the values the filter reports it used (or else those
-it was given) over the defaults, so that the action file replays this run. A
-value outside its key's range is left to the filter, which decides what to make
-of it; a warning names the key and the value the filter used.
+A value outside its parameter's range is left to the filter, which decides
+what to make of it; a warning names the parameter and the value the filter
+used.
+)";
+		}
 
+	} // namespace
+
+	std::string RunHelpText()
+	{
+		return "Usage: filterhost run <filter> <input> <output> [name=value ...] [options]\n\n"
+			   "Runs a filter on an image file and writes the result.\n\n" +
+			   RunSection();
+	}
+
+	std::string HelpText(std::string const& programPluginsFolder)
+	{
+		return UsageText() + R"(
+Runs the image filters on image files. 'filterhost list' shows the installed
+filters, 'filterhost help <filter>' the parameters of one. A filter is named by
+its product name or its bundle's name, in any case and without its version
+("orvane" for "Orvane V2"), or by the start of one that names no other filter.
+
+)" + RunSection() +
+			   R"(
 Images: TIFF, PNG and JPEG, 8- or 16-bit greyscale or RGB; an alpha channel is
 kept as an extra channel. The output's extension names its format; 16-bit
 images stay 16-bit unless the format holds 8 bits only (JPEG). EXIF data and
@@ -233,11 +312,14 @@ Filters are bundles (Name.plugin) found in the folders of $WENDALE_PLUGIN_PATH
 (separated by ':'), then in $XDG_DATA_HOME/wendale/plugins (by default
 ~/.local/share/wendale/plugins), then in )" +
 			   programPluginsFolder + R"(.
+When two folders hold the same filter, the first one runs ('list --long' names
+the others).
 
-Exit status: 0 done; 1 the run failed (an image file, the filter or the output);
-2 a command-line error (an option, a filter name, a parameter or two roles given
-one file); 3 cancelled in the filter; 128 + the signal's number when stopped by
-one: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP.
+Exit status: 0 done; 1 the run failed (an image file, the filter or the
+output); 2 a command-line error (an option, a filter name, a parameter, an
+action file of another filter, or two roles given one file); 3 cancelled in
+the filter; 128 + the signal's number when stopped by one: 130 Ctrl-C, 143
+SIGTERM, 129 SIGHUP.
 )";
 	}
 

@@ -1,9 +1,11 @@
 // The command line of the host program:
-//   filterhost list
+//   filterhost list [--long]
+//   filterhost help [<filter> | run]
 //   filterhost about <filter>
-//   filterhost run <filter> <input> <output> [key=value ...] [options]
+//   filterhost run <filter> <input> <output> [name=value ...] [options]
 //   filterhost --help | --version
 // Options of run take their value as the next argument or after '='; "--" ends options.
+// --help (-h) after a command asks for its help.
 #ifndef WENDALE_FILTERHOST_COMMAND_LINE_H
 #define WENDALE_FILTERHOST_COMMAND_LINE_H
 
@@ -20,12 +22,13 @@ namespace Wendale::HostProgram
 
 	struct CommandLine
 	{
-		enum class Command { Help, Version, List, About, Run };
-		Command command = Command::Help;
+		// Usage: none given (the usage lines, and a usage error's status).
+		enum class Command { Usage, Help, RunHelp, FilterHelp, Version, List, About, Run };
+		Command command = Command::Usage;
 		std::string filter;
 		std::string input;
 		std::string output;
-		std::vector<std::string> assignments; // key=value
+		std::vector<std::string> assignments; // name=value
 		std::optional<std::string> replay;
 		std::optional<std::string> record;
 		std::optional<std::string> selection;
@@ -34,6 +37,8 @@ namespace Wendale::HostProgram
 		std::uint32_t megapixelLimit = Wendale::ImageIO::kDefaultMaxMegapixels; // the largest input image
 		std::optional<std::string> quality; // as given
 		int jpegQuality = Wendale::ImageIO::kDefaultJpegQuality;
+		bool longList = false; // list --long
+		bool defaults = false; // run from the defaults, not the stored settings
 		bool dialog = false;
 		bool quiet = false;
 		bool time = false;
@@ -43,8 +48,11 @@ namespace Wendale::HostProgram
 	// fault.
 	CommandLine ParseCommandLine(std::vector<std::string> const& arguments);
 
-	// The text of --help; the program's own plug-in folder is named in it.
+	// The usage lines alone; the text of --help, which names the program's own plug-in
+	// folder; the help of run.
+	std::string UsageText();
 	std::string HelpText(std::string const& programPluginsFolder);
+	std::string RunHelpText();
 
 } // namespace Wendale::HostProgram
 

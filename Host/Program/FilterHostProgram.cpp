@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "DocumentImages.h"
+#include "FilterHelp.h"
 #include "FilterRun.h"
 #include "HostStandin.h"
 #include "ImageFileError.h"
@@ -11,6 +12,7 @@
 #include "ProgressBar.h"
 #include "RunParameters.h"
 
+#include <filesystem>
 #include <iomanip>
 #include <optional>
 #include <sstream>
@@ -49,30 +51,16 @@ namespace Wendale::HostProgram
 			}
 		}
 
-		int ListFilters(ProgramContext const& context)
+		int ListFilters(CommandLine const& line, ProgramContext const& context)
+		{
+			context.out << FilterListText(Catalogue(context).Filters(), line.longList);
+			return kExitSuccess;
+		}
+
+		int ShowFilterHelp(CommandLine const& line, ProgramContext const& context)
 		{
 			PluginCatalogue const catalogue = Catalogue(context);
-			if (catalogue.Filters().empty())
-				context.out << "No filters are installed.\n";
-			for (InstalledFilter const& filter : catalogue.Filters())
-			{
-				Wendale::HostStandin::PluginProperties const& properties = filter.properties;
-				context.out << properties.productName << "  (" << filter.bundlePath << ")\n  modes:";
-				for (std::size_t i = 0; i < properties.imageModes.size(); ++i)
-					context.out << (i ? ", " : " ") << ModeName(properties.imageModes[i]);
-				context.out << '\n';
-				if (properties.parameters.empty())
-					context.out << "  no parameters\n";
-				for (Wendale::HostStandin::ScriptingParameter const& parameter : properties.parameters)
-				{
-					context.out << "  " << parameter.key << "  " << std::left << std::setw(8)
-								<< Descriptor::TypeName(parameter.type) << " default " << std::setw(10)
-								<< ValueText(parameter.defaultValue) << ' ' << parameter.name;
-					if (std::string const range = RangeText(parameter); !range.empty())
-						context.out << " (" << range << ")";
-					context.out << '\n';
-				}
-			}
+			context.out << FilterHelpText(catalogue.Find(line.filter));
 			return kExitSuccess;
 		}
 
@@ -98,7 +86,21 @@ namespace Wendale::HostProgram
 			return kExitSuccess;
 		}
 
-		// The format --format names; one is needed for standard output.
+		// The format an output's name gives, if any.
+		std::optional<Wendale::ImageIO::ImageFileFormat> FormatOfName(std::string const& path)
+		{
+			try
+			{
+				return Wendale::ImageIO::OutputFormatFor(path);
+			}
+			catch (Wendale::ImageIO::ImageFileError const&)
+			{
+				return std::nullopt;
+			}
+		}
+
+		// The format --format names; one is needed for standard output, and it must not
+		// contradict the output's extension.
 		std::optional<Wendale::ImageIO::ImageFileFormat> OutputFormatOption(CommandLine const& line)
 		{
 			if (!line.format)
@@ -107,14 +109,16 @@ namespace Wendale::HostProgram
 					throw ProgramError("-: writing to standard output needs --format (tif, png or jpg)", kExitUsage);
 				return std::nullopt;
 			}
-			try
-			{
-				return Wendale::ImageIO::OutputFormatFor("output." + *line.format);
-			}
-			catch (Wendale::ImageIO::ImageFileError const&)
-			{
+			std::optional<Wendale::ImageIO::ImageFileFormat> const format = FormatOfName("output." + *line.format);
+			if (!format)
 				throw ProgramError("--format=" + *line.format + ": not a format (use tif, png or jpg)", kExitUsage);
-			}
+			std::optional<Wendale::ImageIO::ImageFileFormat> const named =
+				line.output == "-" ? std::nullopt : FormatOfName(line.output);
+			if (named && *named != *format)
+				throw ProgramError(line.output + ": --format=" + *line.format + " but the name ends in " +
+									   std::filesystem::path(line.output).extension().string() + "; drop one of them",
+								   kExitUsage);
+			return format;
 		}
 
 		int RunFilter(CommandLine const& line, ProgramContext const& context)
@@ -134,7 +138,8 @@ namespace Wendale::HostProgram
 			job.showDialog = line.dialog;
 			job.maxMegapixels = line.megapixelLimit;
 			job.jpegQuality = line.jpegQuality;
-			job.parameters = BuildRunParameters(installed.properties, ParameterSources{line.assignments, line.replay});
+			job.parameters = BuildRunParameters(installed.properties,
+												ParameterSources{line.assignments, line.replay, line.defaults});
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
 
 			ProgressBar bar(context.err, context.errIsTerminal && !line.quiet, installed.properties.productName);
@@ -184,14 +189,22 @@ namespace Wendale::HostProgram
 			CommandLine const line = ParseCommandLine(arguments);
 			switch (line.command)
 			{
+				case CommandLine::Command::Usage:
+					context.err << UsageText() << "Try '" << programName << " --help' for more.\n";
+					return kExitUsage;
 				case CommandLine::Command::Help:
 					context.out << HelpText(context.programPluginsFolder);
 					return kExitSuccess;
+				case CommandLine::Command::RunHelp:
+					context.out << RunHelpText();
+					return kExitSuccess;
+				case CommandLine::Command::FilterHelp:
+					return ShowFilterHelp(line, context);
 				case CommandLine::Command::Version:
 					context.out << programName << ' ' << context.version << '\n';
 					return kExitSuccess;
 				case CommandLine::Command::List:
-					return ListFilters(context);
+					return ListFilters(line, context);
 				case CommandLine::Command::About:
 					return ShowAbout(line, context);
 				case CommandLine::Command::Run:

@@ -1,5 +1,6 @@
 #include "PluginCatalogue.h"
 
+#include "NearestNames.h"
 #include "PluginBundle.h"
 #include "ProgramError.h"
 
@@ -35,6 +36,28 @@ namespace Wendale::HostProgram
 				start = colon + 1;
 			}
 			return folders;
+		}
+
+		// A name without a version suffix such as " V2" or " v2.1".
+		std::string WithoutVersion(std::string const& name)
+		{
+			std::size_t const space = name.rfind(' ');
+			if (space == std::string::npos || space + 2 >= name.size() ||
+				(name[space + 1] != 'v' && name[space + 1] != 'V'))
+				return name;
+			std::string const number = name.substr(space + 2);
+			bool const isVersion = std::isdigit(static_cast<unsigned char>(number[0])) &&
+								   number.find_first_not_of("0123456789.") == std::string::npos;
+			return isVersion ? name.substr(0, space) : name;
+		}
+
+		// The names of a filter a person may give: its product name and its bundles' names.
+		std::vector<std::string> NamesOf(InstalledFilter const& filter)
+		{
+			std::vector<std::string> names{filter.properties.productName, filter.bundleName};
+			for (std::string const& bundle : filter.shadowedBundles)
+				names.push_back(fs::path(bundle).stem().string());
+			return names;
 		}
 
 		// The bundles of one folder, by name.
@@ -95,7 +118,14 @@ namespace Wendale::HostProgram
 					warn(filter.bundlePath + ": skipped: " + error.what());
 					continue;
 				}
-				catalogue.filters.push_back(std::move(filter));
+				std::string const product = LowerCase(filter.properties.productName);
+				auto const first = std::find_if(
+					catalogue.filters.begin(), catalogue.filters.end(),
+					[&product](InstalledFilter const& f) { return LowerCase(f.properties.productName) == product; });
+				if (first != catalogue.filters.end())
+					first->shadowedBundles.push_back(filter.bundlePath);
+				else
+					catalogue.filters.push_back(std::move(filter));
 			}
 		}
 		return catalogue;
@@ -103,11 +133,45 @@ namespace Wendale::HostProgram
 
 	InstalledFilter const& PluginCatalogue::Find(std::string const& name) const
 	{
-		std::string const wanted = LowerCase(name);
+		std::string wanted = LowerCase(name);
+		if (wanted.size() > 7 && wanted.compare(wanted.size() - 7, 7, ".plugin") == 0)
+			wanted.resize(wanted.size() - 7);
+		bool const versioned = WithoutVersion(wanted) != wanted;
+		// Named in full first, then by a beginning.
+		std::vector<InstalledFilter const*> named, begun;
 		for (InstalledFilter const& filter : filters)
-			if (LowerCase(filter.properties.productName) == wanted || LowerCase(filter.bundleName) == wanted)
-				return filter;
-		throw ProgramError(name + ": no such filter is installed (see 'filterhost list')", kExitUsage);
+		{
+			bool full = false, start = false;
+			for (std::string const& given : NamesOf(filter))
+			{
+				std::string const candidate = LowerCase(given);
+				full = full || candidate == wanted || (!versioned && WithoutVersion(candidate) == wanted);
+				start = start || (!wanted.empty() && candidate.rfind(wanted, 0) == 0);
+			}
+			if (full)
+				named.push_back(&filter);
+			else if (start)
+				begun.push_back(&filter);
+		}
+		std::vector<InstalledFilter const*> const& found = named.empty() ? begun : named;
+		if (found.size() == 1)
+			return *found.front();
+		std::vector<std::string> meant;
+		for (InstalledFilter const* filter : found)
+			meant.push_back("\"" + filter->properties.productName + "\"");
+		if (!meant.empty())
+			throw ProgramError(name + ": names more than one filter: " + ListText(meant, "or") +
+								   "; give more of the name",
+							   kExitUsage);
+		std::vector<std::string> products;
+		for (InstalledFilter const& filter : filters)
+			products.push_back(WithoutVersion(filter.properties.productName));
+		for (std::size_t near : NearestNames(WithoutVersion(wanted), products))
+			meant.push_back("\"" + filters[near].properties.productName + "\"");
+		throw ProgramError(name + ": no such filter is installed" +
+							   (meant.empty() ? std::string(" (see 'filterhost list')")
+											  : "; did you mean " + ListText(meant, "or") + "?"),
+						   kExitUsage);
 	}
 
 } // namespace Wendale::HostProgram

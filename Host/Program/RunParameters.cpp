@@ -1,8 +1,10 @@
 #include "RunParameters.h"
 
 #include "ActionFile.h"
+#include "NearestNames.h"
 #include "ProgramError.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,16 +15,33 @@ namespace Wendale::HostProgram
 	{
 
 		using Wendale::HostStandin::Descriptor;
+		using Wendale::HostStandin::NameForm;
 		using Wendale::HostStandin::PluginProperties;
 		using Wendale::HostStandin::ScriptingParameter;
 
-		ScriptingParameter const& ParameterOf(PluginProperties const& properties, std::string const& key,
-											  std::string const& where)
+		// The parameter named on the command line; ProgramError with the nearest names.
+		ScriptingParameter const& ParameterNamed(PluginProperties const& properties, std::string const& name,
+												 std::string const& where)
 		{
-			ScriptingParameter const* parameter = properties.FindParameter(key);
-			if (!parameter)
-				throw ProgramError(where + ": " + UnknownKeyMessage(properties, key), kExitUsage);
-			return *parameter;
+			if (ScriptingParameter const* parameter = properties.FindParameterNamed(name))
+				return *parameter;
+			// Each parameter's key and name, in turn.
+			std::vector<std::string> names;
+			for (ScriptingParameter const& parameter : properties.parameters)
+				names.insert(names.end(), {parameter.key, parameter.name});
+			std::vector<std::size_t> const nearest = NearestNames(name, names);
+			bool const near = !nearest.empty();
+			std::vector<std::string> meant;
+			for (std::size_t i = 0; i < properties.parameters.size(); ++i)
+				if (!near || std::any_of(nearest.begin(), nearest.end(), [i](std::size_t n) { return n / 2 == i; }))
+					meant.push_back(ParameterTitle(properties.parameters[i]));
+			std::string const problem = "\"" + properties.productName + "\" has no parameter \"" + name + "\"";
+			if (meant.empty())
+				throw ProgramError(where + ": " + problem + " (it takes none)", kExitUsage);
+			throw ProgramError(where + ": " + problem +
+								   (near ? "; did you mean " + ListText(meant, "or") + "?"
+										 : " (its parameters: " + ListText(meant, "and") + ")"),
+							   kExitUsage);
 		}
 
 		void ApplyAssignment(PluginProperties const& properties, std::string const& assignment, Descriptor& descriptor)
@@ -32,7 +51,7 @@ namespace Wendale::HostProgram
 				throw ProgramError(assignment + ": not a parameter (key=value)", kExitUsage);
 			std::string const key = assignment.substr(0, equals);
 			std::string const text = assignment.substr(equals + 1);
-			ScriptingParameter const& parameter = ParameterOf(properties, key, assignment);
+			ScriptingParameter const& parameter = ParameterNamed(properties, key, assignment);
 			Descriptor::Value value;
 			try
 			{
@@ -46,7 +65,7 @@ namespace Wendale::HostProgram
 			}
 			if (auto const* string = std::get_if<std::string>(&value); string && string->size() > kLongestStringValue)
 				throw ProgramError(assignment + ": a string value holds at most 255 bytes", kExitUsage);
-			descriptor.Set(Wendale::HostStandin::MakeKey(key), std::move(value));
+			descriptor.Set(Wendale::HostStandin::MakeKey(parameter.key), std::move(value));
 		}
 
 	} // namespace
@@ -58,7 +77,7 @@ namespace Wendale::HostProgram
 			given = ReadActionFile(properties, *sources.replayFile);
 		for (std::string const& assignment : sources.assignments)
 			ApplyAssignment(properties, assignment, given);
-		if (!sources.replayFile && sources.assignments.empty())
+		if (!sources.replayFile && sources.assignments.empty() && !sources.defaults)
 			return std::nullopt;
 		return CompleteParameters(properties, given);
 	}
@@ -82,6 +101,11 @@ namespace Wendale::HostProgram
 		if (!parameter.minimum || !parameter.maximum)
 			return "";
 		return ValueText(*parameter.minimum) + ".." + ValueText(*parameter.maximum);
+	}
+
+	std::string ParameterTitle(ScriptingParameter const& parameter)
+	{
+		return parameter.name.empty() ? parameter.key : NameForm(parameter.name) + " (" + parameter.key + ")";
 	}
 
 	Descriptor CompleteParameters(PluginProperties const& properties, std::optional<Descriptor> const& used)

@@ -1,5 +1,6 @@
 // The scripting parameters a run hands to the filter, typed from its property resource:
-// values given on the command line as key=value, over those of a replayed action file,
+// values given on the command line as name=value (a parameter named by its key or its
+// name, see PluginProperties::FindParameterNamed), over those of a replayed action file,
 // over the filter's defaults.
 #ifndef WENDALE_FILTERHOST_RUN_PARAMETERS_H
 #define WENDALE_FILTERHOST_RUN_PARAMETERS_H
@@ -16,22 +17,26 @@ namespace Wendale::HostProgram
 
 	struct ParameterSources
 	{
-		std::vector<std::string> assignments; // "key=value", in command-line order
+		std::vector<std::string> assignments; // "name=value", in command-line order
 		std::optional<std::string> replayFile; // an action file written by --record
+		bool defaults = false; // a descriptor even when nothing is given
 	};
 
-	// The descriptor to hand to the filter, or none when nothing was given (the filter then
-	// uses its stored settings or its defaults). Keys given nowhere take the property
-	// resource's defaults. Throws ProgramError naming the argument or file: an unknown key,
-	// a value that does not parse as the key's type, a string longer than a descriptor holds
-	// (255 bytes), an action file that cannot be read or is not one (see ActionFile.h).
+	// The descriptor to hand to the filter, or none when nothing was given and the defaults
+	// were not asked for (the filter then uses its stored settings or its defaults). Keys
+	// given nowhere take the property resource's defaults. Throws ProgramError naming the
+	// argument or file: an unknown parameter (with the nearest names), a value that does not
+	// parse as the parameter's type, a string longer than a descriptor holds (255 bytes), an
+	// action file that cannot be read or is not one (see ActionFile.h).
 	std::optional<Wendale::HostStandin::Descriptor>
 	BuildRunParameters(Wendale::HostStandin::PluginProperties const& properties, ParameterSources const& sources);
 
-	// A value as the command line gives it (strings in double quotes), and a parameter's
-	// range ("1..4096"; "" without one).
+	// A value as the command line gives it (strings in double quotes), a parameter's range
+	// ("1..4096"; "" without one), and how the command line names it ("amount (peL1)", or
+	// the key alone for a parameter without a name).
 	std::string ValueText(Wendale::HostStandin::Descriptor::Value const& value);
 	std::string RangeText(Wendale::HostStandin::ScriptingParameter const& parameter);
+	std::string ParameterTitle(Wendale::HostStandin::ScriptingParameter const& parameter);
 
 	// The complete set of a run for its action file: what the filter recorded (or else what
 	// it was given) over the defaults.

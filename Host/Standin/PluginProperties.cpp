@@ -3,7 +3,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,6 +49,46 @@ namespace Wendale::HostStandin
 		return a == b;
 	}
 
+	double ScriptingParameter::DialogNumber(double value) const
+	{
+		switch (dialogScale.kind)
+		{
+			case DialogScale::Kind::Factor:
+				return value * dialogScale.number;
+			case DialogScale::Kind::Exponential:
+			{
+				double const low = Kept(*minimum), high = Kept(*maximum), base = dialogScale.number;
+				return 100 * std::log1p((value - low) * (base - 1) / (high - low)) / std::log(base);
+			}
+			default:
+				return value;
+		}
+	}
+
+	double ScriptingParameter::ValueOfDialogNumber(double shown) const
+	{
+		switch (dialogScale.kind)
+		{
+			case DialogScale::Kind::Factor:
+				return shown / dialogScale.number;
+			case DialogScale::Kind::Exponential:
+			{
+				double const low = Kept(*minimum), high = Kept(*maximum), base = dialogScale.number;
+				return low + (high - low) * std::expm1(shown / 100 * std::log(base)) / (base - 1);
+			}
+			default:
+				return shown;
+		}
+	}
+
+	std::string NameForm(std::string const& name)
+	{
+		std::string form = name;
+		for (char& c : form)
+			c = c == ' ' || c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+		return form;
+	}
+
 	bool PluginProperties::AcceptsMode(int16_t mode) const
 	{
 		return std::find(imageModes.begin(), imageModes.end(), mode) != imageModes.end();
@@ -56,6 +98,15 @@ namespace Wendale::HostStandin
 	{
 		for (ScriptingParameter const& parameter : parameters)
 			if (parameter.key == key)
+				return &parameter;
+		return nullptr;
+	}
+
+	ScriptingParameter const* PluginProperties::FindParameterNamed(std::string const& text) const
+	{
+		std::string const wanted = NameForm(text);
+		for (ScriptingParameter const& parameter : parameters)
+			if (NameForm(parameter.key) == wanted || (!parameter.name.empty() && NameForm(parameter.name) == wanted))
 				return &parameter;
 		return nullptr;
 	}
@@ -102,6 +153,70 @@ namespace Wendale::HostStandin
 			return modes;
 		}
 
+		std::string AttributeText(TiXmlElement const& element, char const* name)
+		{
+			char const* text = element.Attribute(name);
+			return text ? text : "";
+		}
+
+		DialogScale ParseDialogScale(std::string const& text, ScriptingParameter const& parameter)
+		{
+			DialogScale scale;
+			std::string const exponential = "exponential ";
+			std::string number = text;
+			if (text.empty())
+				return scale;
+			if (text == "none")
+			{
+				scale.kind = DialogScale::Kind::None;
+				return scale;
+			}
+			if (text.rfind(exponential, 0) == 0)
+			{
+				if (!parameter.minimum || parameter.type != kWPDescriptorFloat ||
+					!(std::get<double>(*parameter.minimum) < std::get<double>(*parameter.maximum)))
+					throw std::invalid_argument("an exponential dialog scale needs a float parameter with a range");
+				scale.kind = DialogScale::Kind::Exponential;
+				number = text.substr(exponential.size());
+			}
+			else
+			{
+				scale.kind = DialogScale::Kind::Factor;
+			}
+			scale.number = std::get<double>(Descriptor::ParseValue(kWPDescriptorFloat, number));
+			if (!(scale.number > 0) || std::isinf(scale.number) || scale.number == 1)
+				throw std::invalid_argument("\"" + text + "\" is not a dialog scale");
+			return scale;
+		}
+
+		std::vector<std::string> DialogLabels(std::string const& text)
+		{
+			std::vector<std::string> labels;
+			std::size_t start = 0;
+			while (!text.empty() && start <= text.size())
+			{
+				std::size_t const bar = std::min(text.find('|', start), text.size());
+				labels.push_back(text.substr(start, bar - start));
+				start = bar + 1;
+			}
+			return labels;
+		}
+
+		// The texts that describe a parameter to a person.
+		void ParseDescription(TiXmlElement const& element, ScriptingParameter& parameter)
+		{
+			parameter.unit = AttributeText(element, "unit");
+			parameter.about = AttributeText(element, "about");
+			std::string const used = AttributeText(element, "used");
+			if (!used.empty() && used != "false")
+				throw std::invalid_argument("used is \"false\" or absent");
+			parameter.used = used.empty();
+			parameter.dialogLabels = DialogLabels(AttributeText(element, "dialog"));
+			parameter.dialogScale = ParseDialogScale(AttributeText(element, "dialog-scale"), parameter);
+			if (parameter.dialogScale.kind != DialogScale::Kind::Same && parameter.dialogLabels.empty())
+				throw std::invalid_argument("a dialog scale needs a dialog label");
+		}
+
 		ScriptingParameter ParseParameter(TiXmlElement const& element)
 		{
 			char const* key = element.Attribute("key");
@@ -131,6 +246,7 @@ namespace Wendale::HostStandin
 					if (!parameter.InRange(parameter.minimum.value()) || !parameter.InRange(parameter.maximum.value()))
 						throw std::invalid_argument("min is above max");
 				}
+				ParseDescription(element, parameter);
 				return parameter;
 			}
 			catch (std::invalid_argument const& error)
@@ -169,6 +285,9 @@ namespace Wendale::HostStandin
 			ScriptingParameter parameter = ParseParameter(*element);
 			if (properties.FindParameter(parameter.key))
 				Fail("parameter \"" + parameter.key + "\" is listed twice");
+			for (std::string const& name : {parameter.key, parameter.name})
+				if (!name.empty() && properties.FindParameterNamed(name))
+					Fail("parameter \"" + parameter.key + "\": the name \"" + name + "\" is taken");
 			properties.parameters.push_back(std::move(parameter));
 		}
 		return properties;

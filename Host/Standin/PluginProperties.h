@@ -1,5 +1,5 @@
-// The property resource of a filter bundle: what a host needs to list the filter and
-// type its parameters without running it. Each bundle carries it as
+// The property resource of a filter bundle: what a host needs to list the filter, type
+// its parameters and describe them without running it. Each bundle carries it as
 // Contents/Resources/PluginProperties.xml:
 //
 //   <?xml version="1.0" encoding="UTF-8"?>
@@ -7,8 +7,9 @@
 //     <EntryPoint>PluginMain</EntryPoint>
 //     <ProductName>Example V2</ProductName>
 //     <ImageModes>1 3 10 11</ImageModes>
-//     <Parameter key="exA0" type="float" default="3.5" min="0" max="10" name="amount"/>
-//     <Parameter key="exA1" type="boolean" default="false" name="automatic"/>
+//     <Parameter key="exA0" type="float" default="0.35" min="0" max="1" name="amount"
+//                about="How strongly the image is changed." dialog="Amount %" dialog-scale="100"/>
+//     <Parameter key="exA1" type="boolean" default="false" name="automatic" used="false"/>
 //   </PluginProperties>
 //
 // EntryPoint is optional (PluginMain when absent). ImageModes lists the accepted image
@@ -17,7 +18,17 @@
 // (decimal integer, number, true/false, the string itself) and an optional name; an
 // integer or float parameter may give its range as min and max (both, in its type). The
 // range is what the host shows: the filter itself decides what it makes of a value
-// outside it.
+// outside it. The rest describes the parameter to a person, all of it optional:
+//  - name: its readable name, unique among the parameter names and keys of the filter
+//    (ignoring case, a space counting as '-');
+//  - unit: what its numbers count ("pixels", "metres");
+//  - about: what it does, in one line;
+//  - used="false": the filter keeps and records it, but it changes nothing;
+//  - dialog: the label (or labels, separated by '|') of its control in the filter's
+//    dialog; dialog-scale: how the dialog shows a value: as it is (the default), a
+//    number N (the value times N), "exponential B" (0 to 100, the position of a slider
+//    that runs exponentially with base B over the range: min + (max - min) (B^(s/100) -
+//    1) / (B - 1) at s) or "none" (a choice that shows no number).
 #ifndef WENDALE_HOST_PLUGIN_PROPERTIES_H
 #define WENDALE_HOST_PLUGIN_PROPERTIES_H
 
@@ -30,6 +41,14 @@
 namespace Wendale::HostStandin
 {
 
+	// How a filter's dialog shows the value of a parameter.
+	struct DialogScale
+	{
+		enum class Kind { Same, Factor, Exponential, None };
+		Kind kind = Kind::Same;
+		double number = 1; // the factor, or the exponential slider's base
+	};
+
 	struct ScriptingParameter
 	{
 		std::string key; // four characters
@@ -37,6 +56,11 @@ namespace Wendale::HostStandin
 		Descriptor::Value defaultValue;
 		std::string name; // may be empty
 		std::optional<Descriptor::Value> minimum, maximum; // the range, where one is given
+		std::string unit = ""; // may be empty, as the texts below
+		std::string about = "";
+		bool used = true;
+		std::vector<std::string> dialogLabels = {}; // none: not in the dialog
+		DialogScale dialogScale = {};
 
 		// Whether a value lies in the range (always, without one). Float values are
 		// compared as the filters keep them, in single precision, so that what a filter
@@ -48,7 +72,16 @@ namespace Wendale::HostStandin
 		// The value of a text given for this parameter; std::invalid_argument when the text
 		// is not a value of the parameter's type.
 		Descriptor::Value ParseValue(std::string const& text) const;
+
+		// The number the dialog shows for a number of the parameter, before the dialog
+		// rounds it (Same, Factor and Exponential scales), and the value a number the dialog
+		// shows stands for.
+		double DialogNumber(double value) const;
+		double ValueOfDialogNumber(double shown) const;
 	};
+
+	// A name as the command line compares it: lower case, a space or '_' as '-'.
+	std::string NameForm(std::string const& name);
 
 	struct PluginProperties
 	{
@@ -59,6 +92,9 @@ namespace Wendale::HostStandin
 
 		bool AcceptsMode(int16_t mode) const;
 		ScriptingParameter const* FindParameter(std::string const& key) const;
+		// The parameter a person names by its key or its name, ignoring case, a space or '_'
+		// counting as '-' ("Amount", "PEL1", "auto contrast", "auto-contrast"); null for none.
+		ScriptingParameter const* FindParameterNamed(std::string const& text) const;
 		// A descriptor holding every parameter's default.
 		Descriptor Defaults() const;
 

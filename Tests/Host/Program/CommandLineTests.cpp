@@ -126,7 +126,7 @@ namespace Wendale::HostProgramTests
 		{
 			for (char const* assignment :
 				 {"tiN0=1.5", "tiN0=", "tiN0=99999999999", "tiN0=0x10", "tiN1=abc", "tiN1=nan", "tiN1=0x10",
-				  "tiN1=0x1p4", "tiN1=1e", "tiN1=.", "tiN1=1e400", "tiN2=yes", "tiN2=1", "tin0=3", "tiN0x=3"})
+				  "tiN1=0x1p4", "tiN1=1e", "tiN1=.", "tiN1=1e400", "tiN2=yes", "tiN2=1", "tiN0x=3"})
 			{
 				try
 				{
@@ -141,6 +141,47 @@ namespace Wendale::HostProgramTests
 			}
 			EXPECT_THROW(BuildRunParameters(properties, {{"tiN3=" + std::string(256, 'x')}, {}}), ProgramError);
 			EXPECT_NO_THROW(BuildRunParameters(properties, {{"tiN3=" + std::string(255, 'x')}, {}}));
+		}
+
+		TEST_F(RunParameters, ParametersAreNamedByKeyOrNameInAnyCase)
+		{
+			auto const parameters = BuildRunParameters(
+				properties,
+				{{"TIN1=0.5", "Tile-Size=8", "extra channels=true", "LABEL=x", "extra_channels=false"}, {}});
+			EXPECT_EQ(DefaultsWith({{MakeKey("tiN0"), int32_t{8}},
+									{MakeKey("tiN1"), 0.5},
+									{MakeKey("tiN2"), false},
+									{MakeKey("tiN3"), std::string("x")}}),
+					  parameters.value());
+			// --defaults: a descriptor of the defaults, so that the stored settings are not used.
+			EXPECT_EQ(properties.Defaults(), BuildRunParameters(properties, {{}, {}, true}).value());
+
+			struct Case
+			{
+				char const* assignment;
+				char const* answer;
+			};
+			Case const cases[] = {
+				{"amout=1", "\"Test Invert\" has no parameter \"amout\"; did you mean amount (tiN1)?"},
+				{"tile=8", "\"Test Invert\" has no parameter \"tile\"; did you mean tile-size (tiN0)?"},
+				{"tiN9=1", "\"Test Invert\" has no parameter \"tiN9\"; did you mean tile-size (tiN0), amount (tiN1), "
+						   "extra-channels (tiN2) or label (tiN3)?"},
+				{"zzzz=1", "\"Test Invert\" has no parameter \"zzzz\" (its parameters: tile-size (tiN0), amount "
+						   "(tiN1), extra-channels (tiN2) and label (tiN3))"},
+			};
+			for (Case const& c : cases)
+			{
+				try
+				{
+					BuildRunParameters(properties, {{c.assignment}, {}});
+					ADD_FAILURE() << c.assignment << " was accepted";
+				}
+				catch (ProgramError const& error)
+				{
+					EXPECT_EQ(Wendale::HostProgram::kExitUsage, error.Status());
+					EXPECT_EQ(std::string(c.assignment) + ": " + c.answer, error.what());
+				}
+			}
 		}
 
 		TEST_F(RunParameters, NumbersAreReadAsPlainDecimalOnes)

@@ -34,9 +34,10 @@ namespace Wendale::HostProgramTests
 			EXPECT_NE(std::string::npos, result.out.find("Test Wait  ("));
 			EXPECT_NE(std::string::npos,
 					  result.out.find("modes: 8-bit greyscale, 8-bit RGB, 16-bit greyscale, 16-bit RGB"));
-			EXPECT_NE(std::string::npos, result.out.find("tiN0  integer  default 64         tile size (1..4096)\n"));
-			EXPECT_NE(std::string::npos, result.out.find("tiN1  float    default 1"));
-			EXPECT_NE(std::string::npos, result.out.find("tiN3  string   default \"invert\""));
+			EXPECT_NE(std::string::npos,
+					  result.out.find("  tile-size (tiN0)       integer  default 64       1..4096\n"));
+			EXPECT_NE(std::string::npos, result.out.find("  amount (tiN1)          float    default 1\n"));
+			EXPECT_NE(std::string::npos, result.out.find("  label (tiN3)           string   default \"invert\"\n"));
 		}
 
 		TEST(ProgramAbout, RunsTheAboutSelectorOfTheFilterNamedByItsBundle)

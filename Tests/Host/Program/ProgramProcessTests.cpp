@@ -4,6 +4,7 @@
 #include "ProgramError.h"
 #include "ProgramTestSupport.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -44,7 +45,8 @@ namespace Wendale::HostProgramTests
 			std::string standardOutput = "/dev/null"; // the file standard output goes to; "": closed
 		};
 
-		// Which program runs, and the variables it gets beside the test bundles' path.
+		// Which program runs, and the variables it gets beside the test bundles' path (a
+		// variable given here takes the place of the tests' own of that name).
 		struct Program
 		{
 			std::string path = FILTERHOST_PATH;
@@ -89,6 +91,13 @@ namespace Wendale::HostProgramTests
 				std::vector<std::string> environment{
 					std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR + ":" + WAIT_BUNDLES_DIR,
 					"XDG_DATA_HOME=/nonexistent-wendale-test-data", "PATH=/usr/bin:/bin"};
+				for (std::string const& variable : program.environment)
+				{
+					std::string const name = variable.substr(0, variable.find('=') + 1);
+					environment.erase(std::remove_if(environment.begin(), environment.end(),
+													 [&name](std::string const& v) { return v.rfind(name, 0) == 0; }),
+									  environment.end());
+				}
 				environment.insert(environment.end(), program.environment.begin(), program.environment.end());
 				std::vector<char*> envp;
 				for (std::string& variable : environment)
@@ -806,6 +815,362 @@ namespace Wendale::HostProgramTests
 				for (std::string const& warning : c.warnings)
 					expected.push_back("filterhost: warning: " + warning);
 				EXPECT_EQ(expected, Lines(process.Error())) << c.values[0];
+			}
+		}
+
+		// What a person meets first: names, parameters, help and the settings of the dialog.
+
+		// The program's standard output (in `folder`, under `name`), its standard error and
+		// its status.
+		struct Answer
+		{
+			int status;
+			std::string out;
+			std::string err;
+		};
+		Answer Ask(TemporaryFolder const& folder, std::vector<std::string> const& arguments,
+				   Program const& program = {}, std::string const& name = "answer.txt")
+		{
+			ProgramProcess process(arguments, Launch{"", false, folder.Path(name)}, program);
+			Answer answer;
+			answer.status = process.Wait();
+			answer.err = process.Error();
+			std::vector<uint8_t> const out = Wendale::ImageIOTests::ReadBytes(folder.Path(name));
+			answer.out.assign(out.begin(), out.end());
+			std::filesystem::remove(folder.Path(name));
+			return answer;
+		}
+
+		// The help of a filter gives each parameter its name, range, default, what it does and
+		// how the dialog shows it, or says that it changes nothing; list --long holds every
+		// filter's help. Every help fits 80 columns, but for the lines naming a folder.
+		TEST(ProgramProcess, TheHelpOfAFilterDescribesEachParameterAsItsDialogShowsIt)
+		{
+			TemporaryFolder folder;
+			Answer const orvane = Ask(folder, {"help", "orvane"});
+			EXPECT_EQ(0, orvane.status) << orvane.err;
+			for (char const* line : {"  amount (peL1): float, 0 to 1, default 0.3\n"
+									 "      How far the lighting is evened out: 0 not at all, 1 fully.\n"
+									 "      Dialog: \"Amount %\" 0 to 100, the value x 100.\n",
+									 "  shadow (peL2): float, default 0.5\n"
+									 "      Not used by this filter: it changes nothing (recorded actions keep it).\n",
+									 "Give a parameter by name or key, in any case: sigma=60 or peL0=60.\n"})
+				EXPECT_NE(std::string::npos, orvane.out.find(line)) << orvane.out;
+
+			Answer const all = Ask(folder, {"list", "--long"});
+			EXPECT_EQ(0, all.status) << all.err;
+			for (char const* line :
+				 {"      Dialog: \"Threshold\" 0 to 100, exponential: 50 is 0.25.\n",
+				  "      Dialog: \"Grain\" 0 to 10, the value x 90.\n",
+				  "      Dialog: \"Luminance %\" or \"Noise %\" 0 to 100, exponential: 50 is 0.0732.\n",
+				  "  pixel-size (doV3): float (metres), default 0\n",
+				  "  grain (keS2): float, 0 to 0.111111, default 0.0204\n      Not used by this filter"})
+				EXPECT_NE(std::string::npos, all.out.find(line)) << line;
+			EXPECT_NE(std::string::npos, all.out.find(orvane.out));
+
+			for (std::vector<std::string> const& asked :
+				 std::vector<std::vector<std::string>>{{"--help"}, {"help", "run"}, {"list"}, {"list", "--long"}})
+				for (std::string const& line : Lines(Ask(folder, asked).out))
+					EXPECT_TRUE(line.size() <= 80 || line.find('/') != std::string::npos) << asked[0] << ": " << line;
+		}
+
+		TEST(ProgramProcess, ParametersAreGivenByTheirNamesOrKeysInAnyCase)
+		{
+			TemporaryFolder folder;
+			std::string const in = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(48, 40, 3, 8), in);
+			Program const program{FILTERHOST_PATH, {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings")}};
+			std::vector<std::vector<std::string>> const spellings = {{"peL0=20", "peL1=0.6"},
+																	 {"sigma=20", "AMOUNT=0.6", "Auto-Contrast=true"},
+																	 {"Sigma=20", "pel1=0.6", "auto contrast=true"}};
+			for (std::size_t i = 0; i < spellings.size(); ++i)
+			{
+				std::vector<std::string> arguments{"run", "Orvane V2", in, folder.Path(std::to_string(i) + ".png")};
+				arguments.insert(arguments.end(), spellings[i].begin(), spellings[i].end());
+				Answer const run = Ask(folder, arguments, program);
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+			}
+			EXPECT_EQ(Wendale::ImageIOTests::ReadBytes(folder.Path("0.png")),
+					  Wendale::ImageIOTests::ReadBytes(folder.Path("1.png")));
+			EXPECT_EQ(Wendale::ImageIOTests::ReadBytes(folder.Path("0.png")),
+					  Wendale::ImageIOTests::ReadBytes(folder.Path("2.png")));
+
+			Answer const mistyped = Ask(folder, {"run", "Orvane V2", in, folder.Path("3.png"), "amout=0.5"}, program);
+			EXPECT_EQ(Wendale::HostProgram::kExitUsage, mistyped.status);
+			EXPECT_EQ("filterhost: amout=0.5: \"Orvane V2\" has no parameter \"amout\"; did you mean amount (peL1)?\n",
+					  mistyped.err);
+			EXPECT_FALSE(std::filesystem::exists(folder.Path("3.png")));
+		}
+
+		TEST(ProgramProcess, AFilterIsNamedInAnyCaseWithoutItsVersionOrByABeginning)
+		{
+			TemporaryFolder folder;
+			struct Named
+			{
+				char const* name;
+				char const* product;
+			};
+			Named const named[] = {
+				{"Orvane", "Orvane V2"}, {"kestrane", "Kestrane V2"},  {"Kestrane.plugin", "Kestrane V2"},
+				{"orv", "Orvane V2"},    {"MIRELLE v2", "Mirelle V2"}, {"quil", "Quillon V2"}};
+			for (Named const& n : named)
+			{
+				Answer const help = Ask(folder, {"help", n.name});
+				EXPECT_EQ(0, help.status) << n.name << ": " << help.err;
+				EXPECT_EQ(0u, help.out.find(std::string(n.product) + "  (")) << n.name;
+			}
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), folder.Path("in.png"));
+			Answer const run =
+				Ask(folder, {"run", "test inv", folder.Path("in.png"), folder.Path("out.png"), "tiN1=0"});
+			EXPECT_EQ(0, run.status) << run.err;
+
+			struct Case
+			{
+				char const* name;
+				char const* error;
+			};
+			Case const cases[] = {
+				{"Kestrel", "filterhost: Kestrel: no such filter is installed; did you mean \"Kestrane V2\"?\n"},
+				{"test", "filterhost: test: names more than one filter: \"Test Invert\" or \"Test Wait\"; give more of "
+						 "the name\n"},
+			};
+			for (Case const& c : cases)
+			{
+				Answer const refused = Ask(folder, {"run", c.name, folder.Path("in.png"), folder.Path("no.png")});
+				EXPECT_EQ(Wendale::HostProgram::kExitUsage, refused.status);
+				EXPECT_EQ(c.error, refused.err);
+			}
+			EXPECT_EQ((std::vector<std::string>{"in.png", "out.png"}), folder.Names());
+		}
+
+		// Settings stored by a dialog of Orvane's: a run given no parameters takes them, a run
+		// given one takes the defaults for the others, --defaults ignores them.
+		TEST(ProgramProcess, ARunWithoutParametersTakesTheSettingsOfTheLastDialog)
+		{
+			TemporaryFolder folder;
+			std::string const in = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(48, 40, 3, 8), in);
+			std::filesystem::create_directories(folder.Path("settings/Wendale V2/Orvane V2"));
+			std::string const stored = "0:30\n1:0.9\n2:0.5\n3:0\n";
+			Wendale::ImageIOTests::WriteBytes(folder.Path("settings/Wendale V2/Orvane V2/Orvane V2"),
+											  std::vector<uint8_t>(stored.begin(), stored.end()));
+			Program const program{FILTERHOST_PATH, {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings")}};
+			auto const output = [&](std::string const& name, std::vector<std::string> const& more) {
+				std::vector<std::string> arguments{"run", "Orvane V2", in, folder.Path(name)};
+				arguments.insert(arguments.end(), more.begin(), more.end());
+				Answer const run = Ask(folder, arguments, program);
+				EXPECT_EQ(0, run.status) << name << ": " << run.err;
+				return Wendale::ImageIOTests::ReadBytes(folder.Path(name));
+			};
+			EXPECT_EQ(output("stored.png", {}), output("given.png", {"sigma=30", "amount=0.9"}));
+			EXPECT_EQ(output("one.png", {"sigma=30"}), output("one-and-defaults.png", {"sigma=30", "amount=0.3"}));
+			EXPECT_EQ(output("defaults.png", {"--defaults"}), output("default-values.png", {"sigma=60", "amount=0.3"}));
+			EXPECT_NE(output("stored-again.png", {}), output("defaults-again.png", {"--defaults"}));
+			EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.end()),
+					  Wendale::ImageIOTests::ReadBytes(folder.Path("settings/Wendale V2/Orvane V2/Orvane V2")));
+		}
+
+		// Bare, asking for the help of run, an action file of another filter, a format that
+		// contradicts the output's name, and the short options.
+		TEST(ProgramProcess, CommonSlipsGetTheUsualAnswers)
+		{
+			TemporaryFolder folder;
+			std::string const in = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), in);
+			std::string const action = folder.Path("orvane.action");
+			std::string const text = "wendale-descriptor 1\npeL0 float 60\n";
+			Wendale::ImageIOTests::WriteBytes(action, std::vector<uint8_t>(text.begin(), text.end()));
+			struct Case
+			{
+				std::vector<std::string> arguments;
+				int status;
+				std::string out; // its beginning
+				std::string err; // all of it; for "Usage" its beginning
+			};
+			std::string const runUsage = "Usage: filterhost run <filter> <input> <output>";
+			Case const cases[] = {
+				{{}, Wendale::HostProgram::kExitUsage, "", "Usage: filterhost list"},
+				{{"-h"}, 0, "Usage: filterhost list", ""},
+				{{"run", "--help"}, 0, runUsage, ""},
+				{{"run", "-h"}, 0, runUsage, ""},
+				{{"help", "run"}, 0, runUsage, ""},
+				{{"run", "test invert", in, "--help", folder.Path("out.png")}, 0, runUsage, ""},
+				{{"run", "test invert", in, folder.Path("out.png"), "--replay", action},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: " + action +
+					 ": line 2: \"Test Invert\" has no parameter \"peL0\" (its keys: tiN0, tiN1, tiN2, tiN3)\n"},
+				{{"run", "test invert", in, folder.Path("out.png"), "--format", "jpg"},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: " + folder.Path("out.png") +
+					 ": --format=jpg but the name ends in .png; drop one of them\n"},
+				{{"run", "test invert", in, folder.Path("out.tif"), "--format=TIFF", "-q", "tiN1=0"}, 0, "", ""},
+			};
+			for (Case const& c : cases)
+			{
+				Answer const answer = Ask(folder, c.arguments);
+				std::string const named = c.arguments.empty() ? "(none)" : c.arguments.back();
+				EXPECT_EQ(c.status, answer.status) << named << ": " << answer.err;
+				EXPECT_EQ(0u, answer.out.find(c.out)) << named << ": " << answer.out;
+				if (c.err.rfind("Usage", 0) == 0)
+				{
+					EXPECT_EQ(0u, answer.err.find(c.err)) << answer.err;
+				}
+				else
+				{
+					EXPECT_EQ(c.err, answer.err) << named;
+				}
+			}
+			EXPECT_EQ((std::vector<std::string>{"in.png", "orvane.action", "out.tif"}), folder.Names());
+		}
+
+		// A bundle in two plug-in folders: the first one runs, list shows it alone and list
+		// --long names the other.
+		TEST(ProgramProcess, AFilterInTwoFoldersIsListedOnceAndTheFirstRuns)
+		{
+			TemporaryFolder folder;
+			std::string const original = std::string(INVERT_BUNDLES_DIR) + "/TestInvert.plugin";
+			std::filesystem::copy(original, folder.Path("TestInvert.plugin"), std::filesystem::copy_options::recursive);
+			Program const program{
+				FILTERHOST_PATH,
+				{"WENDALE_PLUGIN_PATH=" + folder.Path("") + ":" + INVERT_BUNDLES_DIR + ":" + WAIT_BUNDLES_DIR}};
+			Answer const list = Ask(folder, {"list"}, program, "list.txt");
+			EXPECT_EQ(list.out.find("Test Invert  ("), list.out.rfind("Test Invert  (")) << list.out;
+			EXPECT_NE(std::string::npos, list.out.find("Test Invert  (" + folder.Path("TestInvert.plugin") + ")\n"));
+			EXPECT_EQ(std::string::npos, list.out.find(original)) << list.out;
+			Answer const detailed = Ask(folder, {"list", "--long"}, program, "list.txt");
+			EXPECT_NE(std::string::npos,
+					  detailed.out.find("  Also installed as " + original + ", which does not run.\n"))
+				<< detailed.out;
+
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Program reporting = Reporting({program.environment[0]});
+			ProgramProcess run({"run", "test invert", folder.Path("in.png"), folder.Path("out.png")}, {}, reporting);
+			EXPECT_EQ(0, run.Wait());
+			EXPECT_TRUE(Mapped(run, folder.Path("TestInvert.plugin/Contents/Linux/TestInvert"))) << run.Error();
+			EXPECT_FALSE(Mapped(run, original + "/Contents/Linux/TestInvert")) << run.Error();
+		}
+
+		// Eight runs at once sharing one preferences folder (settings stored for each product,
+		// read by the runs given no parameters) write what the same runs write one after
+		// another; grain is drawn from a fixed seed.
+		TEST(ProgramProcess, EightRunsSharingOnePreferencesFolderWriteWhatTheyWriteOneAfterAnother)
+		{
+			TemporaryFolder folder;
+			std::string const in = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8), in);
+			struct Stored
+			{
+				char const* product;
+				std::string settings;
+			};
+			Stored const stored[] = {{"Kestrane V2", "0:2\n1:0.05\n2:0.0204\n3:0\n4:0\n"},
+									 {"Mirelle V2", "0:2\n1:0\n2:0.03\n3:0\n4:0\n"},
+									 {"Quillon V2", "0:0.05\n1:0.2\n"},
+									 {"Orvane V2", "0:30\n1:0.7\n2:0.5\n3:0\n"}};
+			std::vector<std::vector<std::string>> runs;
+			for (Stored const& s : stored)
+			{
+				std::string const product = folder.Path(std::string("settings/Wendale V2/") + s.product);
+				std::filesystem::create_directories(product);
+				Wendale::ImageIOTests::WriteBytes(product + "/" + s.product,
+												  std::vector<uint8_t>(s.settings.begin(), s.settings.end()));
+				runs.push_back({"run", s.product, in});
+				runs.push_back({"run", s.product, in, "--defaults"});
+			}
+			Program const program{FILTERHOST_PATH,
+								  {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings"), "WENDALE_SEED=12345"}};
+			auto const outputs = [&](char const* way, bool atOnce) {
+				std::filesystem::create_directory(folder.Path(way));
+				std::vector<std::unique_ptr<ProgramProcess>> processes;
+				for (std::size_t i = 0; i < runs.size(); ++i)
+				{
+					std::vector<std::string> arguments = runs[i];
+					arguments.insert(arguments.begin() + 3, folder.Path(way + ("/" + std::to_string(i) + ".png")));
+					processes.push_back(std::make_unique<ProgramProcess>(arguments, Launch{}, program));
+					if (!atOnce)
+					{
+						EXPECT_EQ(0, processes.back()->Wait()) << processes.back()->Error();
+					}
+				}
+				std::vector<std::vector<uint8_t>> written;
+				for (std::size_t i = 0; i < runs.size(); ++i)
+				{
+					if (atOnce)
+					{
+						EXPECT_EQ(0, processes[i]->Wait()) << runs[i][1] << ": " << processes[i]->Error();
+					}
+					written.push_back(
+						Wendale::ImageIOTests::ReadBytes(folder.Path(way + ("/" + std::to_string(i) + ".png"))));
+				}
+				return written;
+			};
+			std::vector<std::vector<uint8_t>> const together = outputs("together", true);
+			std::vector<std::vector<uint8_t>> const inTurn = outputs("in-turn", false);
+			for (std::size_t i = 0; i < runs.size(); ++i)
+			{
+				EXPECT_FALSE(together[i].empty()) << runs[i][1];
+				EXPECT_EQ(inTurn[i], together[i]) << runs[i][1] << " " << runs[i].size();
+			}
+			for (std::size_t i = 0; i < runs.size(); i += 2) // the stored settings were read
+				EXPECT_NE(together[i], together[i + 1]) << runs[i][1];
+		}
+
+		// What the help calls "not used by this filter" changes nothing: runs with those
+		// parameters far from their defaults write what runs at the defaults write. Mirelle's
+		// pixel size is used: on a camera's image whose EXIF gives the f-number but no pixel
+		// size, a run without the dialog models the lens with it.
+		TEST(ProgramProcess, TheParametersNotUsedByAFilterChangeNothing)
+		{
+			TemporaryFolder folder;
+			std::string const in = folder.Path("in.jpg");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8), in);
+			Exiv2::ExifData exif;
+			exif["Exif.Image.Make"] = "Testmaker";
+			exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+			Exiv2::Blob block;
+			Exiv2::ExifParser::encode(block, Exiv2::littleEndian, exif);
+			Wendale::ImageIOTests::AddExifToFile(in, block);
+			Program const program{FILTERHOST_PATH,
+								  {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings"), "WENDALE_SEED=7"}};
+			std::size_t runs = 0;
+			auto const output = [&](std::string const& product, std::vector<std::string> const& given) {
+				std::string const name = std::to_string(runs++) + ".png";
+				std::vector<std::string> arguments{"run", product, in, folder.Path(name), "--defaults", "-q"};
+				arguments.insert(arguments.end(), given.begin(), given.end());
+				Answer const run = Ask(folder, arguments, program);
+				EXPECT_EQ(0, run.status) << product << ": " << run.err;
+				return Wendale::ImageIOTests::ReadBytes(folder.Path(name));
+			};
+			struct Case
+			{
+				char const* product;
+				std::vector<std::string> given; // name=value, away from the defaults
+				bool used;
+			};
+			Case const cases[] = {
+				{"Kestrane V2", {"grain=0.1"}, false},
+				{"Mirelle V2", {"threshold=0.5", "automatic-focus=2"}, false},
+				{"Orvane V2", {"shadow=0.9", "auto-contrast=true"}, false},
+				{"Mirelle V2", {"pixel-size=5e-6"}, true},
+			};
+			for (Case const& c : cases)
+			{
+				std::string const help = Ask(folder, {"help", c.product}).out;
+				for (std::string const& assignment : c.given)
+				{
+					std::string const name = assignment.substr(0, assignment.find('='));
+					std::size_t const line = help.find("  " + name + " (");
+					ASSERT_NE(std::string::npos, line) << c.product << " " << name;
+					std::size_t const next = help.find('\n', line) + 1;
+					EXPECT_EQ(!c.used, help.compare(next, 30, "      Not used by this filter:") == 0)
+						<< c.product << " " << name;
+				}
+				std::vector<uint8_t> const changed = output(c.product, c.given);
+				EXPECT_FALSE(changed.empty());
+				EXPECT_EQ(c.used, changed != output(c.product, {})) << c.product << " " << c.given[0];
 			}
 		}
 

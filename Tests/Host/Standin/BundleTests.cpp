@@ -99,6 +99,18 @@ namespace Wendale::HostStandin
 				{resource(base + "<Parameter key=\"abcd\" type=\"float\" default=\"1\"/>"
 								 "<Parameter key=\"abcd\" type=\"float\" default=\"2\"/>"),
 				 "listed twice"},
+				{resource(base + "<Parameter key=\"abcd\" type=\"float\" default=\"1\" name=\"Amount\"/>"
+								 "<Parameter key=\"abce\" type=\"float\" default=\"2\" name=\"amount\"/>"),
+				 "the name \"amount\" is taken"},
+				{resource(base + "<Parameter key=\"abcd\" type=\"float\" default=\"1\" used=\"no\"/>"), "used is"},
+				{resource(base + "<Parameter key=\"abcd\" type=\"float\" default=\"1\" dialog-scale=\"100\"/>"),
+				 "needs a dialog label"},
+				{resource(base + "<Parameter key=\"abcd\" type=\"float\" default=\"1\" dialog=\"A\" "
+								 "dialog-scale=\"exponential 4\"/>"),
+				 "needs a float parameter with a range"},
+				{resource(base + "<Parameter key=\"abcd\" type=\"float\" default=\"1\" dialog=\"A\" "
+								 "dialog-scale=\"1\"/>"),
+				 "is not a dialog scale"},
 			};
 			for (Case const& c : cases)
 				ExpectRefusalNaming([&] { PluginProperties::Parse(c.xml); }, c.xml, c.reason);
