@@ -61,7 +61,12 @@ namespace Wendale::HostStandin
 		bool Uses32Bit() const;
 		bool OutputStays(AdvanceRequest const& request) const;
 		bool Check(AdvanceRequest const& request, std::string& why) const;
+		bool InputStays(AdvanceRequest const& request) const;
 		void DeliverInput(AdvanceRequest const& request);
+		// Hands out the request as a window on the source's rows where it can be one.
+		bool HandOutInputWindow(AdvanceRequest const& request);
+		// Fills the prepared input buffer from the source at the request's level.
+		void CopyInputRows(AdvanceRequest const& request);
 		void DeliverOutput(AdvanceRequest const& request);
 		void DeliverMask(AdvanceRequest const& request);
 		void Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel);
