@@ -23,7 +23,6 @@ add_library(hostlayer STATIC
   ${PHOTOSHOP}/XPlatform/XPSPixelBuffer.cpp
   ${PHOTOSHOP}/XPlatform/XPSInputImageLock.cpp
   ${PHOTOSHOP}/XPlatform/XPSAlgorithm.cpp
-  ${PHOTOSHOP}/XPlatform/XDialogPresenter.cpp
   ${PHOTOSHOP}/XPlatform/XPSAboutDialog.cpp
   ${PHOTOSHOP}/XPlatform/XPSPluginDialog.cpp
   ${PHOTOSHOP}/XPlatform/XPSPluginDialogWithBeforeProxy.cpp
