@@ -38,11 +38,6 @@ namespace Wendale::HostStandin
 						static_cast<int16_t>(r.right)};
 		}
 
-		bool IsEmpty(VRect const& r)
-		{
-			return r.bottom <= r.top || r.right <= r.left;
-		}
-
 		// result may be the source itself: each sample is read before it is written.
 		template <typename Sample>
 		void BlendThroughSelection(Document const& source, Document const& destination, Document& result)
@@ -201,8 +196,7 @@ namespace Wendale::HostStandin
 
 	bool HostStandin::RecordAsksForData() const
 	{
-		AdvanceRequest const request = inner->exchange->CurrentRequest();
-		return !IsEmpty(request.inRect) || !IsEmpty(request.outRect) || !IsEmpty(request.maskRect);
+		return inner->exchange->AsksForData();
 	}
 
 	short HostStandin::Run(PluginBundle const& plugin)

@@ -132,6 +132,12 @@ namespace Wendale::HostStandin
 		return request;
 	}
 
+	bool ImageExchange::AsksForData() const
+	{
+		AdvanceRequest const request = CurrentRequest();
+		return !IsEmpty(request.inRect) || !IsEmpty(request.outRect) || !IsEmpty(request.maskRect);
+	}
+
 	bool ImageExchange::Check(AdvanceRequest const& request, std::string& why) const
 	{
 		int const planes = source.Planes();

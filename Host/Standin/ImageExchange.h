@@ -38,6 +38,8 @@ namespace Wendale::HostStandin
 		void CommitOutput();
 		// The requests in the coordinate width the plug-in uses.
 		AdvanceRequest CurrentRequest() const;
+		// Whether the record asks for any input, output or mask.
+		bool AsksForData() const;
 
 	private:
 		// A buffer handed to the plug-in. Its storage outlives the delivery: the next
