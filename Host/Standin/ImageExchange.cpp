@@ -246,6 +246,39 @@ namespace Wendale::HostStandin
 			   input.loPlane == request.inLoPlane && input.hiPlane == request.inHiPlane;
 	}
 
+	bool ImageExchange::OutputStays(AdvanceRequest const& request) const
+	{
+		return output.held && SameRect(output.rect, request.outRect) && output.loPlane == request.outLoPlane &&
+			   output.hiPlane == request.outHiPlane;
+	}
+
+	bool ImageExchange::CanHandOutWindow(Document const& document, int16_t loPlane, int16_t hiPlane) const
+	{
+		return !options.poisonBuffers && options.extraRowBytes == 0 && loPlane == 0 &&
+			   hiPlane == document.Planes() - 1 && document.RowBytes() <= INT32_MAX;
+	}
+
+	void ImageExchange::HandOutWindow(Delivery& delivery, VRect const& rect, Document const& document)
+	{
+		Drop(delivery);
+		delivery.held = true;
+		delivery.rect = rect;
+		delivery.rowBytes = static_cast<int32_t>(document.RowBytes());
+		// Writable where it is the destination; the plug-in only reads the source.
+		delivery.data = const_cast<unsigned char*>(document.Data()) +
+						static_cast<std::size_t>(rect.top) * document.RowBytes() +
+						static_cast<std::size_t>(rect.left) * document.Planes() * document.BytesPerSample();
+	}
+
+	void ImageExchange::Publish(Delivery const& delivery, int pixelBytes, int sampleBytes, void*& data,
+								int32_t& rowBytes, int32_t& columnBytes, int32_t& planeBytes)
+	{
+		data = delivery.held ? delivery.data : nullptr;
+		rowBytes = delivery.held ? delivery.rowBytes : 0;
+		columnBytes = delivery.held ? pixelBytes : 0;
+		planeBytes = delivery.held ? sampleBytes : 0;
+	}
+
 	void ImageExchange::DeliverInput(AdvanceRequest const& request)
 	{
 		int const bps = source.BytesPerSample();
@@ -256,7 +289,12 @@ namespace Wendale::HostStandin
 		}
 		else if (!InputStays(request))
 		{
-			if (!HandOutInputWindow(request))
+			// A request at full size inside the image is a window on the document's rows, as a
+			// host hands out whose image lies in memory as the record describes it.
+			if (request.inputRate == kWPRateLevel0 && Inside(request.inRect, source.Width(), source.Height()) &&
+				CanHandOutWindow(source, request.inLoPlane, request.inHiPlane))
+				HandOutWindow(input, request.inRect, source);
+			else
 			{
 				Prepare(input, request.inRect, planeCount * bps);
 				CopyInputRows(request);
@@ -265,34 +303,8 @@ namespace Wendale::HostStandin
 			input.loPlane = request.inLoPlane;
 			input.hiPlane = request.inHiPlane;
 		}
-		record.inData = input.held ? input.data : nullptr;
-		record.inRowBytes = input.held ? input.rowBytes : 0;
-		record.inColumnBytes = input.held ? planeCount * bps : 0;
-		record.inPlaneBytes = input.held ? bps : 0;
-	}
-
-	bool ImageExchange::HandOutInputWindow(AdvanceRequest const& request)
-	{
-		// A request at full size, with every plane, inside the image is a window on the
-		// document's own rows: the lean host hands that out, as a host does whose image lies
-		// in memory as the record describes it. The test layer copies every request into a
-		// poisoned buffer.
-		std::size_t const sourceRowBytes = source.RowBytes();
-		bool const window = request.inputRate == kWPRateLevel0 && request.inLoPlane == 0 &&
-							request.inHiPlane == source.Planes() - 1 && !options.poisonBuffers &&
-							options.extraRowBytes == 0 && Inside(request.inRect, source.Width(), source.Height()) &&
-							sourceRowBytes <= INT32_MAX;
-		if (!window)
-			return false;
-		Drop(input);
-		input.held = true;
-		input.rect = request.inRect;
-		input.rowBytes = static_cast<int32_t>(sourceRowBytes);
-		// The plug-in only reads the input: the document stays unchanged.
-		input.data = const_cast<unsigned char*>(source.Data()) +
-					 static_cast<std::size_t>(request.inRect.top) * sourceRowBytes +
-					 static_cast<std::size_t>(request.inRect.left) * source.Planes() * source.BytesPerSample();
-		return true;
+		Publish(input, planeCount * bps, bps, record.inData, record.inRowBytes, record.inColumnBytes,
+				record.inPlaneBytes);
 	}
 
 	void ImageExchange::CopyInputRows(AdvanceRequest const& request)
@@ -324,12 +336,6 @@ namespace Wendale::HostStandin
 		}
 	}
 
-	bool ImageExchange::OutputStays(AdvanceRequest const& request) const
-	{
-		return output.held && SameRect(output.rect, request.outRect) && output.loPlane == request.outLoPlane &&
-			   output.hiPlane == request.outHiPlane;
-	}
-
 	void ImageExchange::DeliverOutput(AdvanceRequest const& request)
 	{
 		int const bps = destination.BytesPerSample();
@@ -340,20 +346,12 @@ namespace Wendale::HostStandin
 		}
 		else if (!OutputStays(request))
 		{
-			std::size_t const rowBytes = destination.RowBytes();
-			// With every plane asked for, the lean host hands out the destination's own rows:
-			// what the plug-in writes there is committed as it is written, which nothing can
-			// tell from a commit at the next request. The test layer copies.
-			bool const inPlace = !options.poisonBuffers && options.extraRowBytes == 0 && request.outLoPlane == 0 &&
-								 planeCount == destination.Planes() && rowBytes <= INT32_MAX;
-			if (inPlace)
+			// The destination's own rows: what the plug-in writes there is committed as it is
+			// written, which nothing can tell from a commit at the next request.
+			if (CanHandOutWindow(destination, request.outLoPlane, request.outHiPlane))
 			{
-				Drop(output);
-				output.held = output.inDocument = true;
-				output.rect = request.outRect;
-				output.rowBytes = static_cast<int32_t>(rowBytes);
-				output.data = destination.Data() + static_cast<std::size_t>(request.outRect.top) * rowBytes +
-							  static_cast<std::size_t>(request.outRect.left) * planeCount * bps;
+				HandOutWindow(output, request.outRect, destination);
+				output.inDocument = true;
 				output.generation = nextGeneration++;
 			}
 			else
@@ -366,10 +364,8 @@ namespace Wendale::HostStandin
 			output.loPlane = request.outLoPlane;
 			output.hiPlane = request.outHiPlane;
 		}
-		record.outData = output.held ? output.data : nullptr;
-		record.outRowBytes = output.held ? output.rowBytes : 0;
-		record.outColumnBytes = output.held ? planeCount * bps : 0;
-		record.outPlaneBytes = output.held ? bps : 0;
+		Publish(output, planeCount * bps, bps, record.outData, record.outRowBytes, record.outColumnBytes,
+				record.outPlaneBytes);
 	}
 
 	void ImageExchange::DeliverMask(AdvanceRequest const& request)

@@ -65,13 +65,18 @@ namespace Wendale::HostStandin
 		bool Check(AdvanceRequest const& request, std::string& why) const;
 		bool InputStays(AdvanceRequest const& request) const;
 		void DeliverInput(AdvanceRequest const& request);
-		// Hands out the request as a window on the source's rows where it can be one.
-		bool HandOutInputWindow(AdvanceRequest const& request);
 		// Fills the prepared input buffer from the source at the request's level.
 		void CopyInputRows(AdvanceRequest const& request);
 		void DeliverOutput(AdvanceRequest const& request);
 		void DeliverMask(AdvanceRequest const& request);
 		void Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel);
+		// Whether requests of these planes can be windows on the document's own rows.
+		bool CanHandOutWindow(Document const& document, int16_t loPlane, int16_t hiPlane) const;
+		// Delivers a rectangle of the document's own rows.
+		void HandOutWindow(Delivery& delivery, VRect const& rect, Document const& document);
+		// Tells the record where a delivery's pixels are (nothing while none is held).
+		static void Publish(Delivery const& delivery, int pixelBytes, int sampleBytes, void*& data, int32_t& rowBytes,
+							int32_t& columnBytes, int32_t& planeBytes);
 		// Ends the delivery; its storage stays for the next one unless the test layer is on.
 		void Drop(Delivery& delivery) const;
 		void CheckSixteenBitRange(Delivery const& tile) const;
