@@ -86,10 +86,10 @@ namespace Wendale::HostStandin
 	} // namespace
 
 	ImageExchange::ImageExchange(Document const& source, Document& destination, FilterRecord& record,
-								 WPBigDocumentData& bigDocument, HostOptions const& options,
-								 std::vector<VRect>& commits, ProblemReporter reportProblem)
+								 WPBigDocumentData& bigDocument, HostOptions const& options, HostObserver& observer,
+								 ProblemReporter reportProblem)
 		: source(source), destination(destination), record(record), bigDocument(bigDocument), options(options),
-		  commits(commits), reportProblem(std::move(reportProblem))
+		  observer(observer), reportProblem(std::move(reportProblem))
 	{
 	}
 
@@ -103,12 +103,17 @@ namespace Wendale::HostStandin
 	void ImageExchange::Drop(Delivery& delivery) const
 	{
 		Delivery dropped;
-		if (!options.poisonBuffers)
+		if (InPlace())
 		{
 			dropped.bytes = std::move(delivery.bytes);
 			dropped.capacity = delivery.capacity;
 		}
 		delivery = std::move(dropped);
+	}
+
+	bool ImageExchange::InPlace() const
+	{
+		return options.delivery == HostOptions::DeliveryPolicy::InPlaceReused;
 	}
 
 	bool ImageExchange::Uses32Bit() const
@@ -223,7 +228,7 @@ namespace Wendale::HostStandin
 		int64_t const width = rect.right - rect.left, height = rect.bottom - rect.top;
 		auto const rowBytes = static_cast<int32_t>(width * bytesPerPixel + options.extraRowBytes);
 		auto const size = static_cast<std::size_t>(rowBytes * height);
-		if (options.poisonBuffers || size > delivery.capacity)
+		if (!InPlace() || size > delivery.capacity)
 		{
 			// Allocated first: when the memory cannot be had, the delivery stays as it was.
 			std::unique_ptr<unsigned char[]> bytes(new unsigned char[size]);
@@ -235,8 +240,7 @@ namespace Wendale::HostStandin
 		delivery.data = delivery.bytes.get();
 		delivery.inDocument = false;
 		delivery.rowBytes = rowBytes;
-		if (options.poisonBuffers)
-			std::memset(delivery.bytes.get(), 0xA5, size);
+		observer.HandingOut(delivery.bytes.get(), size);
 		delivery.generation = nextGeneration++;
 	}
 
@@ -254,8 +258,8 @@ namespace Wendale::HostStandin
 
 	bool ImageExchange::CanHandOutWindow(Document const& document, int16_t loPlane, int16_t hiPlane) const
 	{
-		return !options.poisonBuffers && options.extraRowBytes == 0 && loPlane == 0 &&
-			   hiPlane == document.Planes() - 1 && document.RowBytes() <= INT32_MAX;
+		return InPlace() && options.extraRowBytes == 0 && loPlane == 0 && hiPlane == document.Planes() - 1 &&
+			   document.RowBytes() <= INT32_MAX;
 	}
 
 	void ImageExchange::HandOutWindow(Delivery& delivery, VRect const& rect, Document const& document)
@@ -428,8 +432,7 @@ namespace Wendale::HostStandin
 			CheckSixteenBitRange(output);
 		if (output.generation != lastCommittedGeneration)
 		{
-			if (options.recordCalls)
-				commits.push_back(output.rect);
+			observer.Committed(output.rect);
 			lastCommittedGeneration = output.generation;
 		}
 	}

@@ -22,9 +22,10 @@ namespace Wendale::HostStandin
 
 		// The source is read, the destination receives committed output; both must outlive
 		// the exchange and have the same geometry. Committed samples above the host's full
-		// scale are reported as problems.
+		// scale are reported as problems; the observer is told of each buffer handed out and
+		// of each one committed.
 		ImageExchange(Document const& source, Document& destination, FilterRecord& record,
-					  WPBigDocumentData& bigDocument, HostOptions const& options, std::vector<VRect>& commits,
+					  WPBigDocumentData& bigDocument, HostOptions const& options, HostObserver& observer,
 					  ProblemReporter reportProblem);
 
 		// Forgets every delivery (the record's requests are cleared by the caller).
@@ -42,10 +43,10 @@ namespace Wendale::HostStandin
 		bool AsksForData() const;
 
 	private:
-		// A buffer handed to the plug-in. Its storage outlives the delivery: the next
-		// delivery that fits reuses it, as a real host keeps its buffers (the test layer
-		// allocates, and poisons, a fresh one every time instead). Input and output that are
-		// plain windows on the documents are handed out in place by the lean host.
+		// A buffer handed to the plug-in. Under the in-place policy its storage outlives the
+		// delivery and the next delivery that fits reuses it, as a real host keeps its
+		// buffers, and input and output that are plain windows on the documents are handed
+		// out in place; under the fresh-copy policy every delivery is a new copy.
 		struct Delivery
 		{
 			bool held = false;
@@ -61,6 +62,7 @@ namespace Wendale::HostStandin
 		};
 
 		bool Uses32Bit() const;
+		bool InPlace() const;
 		bool OutputStays(AdvanceRequest const& request) const;
 		bool Check(AdvanceRequest const& request, std::string& why) const;
 		bool InputStays(AdvanceRequest const& request) const;
@@ -77,7 +79,7 @@ namespace Wendale::HostStandin
 		// Tells the record where a delivery's pixels are (nothing while none is held).
 		static void Publish(Delivery const& delivery, int pixelBytes, int sampleBytes, void*& data, int32_t& rowBytes,
 							int32_t& columnBytes, int32_t& planeBytes);
-		// Ends the delivery; its storage stays for the next one unless the test layer is on.
+		// Ends the delivery; its storage stays for the next one under the in-place policy.
 		void Drop(Delivery& delivery) const;
 		void CheckSixteenBitRange(Delivery const& tile) const;
 
@@ -86,7 +88,7 @@ namespace Wendale::HostStandin
 		FilterRecord& record;
 		WPBigDocumentData& bigDocument;
 		HostOptions const& options;
-		std::vector<VRect>& commits;
+		HostObserver& observer;
 		ProblemReporter reportProblem;
 		Delivery input, output, mask;
 		uint64_t nextGeneration = 1;
