@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -24,26 +25,19 @@ namespace
 		return floats;
 	}
 
-	int Log2(int n)
-	{
-		int log2 = 0;
-		while ((1 << log2) < n)
-			++log2;
-		return log2;
-	}
-
+	// The sizes are powers of two: std::ilogb gives their log2.
 	void StandInInPlace(benchmark::State& state)
 	{
 		int const n = int(state.range(0));
 		std::size_t const count = std::size_t(n) * n;
 		XAlignedFloats block = MakeFloats(count);
 		DSPSplitComplex split{block.get(), block.get() + count / 2};
-		FFTSetup setup = create_fftsetup(Log2(n), kFFTRadix2);
-		fft2d_zrip(setup, &split, 1, 0, Log2(n), Log2(n), kFFTDirection_Forward); // plans made here
+		FFTSetup setup = create_fftsetup(std::ilogb(n), kFFTRadix2);
+		fft2d_zrip(setup, &split, 1, 0, std::ilogb(n), std::ilogb(n), kFFTDirection_Forward); // plans made here
 		for (auto _ : state)
 		{
-			fft2d_zrip(setup, &split, 1, 0, Log2(n), Log2(n), kFFTDirection_Forward);
-			fft2d_zrip(setup, &split, 1, 0, Log2(n), Log2(n), kFFTDirection_Inverse);
+			fft2d_zrip(setup, &split, 1, 0, std::ilogb(n), std::ilogb(n), kFFTDirection_Forward);
+			fft2d_zrip(setup, &split, 1, 0, std::ilogb(n), std::ilogb(n), kFFTDirection_Inverse);
 			benchmark::DoNotOptimize(block.get());
 		}
 		destroy_fftsetup(setup);
@@ -74,14 +68,16 @@ namespace
 		DSPSplitComplex imageSplit{image.get(), image.get() + count / 2};
 		DSPSplitComplex spectrumSplit{spectrum.get(), spectrum.get() + count / 2};
 		DSPSplitComplex backSplit{back.get(), back.get() + count / 2};
-		FFTSetup setup = create_fftsetup(Log2(n), kFFTRadix2);
-		fft2d_zropt(setup, &imageSplit, 1, 0, &spectrumSplit, 1, 0, nullptr, Log2(n), Log2(n), kFFTDirection_Forward);
-		fft2d_zropt(setup, &spectrumSplit, 1, 0, &backSplit, 1, 0, nullptr, Log2(n), Log2(n), kFFTDirection_Inverse);
+		FFTSetup setup = create_fftsetup(std::ilogb(n), kFFTRadix2);
+		fft2d_zropt(setup, &imageSplit, 1, 0, &spectrumSplit, 1, 0, nullptr, std::ilogb(n), std::ilogb(n),
+					kFFTDirection_Forward);
+		fft2d_zropt(setup, &spectrumSplit, 1, 0, &backSplit, 1, 0, nullptr, std::ilogb(n), std::ilogb(n),
+					kFFTDirection_Inverse);
 		for (auto _ : state)
 		{
-			fft2d_zropt(setup, &imageSplit, 1, 0, &spectrumSplit, 1, 0, nullptr, Log2(n), Log2(n),
+			fft2d_zropt(setup, &imageSplit, 1, 0, &spectrumSplit, 1, 0, nullptr, std::ilogb(n), std::ilogb(n),
 						kFFTDirection_Forward);
-			fft2d_zropt(setup, &spectrumSplit, 1, 0, &backSplit, 1, 0, nullptr, Log2(n), Log2(n),
+			fft2d_zropt(setup, &spectrumSplit, 1, 0, &backSplit, 1, 0, nullptr, std::ilogb(n), std::ilogb(n),
 						kFFTDirection_Inverse);
 			benchmark::DoNotOptimize(back.get());
 		}

@@ -20,15 +20,8 @@ namespace
 {
 	typedef std::chrono::steady_clock XClock;
 
-	int Log2(int n)
-	{
-		int log2 = 0;
-		while ((1 << log2) < n)
-			++log2;
-		return log2;
-	}
-
-	// Seconds for one stand-in transform of n x n, the best of a few rounds.
+	// Seconds for one stand-in transform of n x n (n a power of two, std::ilogb its
+	// log2), the best of a few rounds.
 	double SecondsPerStandInTransform(int n)
 	{
 		std::size_t const count = std::size_t(n) * std::size_t(n);
@@ -36,8 +29,8 @@ namespace
 		for (std::size_t i = 0; i < count; ++i)
 			block[i] = float(i % 17) * 0.25f;
 		DSPSplitComplex split{block.data(), block.data() + count / 2};
-		FFTSetup setup = create_fftsetup(vDSP_Length(Log2(n)), kFFTRadix2);
-		vDSP_Length const l = vDSP_Length(Log2(n));
+		FFTSetup setup = create_fftsetup(vDSP_Length(std::ilogb(n)), kFFTRadix2);
+		vDSP_Length const l = vDSP_Length(std::ilogb(n));
 		fft2d_zrip(setup, &split, 1, 0, l, l, kFFTDirection_Forward);
 		fft2d_zrip(setup, &split, 1, 0, l, l, kFFTDirection_Inverse);
 		int const pairs = n >= 1024 ? 4 : 16;

@@ -76,11 +76,6 @@ namespace Wendale::ImageIO
 		throw ImageFileError(path, "unknown output file type (use .tif, .tiff, .png, .jpg or .jpeg)");
 	}
 
-	bool FormatHolds16Bit(ImageFileFormat format)
-	{
-		return format != ImageFileFormat::Jpeg;
-	}
-
 	HostImage ReadImageFile(const std::string& path, const ImageReadOptions& options)
 	{
 		SeekableImageSource source(path);

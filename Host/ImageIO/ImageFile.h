@@ -20,9 +20,6 @@ namespace Wendale::ImageIO
 	// ImageFileError for any other name, so a run can be refused before any work is done.
 	ImageFileFormat OutputFormatFor(const std::string& path);
 
-	// Whether the format keeps 16-bit samples (JPEG holds 8 bits only).
-	bool FormatHolds16Bit(ImageFileFormat format);
-
 	// Reads a TIFF, PNG or JPEG file with its EXIF block and ICC profile. Every problem
 	// (missing, unreadable, corrupt or truncated file, unsupported colour mode, not enough
 	// memory) is an ImageFileError naming the file; an image above the options' size limit

@@ -13,25 +13,12 @@
 #include <unistd.h>
 
 #include "ImageFileError.h"
+#include "PathParts.h"
 
 namespace Wendale::ImageIO
 {
 	namespace
 	{
-
-		std::string FolderOf(const std::string& path)
-		{
-			const std::size_t slash = path.find_last_of('/');
-			if (slash == std::string::npos)
-				return ".";
-			return slash == 0 ? "/" : path.substr(0, slash);
-		}
-
-		std::string NameOf(const std::string& path)
-		{
-			const std::size_t slash = path.find_last_of('/');
-			return slash == std::string::npos ? path : path.substr(slash + 1);
-		}
 
 		// A name for the temporary file that no other file is likely to have; short, so that
 		// it fits the folder whatever the length of the output's own name.
@@ -102,7 +89,7 @@ namespace Wendale::ImageIO
 
 	PendingOutputFile::PendingOutputFile(const std::string& finalPath) : finalPath_(finalPath)
 	{
-		if (NameOf(finalPath).empty())
+		if (FileNameOf(finalPath).empty())
 			throw ImageFileError(finalPath, "not a file name");
 		const std::string folder = FolderOf(finalPath) + "/";
 		for (int attempt = 0; attempt < 100; ++attempt)

@@ -24,7 +24,6 @@ namespace Wendale::ImageIO
 		PendingOutputFile(const PendingOutputFile&) = delete;
 		PendingOutputFile& operator=(const PendingOutputFile&) = delete;
 
-		const std::string& FinalPath() const { return finalPath_; }
 		const std::string& TemporaryPath() const { return temporaryPath_; }
 
 		// Gives the file the permissions a newly created file gets (or those of the file it

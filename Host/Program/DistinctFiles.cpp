@@ -1,5 +1,6 @@
 #include "DistinctFiles.h"
 
+#include "PathParts.h"
 #include "ProgramError.h"
 
 #include <sys/stat.h>
@@ -32,9 +33,8 @@ namespace Wendale::HostProgram
 			};
 			if (::stat(path.c_str(), &status) == 0)
 				return Identity{status.st_dev, status.st_ino, {}};
-			std::size_t const slash = path.find_last_of('/');
-			std::string const folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-			std::string const name = slash == std::string::npos ? path : path.substr(slash + 1);
+			std::string const folder = FolderOf(path);
+			std::string const name = FileNameOf(path);
 			if (name.empty() || ::stat(folder.c_str(), &status) != 0)
 				return std::nullopt; // the run's own checks name what is wrong with it
 			return Identity{status.st_dev, status.st_ino, name};

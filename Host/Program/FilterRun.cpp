@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace Wendale::HostProgram
 {
@@ -196,10 +197,25 @@ namespace Wendale::HostProgram
 			}
 		}
 
-		FilterJobTimes RunFilterJobPhases(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job,
-										  InterruptToAbort& interrupt, std::string& file, std::string& need)
+		// Runs one step of the job: an allocation that fails in it is "<file>: not enough
+		// memory to <what>", naming the file the step works on.
+		template <typename Work>
+		auto Step(std::string const& what, std::string const& file, Work&& work) -> decltype(work())
 		{
-			Wendale::HostStandin::PluginProperties const& properties = filter.Properties();
+			try
+			{
+				return work();
+			}
+			catch (std::bad_alloc const&)
+			{
+				throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(what));
+			}
+		}
+
+		// Refuses, before anything is read, an output format or destination that cannot be
+		// had and two roles given one file.
+		void CheckFiles(FilterJob const& job)
+		{
 			if (!job.outputFormat)
 				Wendale::ImageIO::OutputFormatFor(job.outputPath);
 			if (job.outputPath == "-" && ::isatty(STDOUT_FILENO))
@@ -214,58 +230,79 @@ namespace Wendale::HostProgram
 			OutputDestination::Check(job.outputPath);
 			if (job.recordPath)
 				OutputDestination::Check(AsFileName(*job.recordPath));
+		}
 
-			FilterJobTimes times;
-			Stopwatch stopwatch;
-			std::optional<Document> document;
+		// The input image as a document, when the filter takes the image's mode.
+		Document InputDocument(Wendale::HostStandin::PluginProperties const& properties, FilterJob const& job,
+							   InterruptToAbort const& interrupt)
+		{
+			InputFile const input(job.inputPath, job.maxMegapixels, StopWhenAsked(interrupt));
+			HostImage image = input.ReadImage({job.maxMegapixels});
+			int16_t const mode = ModeOfImage(image);
+			if (!properties.AcceptsMode(mode))
+				throw ProgramError(input.Name() + ": \"" + properties.productName + "\" does not take " +
+								   ModeName(mode) + " images");
+			return DocumentFromImage(std::move(image));
+		}
+
+		// The document the filter runs on: the input image, with the selection when one is given.
+		Document ReadDocument(Wendale::HostStandin::PluginProperties const& properties, FilterJob const& job,
+							  InterruptToAbort const& interrupt)
+		{
+			CheckFiles(job);
 			if (job.progress)
 				job.progress(RunPhase::Reading, 0, 1);
-			{
-				InputFile const input(job.inputPath, job.maxMegapixels, StopWhenAsked(interrupt));
-				file = input.Name();
-				HostImage image = input.ReadImage({job.maxMegapixels});
-				int16_t const mode = ModeOfImage(image);
-				if (!properties.AcceptsMode(mode))
-					throw ProgramError(input.Name() + ": \"" + properties.productName + "\" does not take " +
-									   ModeName(mode) + " images");
-				document.emplace(DocumentFromImage(std::move(image)));
-			}
+			Document document = InputDocument(properties, job, interrupt);
 			if (job.selectionPath)
-			{
-				file = *job.selectionPath;
-				need = "read the selection";
-				InputFile const mask(AsFileName(*job.selectionPath), job.maxMegapixels, StopWhenAsked(interrupt));
-				document->SetSelection(
-					ReadSelectionMask(mask, document->Width(), document->Height(), {job.maxMegapixels}));
-			}
+				Step("read the selection", *job.selectionPath, [&] {
+					InputFile const mask(AsFileName(*job.selectionPath), job.maxMegapixels, StopWhenAsked(interrupt));
+					document.SetSelection(
+						ReadSelectionMask(mask, document.Width(), document.Height(), {job.maxMegapixels}));
+				});
 			if (job.progress)
 				job.progress(RunPhase::Reading, 1, 1);
-			times.read = stopwatch.Lap();
 			if (interrupt.Interrupted())
 				Stopped(job, interrupt);
+			return document;
+		}
 
-			file = InputFile::NameOf(job.inputPath);
-			need = "run \"" + properties.productName + "\"; nothing written";
-			RunOutcome const outcome = RunInStandin(filter, *document, job, interrupt);
-			times.filter = stopwatch.Lap();
+		// Runs the filter on the document and answers the action it ran, complete: the filter's
+		// own record of the run, or else what it was given (its stored settings when nothing
+		// was), over the defaults. A filter out of memory is one more allocation that failed.
+		std::optional<Descriptor> FilterDocument(Wendale::HostStandin::PluginBundle const& filter, Document& document,
+												 FilterJob const& job, InterruptToAbort& interrupt)
+		{
+			Wendale::HostStandin::PluginProperties const& properties = filter.Properties();
+			RunOutcome const outcome = RunInStandin(filter, document, job, interrupt);
 			if (interrupt.Interrupted())
 				Stopped(job, interrupt);
 			if (outcome.result == kWPUserCancelled)
 				throw ProgramError("cancelled in \"" + properties.productName + "\"; nothing written", kExitCancelled);
 			if (outcome.result == kWPOutOfMemory)
-				throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(need));
+				throw std::bad_alloc();
 			if (outcome.result != kWPNoError)
-				throw ProgramError(file + ": \"" + properties.productName + "\" " + ResultText(outcome.result) +
-								   "; nothing written");
+				throw ProgramError(InputFile::NameOf(job.inputPath) + ": \"" + properties.productName + "\" " +
+								   ResultText(outcome.result) + "; nothing written");
 			WarnOfValuesOutOfRange(properties, job, outcome.written);
+			return CompleteParameters(properties, outcome.written ? outcome.written : job.parameters);
+		}
 
-			// What ran, complete: the filter's own record of the run, or else what it was given
-			// (its stored settings when nothing was), over the defaults.
-			std::optional<Descriptor> const action =
-				CompleteParameters(properties, outcome.written ? outcome.written : job.parameters);
-			file = OutputDestination::NameOf(job.outputPath);
-			need = "write the image";
-			WriteOutputs(ImageFromDocument(*document), job, action, interrupt);
+		FilterJobTimes RunFilterJobPhases(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job,
+										  InterruptToAbort& interrupt)
+		{
+			FilterJobTimes times;
+			Stopwatch stopwatch;
+			Document document = Step("read the image", InputFile::NameOf(job.inputPath),
+									 [&] { return ReadDocument(filter.Properties(), job, interrupt); });
+			times.read = stopwatch.Lap();
+
+			std::optional<Descriptor> const action = Step(
+				"run \"" + filter.Properties().productName + "\"; nothing written", InputFile::NameOf(job.inputPath),
+				[&] { return FilterDocument(filter, document, job, interrupt); });
+			times.filter = stopwatch.Lap();
+
+			Step("write the image", OutputDestination::NameOf(job.outputPath),
+				 [&] { WriteOutputs(ImageFromDocument(document), job, action, interrupt); });
 			times.write = stopwatch.Lap();
 			return times;
 		}
@@ -289,20 +326,14 @@ namespace Wendale::HostProgram
 	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job)
 	{
 		Wendale::ImageIO::ScopedImageFileWarnings const metadataWarnings(job.warnAboutMetadata);
-		// What the job is doing, for an allocation that fails: the file and what it needed.
-		std::string file = InputFile::NameOf(job.inputPath), need = "read the image";
 		InterruptToAbort interrupt;
 		try
 		{
-			return RunFilterJobPhases(filter, job, interrupt, file, need);
+			return RunFilterJobPhases(filter, job, interrupt);
 		}
 		catch (StreamStopped const&)
 		{
 			Stopped(job, interrupt);
-		}
-		catch (std::bad_alloc const&)
-		{
-			throw ProgramError(file + ": " + Wendale::ImageIO::NotEnoughMemoryTo(need));
 		}
 		catch (Wendale::ImageIO::ImageTooLargeError const& error)
 		{

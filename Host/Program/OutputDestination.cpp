@@ -1,6 +1,7 @@
 #include "OutputDestination.h"
 
 #include "ImageFileError.h"
+#include "PathParts.h"
 #include "ProgramError.h"
 
 #include <fcntl.h>
@@ -15,14 +16,6 @@ namespace Wendale::HostProgram
 
 	namespace
 	{
-
-		std::string FolderOf(std::string const& path)
-		{
-			std::size_t const slash = path.find_last_of('/');
-			if (slash == std::string::npos)
-				return ".";
-			return slash == 0 ? "/" : path.substr(0, slash);
-		}
 
 		bool IsStream(mode_t mode)
 		{

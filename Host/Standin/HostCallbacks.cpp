@@ -46,10 +46,9 @@ namespace Wendale::HostStandin
 			if (inner->advancesBusy.fetch_add(1) != 0)
 				inner->Problem("advance-state calls overlapped");
 			AdvanceRequest request = inner->exchange->CurrentRequest();
-			auto failure = inner->advanceFailures.find(++inner->advanceCount);
-			if (failure != inner->advanceFailures.end())
+			if (std::optional<WPStatus> const answer = inner->observer.AdvanceAnswer())
 			{
-				request.status = failure->second;
+				request.status = *answer;
 			}
 			else
 			{
@@ -66,8 +65,7 @@ namespace Wendale::HostStandin
 				if (request.status != kWPNoError && request.status != kWPOutOfMemory)
 					inner->Problem("advance-state refused the request: " + why);
 			}
-			if (inner->host.Options().recordCalls)
-				inner->advances.push_back(request);
+			inner->observer.Advanced(request);
 			inner->advancesBusy.fetch_sub(1);
 			return request.status;
 		}
@@ -78,9 +76,7 @@ namespace Wendale::HostStandin
 			if (!inner)
 				return;
 			CheckCallingThread(*inner, "progress");
-			++inner->progressCount;
-			if (inner->host.Options().recordCalls)
-				inner->progressReports.emplace_back(done, total);
+			inner->observer.Progressed(done, total);
 			if (auto const& listener = inner->host.Options().progressListener)
 				listener(done, total);
 		}
@@ -91,9 +87,8 @@ namespace Wendale::HostStandin
 			if (!inner)
 				return 0;
 			CheckCallingThread(*inner, "abort");
-			++inner->abortPolls;
-			bool const injected = inner->abortAfterReports >= 0 && inner->progressCount >= inner->abortAfterReports;
-			return (inner->userAbort.load() || injected) ? 1 : 0;
+			bool const wanted = inner->observer.AbortPolled();
+			return (inner->userAbort.load() || wanted) ? 1 : 0;
 		}
 
 		// Draws the pixels of a display call into the windowing stand-in's current
@@ -149,7 +144,7 @@ namespace Wendale::HostStandin
 			}
 			else
 			{
-				// Drawn into the current port whether or not the call is recorded.
+				// Drawn into the current port whoever watches.
 				unsigned char const* base = static_cast<unsigned char const*>(source->baseAddress);
 				for (int32_t y = r.top; y < r.bottom; ++y)
 					for (int32_t x = r.left; x < r.right; ++x)
@@ -159,10 +154,8 @@ namespace Wendale::HostStandin
 													   static_cast<std::ptrdiff_t>(k) * source->planeBytes]);
 				DrawIntoCurrentPort(call, channels);
 			}
-			WPStatus const status = call.status;
-			if (inner->host.Options().recordCalls)
-				inner->displayCalls.push_back(std::move(call));
-			return status;
+			inner->observer.DisplayCalled(call);
+			return call.status;
 		}
 
 		// --------------------------------------------------------------- buffer suite
@@ -252,8 +245,7 @@ namespace Wendale::HostStandin
 				*complexValue = inner->memory.NewHandle(std::string(exif.begin(), exif.end()));
 				status = kWPNoError;
 			}
-			if (inner->host.Options().recordCalls)
-				inner->propertyRequests.push_back(PropertyRequest{signature, key, index, status});
+			inner->observer.PropertyRequested(PropertyRequest{signature, key, index, status});
 			return status;
 		}
 
@@ -298,7 +290,7 @@ namespace Wendale::HostStandin
 			HostStandin::Internals* inner = Inner();
 			if (!inner || !address)
 				return kWPBadParameter;
-			inner->openedURLs.emplace_back(address);
+			inner->observer.URLOpened(address);
 			return inner->urlOpener && inner->urlOpener(address) ? kWPNoError : kWPNotSupported;
 		}
 

@@ -51,7 +51,6 @@ namespace Wendale::HostStandin
 		// The selection: one byte 0..255 per pixel, row after row. No selection means the
 		// whole image is filtered and nothing is masked.
 		void SetSelection(std::vector<uint8_t> mask);
-		void ClearSelection() { selection.reset(); }
 		bool HasSelection() const { return selection.has_value(); }
 		uint8_t SelectionAt(int x, int y) const; // 255 without a selection
 		// The bounding box of the selected (non-zero) pixels, or the whole image without a

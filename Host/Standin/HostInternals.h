@@ -7,7 +7,6 @@
 #include "ImageExchange.h"
 
 #include <atomic>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,11 +19,12 @@ namespace Wendale::HostStandin
 
 	struct HostStandin::Internals
 	{
-		explicit Internals(HostStandin& host);
+		Internals(HostStandin& host, HostObserver& observer);
 
 		void Problem(std::string const& what);
 
 		HostStandin& host;
+		HostObserver& observer;
 		mutable std::mutex problemMutex;
 		std::vector<std::string> problems;
 
@@ -43,26 +43,14 @@ namespace Wendale::HostStandin
 		bool inCall = false;
 		std::thread::id callingThread;
 		std::atomic<int> advancesBusy{0};
-		int advanceCount = 0;
-		std::map<int, WPStatus> advanceFailures;
 		int suiteAcquisitions = 0;
 
 		// Abort.
 		std::atomic<bool> userAbort{false};
-		int abortAfterReports = -1;
 
 		std::function<bool(std::string const&)> urlOpener;
 
-		// Observations of the run.
-		std::vector<AdvanceRequest> advances;
-		std::vector<VRect> commits;
-		std::vector<std::pair<int32_t, int32_t>> progressReports;
-		int progressCount = 0; // reports made in this run, recorded or not
-		int abortPolls = 0;
-		std::vector<PropertyRequest> propertyRequests;
-		std::vector<DisplayCall> displayCalls;
-		std::vector<std::string> openedURLs;
-		std::optional<Descriptor> recordedDescriptor;
+		std::optional<Descriptor> recordedDescriptor; // when the last run ended
 
 		// Descriptor tokens handed out and not yet closed.
 		std::set<WPWriteToken> writeTokens;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <thread>
 
 namespace Wendale::HostStandin
 {
@@ -42,9 +41,7 @@ namespace Wendale::HostStandin
 		{
 			if (memory.buffersBusy.fetch_add(1) != 0)
 				memory.reportProblem("buffer-suite calls overlapped (the plug-in must serialise them)");
-			// Widen the window in which an unserialised caller would be caught.
-			if (memory.widenRaceWindows)
-				std::this_thread::yield();
+			memory.observer.InsideBufferCall();
 		}
 		~OverlapCheck() { memory.buffersBusy.fetch_sub(1); }
 
@@ -52,19 +49,13 @@ namespace Wendale::HostStandin
 		HostMemory& memory;
 	};
 
-	HostMemory::HostMemory(ProblemReporter reportProblem, bool poison, bool widenRaceWindows)
-		: reportProblem(std::move(reportProblem)), poison(poison), widenRaceWindows(widenRaceWindows)
+	HostMemory::HostMemory(ProblemReporter reportProblem, HostOptions::DeliveryPolicy policy, HostObserver& observer)
+		: reportProblem(std::move(reportProblem)), reuse(policy == HostOptions::DeliveryPolicy::InPlaceReused),
+		  observer(observer)
 	{
 	}
 
 	HostMemory::~HostMemory() = default;
-
-	void HostMemory::RefuseAllocationsAfter(int granted, WPStatus status)
-	{
-		std::lock_guard<std::mutex> lock(mutex);
-		grantsLeft = granted;
-		refusalStatus = status;
-	}
 
 	WPStatus HostMemory::Allocate(uint64_t byteCount, PSBuffer** buffer, unsigned addressOffset)
 	{
@@ -76,10 +67,10 @@ namespace Wendale::HostStandin
 			return kWPBadParameter;
 		}
 		*buffer = nullptr;
-		if (grantsLeft == 0)
+		if (std::optional<WPStatus> const refusal = observer.AllocationAnswer())
 		{
 			++statistics.refusals;
-			return refusalStatus;
+			return *refusal;
 		}
 		uint64_t const alignment = 64;
 		if (byteCount > std::numeric_limits<std::size_t>::max() - 2 * alignment)
@@ -109,14 +100,11 @@ namespace Wendale::HostStandin
 		uintptr_t aligned = (base + alignment - 1) / alignment * alignment;
 		block->address = reinterpret_cast<char*>(block->storage.get() + (aligned - base) + addressOffset % alignment);
 		block->size = byteCount;
-		if (poison)
-			std::memset(block->address, 0xA5, byteCount); // fresh host memory is not zeroed
+		observer.HandingOut(reinterpret_cast<unsigned char*>(block->address), byteCount);
 		// The handle the plug-in sees is the block's own address, opaque to it.
 		PSBuffer* id = reinterpret_cast<PSBuffer*>(block.get());
 		blocks.emplace(id, std::move(block));
 		*buffer = id;
-		if (grantsLeft > 0)
-			--grantsLeft;
 		++statistics.allocations;
 		++statistics.live;
 		statistics.liveBytes += static_cast<int64_t>(byteCount);
@@ -172,7 +160,7 @@ namespace Wendale::HostStandin
 		++statistics.releases;
 		--statistics.live;
 		statistics.liveBytes -= static_cast<int64_t>(block->size);
-		if (!poison)
+		if (reuse)
 		{
 			spares.push_back(Spare{std::move(block->storage), block->capacity});
 			if (spares.size() > kMaxSpares)

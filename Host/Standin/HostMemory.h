@@ -21,14 +21,13 @@ namespace Wendale::HostStandin
 	{
 	public:
 		using ProblemReporter = std::function<void(std::string const&)>;
-		// poison: fresh blocks read 0xA5; widenRaceWindows: buffer-suite calls yield inside
-		// their overlap check.
-		HostMemory(ProblemReporter reportProblem, bool poison, bool widenRaceWindows);
+		// Released blocks serve later allocations unless the policy is a fresh copy every
+		// time. The observer is told of every block handed out and of every buffer-suite
+		// call, and may refuse allocations.
+		HostMemory(ProblemReporter reportProblem, HostOptions::DeliveryPolicy policy, HostObserver& observer);
 		~HostMemory();
 
-		// Buffer suite. Allocation can be refused by injection: `granted` more blocks are
-		// given (-1: no limit), then the status is answered.
-		void RefuseAllocationsAfter(int granted, WPStatus status);
+		// Buffer suite.
 		WPStatus Allocate(uint64_t byteCount, PSBuffer** buffer, unsigned addressOffset);
 		char* Lock(PSBuffer* buffer);
 		void Unlock(PSBuffer* buffer);
@@ -56,13 +55,13 @@ namespace Wendale::HostStandin
 		Handle* FindHandle(WPHandle handle, char const* operation);
 
 		ProblemReporter reportProblem;
-		bool const poison;
-		bool const widenRaceWindows;
+		bool const reuse;
+		HostObserver& observer;
 		mutable std::mutex mutex;
 		std::atomic<int> buffersBusy{0};
 		std::map<PSBuffer*, std::unique_ptr<Block>> blocks;
-		// Storage of released blocks that later allocations reuse: the lean host keeps its
-		// memory as a real host does (with poison on, every block is fresh).
+		// Storage of released blocks that later allocations reuse: the host keeps its
+		// memory as a real host does (with a fresh copy every time, none are kept).
 		struct Spare
 		{
 			std::unique_ptr<unsigned char[]> storage;
@@ -71,8 +70,6 @@ namespace Wendale::HostStandin
 		std::vector<Spare> spares;
 		std::map<WPHandle, std::unique_ptr<Handle>> handles;
 		BufferStatistics statistics;
-		int grantsLeft = -1;
-		WPStatus refusalStatus = kWPOutOfMemory;
 	};
 
 } // namespace Wendale::HostStandin

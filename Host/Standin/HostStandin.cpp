@@ -38,11 +38,6 @@ namespace Wendale::HostStandin
 						static_cast<int16_t>(r.right)};
 		}
 
-		bool IsEmpty(VRect const& r)
-		{
-			return r.bottom <= r.top || r.right <= r.left;
-		}
-
 		// result may be the source itself: each sample is read before it is written.
 		template <typename Sample>
 		void BlendThroughSelection(Document const& source, Document const& destination, Document& result)
@@ -64,9 +59,9 @@ namespace Wendale::HostStandin
 
 	} // namespace
 
-	HostStandin::Internals::Internals(HostStandin& host)
-		: host(host), memory([this](std::string const& what) { Problem(what); }, host.Options().poisonBuffers,
-							 host.Options().widenRaceWindows),
+	HostStandin::Internals::Internals(HostStandin& host, HostObserver& observer)
+		: host(host), observer(observer),
+		  memory([this](std::string const& what) { Problem(what); }, host.Options().delivery, observer),
 		  urlOpener(OpenWithInternetConfig)
 	{
 	}
@@ -77,13 +72,16 @@ namespace Wendale::HostStandin
 		problems.push_back(what);
 	}
 
-	HostStandin::HostStandin(Document& document, HostOptions options) : document(document), options(std::move(options))
+	HostStandin::HostStandin(Document& document, HostOptions options, HostObserver* observer)
+		: document(document), options(std::move(options))
 	{
+		// Nothing to be told: an observer that does nothing.
+		static HostObserver nobody;
 		if (ActiveHost())
 			throw std::logic_error("only one host stand-in may exist at a time");
 		if (this->options.bufferAddressOffset >= 64)
 			throw std::invalid_argument("the buffer address offset must be below 64");
-		inner = std::make_unique<Internals>(*this);
+		inner = std::make_unique<Internals>(*this, observer ? *observer : nobody);
 		SetActiveHost(this);
 	}
 
@@ -101,18 +99,11 @@ namespace Wendale::HostStandin
 		in.lastDestination.reset(); // before the new copy is made, so that two never coexist
 		in.destinationIsDocument = false;
 		in.destination = std::make_unique<Document>(document);
-		in.exchange = std::make_unique<ImageExchange>(*in.source, *in.destination, record, bigDocument, options,
-													  in.commits, [&in](std::string const& what) { in.Problem(what); });
-		in.advances.clear();
-		in.commits.clear();
-		in.progressReports.clear();
-		in.progressCount = 0;
-		in.abortPolls = 0;
-		in.propertyRequests.clear();
-		in.displayCalls.clear();
-		in.openedURLs.clear();
+		in.exchange =
+			std::make_unique<ImageExchange>(*in.source, *in.destination, record, bigDocument, options, in.observer,
+											[&in](std::string const& what) { in.Problem(what); });
 		in.recordedDescriptor.reset();
-		in.advanceCount = 0;
+		in.observer.RunBegan();
 
 		VRect const filterRect = document.FilterRect();
 		record = FilterRecord{};
@@ -201,8 +192,7 @@ namespace Wendale::HostStandin
 
 	bool HostStandin::RecordAsksForData() const
 	{
-		AdvanceRequest const request = inner->exchange->CurrentRequest();
-		return !IsEmpty(request.inRect) || !IsEmpty(request.outRect) || !IsEmpty(request.maskRect);
+		return inner->exchange->AsksForData();
 	}
 
 	short HostStandin::Run(PluginBundle const& plugin)
@@ -287,24 +277,9 @@ namespace Wendale::HostStandin
 		in.destinationIsDocument = handedOver;
 	}
 
-	void HostStandin::AbortAfterProgressReports(int count)
-	{
-		inner->abortAfterReports = count;
-	}
-
 	void HostStandin::RequestAbort()
 	{
 		inner->userAbort.store(true);
-	}
-
-	void HostStandin::RefuseAllocationsAfter(int granted, WPStatus status)
-	{
-		inner->memory.RefuseAllocationsAfter(granted, status);
-	}
-
-	void HostStandin::FailAdvanceState(int callNumber, WPStatus status)
-	{
-		inner->advanceFailures[callNumber] = status;
 	}
 
 	void HostStandin::SetURLOpener(std::function<bool(std::string const&)> opener)
@@ -322,22 +297,6 @@ namespace Wendale::HostStandin
 		return *d;
 	}
 
-	std::vector<AdvanceRequest> const& HostStandin::Advances() const
-	{
-		return inner->advances;
-	}
-	std::vector<VRect> const& HostStandin::Commits() const
-	{
-		return inner->commits;
-	}
-	std::vector<std::pair<int32_t, int32_t>> const& HostStandin::ProgressReports() const
-	{
-		return inner->progressReports;
-	}
-	int HostStandin::AbortPolls() const
-	{
-		return inner->abortPolls;
-	}
 	BufferStatistics HostStandin::Buffers() const
 	{
 		return inner->memory.Statistics();
@@ -345,18 +304,6 @@ namespace Wendale::HostStandin
 	int HostStandin::LiveHandles() const
 	{
 		return inner->memory.LiveHandles();
-	}
-	std::vector<PropertyRequest> const& HostStandin::PropertyRequests() const
-	{
-		return inner->propertyRequests;
-	}
-	std::vector<DisplayCall> const& HostStandin::DisplayCalls() const
-	{
-		return inner->displayCalls;
-	}
-	std::vector<std::string> const& HostStandin::OpenedURLs() const
-	{
-		return inner->openedURLs;
 	}
 	std::optional<Descriptor> const& HostStandin::RecordedDescriptor() const
 	{

@@ -11,8 +11,10 @@
 //  - a run ends by blending the committed output with the source through the selection
 //    (value / 255) into the document;
 //  - host memory, handles, document properties ('EXIF'), descriptors, progress, abort,
-//    display pixels and the file-list suite are served and recorded, and misuse of the
-//    protocol is collected as problems.
+//    display pixels and the file-list suite are served, and misuse of the protocol is
+//    collected as problems;
+//  - what happens is told to an observer (HostObserver.h), which a test host uses to
+//    record the run and to intervene.
 // One stand-in may exist at a time: the plug-in's callbacks find it through a
 // process-wide pointer.
 #ifndef WENDALE_HOST_STANDIN_H
@@ -20,6 +22,7 @@
 
 #include "HostDescriptor.h"
 #include "HostDocument.h"
+#include "HostObserver.h"
 #include "PluginAPI.h"
 #include "PluginBundle.h"
 
@@ -50,56 +53,20 @@ namespace Wendale::HostStandin
 		// Told of every progress report as it is made (on the host's calling thread).
 		std::function<void(int32_t done, int32_t total)> progressListener;
 
-		// The test layer, off for users. A test host attaches it to make misuse show:
-		bool poisonBuffers = false; // fresh host memory and delivered buffers read 0xA5, not zero
-		bool widenRaceWindows = false; // buffer-suite calls yield, so unserialised callers overlap
-		bool recordCalls = false; // keep every advance, commit, progress report, display call
-			// (with its pixels) and property request for Advances() etc.
-		// The hostile, recording host the tests run against: the test layer on, and host
-		// memory 8 bytes above a 64-byte boundary.
-		static HostOptions ForTests()
-		{
-			HostOptions options;
-			options.bufferAddressOffset = 8;
-			options.poisonBuffers = options.widenRaceWindows = options.recordCalls = true;
-			return options;
-		}
-	};
-
-	// What the record asked for at one advance-state call (in the coordinate width in use).
-	struct AdvanceRequest
-	{
-		VRect inRect;
-		WPSamplingRate inputRate;
-		int16_t inLoPlane, inHiPlane;
-		VRect outRect;
-		int16_t outLoPlane, outHiPlane;
-		VRect maskRect;
-		WPSamplingRate maskRate;
-		WPStatus status; // what the call answered
-	};
-
-	struct DisplayCall
-	{
-		WPPixelMap map;
-		VRect srcRect;
-		int32_t dstRow, dstColumn;
-		void* platformContext;
-		std::vector<uint8_t> pixels; // the samples of srcRect, row by row, the mode's channels
-		WPStatus status;
-	};
-
-	struct PropertyRequest
-	{
-		uint32_t signature, key;
-		int32_t index;
-		WPStatus status;
+		// How pixels and host memory are handed out: in place and reused, as a host does
+		// whose image lies in memory as the record describes it (a request at full size
+		// with every plane inside the image is a window on the document's own rows, and
+		// storage handed back serves the next request), or as a fresh copy every time,
+		// which an observer can fill so that a plug-in that reads what it never wrote
+		// shows it.
+		enum class DeliveryPolicy { InPlaceReused, FreshCopy };
+		DeliveryPolicy delivery = DeliveryPolicy::InPlaceReused;
 	};
 
 	struct BufferStatistics
 	{
 		int allocations = 0; // granted
-		int refusals = 0; // refused by injection
+		int refusals = 0; // refused by the observer
 		int locks = 0;
 		int unlocks = 0;
 		int releases = 0;
@@ -111,8 +78,9 @@ namespace Wendale::HostStandin
 	{
 	public:
 		// The document is the caller's and must outlive the stand-in; during a run it is the
-		// source of the input and must not be changed.
-		explicit HostStandin(Document& document, HostOptions options = {});
+		// source of the input and must not be changed. The observer, when given, must
+		// outlive the stand-in.
+		explicit HostStandin(Document& document, HostOptions options = {}, HostObserver* observer = nullptr);
 		~HostStandin();
 		HostStandin(HostStandin const&) = delete;
 		HostStandin& operator=(HostStandin const&) = delete;
@@ -131,29 +99,18 @@ namespace Wendale::HostStandin
 		// the committed output is blended into the document through the selection.
 		void EndRun(bool applyOutput = true);
 
-		// Injections.
-		void AbortAfterProgressReports(int count); // abort answers true once count reports were made
 		void RequestAbort(); // abort answers true from now on (async-signal-safe)
-		void RefuseAllocationsAfter(int granted, WPStatus status = kWPOutOfMemory); // -1: never refuse
-		void FailAdvanceState(int callNumber, WPStatus status); // the n-th advance of the run (from 1) answers status
+		// What opens the addresses the plug-in asks the host to browse (true: opened).
 		void SetURLOpener(std::function<bool(std::string const&)> opener);
 
-		// Observations (the lists are kept with recordCalls only; the rest always).
 		FilterRecord& Record() { return record; }
 		WPBigDocumentData& BigDocumentData() { return bigDocument; }
 		WPDescriptorParameters& DescriptorBlock() { return descriptorBlock; }
 		// The source with every committed output; after a run without a selection that
 		// applied its output, the document itself.
 		Document const& Destination() const;
-		std::vector<AdvanceRequest> const& Advances() const;
-		std::vector<VRect> const& Commits() const; // each output buffer handed back, in order
-		std::vector<std::pair<int32_t, int32_t>> const& ProgressReports() const;
-		int AbortPolls() const;
 		BufferStatistics Buffers() const;
 		int LiveHandles() const;
-		std::vector<PropertyRequest> const& PropertyRequests() const;
-		std::vector<DisplayCall> const& DisplayCalls() const;
-		std::vector<std::string> const& OpenedURLs() const;
 		// The descriptor the scripting block held when the last run ended (none when empty).
 		std::optional<Descriptor> const& RecordedDescriptor() const;
 		// Protocol misuse seen: overlapping calls, leaks, unknown handles, calls from the

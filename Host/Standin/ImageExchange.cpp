@@ -44,6 +44,23 @@ namespace Wendale::HostStandin
 				   ", " + std::to_string(r.bottom) + "))";
 		}
 
+		// Copies `count` pixels of `pixelBytes` each, the source's `fromStep` bytes apart and
+		// the target's `toStep` apart (a step of 0 repeats one pixel); pixels that lie
+		// side by side in both are one run.
+		void CopyPixels(unsigned char* to, std::size_t toStep, unsigned char const* from, std::size_t fromStep,
+						int count, std::size_t pixelBytes)
+		{
+			if (count <= 0)
+				return;
+			if (toStep == pixelBytes && fromStep == pixelBytes)
+			{
+				std::memcpy(to, from, static_cast<std::size_t>(count) * pixelBytes);
+				return;
+			}
+			for (int i = 0; i < count; ++i, to += toStep, from += fromStep)
+				std::memcpy(to, from, pixelBytes);
+		}
+
 		// Copies planes [loPlane, loPlane + planeCount) of every pixel of a full-size rectangle
 		// between a packed tile buffer and the document's samples, in the direction asked.
 		void TransferTile(Document& document, VRect const& rect, int loPlane, int planeCount, unsigned char* tile,
@@ -51,44 +68,28 @@ namespace Wendale::HostStandin
 		{
 			std::size_t const bps = static_cast<std::size_t>(document.BytesPerSample());
 			std::size_t const pixelBytes = static_cast<std::size_t>(planeCount) * bps;
-			std::size_t const documentRowBytes = document.RowBytes();
 			std::size_t const documentPixelBytes = static_cast<std::size_t>(document.Planes()) * bps;
-			// With every plane requested a row of the tile is one run of the document's row.
-			bool const wholePixels = loPlane == 0 && pixelBytes == documentPixelBytes;
+			int const width = rect.right - rect.left;
 			for (int y = rect.top; y < rect.bottom; ++y)
 			{
 				unsigned char* tileRow = tile + static_cast<std::ptrdiff_t>(y - rect.top) * tileRowBytes;
-				unsigned char* documentRow = document.Data() + static_cast<std::size_t>(y) * documentRowBytes;
-				if (wholePixels)
-				{
-					unsigned char* run = documentRow + static_cast<std::size_t>(rect.left) * documentPixelBytes;
-					std::size_t const bytes = static_cast<std::size_t>(rect.right - rect.left) * pixelBytes;
-					if (intoDocument)
-						std::memcpy(run, tileRow, bytes);
-					else
-						std::memcpy(tileRow, run, bytes);
-					continue;
-				}
-				for (int x = rect.left; x < rect.right; ++x)
-				{
-					unsigned char* inTile = tileRow + static_cast<std::size_t>(x - rect.left) * pixelBytes;
-					unsigned char* inDocument = documentRow + static_cast<std::size_t>(x) * documentPixelBytes +
-												static_cast<std::size_t>(loPlane) * bps;
-					if (intoDocument)
-						std::memcpy(inDocument, inTile, pixelBytes);
-					else
-						std::memcpy(inTile, inDocument, pixelBytes);
-				}
+				unsigned char* inDocument = document.Data() + static_cast<std::size_t>(y) * document.RowBytes() +
+											static_cast<std::size_t>(rect.left) * documentPixelBytes +
+											static_cast<std::size_t>(loPlane) * bps;
+				if (intoDocument)
+					CopyPixels(inDocument, documentPixelBytes, tileRow, pixelBytes, width, pixelBytes);
+				else
+					CopyPixels(tileRow, pixelBytes, inDocument, documentPixelBytes, width, pixelBytes);
 			}
 		}
 
 	} // namespace
 
 	ImageExchange::ImageExchange(Document const& source, Document& destination, FilterRecord& record,
-								 WPBigDocumentData& bigDocument, HostOptions const& options,
-								 std::vector<VRect>& commits, ProblemReporter reportProblem)
+								 WPBigDocumentData& bigDocument, HostOptions const& options, HostObserver& observer,
+								 ProblemReporter reportProblem)
 		: source(source), destination(destination), record(record), bigDocument(bigDocument), options(options),
-		  commits(commits), reportProblem(std::move(reportProblem))
+		  observer(observer), reportProblem(std::move(reportProblem))
 	{
 	}
 
@@ -102,12 +103,17 @@ namespace Wendale::HostStandin
 	void ImageExchange::Drop(Delivery& delivery) const
 	{
 		Delivery dropped;
-		if (!options.poisonBuffers)
+		if (InPlace())
 		{
 			dropped.bytes = std::move(delivery.bytes);
 			dropped.capacity = delivery.capacity;
 		}
 		delivery = std::move(dropped);
+	}
+
+	bool ImageExchange::InPlace() const
+	{
+		return options.delivery == HostOptions::DeliveryPolicy::InPlaceReused;
 	}
 
 	bool ImageExchange::Uses32Bit() const
@@ -129,6 +135,12 @@ namespace Wendale::HostStandin
 		request.maskRect = wide ? bigDocument.maskRect : Widen(record.maskRect);
 		request.maskRate = record.maskRate;
 		return request;
+	}
+
+	bool ImageExchange::AsksForData() const
+	{
+		AdvanceRequest const request = CurrentRequest();
+		return !IsEmpty(request.inRect) || !IsEmpty(request.outRect) || !IsEmpty(request.maskRect);
 	}
 
 	bool ImageExchange::Check(AdvanceRequest const& request, std::string& why) const
@@ -216,7 +228,7 @@ namespace Wendale::HostStandin
 		int64_t const width = rect.right - rect.left, height = rect.bottom - rect.top;
 		auto const rowBytes = static_cast<int32_t>(width * bytesPerPixel + options.extraRowBytes);
 		auto const size = static_cast<std::size_t>(rowBytes * height);
-		if (options.poisonBuffers || size > delivery.capacity)
+		if (!InPlace() || size > delivery.capacity)
 		{
 			// Allocated first: when the memory cannot be had, the delivery stays as it was.
 			std::unique_ptr<unsigned char[]> bytes(new unsigned char[size]);
@@ -228,9 +240,47 @@ namespace Wendale::HostStandin
 		delivery.data = delivery.bytes.get();
 		delivery.inDocument = false;
 		delivery.rowBytes = rowBytes;
-		if (options.poisonBuffers)
-			std::memset(delivery.bytes.get(), 0xA5, size);
+		observer.HandingOut(delivery.bytes.get(), size);
 		delivery.generation = nextGeneration++;
+	}
+
+	bool ImageExchange::InputStays(AdvanceRequest const& request) const
+	{
+		return input.held && SameRect(input.rect, request.inRect) && input.rate == request.inputRate &&
+			   input.loPlane == request.inLoPlane && input.hiPlane == request.inHiPlane;
+	}
+
+	bool ImageExchange::OutputStays(AdvanceRequest const& request) const
+	{
+		return output.held && SameRect(output.rect, request.outRect) && output.loPlane == request.outLoPlane &&
+			   output.hiPlane == request.outHiPlane;
+	}
+
+	bool ImageExchange::CanHandOutWindow(Document const& document, int16_t loPlane, int16_t hiPlane) const
+	{
+		return InPlace() && options.extraRowBytes == 0 && loPlane == 0 && hiPlane == document.Planes() - 1 &&
+			   document.RowBytes() <= INT32_MAX;
+	}
+
+	void ImageExchange::HandOutWindow(Delivery& delivery, VRect const& rect, Document const& document)
+	{
+		Drop(delivery);
+		delivery.held = true;
+		delivery.rect = rect;
+		delivery.rowBytes = static_cast<int32_t>(document.RowBytes());
+		// Writable where it is the destination; the plug-in only reads the source.
+		delivery.data = const_cast<unsigned char*>(document.Data()) +
+						static_cast<std::size_t>(rect.top) * document.RowBytes() +
+						static_cast<std::size_t>(rect.left) * document.Planes() * document.BytesPerSample();
+	}
+
+	void ImageExchange::Publish(Delivery const& delivery, int pixelBytes, int sampleBytes, void*& data,
+								int32_t& rowBytes, int32_t& columnBytes, int32_t& planeBytes)
+	{
+		data = delivery.held ? delivery.data : nullptr;
+		rowBytes = delivery.held ? delivery.rowBytes : 0;
+		columnBytes = delivery.held ? pixelBytes : 0;
+		planeBytes = delivery.held ? sampleBytes : 0;
 	}
 
 	void ImageExchange::DeliverInput(AdvanceRequest const& request)
@@ -241,73 +291,53 @@ namespace Wendale::HostStandin
 		{
 			Drop(input);
 		}
-		else if (!(input.held && SameRect(input.rect, request.inRect) && input.rate == request.inputRate &&
-				   input.loPlane == request.inLoPlane && input.hiPlane == request.inHiPlane))
+		else if (!InputStays(request))
 		{
-			int shift = 0;
-			ShiftOfRate(request.inputRate, shift);
-			int const w = source.Width() >> shift, h = source.Height() >> shift;
-			std::size_t const sourceRowBytes = source.RowBytes();
-			std::size_t const sourcePixelBytes = static_cast<std::size_t>(source.Planes()) * bps;
-			std::size_t const pixelBytes = static_cast<std::size_t>(planeCount) * bps;
-			// At full size with every plane requested, the columns inside the image are one run.
-			bool const runs = shift == 0 && request.inLoPlane == 0 && pixelBytes == sourcePixelBytes;
-			// Such a request inside the image is a window on the document's own rows: the lean
-			// host hands that out, as a host does whose image lies in memory as the record
-			// describes it. The test layer copies every request into a poisoned buffer.
-			bool const inPlace = runs && !options.poisonBuffers && options.extraRowBytes == 0 &&
-								 Inside(request.inRect, w, h) && sourceRowBytes <= INT32_MAX;
-			if (inPlace)
-			{
-				Drop(input);
-				input.held = true;
-				input.rect = request.inRect;
-				input.rowBytes = static_cast<int32_t>(sourceRowBytes);
-				// The plug-in only reads the input: the document stays unchanged.
-				input.data = const_cast<unsigned char*>(source.Data()) +
-							 static_cast<std::size_t>(request.inRect.top) * sourceRowBytes +
-							 static_cast<std::size_t>(request.inRect.left) * pixelBytes;
-			}
+			// A request at full size inside the image is a window on the document's rows, as a
+			// host hands out whose image lies in memory as the record describes it.
+			if (request.inputRate == kWPRateLevel0 && Inside(request.inRect, source.Width(), source.Height()) &&
+				CanHandOutWindow(source, request.inLoPlane, request.inHiPlane))
+				HandOutWindow(input, request.inRect, source);
 			else
+			{
 				Prepare(input, request.inRect, planeCount * bps);
+				CopyInputRows(request);
+			}
 			input.rate = request.inputRate;
 			input.loPlane = request.inLoPlane;
 			input.hiPlane = request.inHiPlane;
-			// Point sampling; outside the level's image the edge pixel is repeated.
-			int const runStart = std::clamp(request.inRect.left, 0, w), runEnd = std::clamp(request.inRect.right, 0, w);
-			for (int y = request.inRect.top; !inPlace && y < request.inRect.bottom; ++y)
-			{
-				int const sy = std::clamp(y, 0, h - 1) << shift;
-				unsigned char* row = input.data + static_cast<std::ptrdiff_t>(y - request.inRect.top) * input.rowBytes;
-				unsigned char const* sourceRow = source.Data() + static_cast<std::size_t>(sy) * sourceRowBytes;
-				for (int x = request.inRect.left; x < request.inRect.right; ++x)
-				{
-					if (runs && x == runStart && runStart < runEnd)
-					{
-						std::memcpy(row + static_cast<std::ptrdiff_t>(x - request.inRect.left) * pixelBytes,
-									sourceRow + static_cast<std::size_t>(x) * sourcePixelBytes,
-									static_cast<std::size_t>(runEnd - runStart) * pixelBytes);
-						x = runEnd - 1;
-						continue;
-					}
-					int const sx = std::clamp(x, 0, w - 1) << shift;
-					unsigned char const* from = sourceRow + static_cast<std::size_t>(sx) * sourcePixelBytes +
-												static_cast<std::size_t>(request.inLoPlane) * bps;
-					std::memcpy(row + static_cast<std::ptrdiff_t>(x - request.inRect.left) * pixelBytes, from,
-								pixelBytes);
-				}
-			}
 		}
-		record.inData = input.held ? input.data : nullptr;
-		record.inRowBytes = input.held ? input.rowBytes : 0;
-		record.inColumnBytes = input.held ? planeCount * bps : 0;
-		record.inPlaneBytes = input.held ? bps : 0;
+		Publish(input, planeCount * bps, bps, record.inData, record.inRowBytes, record.inColumnBytes,
+				record.inPlaneBytes);
 	}
 
-	bool ImageExchange::OutputStays(AdvanceRequest const& request) const
+	void ImageExchange::CopyInputRows(AdvanceRequest const& request)
 	{
-		return output.held && SameRect(output.rect, request.outRect) && output.loPlane == request.outLoPlane &&
-			   output.hiPlane == request.outHiPlane;
+		int shift = 0;
+		ShiftOfRate(request.inputRate, shift);
+		int const w = source.Width() >> shift, h = source.Height() >> shift;
+		VRect const& rect = request.inRect;
+		std::size_t const bps = static_cast<std::size_t>(source.BytesPerSample());
+		std::size_t const sourcePixelBytes = static_cast<std::size_t>(source.Planes()) * bps;
+		std::size_t const pixelBytes = static_cast<std::size_t>(request.inHiPlane - request.inLoPlane + 1) * bps;
+		// Point sampling; outside the level's image the edge pixel is repeated. Each row has
+		// three segments: the columns left of the image, those inside, those right of it.
+		int const inStart = std::clamp(0, rect.left, rect.right), inEnd = std::clamp(w, rect.left, rect.right);
+		for (int y = rect.top; y < rect.bottom; ++y)
+		{
+			unsigned char* row = input.data + static_cast<std::ptrdiff_t>(y - rect.top) * input.rowBytes;
+			unsigned char const* sourceRow =
+				source.Data() + static_cast<std::size_t>(std::clamp(y, 0, h - 1) << shift) * source.RowBytes() +
+				static_cast<std::size_t>(request.inLoPlane) * bps;
+			auto at = [&](int x) { return row + static_cast<std::ptrdiff_t>(x - rect.left) * pixelBytes; };
+			auto sourceAt = [&](int sx) {
+				return sourceRow + (static_cast<std::size_t>(sx) << shift) * sourcePixelBytes;
+			};
+			CopyPixels(at(rect.left), pixelBytes, sourceAt(0), 0, inStart - rect.left, pixelBytes);
+			CopyPixels(at(inStart), pixelBytes, sourceAt(inStart), sourcePixelBytes << shift, inEnd - inStart,
+					   pixelBytes);
+			CopyPixels(at(inEnd), pixelBytes, sourceAt(w - 1), 0, rect.right - inEnd, pixelBytes);
+		}
 	}
 
 	void ImageExchange::DeliverOutput(AdvanceRequest const& request)
@@ -320,20 +350,12 @@ namespace Wendale::HostStandin
 		}
 		else if (!OutputStays(request))
 		{
-			std::size_t const rowBytes = destination.RowBytes();
-			// With every plane asked for, the lean host hands out the destination's own rows:
-			// what the plug-in writes there is committed as it is written, which nothing can
-			// tell from a commit at the next request. The test layer copies.
-			bool const inPlace = !options.poisonBuffers && options.extraRowBytes == 0 && request.outLoPlane == 0 &&
-								 planeCount == destination.Planes() && rowBytes <= INT32_MAX;
-			if (inPlace)
+			// The destination's own rows: what the plug-in writes there is committed as it is
+			// written, which nothing can tell from a commit at the next request.
+			if (CanHandOutWindow(destination, request.outLoPlane, request.outHiPlane))
 			{
-				Drop(output);
-				output.held = output.inDocument = true;
-				output.rect = request.outRect;
-				output.rowBytes = static_cast<int32_t>(rowBytes);
-				output.data = destination.Data() + static_cast<std::size_t>(request.outRect.top) * rowBytes +
-							  static_cast<std::size_t>(request.outRect.left) * planeCount * bps;
+				HandOutWindow(output, request.outRect, destination);
+				output.inDocument = true;
 				output.generation = nextGeneration++;
 			}
 			else
@@ -346,10 +368,8 @@ namespace Wendale::HostStandin
 			output.loPlane = request.outLoPlane;
 			output.hiPlane = request.outHiPlane;
 		}
-		record.outData = output.held ? output.data : nullptr;
-		record.outRowBytes = output.held ? output.rowBytes : 0;
-		record.outColumnBytes = output.held ? planeCount * bps : 0;
-		record.outPlaneBytes = output.held ? bps : 0;
+		Publish(output, planeCount * bps, bps, record.outData, record.outRowBytes, record.outColumnBytes,
+				record.outPlaneBytes);
 	}
 
 	void ImageExchange::DeliverMask(AdvanceRequest const& request)
@@ -412,8 +432,7 @@ namespace Wendale::HostStandin
 			CheckSixteenBitRange(output);
 		if (output.generation != lastCommittedGeneration)
 		{
-			if (options.recordCalls)
-				commits.push_back(output.rect);
+			observer.Committed(output.rect);
 			lastCommittedGeneration = output.generation;
 		}
 	}

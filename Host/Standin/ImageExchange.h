@@ -22,9 +22,10 @@ namespace Wendale::HostStandin
 
 		// The source is read, the destination receives committed output; both must outlive
 		// the exchange and have the same geometry. Committed samples above the host's full
-		// scale are reported as problems.
+		// scale are reported as problems; the observer is told of each buffer handed out and
+		// of each one committed.
 		ImageExchange(Document const& source, Document& destination, FilterRecord& record,
-					  WPBigDocumentData& bigDocument, HostOptions const& options, std::vector<VRect>& commits,
+					  WPBigDocumentData& bigDocument, HostOptions const& options, HostObserver& observer,
 					  ProblemReporter reportProblem);
 
 		// Forgets every delivery (the record's requests are cleared by the caller).
@@ -38,12 +39,14 @@ namespace Wendale::HostStandin
 		void CommitOutput();
 		// The requests in the coordinate width the plug-in uses.
 		AdvanceRequest CurrentRequest() const;
+		// Whether the record asks for any input, output or mask.
+		bool AsksForData() const;
 
 	private:
-		// A buffer handed to the plug-in. Its storage outlives the delivery: the next
-		// delivery that fits reuses it, as a real host keeps its buffers (the test layer
-		// allocates, and poisons, a fresh one every time instead). Input and output that are
-		// plain windows on the documents are handed out in place by the lean host.
+		// A buffer handed to the plug-in. Under the in-place policy its storage outlives the
+		// delivery and the next delivery that fits reuses it, as a real host keeps its
+		// buffers, and input and output that are plain windows on the documents are handed
+		// out in place; under the fresh-copy policy every delivery is a new copy.
 		struct Delivery
 		{
 			bool held = false;
@@ -59,13 +62,24 @@ namespace Wendale::HostStandin
 		};
 
 		bool Uses32Bit() const;
+		bool InPlace() const;
 		bool OutputStays(AdvanceRequest const& request) const;
 		bool Check(AdvanceRequest const& request, std::string& why) const;
+		bool InputStays(AdvanceRequest const& request) const;
 		void DeliverInput(AdvanceRequest const& request);
+		// Fills the prepared input buffer from the source at the request's level.
+		void CopyInputRows(AdvanceRequest const& request);
 		void DeliverOutput(AdvanceRequest const& request);
 		void DeliverMask(AdvanceRequest const& request);
 		void Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel);
-		// Ends the delivery; its storage stays for the next one unless the test layer is on.
+		// Whether requests of these planes can be windows on the document's own rows.
+		bool CanHandOutWindow(Document const& document, int16_t loPlane, int16_t hiPlane) const;
+		// Delivers a rectangle of the document's own rows.
+		void HandOutWindow(Delivery& delivery, VRect const& rect, Document const& document);
+		// Tells the record where a delivery's pixels are (nothing while none is held).
+		static void Publish(Delivery const& delivery, int pixelBytes, int sampleBytes, void*& data, int32_t& rowBytes,
+							int32_t& columnBytes, int32_t& planeBytes);
+		// Ends the delivery; its storage stays for the next one under the in-place policy.
 		void Drop(Delivery& delivery) const;
 		void CheckSixteenBitRange(Delivery const& tile) const;
 
@@ -74,7 +88,7 @@ namespace Wendale::HostStandin
 		FilterRecord& record;
 		WPBigDocumentData& bigDocument;
 		HostOptions const& options;
-		std::vector<VRect>& commits;
+		HostObserver& observer;
 		ProblemReporter reportProblem;
 		Delivery input, output, mask;
 		uint64_t nextGeneration = 1;

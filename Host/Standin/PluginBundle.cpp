@@ -1,5 +1,7 @@
 #include "PluginBundle.h"
 
+#include "PathParts.h"
+
 #include <dlfcn.h>
 
 #include <stdexcept>
@@ -23,8 +25,7 @@ namespace Wendale::HostStandin
 
 	std::string PluginBundle::BundleName(std::string const& bundlePath)
 	{
-		std::string path = WithoutTrailingSeparators(bundlePath);
-		std::string name = path.substr(path.find_last_of('/') + 1);
+		std::string const name = FileNameOf(WithoutTrailingSeparators(bundlePath));
 		std::string const suffix = ".plugin";
 		if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
 			throw std::runtime_error("\"" + bundlePath + "\" is not a bundle (Name.plugin)");

@@ -30,7 +30,6 @@ namespace Wendale::HostStandin
 
 		WPEntryPoint EntryPoint() const { return entryPoint; }
 		PluginProperties const& Properties() const { return properties; }
-		std::string const& BundlePath() const { return bundlePath; } // empty when linked
 		std::string ResourcesPath() const;
 		std::string LibraryPath() const;
 

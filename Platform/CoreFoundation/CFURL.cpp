@@ -91,20 +91,6 @@ CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, UInt8 const* pa
 	return MakeURL(std::string(reinterpret_cast<char const*>(path), static_cast<std::size_t>(length)), isDirectory);
 }
 
-CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, CFURLPathStyle style, Boolean isDirectory)
-{
-	if (path == nullptr || CFStringGetLength(path) == 0)
-		return nullptr;
-	std::string bytes = GetUTF8BytesOfString(path);
-	if (style == kCFURLHFSPathStyle)
-	{
-		for (char& c : bytes)
-			c = c == ':' ? '/' : c;
-		bytes = "/" + bytes;
-	}
-	return MakeURL(bytes, isDirectory);
-}
-
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef, FSRef const* reference)
 {
 	if (reference == nullptr || reference->path.empty())

@@ -78,8 +78,6 @@ enum CFURLPathStyle { kCFURLPOSIXPathStyle = 0, kCFURLHFSPathStyle = 1 };
 
 CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, UInt8 const* path, CFIndex length,
 												 Boolean isDirectory);
-CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef path, CFURLPathStyle style,
-									   Boolean isDirectory);
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, FSRef const* reference);
 // Copies the path's bytes with a terminating zero byte; false when they do not fit.
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,

@@ -23,7 +23,6 @@ add_library(hostlayer STATIC
   ${PHOTOSHOP}/XPlatform/XPSPixelBuffer.cpp
   ${PHOTOSHOP}/XPlatform/XPSInputImageLock.cpp
   ${PHOTOSHOP}/XPlatform/XPSAlgorithm.cpp
-  ${PHOTOSHOP}/XPlatform/XDialogPresenter.cpp
   ${PHOTOSHOP}/XPlatform/XPSAboutDialog.cpp
   ${PHOTOSHOP}/XPlatform/XPSPluginDialog.cpp
   ${PHOTOSHOP}/XPlatform/XPSPluginDialogWithBeforeProxy.cpp
@@ -40,6 +39,11 @@ target_include_directories(hostlayer PUBLIC
   ${GENERAL}/EXIF/XPlatform
 )
 target_link_libraries(hostlayer PUBLIC foundation raster otfparameters platform_pluginapi dialogs)
+
+# ProductVersion.h: the project's version, for each product's identity.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/ProductVersion.h.in ${CMAKE_CURRENT_BINARY_DIR}/Generated/ProductVersion.h
+  @ONLY)
+target_include_directories(hostlayer PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/Generated)
 
 # The exported entry point and the product identity the foundation asks for,
 # compiled into every bundle (archive members that nothing in the bundle calls

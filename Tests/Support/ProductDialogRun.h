@@ -22,6 +22,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
+#include "TestHost.h"
 #include "WindowingCore.h"
 
 class ProductDialogRun : public ::testing::Test
@@ -47,8 +48,7 @@ protected:
 	short Run(Wendale::HostStandin::Document& document, std::deque<Windowing::ScriptedBackend::Step> steps)
 	{
 		host.reset();
-		host = std::make_unique<Wendale::HostStandin::HostStandin>(document,
-																   Wendale::HostStandin::HostOptions::ForTests());
+		host = std::make_unique<Wendale::HostStandin::TestHost>(document);
 		if (backend)
 			backend->Script(std::move(steps));
 		short const result = host->Run(*Wendale::HostStandin::GetLinkedProduct(properties));
@@ -61,11 +61,11 @@ protected:
 	// the input; the host of the dialog's run is released first.
 	Wendale::HostStandin::Document Replayed(Wendale::HostStandin::Document input)
 	{
-		Wendale::HostStandin::HostOptions options = Wendale::HostStandin::HostOptions::ForTests();
+		Wendale::HostStandin::HostOptions options = Wendale::HostStandin::TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = *host->RecordedDescriptor();
 		host.reset();
-		Wendale::HostStandin::HostStandin replay(input, options);
+		Wendale::HostStandin::TestHost replay(input, options);
 		EXPECT_EQ(kWPNoError, replay.Run(*Wendale::HostStandin::GetLinkedProduct(properties)));
 		return input;
 	}
@@ -106,5 +106,5 @@ protected:
 	ScopedTemporaryFolder& settings;
 	ScopedEnvironmentVariable preferences;
 	std::unique_ptr<Windowing::ScriptedBackend> backend;
-	std::unique_ptr<Wendale::HostStandin::HostStandin> host;
+	std::unique_ptr<Wendale::HostStandin::TestHost> host;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostStandin.h"
+#include "TestHost.h"
 
 namespace Wendale::HostStandin
 {
@@ -8,7 +9,7 @@ namespace Wendale::HostStandin
 	// Host options of a recorded action's replay: no dialog, the descriptor given.
 	inline HostOptions ReplayOptions(Descriptor const& descriptor)
 	{
-		HostOptions options = HostOptions::ForTests();
+		HostOptions options = TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = descriptor;
 		return options;

@@ -18,6 +18,7 @@
 #include "MirelleTestSupport.h"
 #include "OnScreenDialog.h"
 #include "QtBackend.h"
+#include "TestHost.h"
 #include "WindowingCore.h"
 #include "XDovrelDialog.h"
 #include "XKnownCameraCollection.h"
@@ -80,7 +81,7 @@ namespace
 		short Run(std::function<void()> person)
 		{
 			OnScreenDialog::WhenShown("Mirelle V2", std::move(person));
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			short const result = host.Run(*Mirelle());
 			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
 			recorded = host.RecordedDescriptor();
@@ -111,10 +112,10 @@ TEST_F(MirelleDialogOnScreen, TheResultFollowsTheSliderAndOKFiltersAsAReplay)
 	EXPECT_FALSE(document.SamePixelsAs(original));
 
 	Document replayed = original;
-	HostOptions options = HostOptions::ForTests();
+	HostOptions options = TestHostOptions();
 	options.playInfo = kWPPlayWithoutDialog;
 	options.descriptor = recorded;
-	HostStandin host(replayed, options);
+	TestHost host(replayed, options);
 	EXPECT_EQ(kWPNoError, host.Run(*Mirelle()));
 	EXPECT_TRUE(replayed.SamePixelsAs(document));
 }

@@ -13,6 +13,7 @@
 #include "CameraDialogSession.h"
 #include "MirelleTestSupport.h"
 #include "ScriptedBackend.h"
+#include "TestHost.h"
 #include "WindowLimitsExpectation.h"
 #include "WindowingCore.h"
 #include "WindowingInput.h"
@@ -65,8 +66,7 @@ namespace
 						std::optional<std::pair<double, double>> stored = std::nullopt)
 		{
 			return CameraDialogSession::RunDialog(*Mirelle(), document, std::move(steps),
-												  stored ? Replay(stored->first, stored->second)
-														 : HostOptions::ForTests());
+												  stored ? Replay(stored->first, stored->second) : TestHostOptions());
 		}
 	};
 }
@@ -191,7 +191,7 @@ TEST_F(MirelleDialog, OKAppliesWhatAReplayAppliesAndCancelNothing)
 		EXPECT_FALSE(viaDialog.SamePixelsAs(original));
 
 		Document replayed = original;
-		HostStandin host(replayed, Replay(Recorded("doV0"), Recorded("doV2")));
+		TestHost host(replayed, Replay(Recorded("doV0"), Recorded("doV2")));
 		EXPECT_EQ(0, host.Run(*Mirelle()));
 		EXPECT_TRUE(replayed.SamePixelsAs(viaDialog));
 	}

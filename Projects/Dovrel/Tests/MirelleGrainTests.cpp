@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MirelleTestSupport.h"
+#include "TestHost.h"
 #include "XDovrelAlgorithm.h"
 #include "XPSPixelBuffer.h"
 #include "XRunSeed.h"
@@ -62,7 +63,7 @@ namespace
 
 	Document RunOn(Document document, double focus, double grain)
 	{
-		HostStandin host(document, Replay(focus, grain));
+		TestHost host(document, Replay(focus, grain));
 		EXPECT_EQ(kWPNoError, host.Run(*Mirelle()));
 		EXPECT_TRUE(host.Problems().empty());
 		return document;
@@ -104,7 +105,7 @@ TEST_F(MirelleGrain, TheSameSeedGivesTheSameGrainWhateverTheTileOrder)
 	// The two tiles again, the second first, by one algorithm.
 	Document copy = flat;
 	{
-		HostStandin host(copy, HostOptions::ForTests());
+		TestHost host(copy);
 		WithAlgorithm(host, 1.0, 0.05, [&](XDovrelAlgorithm& algorithm, XKestraneParameters& parameters) {
 			XTilingHelper<2> const tiling =
 				algorithm.GetTilingHelper(XMathRectInt<2, int>(MakeVector(1000, 300)), parameters);
@@ -149,7 +150,7 @@ TEST_F(MirelleGrain, APreviewLargerThanItsTileGetsGrainInEveryCell)
 TEST_F(MirelleGrain, TheNoiseFieldIsRedrawnForANewGrainOrPlaceOnly)
 {
 	Document document = Flat(64, 64, kWPModeGrey, {0.5});
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	WithAlgorithm(host, 1.0, 0.02, [&](XDovrelAlgorithm& algorithm, XKestraneParameters& parameters) {
 		XMathRectInt<2, int> const cells(MakeVector(64, 64));
 		EXPECT_FALSE(algorithm.IsNoiseDataOKFor(parameters, cells));

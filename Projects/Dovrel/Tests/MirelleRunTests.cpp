@@ -8,6 +8,7 @@
 
 #include "EXIFBlockBuilder.h"
 #include "MirelleTestSupport.h"
+#include "TestHost.h"
 #include "XDovrelAlgorithm.h"
 #include "XDovrelPlugin.h"
 #include "XPSPixelBuffer.h"
@@ -79,7 +80,7 @@ TEST_F(MirelleRun, APointBecomesTheDiscOrTheDiffractionSpotOfTheCamera)
 		document.Set(48, 48, 0, 32768);
 		if (exif)
 			document.SetEXIF(EXIFBlockBuilder::Camera(false).Build()); // f/2.8, 5 micrometres
-		HostStandin host(document, Replay(12.0, 0.0));
+		TestHost host(document, Replay(12.0, 0.0));
 		EXPECT_EQ(kWPNoError, host.Run(*Mirelle()));
 		EXPECT_TRUE(host.Problems().empty());
 		return document;
@@ -129,7 +130,7 @@ TEST_F(MirelleRun, FlatImagesStayFlat)
 		Document document = Flat(600, 500, c.mode, c.values);
 		Document const original = document;
 		// A grain of exactly 1e-5 adds nothing either.
-		HostStandin host(document, Replay(20.0, 1e-5));
+		TestHost host(document, Replay(20.0, 1e-5));
 		ASSERT_EQ(kWPNoError, host.Run(*Mirelle())) << c.mode;
 		int worst = 0;
 		for (int y = 0; y < 500; ++y)
@@ -148,13 +149,13 @@ TEST_F(MirelleRun, TiledResultMatchesOneTileOverTheOverlaps)
 		Document document = Step(900, 300, mode);
 		Document const original = document;
 		{
-			HostStandin host(document, Replay(40.0, 0.0));
+			TestHost host(document, Replay(40.0, 0.0));
 			ASSERT_EQ(kWPNoError, host.Run(*Mirelle()));
 			ASSERT_EQ(2u, host.Commits().size());
 		}
 
 		Document reference = original;
-		HostStandin single(reference, HostOptions::ForTests());
+		TestHost single(reference);
 		std::vector<unsigned> whole;
 		WithAlgorithm(single, 40.0, 0.0, [&](XDovrelAlgorithm& algorithm, XKestraneParameters& parameters) {
 			XPSLockedPixelBuffer buffer(XMathRectInt<2, int>(MakeVector(900, 300)), mode);
@@ -188,7 +189,7 @@ TEST_F(MirelleRun, AlphaPassesThroughAndASoftSelectionBlends)
 	Document document = Step(300, 200, kWPModeRGB);
 	Document blurred = document;
 	{
-		HostStandin host(blurred, Replay(10.0, 0.0));
+		TestHost host(blurred, Replay(10.0, 0.0));
 		ASSERT_EQ(kWPNoError, host.Run(*Mirelle()));
 	}
 	Document withAlpha(300, 200, kWPModeRGB, 1);
@@ -205,7 +206,7 @@ TEST_F(MirelleRun, AlphaPassesThroughAndASoftSelectionBlends)
 	masked.SetSelection(mask);
 	for (Document* target : {&withAlpha, &masked})
 	{
-		HostStandin host(*target, Replay(10.0, 0.0));
+		TestHost host(*target, Replay(10.0, 0.0));
 		ASSERT_EQ(kWPNoError, host.Run(*Mirelle()));
 		EXPECT_TRUE(host.Problems().empty());
 	}
@@ -227,7 +228,7 @@ TEST_F(MirelleRun, AlphaPassesThroughAndASoftSelectionBlends)
 TEST_F(MirelleRun, CancelAfterTwoTilesEndsSilentlyWithTwoTilesWritten)
 {
 	Document document = Step(1000, 300, kWPModeGrey);
-	HostStandin host(document, Replay(1.0, 0.02));
+	TestHost host(document, Replay(1.0, 0.02));
 	// A grey tile reports its two steps and the tile's.
 	host.AbortAfterProgressReports(6);
 	EXPECT_EQ(kWPErrorReported, host.Run(*Mirelle()));
@@ -241,7 +242,7 @@ TEST_F(MirelleRun, PreviewsBlurAsStronglyAsTheResult)
 	Document document = Step(700, 600, kWPModeGrey);
 	Document result = document;
 	{
-		HostStandin host(result, Replay(16.0, 0.0));
+		TestHost host(result, Replay(16.0, 0.0));
 		ASSERT_EQ(kWPNoError, host.Run(*Mirelle()));
 	}
 	XMathRectInt<2, int> const pane(MakeVector(70, 60), MakeVector(630, 540));

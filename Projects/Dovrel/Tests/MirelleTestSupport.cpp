@@ -1,4 +1,5 @@
 #include "MirelleTestSupport.h"
+#include "TestHost.h"
 
 #include "LinkedPlugin.h"
 #include "LinkedProduct.h"
@@ -17,7 +18,7 @@ namespace MirelleTest
 
 	HostOptions Replay(double focus, double grain)
 	{
-		HostOptions options = HostOptions::ForTests();
+		HostOptions options = TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = PluginProperties::LoadFromFile(MIRELLE_PROPERTIES).Defaults();
 		options.descriptor->Set(MakeKey("doV0"), focus);
@@ -35,7 +36,7 @@ namespace MirelleTest
 		return document;
 	}
 
-	void WithAlgorithm(HostStandin& host, double focus, double grain,
+	void WithAlgorithm(TestHost& host, double focus, double grain,
 					   std::function<void(XDovrelAlgorithm&, XKestraneParameters&)> const& body)
 	{
 		short const result = CallStart(host, [&](FilterRecord& record) -> short {
@@ -54,7 +55,7 @@ namespace MirelleTest
 	void Preview(Document& document, double focus, double grain, XMathRectInt<2, int> const& pane,
 				 std::function<void(XPSPixelMap&, XDovrelAlgorithm&, XKestraneParameters&)> const& check)
 	{
-		HostStandin host(document, HostOptions::ForTests());
+		TestHost host(document);
 		WithAlgorithm(host, focus, grain, [&](XDovrelAlgorithm& algorithm, XKestraneParameters& parameters) {
 			XPSLockedPixelBuffer buffer(pane, document.Mode());
 			XPSPixelMap map = buffer.GetPixelMap();

@@ -1,5 +1,6 @@
 #include "XDovrelPlugin.h"
 
+#include "ProductVersion.h"
 #include "XDovrelAlgorithm.h"
 #include "XDovrelDialog.h"
 #include "XException.h"
@@ -24,7 +25,7 @@ std::string XDovrelPlugin::GetProductName() const
 
 std::string XDovrelPlugin::GetVersionString() const
 {
-	return "2.1.0.009";
+	return WENDALE_PRODUCT_VERSION;
 }
 
 int XDovrelPlugin::GetMajorVersion() const

@@ -30,6 +30,7 @@
 #include "QtBackend.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
+#include "TestHost.h"
 
 using namespace Wendale::HostStandin;
 using namespace NegativeDialogTesting;
@@ -99,7 +100,7 @@ namespace
 		short Run(std::function<void()> person)
 		{
 			WhenShown(std::move(person));
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			short const result = host.Run(*GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES));
 			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
 			return result;

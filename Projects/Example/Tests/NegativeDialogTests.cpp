@@ -20,6 +20,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
+#include "TestHost.h"
 #include "WindowLimitsExpectation.h"
 #include "WindowingInput.h"
 #include "XPSPlugin.h"
@@ -65,7 +66,7 @@ namespace
 		short Run(Document& document, std::deque<Windowing::ScriptedBackend::Step> steps)
 		{
 			host.reset();
-			host = std::make_unique<HostStandin>(document, HostOptions::ForTests());
+			host = std::make_unique<TestHost>(document);
 			backend.Script(std::move(steps));
 			short const result = host->Run(*GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES));
 			EXPECT_TRUE(host->Problems().empty()) << ::testing::PrintToString(host->Problems());
@@ -87,7 +88,7 @@ namespace
 		ScopedTemporaryFolder& settings;
 		ScopedEnvironmentVariable preferences;
 		Windowing::ScriptedBackend backend;
-		std::unique_ptr<HostStandin> host;
+		std::unique_ptr<TestHost> host;
 	};
 }
 

@@ -9,6 +9,7 @@
 #include "HostStandin.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
+#include "TestHost.h"
 
 using namespace Wendale::HostStandin;
 
@@ -23,7 +24,7 @@ namespace
 
 	HostOptions Replay(double amount)
 	{
-		HostOptions options = HostOptions::ForTests();
+		HostOptions options = TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
 		Descriptor descriptor;
 		descriptor.Set(MakeKey("neG0"), amount);
@@ -47,7 +48,7 @@ TEST(ExampleNegative, TurnsTheImageTowardsItsNegativeByTheAmount)
 		SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", amount " << c.amount);
 		Document document = GradientDocument(300, 270, c.mode);
 		Document const original = document;
-		HostStandin host(document, Replay(c.amount));
+		TestHost host(document, Replay(c.amount));
 		ASSERT_EQ(kWPNoError, host.Run(*InstalledNegative()));
 		EXPECT_TRUE(host.Problems().empty());
 		float const full = static_cast<float>(document.FullScale());

@@ -1,6 +1,7 @@
 #include "NegativeFilter.h"
 
 #include "NegativeDialog.h"
+#include "ProductVersion.h"
 #include "XPSInputImageLock.h"
 #include "XPSPixelMapFunctions.h"
 
@@ -75,7 +76,7 @@ std::string NegativePlugin::GetProductName() const
 
 std::string NegativePlugin::GetVersionString() const
 {
-	return "2.1.0.009";
+	return WENDALE_PRODUCT_VERSION;
 }
 
 int NegativePlugin::GetMajorVersion() const

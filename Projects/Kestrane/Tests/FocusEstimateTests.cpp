@@ -13,6 +13,7 @@
 #include "ImageFile.h"
 #include "KestraneTestSupport.h"
 #include "LinkedPlugin.h"
+#include "TestHost.h"
 #include "XBlurFilter.h"
 #include "XCalculateW.h"
 #include "XException.h"
@@ -47,7 +48,7 @@ namespace
 	// Runs body inside a start call, with the parameters of a replay.
 	void InHost(Document& document, std::function<void()> const& body)
 	{
-		HostStandin host(document, HostOptions::ForTests());
+		TestHost host(document);
 		short const result = CallStart(host, [&](FilterRecord& record) -> short {
 			XPSFilterRecordLock lock(&record, kWPSelectorStart);
 			body();
@@ -313,7 +314,7 @@ TEST_F(FocusEstimate, SameEstimateOnOneAndEightThreadsAndOnALetterboxedImage)
 TEST_F(FocusEstimate, AWorkersFailureReachesTheCaller)
 {
 	Document document = Texture(512, 512, kWPModeGrey);
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	// The selection reads 16 tiles; the second worker's read fails.
 	host.FailAdvanceState(18, kWPOutOfMemory);
 	short const result = CallStart(host, [&](FilterRecord& record) -> short {
@@ -347,7 +348,7 @@ TEST_F(FocusEstimate, AutomatedRunsTakeTheEstimateOrKeepTheRecordedAmount)
 		Document document = blurred;
 		HostOptions options = Replay(7.0, 0.0, c.state);
 		options.descriptor->Set(MakeKey("keS3"), c.pixelSize);
-		HostStandin host(document, options);
+		TestHost host(document, options);
 		ASSERT_EQ(kWPNoError, host.Run(*Kestrane())) << c.name;
 		ASSERT_TRUE(host.RecordedDescriptor()) << c.name;
 		Descriptor::Value const* focus = host.RecordedDescriptor()->Find(MakeKey("keS0"));

@@ -13,6 +13,7 @@
 #include "KestraneTestSupport.h"
 #include "ReplayOptions.h"
 #include "ScriptedBackend.h"
+#include "TestHost.h"
 #include "WindowingCore.h"
 #include "WindowingInput.h"
 #include "XKestraneDialog.h"
@@ -214,7 +215,7 @@ TEST_F(KestraneDialog, OKAppliesWhatAReplayOfItsRecordApplies)
 	original.SetEXIF(CameraEXIF());
 	auto replay = [this](Descriptor const& descriptor, Document const& input) {
 		Document output = input;
-		HostStandin host(output, ReplayOptions(descriptor));
+		TestHost host(output, ReplayOptions(descriptor));
 		EXPECT_EQ(kWPNoError, host.Run(*Kestrane()));
 		return output;
 	};

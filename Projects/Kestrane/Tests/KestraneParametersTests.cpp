@@ -10,6 +10,7 @@
 #include "HostStandin.h"
 #include "LinkedPlugin.h"
 #include "PreferencesFolderFixture.h"
+#include "TestHost.h"
 #include "XDataHolderException.h"
 #include "XKestraneParameters.h"
 #include "XPSFilterRecordLock.h"
@@ -41,7 +42,7 @@ namespace
 		Wendale::HostStandin::Document document(8, 8, kWPModeGrey);
 		if (!exif.empty())
 			document.SetEXIF(exif);
-		Wendale::HostStandin::HostStandin host(document, Wendale::HostStandin::HostOptions::ForTests());
+		Wendale::HostStandin::TestHost host(document);
 		short const result = Wendale::HostStandin::CallStart(host, [&](FilterRecord& record) -> short {
 			XPSFilterRecordLock lock(&record, kWPSelectorStart);
 			body();

@@ -10,6 +10,7 @@
 
 #include "KestraneTestSupport.h"
 #include "LinkedPlugin.h"
+#include "TestHost.h"
 #include "XException.h"
 #include "XKestraneAlgorithm.h"
 #include "XKestranePlugin.h"
@@ -65,7 +66,7 @@ TEST_F(KestraneRun, RestoresImagesBlurredAtTheSameFocusAmount)
 		Document const sharp = Texture(320, 256, c.mode);
 		Document const blurred = BlurredByMirelle(sharp, c.focus);
 		Document restored = blurred;
-		HostStandin host(restored, Replay(c.focus));
+		TestHost host(restored, Replay(c.focus));
 		ASSERT_EQ(kWPNoError, host.Run(*Kestrane())) << c.focus;
 		EXPECT_TRUE(host.Problems().empty());
 		double const before = PSNR(blurred, sharp, 8), after = PSNR(restored, sharp, 8);
@@ -98,7 +99,7 @@ TEST_F(KestraneRun, FlatImagesComeOutUnchanged)
 				for (int k = 0; k < flat.Planes(); ++k)
 					flat.Set(x, y, k, unsigned(c.colour[k] * flat.FullScale() + 0.5));
 		Document restored = flat;
-		HostStandin host(restored, Replay(2.0));
+		TestHost host(restored, Replay(2.0));
 		ASSERT_EQ(kWPNoError, host.Run(*Kestrane()));
 		int const tolerance = flat.BytesPerSample() == 1 ? 0 : 1;
 		for (int y = 0; y < flat.Height(); ++y)
@@ -129,7 +130,7 @@ TEST_F(KestraneRun, ColourAlphaAndSoftSelection)
 	masked.SetSelection(mask);
 	for (Document* target : {&withAlpha, &masked})
 	{
-		HostStandin host(*target, Replay(3.0));
+		TestHost host(*target, Replay(3.0));
 		ASSERT_EQ(kWPNoError, host.Run(*Kestrane()));
 		EXPECT_TRUE(host.Problems().empty());
 	}
@@ -166,7 +167,7 @@ TEST_F(KestraneRun, ThresholdKeepsTheInputInFlatAreas)
 	Document plain = blurred, thresholded = blurred;
 	for (auto run : {std::make_pair(&plain, 0.0), std::make_pair(&thresholded, 0.75)})
 	{
-		HostStandin host(*run.first, Replay(3.0, run.second));
+		TestHost host(*run.first, Replay(3.0, run.second));
 		ASSERT_EQ(kWPNoError, host.Run(*Kestrane()));
 	}
 	double const distancePlain = PSNR(plain, blurred, 0), distanceThresholded = PSNR(thresholded, blurred, 0);
@@ -177,7 +178,7 @@ TEST_F(KestraneRun, ThresholdKeepsTheInputInFlatAreas)
 TEST_F(KestraneRun, CancelAfterTwoTilesEndsSilentlyWithTwoTilesWritten)
 {
 	Document document = Texture(1200, 300, kWPModeGrey);
-	HostStandin host(document, Replay(1.0));
+	TestHost host(document, Replay(1.0));
 	// A tile reports its 32 deconvolution steps and its own.
 	host.AbortAfterProgressReports(2 * 33);
 	EXPECT_EQ(kWPErrorReported, host.Run(*Kestrane()));
@@ -191,7 +192,7 @@ TEST_F(KestraneRun, CancelAfterTwoTilesEndsSilentlyWithTwoTilesWritten)
 TEST_F(KestraneRun, PreviewsDeconvolveOncePerAreaAndFocus)
 {
 	Document document = Texture(300, 240, kWPModeRGB);
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	short const result = CallStart(host, [&](FilterRecord& record) -> short {
 		XPSFilterRecordLock lock(&record, kWPSelectorStart);
 		XKestraneAlgorithm algorithm;

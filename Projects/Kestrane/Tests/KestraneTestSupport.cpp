@@ -1,4 +1,5 @@
 #include "KestraneTestSupport.h"
+#include "TestHost.h"
 
 #include "LinkedProduct.h"
 
@@ -20,7 +21,7 @@ namespace KestraneTest
 
 	HostOptions Replay(double focus, double threshold, int autoFocus)
 	{
-		HostOptions options = HostOptions::ForTests();
+		HostOptions options = TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = PluginProperties::LoadFromFile(KESTRANE_PROPERTIES).Defaults();
 		options.descriptor->Set(MakeKey("keS0"), focus);
@@ -33,12 +34,12 @@ namespace KestraneTest
 	{
 		static std::shared_ptr<PluginBundle> mirelle = PluginBundle::Load(MIRELLE_BUNDLE);
 		Document blurred = sharp;
-		HostOptions options = HostOptions::ForTests();
+		HostOptions options = TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = mirelle->Properties().Defaults();
 		options.descriptor->Set(MakeKey("doV0"), focus);
 		options.descriptor->Set(MakeKey("doV2"), 0.0);
-		HostStandin host(blurred, options);
+		TestHost host(blurred, options);
 		EXPECT_EQ(kWPNoError, host.Run(*mirelle));
 		return blurred;
 	}

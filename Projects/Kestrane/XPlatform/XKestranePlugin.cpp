@@ -1,5 +1,6 @@
 #include "XKestranePlugin.h"
 
+#include "ProductVersion.h"
 #include "XException.h"
 #include "XKestraneAlgorithm.h"
 #include "XKestraneDialog.h"
@@ -25,7 +26,7 @@ std::string XKestranePlugin::GetProductName() const
 
 std::string XKestranePlugin::GetVersionString() const
 {
-	return "2.1.0.009";
+	return WENDALE_PRODUCT_VERSION;
 }
 
 int XKestranePlugin::GetMajorVersion() const

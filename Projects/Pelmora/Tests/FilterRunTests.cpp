@@ -17,6 +17,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
+#include "TestHost.h"
 #include "WindowingCore.h"
 #include "WindowingInput.h"
 #include "XException.h"
@@ -169,7 +170,7 @@ TEST_F(OrvaneRun, ShadowsAreLiftedAndHighlightsKeptInEveryMode)
 	{
 		Document document = Scene(700, 460, m.mode, m.extraChannels);
 		Document const original = document;
-		HostStandin host(document, ReplayOptions(Descriptor()));
+		TestHost host(document, ReplayOptions(Descriptor()));
 		ASSERT_EQ(kWPNoError, host.Run(*Orvane())) << m.name;
 		EXPECT_TRUE(host.Problems().empty()) << m.name;
 		// Tiles of 332 over 700 x 460.
@@ -207,7 +208,7 @@ TEST_F(OrvaneRun, AmountZeroGivesTheInputBackExactly)
 	{
 		Document document = Scene(300, 200, mode);
 		Document const original = document;
-		HostStandin host(document, ReplayOptions(Parameters(60.0, 0.0)));
+		TestHost host(document, ReplayOptions(Parameters(60.0, 0.0)));
 		ASSERT_EQ(kWPNoError, host.Run(*Orvane())) << mode;
 		EXPECT_TRUE(document.SamePixelsAs(original)) << mode << ": " << Difference(document, original).first;
 	}
@@ -227,7 +228,7 @@ TEST_F(OrvaneRun, BlackStaysBlackAndWhiteStaysWhite)
 					for (int k = 0; k < document.Planes(); ++k)
 						document.Set(x, y, k, value);
 			Document const original = document;
-			HostStandin host(document, ReplayOptions(Descriptor()));
+			TestHost host(document, ReplayOptions(Descriptor()));
 			ASSERT_EQ(kWPNoError, host.Run(*Orvane())) << mode;
 			unsigned const steps = mode == kWPModeRGB16 && !white ? 2u : 0u;
 			EXPECT_EQ(std::make_pair(steps, double(steps)), Difference(document, original))
@@ -239,8 +240,8 @@ TEST_F(OrvaneRun, ShadowAndAutoContrastChangeNoPixel)
 {
 	Document plain = Scene(200, 120, kWPModeRGB);
 	Document changed = plain;
-	HostStandin(plain, ReplayOptions(Parameters(30.0, 0.6))).Run(*Orvane());
-	HostStandin(changed, ReplayOptions(Parameters(30.0, 0.6, 0.9, true))).Run(*Orvane());
+	TestHost(plain, ReplayOptions(Parameters(30.0, 0.6))).Run(*Orvane());
+	TestHost(changed, ReplayOptions(Parameters(30.0, 0.6, 0.9, true))).Run(*Orvane());
 	EXPECT_TRUE(plain.SamePixelsAs(changed));
 }
 
@@ -248,7 +249,7 @@ TEST_F(OrvaneRun, ASoftSelectionBlendsTheResult)
 {
 	Document full = Scene(400, 100, kWPModeRGB);
 	Document const original = full;
-	HostStandin(full, ReplayOptions(Descriptor())).Run(*Orvane());
+	TestHost(full, ReplayOptions(Descriptor())).Run(*Orvane());
 
 	Document document = original;
 	std::vector<uint8_t> mask(400 * 100);
@@ -256,7 +257,7 @@ TEST_F(OrvaneRun, ASoftSelectionBlendsTheResult)
 		for (int x = 0; x < 400; ++x)
 			mask[std::size_t(y * 400 + x)] = uint8_t(x < 100 ? 0 : x < 300 ? (x - 100) * 255 / 200 : 255);
 	document.SetSelection(mask);
-	HostStandin host(document, ReplayOptions(Descriptor()));
+	TestHost host(document, ReplayOptions(Descriptor()));
 	ASSERT_EQ(kWPNoError, host.Run(*Orvane()));
 	for (int y = 0; y < 100; y += 3)
 		for (int x = 0; x < 400; x += 3)
@@ -320,7 +321,7 @@ TEST_F(OrvaneRun, PreviewsOfAnySizeAndSmallTilesMatchTheResult)
 			}
 		smallTiles.reset(new Document(ToDocument(map, kWPModeRGB)));
 	});
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	ASSERT_EQ(kWPNoError, host.Run(*Orvane()));
 	ASSERT_TRUE(preview && smallTiles);
 	EXPECT_TRUE(preview->SamePixelsAs(document)) << Difference(*preview, document).first;
@@ -333,7 +334,7 @@ TEST_F(OrvaneRun, PreviewsOfAnySizeAndSmallTilesMatchTheResult)
 TEST_F(OrvaneRun, CancelAfterTwoTilesKeepsTwoTiles)
 {
 	Document document = Scene(700, 460, kWPModeGrey);
-	HostStandin host(document, ReplayOptions(Descriptor()));
+	TestHost host(document, ReplayOptions(Descriptor()));
 	host.AbortAfterProgressReports(2);
 	EXPECT_EQ(kWPErrorReported, host.Run(*Orvane()));
 	EXPECT_EQ(2u, host.Commits().size());
@@ -344,7 +345,7 @@ TEST_F(OrvaneRun, OKStoresTheParametersInTheSettingsFileAndTheDescriptor)
 	ScriptedDialog dialog([](XPSPluginDialog&) {});
 	{
 		Document document = Scene(64, 64, kWPModeGrey);
-		HostStandin host(document, HostOptions::ForTests());
+		TestHost host(document);
 		ASSERT_EQ(kWPNoError, host.Run(*Orvane()));
 		EXPECT_EQ("0:60\n1:0.3\n2:0.5\n3:0\n", ReadSettings());
 		ASSERT_TRUE(host.RecordedDescriptor().has_value());
@@ -356,7 +357,7 @@ TEST_F(OrvaneRun, OKStoresTheParametersInTheSettingsFileAndTheDescriptor)
 		std::ofstream(settings.GetPath() + "/Wendale V2/Orvane V2/Orvane V2") << "0:500\n1:-2\n2:0.5\n3:1\n";
 	}
 	Document second = Scene(64, 64, kWPModeGrey);
-	HostStandin again(second, HostOptions::ForTests());
+	TestHost again(second);
 	ASSERT_EQ(kWPNoError, again.Run(*Orvane()));
 	EXPECT_EQ(Parameters(100.0f, 0.0f, 0.5f, true), *again.RecordedDescriptor());
 	EXPECT_TRUE(dialog.reports.empty());

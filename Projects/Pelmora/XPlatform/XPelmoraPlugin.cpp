@@ -1,5 +1,6 @@
 #include "XPelmoraPlugin.h"
 
+#include "ProductVersion.h"
 #include "XPelmoraAlgorithm.h"
 #include "XPelmoraDialog.h"
 
@@ -22,7 +23,7 @@ std::string XPelmoraPlugin::GetProductName() const
 
 std::string XPelmoraPlugin::GetVersionString() const
 {
-	return "2.1.0.009";
+	return WENDALE_PRODUCT_VERSION;
 }
 
 int XPelmoraPlugin::GetMajorVersion() const

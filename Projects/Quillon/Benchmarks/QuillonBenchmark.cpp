@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "QuillonTestSupport.h"
 #include "XPSAlgorithm.h"
@@ -27,13 +28,23 @@ namespace
 	int const kWidth = 4000;
 	int const kHeight = 3000;
 
+	// Keeps the advances of the host it watches, for the pixels read.
+	class AdvanceRecorder : public HostObserver
+	{
+	public:
+		void RunBegan() override { advances.clear(); }
+		void Advanced(AdvanceRequest const& request) override { advances.push_back(request); }
+
+		std::vector<AdvanceRequest> advances;
+	};
+
 	// The input pixels the host delivered: a request equal to the one before it
 	// (made again with an output request) keeps its buffer and delivers nothing.
-	double PixelsRead(HostStandin const& host)
+	double PixelsRead(AdvanceRecorder const& recorder)
 	{
 		double pixels = 0.0;
 		AdvanceRequest const* previous = nullptr;
-		for (AdvanceRequest const& a : host.Advances())
+		for (AdvanceRequest const& a : recorder.advances)
 		{
 			bool const same = previous != nullptr && std::memcmp(&previous->inRect, &a.inRect, sizeof a.inRect) == 0 &&
 							  previous->inputRate == a.inputRate;
@@ -50,10 +61,9 @@ namespace
 	{
 		SettingsFolder settings;
 		Document const source = NoisyDocument(kWidth, kHeight, mode, 0.05);
-		// The host as users run it, keeping only the record of its advances (for the
-		// pixels read): no poisoned buffers, no yields.
+		// The host as users run it, watched only for its advances (for the pixels read).
 		HostOptions options = Replay(luminance, chrominance);
-		options.poisonBuffers = options.widenRaceWindows = false;
+		options.delivery = HostOptions::DeliveryPolicy::InPlaceReused;
 		options.bufferAddressOffset = 0;
 		{
 			// One run untimed, so that the timed ones find the process's heap grown.
@@ -67,10 +77,11 @@ namespace
 			state.PauseTiming();
 			Document document = source;
 			state.ResumeTiming();
-			HostStandin host(document, options);
+			AdvanceRecorder recorder;
+			HostStandin host(document, options, &recorder);
 			if (host.Run(*Quillon()) != 0)
 				state.SkipWithError("the run failed");
-			read = PixelsRead(host);
+			read = PixelsRead(recorder);
 		}
 		double const megapixels = double(kWidth) * kHeight / 1e6;
 		state.counters["MP/s"] = benchmark::Counter(megapixels * state.iterations(), benchmark::Counter::kIsRate);
@@ -94,28 +105,26 @@ namespace
 		Document document = NoisyDocument(1200, 1000, kWPModeRGB16, 0.05);
 		HostOptions options;
 		options.descriptor = Levels(0.05, 0.3);
-		options.recordCalls = true; // the advances, for the pixels read
+		AdvanceRecorder recorder;
 		double firstRead = 0.0, secondRead = 0.0;
-		HostStandin* running = nullptr;
 		ScriptedDialog dialog([&](XPSPluginDialog& d) {
 			XMathRectInt<2, int> const pane(MakeVector(300, 200), MakeVector(780, 680));
 			XPSLockedPixelBuffer buffer(pane, kWPModeRGB);
 			XPSPixelMap map = buffer.GetPixelMap();
 			auto& registry = dynamic_cast<XQuillonParamRegistry&>(*d.GetParameters());
-			double before = PixelsRead(*running);
+			double before = PixelsRead(recorder);
 			d.GetAlgorithm()->ProcessInToDstWithMasking(map, 0, registry, true);
-			firstRead = PixelsRead(*running) - before;
+			firstRead = PixelsRead(recorder) - before;
 			for (auto _ : state)
 			{
 				registry.SetLuminance(registry.GetLuminance() == 0.05f ? 0.06f : 0.05f);
-				before = PixelsRead(*running);
+				before = PixelsRead(recorder);
 				d.GetAlgorithm()->ProcessInToDstWithMasking(map, 0, registry, true);
-				secondRead = PixelsRead(*running) - before;
+				secondRead = PixelsRead(recorder) - before;
 			}
 			return false;
 		});
-		HostStandin host(document, options);
-		running = &host;
+		HostStandin host(document, options, &recorder);
 		host.Run(*Quillon());
 		state.counters["first read"] = firstRead;
 		state.counters["repeat read"] = secondRead;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "QuillonTestSupport.h"
+#include "TestHost.h"
 #include "XException.h"
 #include "XPSAlgorithm.h"
 #include "XPSGetStuffFromFilterRecord.h"
@@ -57,7 +58,7 @@ TEST_F(QuillonRun, ZeroLevelsGiveTheInputBackExactly)
 	{
 		Document document = NoisyDocument(430, 410, mode, 0.05);
 		Document const original = document;
-		HostStandin host(document, Replay(0.0, 0.0));
+		TestHost host(document, Replay(0.0, 0.0));
 		ASSERT_EQ(0, host.Run(*Quillon())) << mode;
 		EXPECT_TRUE(document.SamePixelsAs(original)) << mode;
 	}
@@ -85,7 +86,7 @@ TEST_F(QuillonRun, ModesAlphaAndSelection)
 			document.SetSelection(mask);
 		}
 		Document const original = document;
-		HostStandin host(document, Replay(0.05, 0.3));
+		TestHost host(document, Replay(0.05, 0.3));
 		ASSERT_EQ(0, host.Run(*Quillon())) << c.mode;
 		EXPECT_TRUE(host.Problems().empty());
 		for (int k = 0; k < document.ColourPlanes(); ++k)
@@ -109,7 +110,7 @@ TEST_F(QuillonRun, TilesOf400FromTheFilterRectangleAndCancelAfterTwo)
 {
 	Document document = NoisyDocument(900, 500, kWPModeGrey, 0.05);
 	{
-		HostStandin host(document, Replay(0.05, 0.0));
+		TestHost host(document, Replay(0.05, 0.0));
 		ASSERT_EQ(0, host.Run(*Quillon()));
 		std::vector<VRect> const commits = host.Commits();
 		ASSERT_EQ(6u, commits.size());
@@ -122,7 +123,7 @@ TEST_F(QuillonRun, TilesOf400FromTheFilterRectangleAndCancelAfterTwo)
 		EXPECT_EQ(500, commits[5].bottom);
 	}
 	Document const original = document;
-	HostStandin host(document, Replay(0.05, 0.0));
+	TestHost host(document, Replay(0.05, 0.0));
 	host.AbortAfterProgressReports(2);
 	EXPECT_EQ(kWPErrorReported, host.Run(*Quillon()));
 	EXPECT_EQ(2u, host.Commits().size());
@@ -139,18 +140,18 @@ TEST_F(QuillonRun, ResultsDoNotDependOnPreviewsOrWidth)
 		Document reference = NoisyDocument(width, 400, kWPModeRGB, 0.05);
 		Document previewed = reference;
 		{
-			HostStandin host(reference, Replay(0.05, 0.3));
+			TestHost host(reference, Replay(0.05, 0.3));
 			ASSERT_EQ(0, host.Run(*Quillon()));
 		}
 		{
-			HostOptions options = HostOptions::ForTests();
+			HostOptions options = TestHostOptions();
 			options.descriptor = Levels(0.05, 0.3);
 			ScriptedDialog dialog([&](XPSPluginDialog& d) {
 				Preview(d, XMathRectInt<2, int>(MakeVector(30, 30), MakeVector(width, 400)));
 				Preview(d, XMathRectInt<2, int>(MakeVector(5, 0), MakeVector(width, 397)));
 				return true;
 			});
-			HostStandin host(previewed, options);
+			TestHost host(previewed, options);
 			ASSERT_EQ(0, host.Run(*Quillon()));
 		}
 		EXPECT_TRUE(previewed.SamePixelsAs(reference)) << width;
@@ -159,14 +160,14 @@ TEST_F(QuillonRun, ResultsDoNotDependOnPreviewsOrWidth)
 		std::vector<unsigned> fresh;
 		Document input = NoisyDocument(width, 400, kWPModeRGB, 0.05);
 		{
-			HostOptions options = HostOptions::ForTests();
+			HostOptions options = TestHostOptions();
 			options.descriptor = Levels(0.05, 0.3);
 			XMathRectInt<2, int> const tile(MakeVector(400, 0), MakeVector(width, 400));
 			ScriptedDialog dialog([&](XPSPluginDialog& d) {
 				fresh = Preview(d, tile);
 				return false;
 			});
-			HostStandin host(input, options);
+			TestHost host(input, options);
 			host.Run(*Quillon());
 		}
 		std::size_t i = 0;
@@ -183,9 +184,9 @@ TEST_F(QuillonRun, PreviewChainsPerLevelAndKind)
 	std::size_t greyChains = 0, colourChains = 0;
 	std::vector<unsigned> first, again, coarse;
 	std::size_t advancesBefore = 0, advancesAfter = 0;
-	HostOptions options = HostOptions::ForTests();
+	HostOptions options = TestHostOptions();
 	options.descriptor = Levels(0.02, 0.0);
-	HostStandin* running = nullptr;
+	TestHost* running = nullptr;
 	ScriptedDialog dialog([&](XPSPluginDialog& d) {
 		XMathRectInt<2, int> const box(MakeVector(10, 10), MakeVector(90, 70));
 		first = Preview(d, box);
@@ -209,7 +210,7 @@ TEST_F(QuillonRun, PreviewChainsPerLevelAndKind)
 		colourChains = algorithm.GetColourFilterCount();
 		return false;
 	});
-	HostStandin host(document, options);
+	TestHost host(document, options);
 	running = &host;
 	EXPECT_EQ(kWPUserCancelled, host.Run(*Quillon()));
 	EXPECT_NE(first, again);

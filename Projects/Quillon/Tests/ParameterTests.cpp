@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "QuillonTestSupport.h"
+#include "TestHost.h"
 #include "XDataHolderException.h"
 #include "XDataHolderUsingMap.h"
 #include "XPSPluginDialog.h"
@@ -106,7 +107,7 @@ TEST(QuillonParameters, SettingsFileAndDescriptor)
 	Document document = NoisyDocument(40, 30, kWPModeGrey, 0.0);
 	{
 		ScriptedDialog dialog([](XPSPluginDialog&) { return true; });
-		HostStandin host(document, HostOptions::ForTests());
+		TestHost host(document);
 		ASSERT_EQ(0, host.Run(*Quillon()));
 		EXPECT_EQ("0:0\n1:0\n", settings.ReadSettings());
 		ASSERT_TRUE(host.RecordedDescriptor());
@@ -123,7 +124,7 @@ TEST(QuillonParameters, SettingsFileAndDescriptor)
 			chrominance = registry.GetChrominance();
 			return false;
 		});
-		HostStandin host(document, HostOptions::ForTests());
+		TestHost host(document);
 		EXPECT_EQ(kWPUserCancelled, host.Run(*Quillon()));
 		EXPECT_EQ(0.125f, luminance);
 		EXPECT_EQ(0.0f, chrominance);
@@ -134,9 +135,9 @@ TEST(QuillonParameters, SettingsFileAndDescriptor)
 			luminance = dynamic_cast<XQuillonParamRegistry const&>(*d.GetParameters()).GetLuminance();
 			return false;
 		});
-		HostOptions options = HostOptions::ForTests();
+		HostOptions options = TestHostOptions();
 		options.descriptor = Levels(0.04, 0.5);
-		HostStandin host(document, options);
+		TestHost host(document, options);
 		host.Run(*Quillon());
 		EXPECT_EQ(0.04f, luminance);
 	}

@@ -1,4 +1,5 @@
 #include "QuillonTestSupport.h"
+#include "TestHost.h"
 
 #include "LinkedProduct.h"
 #include "WindowingCore.h"
@@ -29,7 +30,7 @@ namespace QuillonTest
 
 	HostOptions Replay(double luminance, double chrominance)
 	{
-		HostOptions options = HostOptions::ForTests();
+		HostOptions options = TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = Levels(luminance, chrominance);
 		return options;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "QuillonTestSupport.h"
+#include "TestHost.h"
 
 using namespace Wendale::HostStandin;
 using namespace QuillonTest;
@@ -62,7 +63,7 @@ TEST(QuillonRestoration, CleansNoiseAndKeepsEdges)
 	{
 		Document document = NoisyDocument(420, 240, c.mode, 0.05, 0, 7);
 		double const noisyPSNR = PSNR(document);
-		HostStandin host(document, Replay(c.luminance, c.chrominance));
+		TestHost host(document, Replay(c.luminance, c.chrominance));
 		ASSERT_EQ(0, host.Run(*Quillon()));
 		double const cleanedPSNR = PSNR(document);
 		EXPECT_GE(cleanedPSNR - noisyPSNR, 4.0) << c.mode << ": " << noisyPSNR << " dB to " << cleanedPSNR << " dB";

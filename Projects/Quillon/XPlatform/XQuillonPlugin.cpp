@@ -1,5 +1,6 @@
 #include "XQuillonPlugin.h"
 
+#include "ProductVersion.h"
 #include "XQuillonAlgorithm.h"
 #include "XQuillonDialog.h"
 
@@ -16,7 +17,7 @@ std::string XQuillonPlugin::GetProductName() const
 
 std::string XQuillonPlugin::GetVersionString() const
 {
-	return "2.1.0.009";
+	return WENDALE_PRODUCT_VERSION;
 }
 
 int XQuillonPlugin::GetMajorVersion() const

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PublishedCall.h"
+#include "TestHost.h"
 #include "XOTFParameters.h"
 #include "XPSAlgorithm.h"
 
@@ -98,7 +99,7 @@ TEST(AlgorithmSizing, WorkingLevelKeepsAPixelOfTheImage)
 {
 	using namespace Wendale::HostStandin;
 	Document document(3, 2000, kWPModeGrey);
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	CallPublished(host, [](FilterRecord&) {
 		// The tall area asks for level -3, at which the 3-pixel-wide image has no column left.
 		EXPECT_EQ(-1, XPSAlgorithm::GetWorkingLevelForQuickProcessing(Area(3, 2000), 0, FixedDiameter(0), 400));

@@ -8,6 +8,7 @@
 
 #include "GradientDocument.h"
 #include "PublishedCall.h"
+#include "TestHost.h"
 #include "XPSInputImageLock.h"
 #include "XPSOutputImageLock.h"
 #include "XPSSelectionLock.h"
@@ -76,7 +77,7 @@ TEST(FailedAdvance, TheNextLockOfTheSameAreaAsksTheHostAgain)
 			bool const direct = std::string(kind.name) == "direct input";
 			int const px = selection || direct ? sx : x, py = selection || direct ? sy : y;
 			unsigned const expected = selection ? mask[py * width + px] : document.Get(px, py, 0);
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			host.FailAdvanceState(1, status);
 			CallPublished(host, [&](FilterRecord&) {
 				EXPECT_ANY_THROW(kind.lockAndRead(px, py));

@@ -17,6 +17,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
+#include "TestHost.h"
 #include "XDialogPresenter.h"
 #include "XExceptionHolder.h"
 #include "XPSException.h"
@@ -115,7 +116,7 @@ namespace
 
 	HostOptions Replay(Descriptor const& descriptor)
 	{
-		HostOptions options = HostOptions::ForTests();
+		HostOptions options = TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = descriptor;
 		return options;
@@ -125,7 +126,7 @@ namespace
 TEST_F(FilterRun, SelectorsAndResults)
 {
 	Document document = GradientDocument(8, 8, kWPModeGrey);
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	struct
 	{
 		short selector;
@@ -149,7 +150,7 @@ TEST_F(FilterRun, EightBitRGBWithASelectionChangesExactlyTheSelectedPixels)
 		for (int x = 100; x < 580; ++x)
 			mask[static_cast<size_t>(y * 600 + x)] = 255;
 	document.SetSelection(mask);
-	HostStandin host(document, Replay(Parameters(1.0)));
+	TestHost host(document, Replay(Parameters(1.0)));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	for (int y = 0; y < 300; ++y)
 		for (int x = 0; x < 600; ++x)
@@ -170,7 +171,7 @@ TEST_F(FilterRun, SixteenBitGreyWithBigDocumentCoordinates)
 	Document const original = document;
 	HostOptions options = Replay(Parameters(1.0));
 	options.bigDocument = true;
-	HostStandin host(document, options);
+	TestHost host(document, options);
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	for (int y = 0; y < 40; ++y)
 		for (int x = 0; x < 300; ++x)
@@ -194,7 +195,7 @@ TEST_F(FilterRun, OnePixelWideImageRuns)
 {
 	Document document = GradientDocument(1, 50, kWPModeRGB);
 	Document const original = document;
-	HostStandin host(document, Replay(Parameters(1.0)));
+	TestHost host(document, Replay(Parameters(1.0)));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	EXPECT_EQ(255 - original.Get(0, 49, 2), document.Get(0, 49, 2));
 }
@@ -202,7 +203,7 @@ TEST_F(FilterRun, OnePixelWideImageRuns)
 TEST_F(FilterRun, UnsupportedModeIsRefusedWithItsMessage)
 {
 	Document document = GradientDocument(8, 8, kWPModeCMYK);
-	HostStandin host(document, Replay(Parameters(1.0)));
+	TestHost host(document, Replay(Parameters(1.0)));
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
 	ASSERT_EQ(1u, RecordingDialogs::messages.size());
 	EXPECT_EQ("Could not complete the Negative V2 command because the filter requires either 3 channels representing "
@@ -216,7 +217,7 @@ TEST_F(FilterRun, OKSavesTheSettingsAndTheDescriptor)
 	Document document = GradientDocument(20, 20, kWPModeGrey);
 	Document const original = document;
 	dialogs.dialogAmount = 0.5f;
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	EXPECT_EQ(1, dialogs.dialogsRun);
 	EXPECT_EQ("0:0.5\n1:0\n", ReadSettings());
@@ -230,7 +231,7 @@ TEST_F(FilterRun, ReplayUsesTheDescriptorAndLeavesTheSettingsFileAlone)
 {
 	Document document = GradientDocument(20, 20, kWPModeGrey);
 	Document const original = document;
-	HostStandin host(document, Replay(Parameters(1.0)));
+	TestHost host(document, Replay(Parameters(1.0)));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	EXPECT_EQ(0, dialogs.dialogsRun);
 	EXPECT_EQ("", ReadSettings());
@@ -248,7 +249,7 @@ TEST_F(FilterRun, ParametersAreLayeredKeyByKey)
 	{
 		Document document = GradientDocument(4, 4, kWPModeGrey);
 		dialogs.dialogAmount = 0.25f;
-		HostStandin host(document, HostOptions::ForTests());
+		TestHost host(document);
 		ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	}
 	// A descriptor holding only the failure key: the amount comes from the file.
@@ -256,7 +257,7 @@ TEST_F(FilterRun, ParametersAreLayeredKeyByKey)
 	partial.Set(MakeKey("neG1"), int32_t(0));
 	partial.Set(MakeKey("xxX9"), 3.0);
 	Document document(4, 1, kWPModeGrey);
-	HostStandin host(document, Replay(partial));
+	TestHost host(document, Replay(partial));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	EXPECT_EQ(std::lround(0.25 * 255), static_cast<long>(document.Get(0, 0, 0)));
 }
@@ -267,7 +268,7 @@ TEST_F(FilterRun, ADescriptorValueOfAnotherTypeIsPassedOver)
 	wrong.Set(MakeKey("neG0"), std::string("a lot"));
 	Document document = GradientDocument(4, 4, kWPModeGrey);
 	Document const original = document;
-	HostStandin host(document, Replay(wrong));
+	TestHost host(document, Replay(wrong));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	EXPECT_EQ(255 - original.Get(1, 1, 0), document.Get(1, 1, 0));
 	EXPECT_TRUE(RecordingDialogs::messages.empty());
@@ -279,7 +280,7 @@ TEST_F(FilterRun, CancelAnswersMinus128AndChangesNothing)
 	Document document = GradientDocument(20, 20, kWPModeGrey);
 	Document const original = document;
 	dialogs.answerOK = false;
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	EXPECT_EQ(kWPUserCancelled, host.Run(*Negative()));
 	EXPECT_TRUE(document.SamePixelsAs(original));
 	EXPECT_NE(0, host.Record().filterRect.right);
@@ -289,7 +290,7 @@ TEST_F(FilterRun, CancelAnswersMinus128AndChangesNothing)
 TEST_F(FilterRun, AbortAfterTwoTilesEndsSilentlyWithTwoTilesWritten)
 {
 	Document document = GradientDocument(700, 300, kWPModeGrey);
-	HostStandin host(document, Replay(Parameters(1.0)));
+	TestHost host(document, Replay(Parameters(1.0)));
 	host.AbortAfterProgressReports(2);
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
 	EXPECT_EQ(2u, host.Commits().size());
@@ -322,7 +323,7 @@ TEST_F(FilterRun, FailuresReachTheRightDialog)
 		RecordingDialogs recording;
 		Document document = GradientDocument(10, 10, kWPModeGrey);
 		Document const original = document;
-		HostStandin host(document, Replay(Parameters(1.0, c.failure)));
+		TestHost host(document, Replay(Parameters(1.0, c.failure)));
 		EXPECT_EQ(kWPErrorReported, host.Run(*Negative())) << c.failure;
 		EXPECT_EQ(c.report ? 1u : 0u, recording.reports.size()) << c.failure;
 		EXPECT_EQ(c.message ? 1u : 0u, RecordingDialogs::messages.size()) << c.failure;
@@ -338,7 +339,7 @@ TEST_F(FilterRun, AFailingErrorReportFallsBackToTheMessageBox)
 {
 	dialogs.FailReports();
 	Document document = GradientDocument(10, 10, kWPModeGrey);
-	HostStandin host(document, Replay(Parameters(1.0, FailingNegativeParameters::kFailedAssertion)));
+	TestHost host(document, Replay(Parameters(1.0, FailingNegativeParameters::kFailedAssertion)));
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
 	ASSERT_EQ(1u, RecordingDialogs::messages.size());
 	std::string const& message = RecordingDialogs::messages[0];
@@ -355,19 +356,19 @@ TEST_F(FilterRun, RunningOutOfMemoryIsLeftToTheHostToReport)
 	{
 		char const* name;
 		int failure;
-		std::function<void(HostStandin&)> prepare;
+		std::function<void(TestHost&)> prepare;
 	};
 	Case const cases[] = {
-		{"a host block refused", 0, [](HostStandin& host) { host.RefuseAllocationsAfter(0); }},
-		{"a delivery refused", 0, [](HostStandin& host) { host.FailAdvanceState(1, kWPOutOfMemory); }},
-		{"an allocation in the filter", FailingNegativeParameters::kOutOfMemory, [](HostStandin&) {}},
-		{"a thread without memory for its stack", FailingNegativeParameters::kThreadNotStarted, [](HostStandin&) {}},
+		{"a host block refused", 0, [](TestHost& host) { host.RefuseAllocationsAfter(0); }},
+		{"a delivery refused", 0, [](TestHost& host) { host.FailAdvanceState(1, kWPOutOfMemory); }},
+		{"an allocation in the filter", FailingNegativeParameters::kOutOfMemory, [](TestHost&) {}},
+		{"a thread without memory for its stack", FailingNegativeParameters::kThreadNotStarted, [](TestHost&) {}},
 	};
 	for (Case const& c : cases)
 	{
 		RecordingDialogs recording;
 		Document document = GradientDocument(250, 250, kWPModeGrey);
-		HostStandin host(document, Replay(Parameters(1.0, c.failure)));
+		TestHost host(document, Replay(Parameters(1.0, c.failure)));
 		c.prepare(host);
 		EXPECT_EQ(kWPOutOfMemory, host.Run(*Negative())) << c.name;
 		EXPECT_TRUE(RecordingDialogs::messages.empty()) << c.name << ": " << RecordingDialogs::messages.front();
@@ -391,7 +392,7 @@ TEST_F(FilterRun, TheBundleRunsWhenLoadedByTheHost)
 	EXPECT_EQ("Negative V2", bundle->Properties().productName);
 	Document document = GradientDocument(300, 200, kWPModeRGB16);
 	Document const original = document;
-	HostStandin host(document, Replay(Parameters(1.0)));
+	TestHost host(document, Replay(Parameters(1.0)));
 	ASSERT_EQ(kWPNoError, host.Run(*bundle));
 	EXPECT_EQ(32768 - original.Get(299, 199, 2), document.Get(299, 199, 2));
 	EXPECT_TRUE(host.Problems().empty());
@@ -400,7 +401,7 @@ TEST_F(FilterRun, TheBundleRunsWhenLoadedByTheHost)
 TEST_F(FilterRun, AFloatParameterSurvivesTheDescriptor)
 {
 	Document document = GradientDocument(4, 4, kWPModeGrey);
-	HostStandin host(document, Replay(Parameters(static_cast<double>(0.1f))));
+	TestHost host(document, Replay(Parameters(static_cast<double>(0.1f))));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	ASSERT_TRUE(host.RecordedDescriptor().has_value());
 	Descriptor::Value const* amount = host.RecordedDescriptor()->Find(MakeKey("neG0"));

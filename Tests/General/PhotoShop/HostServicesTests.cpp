@@ -10,6 +10,7 @@
 #include "PublishedCall.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScriptedBackend.h"
+#include "TestHost.h"
 #include "XBugReport.h"
 #include "XMakerAddresses.h"
 #include "XPSException.h"
@@ -22,7 +23,7 @@ TEST(HostMemory, EightThreadsNeverOverlapInTheHost)
 {
 	// The test host makes every buffer-suite call linger, so unserialised calls overlap.
 	Document document(4, 4, kWPModeGrey);
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	CallPublished(host, [](FilterRecord&) {
 		std::vector<std::thread> threads;
 		for (int t = 0; t < 8; ++t)
@@ -47,7 +48,7 @@ TEST(HostMemory, EightThreadsNeverOverlapInTheHost)
 TEST(HostMemory, ARefusedAllocationIsTheOutOfMemoryError)
 {
 	Document document(4, 4, kWPModeGrey);
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	host.RefuseAllocationsAfter(0);
 	CallPublished(host, [](FilterRecord&) {
 		try
@@ -74,7 +75,7 @@ TEST(HostHandles, ReaderStaysWithinTheHandle)
 		exif[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
 	document.SetEXIF(exif);
 	{
-		HostStandin host(document, HostOptions::ForTests());
+		TestHost host(document);
 		CallPublished(host, [](FilterRecord& record) {
 			boost::shared_ptr<XDataReader> reader = XPSHandleDataReader::ManufactureReader();
 			ASSERT_TRUE(reader);
@@ -107,9 +108,9 @@ TEST(HostHandles, ReaderStaysWithinTheHandle)
 	}
 
 	// A host without the EXIF property gives no reader.
-	HostOptions withoutProperty = HostOptions::ForTests();
+	HostOptions withoutProperty = TestHostOptions();
 	withoutProperty.offerEXIFProperty = false;
-	HostStandin without(document, withoutProperty);
+	TestHost without(document, withoutProperty);
 	CallPublished(without, [](FilterRecord&) { EXPECT_FALSE(XPSHandleDataReader::ManufactureReader()); });
 	EXPECT_EQ(0, without.LiveHandles());
 }
@@ -117,9 +118,9 @@ TEST(HostHandles, ReaderStaysWithinTheHandle)
 TEST(ErrorReport, TextAndAddressForARecord)
 {
 	Document document(6000, 4000, kWPModeRGB16);
-	HostOptions options = HostOptions::ForTests();
+	HostOptions options = TestHostOptions();
 	options.hostSignature = WP_FOURCC('8', 'B', 'I', 'M');
-	HostStandin host(document, options);
+	TestHost host(document, options);
 	CallPublished(host, [](FilterRecord&) {
 		XBugReport report(XExceptionWithString("bad thing & more"));
 		std::string const info = "Image size:w:6000, h:4000. Image mode:16-bit RGB. Colour planes: 3. No lasso. "
@@ -147,7 +148,7 @@ TEST(ErrorReport, TextAndAddressForARecord)
 TEST(ErrorReport, AFailedBrowserLaunchIsToldToTheUser)
 {
 	Document document(10, 10, kWPModeGrey);
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	ScopedEnvironmentVariable opener("WENDALE_URL_OPENER", "false");
 	Windowing::ScriptedBackend alerts;
 	CallPublished(host, [](FilterRecord&) { XBugReport(XExceptionWithString("x")).SendErrorReport(); });

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "PublishedCall.h"
+#include "TestHost.h"
 #include "XPSInputImageLock.h"
 
 using namespace Wendale::HostStandin;
@@ -46,7 +47,7 @@ namespace
 		for (int y = 0; y < height; ++y)
 			for (int x = 0; x < width; ++x)
 				document.Set(x, y, 0, value(x, y));
-		HostStandin host(document, HostOptions::ForTests());
+		TestHost host(document);
 		CallPublished(host, [&body](FilterRecord&) { body(); });
 		EXPECT_TRUE(host.Problems().empty());
 		return host.Advances();

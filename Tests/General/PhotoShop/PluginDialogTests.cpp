@@ -17,6 +17,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
+#include "TestHost.h"
 #include "WindowingInput.h"
 #include "XException.h"
 
@@ -104,7 +105,7 @@ namespace
 
 		short Run(std::deque<Windowing::ScriptedBackend::Step> steps)
 		{
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			backend.Script(std::move(steps));
 			short const result = host.Run(*GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES));
 			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "PublishedCall.h"
+#include "TestHost.h"
 #include "XPSException.h"
 #include "XPSProgressBar.h"
 
@@ -15,7 +16,7 @@ namespace
 	class ProgressBarTest : public ::testing::Test
 	{
 	protected:
-		ProgressBarTest() : document(4, 4, kWPModeGrey), host(document, HostOptions::ForTests()) {}
+		ProgressBarTest() : document(4, 4, kWPModeGrey), host(document, TestHostOptions()) {}
 
 		// Runs body inside a filter call.
 		void InCall(std::function<void()> const& body)
@@ -34,7 +35,7 @@ namespace
 		}
 
 		Document document;
-		HostStandin host;
+		TestHost host;
 	};
 }
 

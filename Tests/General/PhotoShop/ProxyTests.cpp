@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PublishedCall.h"
+#include "TestHost.h"
 #include "XException.h"
 #include "XPSPixelBuffer.h"
 #include "XPSProxy.h"
@@ -40,7 +41,7 @@ namespace
 		// Runs body inside a filter call on a grey document of w x h, whose filter
 		// rectangle is the given one (the whole image when empty).
 		void InCall(int w, int h, std::function<void(FilterRecord&)> const& body,
-					Box const& filter = MakeBox(0, 0, 0, 0), HostOptions options = HostOptions::ForTests())
+					Box const& filter = MakeBox(0, 0, 0, 0), HostOptions options = TestHostOptions())
 		{
 			host.reset();
 			document = std::make_unique<Document>(w, h, kWPModeGrey);
@@ -52,7 +53,7 @@ namespace
 						mask[static_cast<size_t>(y) * w + x] = 255;
 				document->SetSelection(mask);
 			}
-			host = std::make_unique<HostStandin>(*document, options);
+			host = std::make_unique<TestHost>(*document, options);
 			painted = 0;
 			CallPublished(*host, body);
 			// Every display call was one the host can draw.
@@ -103,7 +104,7 @@ namespace
 		std::vector<unsigned char> screen;
 		std::size_t painted = 0;
 		std::unique_ptr<Document> document;
-		std::unique_ptr<HostStandin> host;
+		std::unique_ptr<TestHost> host;
 	};
 }
 
@@ -256,7 +257,7 @@ TEST_F(Pane, AMapOutsideTheShownAreaDrawsNothingAndAHostRefusalFails)
 	});
 	EXPECT_TRUE(host->DisplayCalls().empty());
 
-	HostOptions without = HostOptions::ForTests();
+	HostOptions without = TestHostOptions();
 	without.offerDisplayPixels = false;
 	InCall(
 		2000, 2000,

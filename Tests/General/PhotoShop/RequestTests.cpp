@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PublishedCall.h"
+#include "TestHost.h"
 #include "XPSAdvanceState.h"
 #include "XPSException.h"
 #include "XPSGetStuffFromFilterRecord.h"
@@ -46,14 +47,14 @@ namespace
 		// Runs body inside a filter call and answers the advances it made.
 		std::vector<AdvanceRequest> InCall(std::function<void(FilterRecord&)> const& body)
 		{
-			host.emplace(document, HostOptions::ForTests());
+			host.emplace(document, TestHostOptions());
 			CallPublished(*host, body);
 			EXPECT_TRUE(host->Problems().empty()) << host->Problems().front();
 			return host->Advances();
 		}
 
 		Document document;
-		std::optional<HostStandin> host;
+		std::optional<TestHost> host;
 	};
 }
 
@@ -149,7 +150,7 @@ TEST_F(RequestTest, SelectionLockAsksAtTheLevelsRate)
 
 TEST_F(RequestTest, AdvanceStateFailuresLeaveNoLockInPlace)
 {
-	host.emplace(document, HostOptions::ForTests());
+	host.emplace(document, TestHostOptions());
 	host->FailAdvanceState(1, kWPUserCancelled);
 	host->FailAdvanceState(2, kWPOutOfMemory);
 	CallPublished(*host, [](FilterRecord&) {
@@ -212,9 +213,9 @@ TEST_F(RequestTest, NestedSynchronisersAdvanceOnceAtTheOuterEnd)
 TEST(BigDocument, ThirtyTwoBitCoordinatesAreUsedWhenOffered)
 {
 	Document document(100000, 50, kWPModeGrey);
-	HostOptions options = HostOptions::ForTests();
+	HostOptions options = TestHostOptions();
 	options.bigDocument = true;
-	HostStandin host(document, options);
+	TestHost host(document, options);
 	CallPublished(host, [](FilterRecord& record) {
 		record.outRect.right = 7;
 		EXPECT_TRUE(XPSFilterRecordLock::Using32BitCoordinates());

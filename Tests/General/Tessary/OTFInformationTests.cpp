@@ -11,6 +11,7 @@
 #include "EXIFBlockBuilder.h"
 #include "PreferencesFolderFixture.h"
 #include "PublishedCall.h"
+#include "TestHost.h"
 #include "XKnownCameraCollection.h"
 #include "XParametersThatCanProvideOTFInformation.h"
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
@@ -44,9 +45,9 @@ namespace
 		Document document(8, 8, kWPModeRGB);
 		if (exif)
 			document.SetEXIF(*exif);
-		HostOptions options = HostOptions::ForTests();
+		HostOptions options = TestHostOptions();
 		options.offerEXIFProperty = exif.has_value();
-		HostStandin host(document, options);
+		TestHost host(document, options);
 		CallPublished(host, [&body](FilterRecord&) { body(); });
 		EXPECT_EQ(0, host.LiveHandles());
 		EXPECT_TRUE(host.Problems().empty()) << host.Problems().front();

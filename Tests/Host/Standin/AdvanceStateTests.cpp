@@ -1,6 +1,7 @@
 // What advance-state delivers and commits: rectangles at levels by point sampling,
 // stable buffers, committed output, the selection and the coordinate widths.
 #include "LinkedPlugin.h"
+#include "TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ namespace Wendale::HostStandin
 			for (LevelCase const& c : cases)
 			{
 				SCOPED_TRACE("level " + std::to_string(c.level));
-				HostStandin host(document, HostOptions::ForTests());
+				TestHost host(document);
 				short result = CallStart(host, [&](FilterRecord& record) -> short {
 					record.inRect = record.maskRect = c.request;
 					record.inputRate = record.maskRate = kWPRateLevel0 << -c.level;
@@ -96,9 +97,9 @@ namespace Wendale::HostStandin
 			for (bool const offered : {true, false})
 			{
 				SCOPED_TRACE(offered ? "padding offered" : "no padding");
-				HostOptions options = HostOptions::ForTests();
+				HostOptions options = TestHostOptions();
 				options.hostSupportsPadding = offered;
-				HostStandin host(document, options);
+				TestHost host(document, options);
 				CallStart(host, [&](FilterRecord& record) -> short {
 					record.inRect = MakeRect(0, 0, 3, 2); // the image at level -3 is 2 x 1
 					record.inputRate = kWPRateLevel0 << 3;
@@ -123,7 +124,7 @@ namespace Wendale::HostStandin
 		TEST(AdvanceState, RefusesRatesThatAreNoLevel)
 		{
 			Document document = PositionDocument();
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			CallStart(host, [](FilterRecord& record) -> short {
 				record.inRect = MakeRect(0, 0, 2, 2);
 				for (WPSamplingRate rate : {0u, 32768u, 98304u, 65536u << 16})
@@ -144,7 +145,7 @@ namespace Wendale::HostStandin
 					for (int k = 0; k < 4; ++k)
 						document.Set(x, y, k, static_cast<unsigned>(10 * k + x + y));
 			document.SetSelection(std::vector<uint8_t>(48, 255));
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			CallStart(host, [&](FilterRecord& record) -> short {
 				record.inRect = record.outRect = MakeRect(0, 0, 4, 3);
 				record.inputRate = record.maskRate = kWPRateLevel0;
@@ -179,10 +180,11 @@ namespace Wendale::HostStandin
 			EXPECT_TRUE(host.Problems().empty());
 		}
 
-		// The lean host reuses a delivery's storage for the next request that fits and hands
-		// out full-size input inside the image, and output of every plane, in place; the test
-		// layer copies every request into a fresh buffer. Either way each delivery holds exactly its request, and output
-		// written before a change of request is committed first.
+		// In place and reused, the host reuses a delivery's storage for the next request that
+		// fits and hands out full-size input inside the image, and output of every plane, in
+		// place; as a fresh copy, it copies every request into a new buffer. Either way each
+		// delivery holds exactly its request, and output written before a change of request is
+		// committed first.
 		TEST(AdvanceState, ChangedRequestsGetTheirOwnPixelsCopiedReusedOrInPlace)
 		{
 			Document document = PositionDocument();
@@ -190,9 +192,8 @@ namespace Wendale::HostStandin
 			for (bool const lean : {true, false})
 			{
 				SCOPED_TRACE(lean ? "lean host" : "test host");
-				HostOptions options = lean ? HostOptions() : HostOptions::ForTests();
-				options.recordCalls = true;
-				HostStandin host(document, options);
+				HostOptions options = lean ? HostOptions() : TestHostOptions();
+				TestHost host(document, options);
 				CallStart(host, [&](FilterRecord& record) -> short {
 					auto deliver = [&](Rect const& r, int level) {
 						record.inRect = record.maskRect = r;
@@ -235,7 +236,7 @@ namespace Wendale::HostStandin
 		TEST(AdvanceState, FilterRectangleAndMaskFollowTheSelection)
 		{
 			Document document = PositionDocument();
-			HostStandin whole(document, HostOptions::ForTests());
+			TestHost whole(document);
 			CallStart(whole, [](FilterRecord& record) -> short {
 				EXPECT_EQ(0, record.filterRect.left);
 				EXPECT_EQ(width, record.filterRect.right);
@@ -254,9 +255,9 @@ namespace Wendale::HostStandin
 			std::vector<uint8_t> mask(width * height, 0);
 			mask[3 * width + 5] = mask[7 * width + 11] = 255;
 			document.SetSelection(mask);
-			HostOptions options = HostOptions::ForTests();
+			HostOptions options = TestHostOptions();
 			options.bigDocument = true;
-			HostStandin host(document, options);
+			TestHost host(document, options);
 			CallStart(host, [](FilterRecord& record) -> short {
 				WPBigDocumentData& big = *record.bigDocumentData;
 				EXPECT_EQ(width, big.imageSize.width);
@@ -284,9 +285,9 @@ namespace Wendale::HostStandin
 			GTEST_SKIP() << "AddressSanitizer ends the program on an allocation it cannot make";
 #endif
 			Document document = PositionDocument();
-			HostOptions options = HostOptions::ForTests();
+			HostOptions options = TestHostOptions();
 			options.bigDocument = true;
-			HostStandin host(document, options);
+			TestHost host(document, options);
 			short const result = CallStart(host, [](FilterRecord& record) -> short {
 				WPBigDocumentData& big = *record.bigDocumentData;
 				big.pluginUsing32BitCoordinates = 1;
@@ -306,7 +307,7 @@ namespace Wendale::HostStandin
 		TEST(AdvanceState, RequestsAndDataAreClearedBeforeEachSelectorButContinue)
 		{
 			Document document = PositionDocument();
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
 				if (selector == kWPSelectorPrepare || selector == kWPSelectorContinue)
 				{
@@ -334,7 +335,7 @@ namespace Wendale::HostStandin
 		TEST(AdvanceState, TheRunContinuesWhileThePluginAsksForData)
 		{
 			Document document = PositionDocument();
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			int continues = 0;
 			auto plugin = MakeLinkedPlugin([&](short selector, FilterRecord& record) -> short {
 				if (selector == kWPSelectorStart || selector == kWPSelectorContinue)
@@ -359,7 +360,7 @@ namespace Wendale::HostStandin
 		TEST(AdvanceState, SixteenBitOutputAboveTheHostsFullScaleIsAProblem)
 		{
 			Document document(2, 1, kWPModeGrey16);
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			CallStart(host, [](FilterRecord& record) -> short {
 				record.outRect = MakeRect(0, 0, 2, 1);
 				EXPECT_EQ(kWPNoError, record.advanceState());
@@ -374,7 +375,7 @@ namespace Wendale::HostStandin
 		TEST(AdvanceState, InjectedStatusIsAnsweredAtTheNthCall)
 		{
 			Document document = PositionDocument();
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			host.FailAdvanceState(2, kWPUserCancelled);
 			CallStart(host, [](FilterRecord& record) -> short {
 				EXPECT_EQ(kWPNoError, record.advanceState());
@@ -404,10 +405,10 @@ namespace Wendale::HostStandin
 			Document document = PositionDocument();
 			for (Case const& c : cases)
 			{
-				HostOptions options = HostOptions::ForTests();
+				HostOptions options = TestHostOptions();
 				options.descriptorBlock = c.block;
 				options.playInfo = c.playInfo;
-				HostStandin host(document, options);
+				TestHost host(document, options);
 				std::vector<short> selectors;
 				auto plugin = MakeLinkedPlugin([&](short selector, FilterRecord& record) -> short {
 					selectors.push_back(selector);
@@ -430,7 +431,7 @@ namespace Wendale::HostStandin
 					for (int k = 0; k < document.Planes(); ++k)
 						document.Set(x, 0, k, full / 4);
 				document.SetSelection({0, 128, 255});
-				HostStandin host(document, HostOptions::ForTests());
+				TestHost host(document);
 				auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
 					if (selector != kWPSelectorStart)
 						return kWPNoError;
@@ -453,7 +454,7 @@ namespace Wendale::HostStandin
 		TEST(Run, WithoutASelectionTheDestinationsPixelsBecomeTheDocumentsUncopied)
 		{
 			Document document = PositionDocument();
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			unsigned char const* destinationPixels = nullptr;
 			auto plugin = MakeLinkedPlugin([&](short selector, FilterRecord& record) -> short {
 				if (selector != kWPSelectorStart)
@@ -476,7 +477,7 @@ namespace Wendale::HostStandin
 		{
 			Document document = PositionDocument();
 			Document const before = document;
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
 				if (selector != kWPSelectorStart)
 					return kWPNoError;

@@ -1,6 +1,7 @@
 // The host's suites and callbacks: memory, handles, properties, descriptors, progress,
 // abort, display pixels and the file list.
 #include "LinkedPlugin.h"
+#include "TestHost.h"
 #include "WindowingFixture.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +37,9 @@ namespace Wendale::HostStandin
 		TEST(BufferSuite, WorkerThreadsThatSerialiseTheirCallsAreServed)
 		{
 			Document document(4, 4, kWPModeGrey);
-			HostOptions options = HostOptions::ForTests();
+			HostOptions options = TestHostOptions();
 			options.bufferAddressOffset = 0;
-			HostStandin host(document, options);
+			TestHost host(document, options);
 			CallStart(host, [](FilterRecord& record) -> short {
 				WPBufferProcs const& procs = *record.bufferProcs;
 				std::mutex serialise;
@@ -78,9 +79,9 @@ namespace Wendale::HostStandin
 		TEST(BufferSuite, RefusalsLeaksAndMisuseAreReported)
 		{
 			Document document(4, 4, kWPModeGrey);
-			HostOptions options = HostOptions::ForTests();
+			HostOptions options = TestHostOptions();
 			options.bufferAddressOffset = 40;
-			HostStandin host(document, options);
+			TestHost host(document, options);
 			host.RefuseAllocationsAfter(1);
 			CallStart(host, [](FilterRecord& record) -> short {
 				WPBufferProcs const& procs = *record.bufferProcs;
@@ -120,9 +121,9 @@ namespace Wendale::HostStandin
 				SCOPED_TRACE(c.what);
 				Document document(2, 2, kWPModeRGB);
 				document.SetEXIF(c.exif);
-				HostOptions options = HostOptions::ForTests();
+				HostOptions options = TestHostOptions();
 				options.offerEXIFProperty = c.offered;
-				HostStandin host(document, options);
+				TestHost host(document, options);
 				CallStart(host, [&](FilterRecord& record) -> short {
 					WPHandle handle = nullptr;
 					intptr_t simple = 1;
@@ -158,7 +159,7 @@ namespace Wendale::HostStandin
 		TEST(DescriptorSuite, WrittenValuesReadBackKeyByKeyWithTheirTypes)
 		{
 			Document document(2, 2, kWPModeGrey);
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			CallStart(host, [](FilterRecord& record) -> short {
 				WPDescriptorParameters& block = *record.descriptorParameters;
 				WPWriteDescriptorProcs const& write = *block.writeProcs;
@@ -218,7 +219,7 @@ namespace Wendale::HostStandin
 		TEST(ProgressAndAbort, ReportsAreRecordedAndAbortCanBeInjected)
 		{
 			Document document(2, 2, kWPModeGrey);
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			host.AbortAfterProgressReports(2);
 			CallStart(host, [](FilterRecord& record) -> short {
 				record.progressProc(1, 3);
@@ -233,19 +234,20 @@ namespace Wendale::HostStandin
 			EXPECT_TRUE(HasProblem(host, "progress from a thread other than the host's calling thread"));
 		}
 
-		// The host users get keeps no records (a long run does not grow), poisons nothing, and
-		// still catches the misuse that matters: leaks, bad buffers, wrong threads, injected aborts.
-		TEST(ProductionHost, KeepsNoRecordsButStillReportsMisuse)
+		// The host users get, with no observer, reuses its memory and still catches the misuse
+		// that matters: leaks, bad buffers, wrong threads; a requested abort reaches the plug-in.
+		TEST(ProductionHost, ReusesMemoryAndStillReportsMisuse)
 		{
 			Document document(8, 8, kWPModeGrey);
 			HostStandin host(document);
-			host.AbortAfterProgressReports(1000);
-			CallStart(host, [](FilterRecord& record) -> short {
+			CallStart(host, [&host](FilterRecord& record) -> short {
 				record.inRect = Rect{0, 0, 8, 8};
 				record.inputRate = kWPRateLevel0;
 				EXPECT_EQ(kWPNoError, record.advanceState());
 				for (int i = 0; i < 1000; ++i)
 					record.progressProc(i, 1000);
+				EXPECT_EQ(0, record.abortProc());
+				host.RequestAbort();
 				EXPECT_EQ(1, record.abortProc());
 				std::thread([&record] { record.progressProc(1, 1); }).join();
 				PSBuffer* kept = nullptr;
@@ -265,9 +267,6 @@ namespace Wendale::HostStandin
 				record.bufferProcs->release(reinterpret_cast<PSBuffer*>(&record));
 				return kWPNoError; // `kept` leaks
 			});
-			EXPECT_TRUE(host.Advances().empty());
-			EXPECT_TRUE(host.ProgressReports().empty());
-			EXPECT_TRUE(host.Commits().empty());
 			EXPECT_TRUE(HasProblem(host, "progress from a thread other than the host's calling thread"));
 			EXPECT_TRUE(HasProblem(host, "release of a buffer the host did not allocate"));
 			EXPECT_TRUE(HasProblem(host, "1 host buffer(s) still allocated when the call ended"));
@@ -276,7 +275,7 @@ namespace Wendale::HostStandin
 		TEST(ProgressAndAbort, AUserAbortHoldsForTheRestOfTheRun)
 		{
 			Document document(2, 2, kWPModeGrey);
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			host.RequestAbort();
 			auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
 				return selector == kWPSelectorStart && record.abortProc() ? kWPErrorReported : kWPNoError;
@@ -302,19 +301,19 @@ namespace Wendale::HostStandin
 		TEST(DisplayPixels, EightBitMapsAreDrawnAndOthersRefused)
 		{
 			Document document(2, 2, kWPModeRGB);
-			HostOptions options = HostOptions::ForTests();
+			HostOptions options = TestHostOptions();
 			int context = 0;
 			options.platformData = &context;
 			{
-				HostOptions without = HostOptions::ForTests();
+				HostOptions without = TestHostOptions();
 				without.offerDisplayPixels = false;
-				HostStandin host(document, without);
+				TestHost host(document, without);
 				CallStart(host, [](FilterRecord& record) -> short {
 					EXPECT_EQ(nullptr, record.displayPixels);
 					return kWPNoError;
 				});
 			}
-			HostStandin host(document, options);
+			TestHost host(document, options);
 			CallStart(host, [](FilterRecord& record) -> short {
 				uint8_t pixels[2 * 2 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 				WPPixelMap map = PackedMap(VRect{10, 20, 12, 22}, kWPModeRGB, 3, pixels);
@@ -370,7 +369,7 @@ namespace Wendale::HostStandin
 		TEST(FileListSuite, IsAcquiredByNameAndOpensAddressesThroughThePlatformOpener)
 		{
 			Document document(1, 1, kWPModeGrey);
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			auto plugin = MakeLinkedPlugin([](short selector, FilterRecord& record) -> short {
 				EXPECT_EQ(kWPSelectorAbout, selector);
 				WPBasicSuite const& basic = *reinterpret_cast<AboutRecord&>(record).basicSuite;
@@ -398,10 +397,10 @@ namespace Wendale::HostStandin
 		TEST(EntryPoint, AnEscapingExceptionIsCaughtAndReported)
 		{
 			Document document(2, 2, kWPModeGrey);
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			EXPECT_EQ(kWPErrorReported, CallStart(host, [](FilterRecord&) -> short { throw 42; }));
 			EXPECT_TRUE(HasProblem(host, "an exception escaped the entry point"));
-			EXPECT_THROW(HostStandin second(document, HostOptions::ForTests()),
+			EXPECT_THROW(TestHost second(document),
 						 std::logic_error); // one stand-in at a time
 		}
 

@@ -2,6 +2,7 @@
 // output, selection, descriptors, abort and refused memory.
 #include "GradientDocument.h"
 #include "HostStandin.h"
+#include "TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ namespace Wendale::HostStandin
 					mask[y * 150 + x] = (x == 30) ? 128 : 255; // a half-selected left column
 			document.SetSelection(mask);
 
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			ASSERT_EQ(kWPNoError, host.Run(*InvertBundle()));
 			for (int y = 0; y < 90; ++y)
 			{
@@ -68,11 +69,11 @@ namespace Wendale::HostStandin
 		{
 			Document document = GradientDocument(70, 40, kWPModeGrey16, 1);
 			Document const original = document;
-			HostOptions options = HostOptions::ForTests();
+			HostOptions options = TestHostOptions();
 			options.bigDocument = true;
 			options.playInfo = kWPPlaySilent;
 			options.descriptor = Parameters(32, 1.0, false, "grey");
-			HostStandin host(document, options);
+			TestHost host(document, options);
 			ASSERT_EQ(kWPNoError, host.Run(*InvertBundle()));
 			for (int y = 0; y < 40; ++y)
 			{
@@ -93,13 +94,13 @@ namespace Wendale::HostStandin
 		{
 			Document const original = GradientDocument(40, 30, kWPModeRGB, 1);
 			Descriptor const replayed = Parameters(16, 0.5, true, "replayed");
-			HostOptions options = HostOptions::ForTests();
+			HostOptions options = TestHostOptions();
 			options.playInfo = kWPPlayWithoutDialog;
 			options.descriptor = replayed;
 			std::string recordedText;
 			{
 				Document document = original;
-				HostStandin host(document, options);
+				TestHost host(document, options);
 				ASSERT_EQ(kWPNoError, host.Run(*InvertBundle()));
 				EXPECT_EQ(3u * 2u, host.Commits().size()); // tiles of 16
 				for (int k = 0; k < 4; ++k) // half-way to the inverse, the extra channel too
@@ -111,7 +112,7 @@ namespace Wendale::HostStandin
 			// The recorded action replays to the same parameters.
 			options.descriptor = Descriptor::FromText(recordedText);
 			Document document = original;
-			HostStandin host(document, options);
+			TestHost host(document, options);
 			ASSERT_EQ(kWPNoError, host.Run(*InvertBundle()));
 			EXPECT_EQ(3u * 2u, host.Commits().size());
 			EXPECT_EQ(replayed, *host.RecordedDescriptor());
@@ -121,7 +122,7 @@ namespace Wendale::HostStandin
 		{
 			Document document = GradientDocument(200, 100, kWPModeRGB); // 4 x 2 tiles of 64
 			Document const original = document;
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			host.AbortAfterProgressReports(2);
 			EXPECT_EQ(kWPErrorReported, host.Run(*InvertBundle()));
 			ASSERT_EQ(2u, host.Commits().size());
@@ -142,7 +143,7 @@ namespace Wendale::HostStandin
 		{
 			Document document = GradientDocument(20, 20, kWPModeGrey);
 			Document const original = document;
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			host.RefuseAllocationsAfter(0);
 			EXPECT_EQ(kWPOutOfMemory, host.Run(*InvertBundle()));
 			EXPECT_TRUE(host.Commits().empty());
@@ -153,7 +154,7 @@ namespace Wendale::HostStandin
 		TEST(InvertBundleRun, TheAboutBoxOpensItsAddressThroughTheFileListSuite)
 		{
 			Document document(1, 1, kWPModeGrey);
-			HostStandin host(document, HostOptions::ForTests());
+			TestHost host(document);
 			std::vector<std::string> opened;
 			host.SetURLOpener([&opened](std::string const& address) {
 				opened.push_back(address);

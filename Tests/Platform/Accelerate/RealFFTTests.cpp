@@ -8,6 +8,7 @@
 
 namespace
 {
+	// Powers of two: std::ilogb gives their log2.
 	struct XExtents
 	{
 		int W;
@@ -19,14 +20,6 @@ namespace
 		*out << extents.W << "x" << extents.H;
 	}
 
-	int Log2(int n)
-	{
-		int log2 = 0;
-		while ((1 << log2) < n)
-			++log2;
-		return log2;
-	}
-
 	struct XSetupDeleter
 	{
 		void operator()(OpaqueFFTSetup* setup) const { destroy_fftsetup(setup); }
@@ -35,7 +28,7 @@ namespace
 
 	XSetup MakeSetup(int W, int H)
 	{
-		return XSetup(create_fftsetup(vDSP_Length(std::max(Log2(W), Log2(H))), kFFTRadix2));
+		return XSetup(create_fftsetup(vDSP_Length(std::max(std::ilogb(W), std::ilogb(H))), kFFTRadix2));
 	}
 
 	DSPSplitComplex SplitOf(std::vector<float>& block)
@@ -64,7 +57,7 @@ TEST_P(RealFFT2D, ForwardMatchesNaiveDFTInEveryPackedSlotForEveryPlacement)
 
 	std::vector<float> inPlace = NaiveDFT::Split(image);
 	DSPSplitComplex split = SplitOf(inPlace);
-	fft2d_zrip(setup.get(), &split, 1, 0, Log2(W), Log2(H), kFFTDirection_Forward);
+	fft2d_zrip(setup.get(), &split, 1, 0, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
 	for (std::size_t i = 0; i < expected.size(); ++i)
 		ASSERT_NEAR(inPlace[i], expected[i], Tolerance(W, H)) << "float " << i;
 
@@ -72,7 +65,7 @@ TEST_P(RealFFT2D, ForwardMatchesNaiveDFTInEveryPackedSlotForEveryPlacement)
 	std::vector<float> temp(16384);
 	DSPSplitComplex tempSplit = SplitOf(temp);
 	DSPSplitComplex withTempSplit = SplitOf(withTemp);
-	fft2d_zript(setup.get(), &withTempSplit, 1, 0, &tempSplit, Log2(W), Log2(H), kFFTDirection_Forward);
+	fft2d_zript(setup.get(), &withTempSplit, 1, 0, &tempSplit, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
 	EXPECT_EQ(withTemp, inPlace);
 
 	std::vector<float> source = NaiveDFT::Split(image);
@@ -80,7 +73,7 @@ TEST_P(RealFFT2D, ForwardMatchesNaiveDFTInEveryPackedSlotForEveryPlacement)
 	std::vector<float> destination(source.size());
 	DSPSplitComplex sourceSplit = SplitOf(source);
 	DSPSplitComplex destinationSplit = SplitOf(destination);
-	fft2d_zropt(setup.get(), &sourceSplit, 1, 0, &destinationSplit, 1, 0, &tempSplit, Log2(W), Log2(H),
+	fft2d_zropt(setup.get(), &sourceSplit, 1, 0, &destinationSplit, 1, 0, &tempSplit, std::ilogb(W), std::ilogb(H),
 				kFFTDirection_Forward);
 	EXPECT_EQ(destination, inPlace);
 	EXPECT_EQ(source, sourceBefore);
@@ -95,17 +88,18 @@ TEST_P(RealFFT2D, ForwardThenInverseGivesTwiceWHTimesTheInput)
 
 	std::vector<float> block = image;
 	DSPSplitComplex split = SplitOf(block);
-	fft2d_zrip(setup.get(), &split, 1, 0, Log2(W), Log2(H), kFFTDirection_Forward);
-	fft2d_zrip(setup.get(), &split, 1, 0, Log2(W), Log2(H), kFFTDirection_Inverse);
+	fft2d_zrip(setup.get(), &split, 1, 0, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
+	fft2d_zrip(setup.get(), &split, 1, 0, std::ilogb(W), std::ilogb(H), kFFTDirection_Inverse);
 	for (std::size_t i = 0; i < image.size(); ++i)
 		ASSERT_NEAR(block[i], factor * image[i], Tolerance(W, H) * factor) << "float " << i;
 
 	std::vector<float> source = image, spectrum(image.size()), back(image.size());
 	DSPSplitComplex sourceSplit = SplitOf(source), spectrumSplit = SplitOf(spectrum), backSplit = SplitOf(back);
-	fft2d_zropt(setup.get(), &sourceSplit, 1, 0, &spectrumSplit, 1, 0, nullptr, Log2(W), Log2(H),
+	fft2d_zropt(setup.get(), &sourceSplit, 1, 0, &spectrumSplit, 1, 0, nullptr, std::ilogb(W), std::ilogb(H),
 				kFFTDirection_Forward);
 	std::vector<float> const spectrumBefore = spectrum;
-	fft2d_zropt(setup.get(), &spectrumSplit, 1, 0, &backSplit, 1, 0, nullptr, Log2(W), Log2(H), kFFTDirection_Inverse);
+	fft2d_zropt(setup.get(), &spectrumSplit, 1, 0, &backSplit, 1, 0, nullptr, std::ilogb(W), std::ilogb(H),
+				kFFTDirection_Inverse);
 	EXPECT_EQ(spectrum, spectrumBefore);
 	EXPECT_EQ(back, block);
 }
@@ -124,7 +118,7 @@ TEST(RealFFT2DLayout, ImpulseAtOriginGivesExactlyTwoInEveryRealSlotAndZeroElsewh
 	block[0] = 1.0f;
 	XSetup setup = MakeSetup(W, H);
 	DSPSplitComplex split = SplitOf(block);
-	fft2d_zrip(setup.get(), &split, 1, 0, Log2(W), Log2(H), kFFTDirection_Forward);
+	fft2d_zrip(setup.get(), &split, 1, 0, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
 	NaiveDFT::Spectrum ones(W * H, 1.0);
 	std::vector<double> const expected = NaiveDFT::PackedSlots(ones, W, H);
 	for (int i = 0; i < W * H; ++i)
@@ -146,8 +140,8 @@ TEST(RealFFT2DLayout, RowStridesAddressRowsOfAWiderBlock)
 	XSetup setup = MakeSetup(W, H);
 	std::vector<float> packed = split;
 	DSPSplitComplex packedSplit = SplitOf(packed), wideSplit = SplitOf(wide);
-	fft2d_zrip(setup.get(), &packedSplit, 1, 0, Log2(W), Log2(H), kFFTDirection_Forward);
-	fft2d_zrip(setup.get(), &wideSplit, 1, rowStride, Log2(W), Log2(H), kFFTDirection_Forward);
+	fft2d_zrip(setup.get(), &packedSplit, 1, 0, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
+	fft2d_zrip(setup.get(), &wideSplit, 1, rowStride, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
 	for (int y = 0; y < H; ++y)
 		for (int k = 0; k < rowStride; ++k)
 		{
@@ -166,10 +160,10 @@ TEST(RealFFT1D, ForwardMatchesNaiveDFTAndInverseGivesTwiceNTimesTheInput)
 		XSetup setup = MakeSetup(n, 1);
 		std::vector<float> source = NaiveDFT::Split(signal), spectrum(n), back(n);
 		DSPSplitComplex sourceSplit = SplitOf(source), spectrumSplit = SplitOf(spectrum), backSplit = SplitOf(back);
-		fft_zropt(setup.get(), &sourceSplit, 1, &spectrumSplit, 1, nullptr, Log2(n), kFFTDirection_Forward);
+		fft_zropt(setup.get(), &sourceSplit, 1, &spectrumSplit, 1, nullptr, std::ilogb(n), kFFTDirection_Forward);
 		for (int i = 0; i < n; ++i)
 			ASSERT_NEAR(spectrum[i], expected[i], Tolerance(n, 1)) << "n " << n << " float " << i;
-		fft_zropt(setup.get(), &spectrumSplit, 1, &backSplit, 1, nullptr, Log2(n), kFFTDirection_Inverse);
+		fft_zropt(setup.get(), &spectrumSplit, 1, &backSplit, 1, nullptr, std::ilogb(n), kFFTDirection_Inverse);
 		for (int i = 0; i < n; ++i)
 			ASSERT_NEAR(back[i], 2.0 * n * source[i], Tolerance(n, 1) * 2 * n) << "n " << n << " float " << i;
 	}

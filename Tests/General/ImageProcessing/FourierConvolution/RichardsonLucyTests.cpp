@@ -9,6 +9,7 @@
 #include "HostStandin.h"
 #include "LensTestImages.h"
 #include "LinkedPlugin.h"
+#include "TestHost.h"
 #include "XBlurFilter.h"
 #include "XDeblurFilter.h"
 #include "XException.h"
@@ -123,7 +124,7 @@ namespace
 {
 	// Runs the deblur filter inside the start call of a linked plug-in, under a
 	// shown one-step progress bar; answers how many progress reports it made.
-	std::size_t DeblurInsideAShownBar(Wendale::HostStandin::HostStandin& host, Image& tile, bool useProgress,
+	std::size_t DeblurInsideAShownBar(Wendale::HostStandin::TestHost& host, Image& tile, bool useProgress,
 									  bool& cancelled)
 	{
 		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> otf = DiscOTF(6.0f, tile.side);
@@ -153,7 +154,7 @@ namespace
 TEST(RichardsonLucy, ReportsOneStepPerIterationOnlyWhenAskedTo)
 {
 	Wendale::HostStandin::Document document = Wendale::HostStandin::GradientDocument(16, 16, kWPModeGrey);
-	Wendale::HostStandin::HostStandin host(document, Wendale::HostStandin::HostOptions::ForTests());
+	Wendale::HostStandin::TestHost host(document);
 	bool cancelled = false;
 	Image tile = Scene(32);
 	EXPECT_EQ(32u, DeblurInsideAShownBar(host, tile, true, cancelled));
@@ -164,7 +165,7 @@ TEST(RichardsonLucy, ReportsOneStepPerIterationOnlyWhenAskedTo)
 TEST(RichardsonLucy, AnAbortLeavesTheEstimateOfTheLastWholeIteration)
 {
 	Wendale::HostStandin::Document document = Wendale::HostStandin::GradientDocument(16, 16, kWPModeGrey);
-	Wendale::HostStandin::HostStandin host(document, Wendale::HostStandin::HostOptions::ForTests());
+	Wendale::HostStandin::TestHost host(document);
 	host.AbortAfterProgressReports(static_cast<int>(host.ProgressReports().size()) + 5);
 	Image const scene = Scene(32);
 	Image tile = scene;

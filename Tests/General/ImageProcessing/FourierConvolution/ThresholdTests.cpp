@@ -7,6 +7,7 @@
 #include "HostStandin.h"
 #include "LensTestImages.h"
 #include "LinkedPlugin.h"
+#include "TestHost.h"
 #include "XDeblurFilter.h"
 #include "XPSFilterRecordLock.h"
 #include "XRasterBuffer.h"
@@ -34,7 +35,7 @@ namespace
 	}
 
 	// Runs body with a deblur filter inside the start call of a linked plug-in.
-	void WithFilter(HostStandin& host, std::function<void(XDeblurFilter&)> body)
+	void WithFilter(TestHost& host, std::function<void(XDeblurFilter&)> body)
 	{
 		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> otf = DiscOTF(4.0f, 16);
 		short const result = CallStart(host, [&](FilterRecord& record) -> short {
@@ -57,7 +58,7 @@ namespace
 TEST(EdgeThreshold, ZeroThresholdKeepsTheDeconvolution)
 {
 	Document document = SourceDocument();
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	for (int level : {0, -1})
 	{
 		Image result = Result(MakeVector(20, 20));
@@ -70,7 +71,7 @@ TEST(EdgeThreshold, ZeroThresholdKeepsTheDeconvolution)
 TEST(EdgeThreshold, HugeThresholdRestoresTheSourceLuminanceAtTheLevel)
 {
 	Document document = SourceDocument();
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	struct Case
 	{
 		int level;
@@ -100,7 +101,7 @@ TEST(EdgeThreshold, HugeThresholdRestoresTheSourceLuminanceAtTheLevel)
 TEST(EdgeThreshold, EdgesKeepTheDeconvolutionAndFlatAreasTheSource)
 {
 	Document document = SourceDocument();
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	Image result = Result(MakeVector(24, 10));
 	// The step of 150/255 between columns 39 and 40 gives a Sobel strength of
 	// about 2.35 on both; their 3 x 3 means, 0.78 on columns 38 and 41 and 1.57
@@ -125,7 +126,7 @@ TEST(EdgeThreshold, EdgesKeepTheDeconvolutionAndFlatAreasTheSource)
 TEST(EdgeThreshold, TheMaskCoversTheResultGrownBySeven)
 {
 	Document document = SourceDocument();
-	HostStandin host(document, HostOptions::ForTests());
+	TestHost host(document);
 	XMathRectInt<2, int> const bounds(MakeVector(30, 5), MakeVector(62, 37));
 	XLockedRasterBuffer<2, float> buffer(bounds.GetDilate(10));
 	XRasterSpace<2, float> edges = buffer.GetSpace();

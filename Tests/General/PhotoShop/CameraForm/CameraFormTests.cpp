@@ -22,6 +22,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
+#include "TestHost.h"
 #include "WindowingCore.h"
 #include "WindowingInput.h"
 #include "XException.h"
@@ -114,7 +115,7 @@ namespace
 		// the last one ends it. Answers the run's result.
 		short RunDialog(std::deque<Windowing::ScriptedBackend::Step> steps)
 		{
-			HostOptions options = HostOptions::ForTests();
+			HostOptions options = TestHostOptions();
 			options.offerEXIFProperty = hostOffersEXIF;
 			return CameraDialogSession::RunDialog(*GetLinkedProduct(KESTRANE_PROPERTIES), document, std::move(steps),
 												  options);

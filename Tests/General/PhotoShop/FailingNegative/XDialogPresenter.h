@@ -2,9 +2,8 @@
 
 #include "XPSPluginDialog.h"
 
-// Runs the filter dialog until the filter dialogs are built over the windowing
-// toolbox. By default the dialog's parameters are accepted as they stand (no
-// window is shown); a test installs its own presenter.
+// Runs the test filter's dialog. By default the dialog's parameters are accepted
+// as they stand (no window is shown); a test installs its own presenter.
 class XDialogPresenter
 {
 public:
@@ -18,8 +17,7 @@ public:
 	static XDialogPresenter* SetPresenter(XDialogPresenter* presenter);
 };
 
-// The filter dialog of a product whose own dialog is still to come: no window
-// of its own; the presenter runs it.
+// The test filter's dialog: no window of its own; the presenter runs it.
 class XPresentedPluginDialog : public XPSPluginDialog
 {
 public:

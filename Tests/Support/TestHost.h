@@ -1,0 +1,79 @@
+// The hostile, recording host the tests run against: a host stand-in that hands out a
+// fresh copy of every buffer and host block and fills it with 0xA5 (fresh memory is not
+// zeroed), keeps host memory 8 bytes above a 64-byte boundary, yields inside every
+// buffer-suite call (so that callers that do not serialise them overlap), records every
+// advance, commit, progress report, abort poll, property request, display call (with its
+// pixels) and opened address of the current run, and fails what a test asks it to.
+#pragma once
+
+#include "HostStandin.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Wendale::HostStandin
+{
+
+	// The options of the test host; tests change them before making one.
+	HostOptions TestHostOptions();
+
+	// What the test host records and how it intervenes; the stand-in tells it.
+	class TestHostObserver : public HostObserver
+	{
+	public:
+		// Observations of the current run (or of the last one).
+		std::vector<AdvanceRequest> const& Advances() const { return advances; }
+		std::vector<VRect> const& Commits() const { return commits; } // each output buffer handed back, in order
+		std::vector<std::pair<int32_t, int32_t>> const& ProgressReports() const { return progressReports; }
+		int AbortPolls() const { return abortPolls; }
+		std::vector<PropertyRequest> const& PropertyRequests() const { return propertyRequests; }
+		std::vector<DisplayCall> const& DisplayCalls() const { return displayCalls; }
+		std::vector<std::string> const& OpenedURLs() const { return openedURLs; }
+
+		// Injections.
+		void AbortAfterProgressReports(int count); // abort answers true once count reports of a run were made
+		void RefuseAllocationsAfter(int granted, WPStatus status = kWPOutOfMemory); // -1: never refuse
+		void FailAdvanceState(int callNumber, WPStatus status); // the n-th advance of a run (from 1) answers status
+
+		void RunBegan() override;
+		void Advanced(AdvanceRequest const& request) override { advances.push_back(request); }
+		void Committed(VRect const& rect) override { commits.push_back(rect); }
+		void Progressed(int32_t done, int32_t total) override { progressReports.emplace_back(done, total); }
+		void PropertyRequested(PropertyRequest const& request) override { propertyRequests.push_back(request); }
+		void DisplayCalled(DisplayCall const& call) override { displayCalls.push_back(call); }
+		void URLOpened(std::string const& address) override { openedURLs.push_back(address); }
+		bool AbortPolled() override;
+		std::optional<WPStatus> AdvanceAnswer() override;
+		std::optional<WPStatus> AllocationAnswer() override;
+		void HandingOut(unsigned char* bytes, std::size_t size) override;
+		void InsideBufferCall() override;
+
+	private:
+		std::vector<AdvanceRequest> advances;
+		std::vector<VRect> commits;
+		std::vector<std::pair<int32_t, int32_t>> progressReports;
+		int abortPolls = 0;
+		std::vector<PropertyRequest> propertyRequests;
+		std::vector<DisplayCall> displayCalls;
+		std::vector<std::string> openedURLs;
+
+		int abortAfterReports = -1;
+		int advanceCount = 0;
+		std::map<int, WPStatus> advanceFailures;
+		int grantsLeft = -1;
+		WPStatus refusalStatus = kWPOutOfMemory;
+	};
+
+	// A host stand-in told of everything by its own test observer (made first, gone last).
+	class TestHost : public TestHostObserver, public HostStandin
+	{
+	public:
+		explicit TestHost(Document& document, HostOptions options = TestHostOptions())
+			: HostStandin(document, std::move(options), this)
+		{
+		}
+	};
+
+} // namespace Wendale::HostStandin
