@@ -7,11 +7,15 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 # Float results must be bit-exact: no fused multiply-add contraction.
 add_compile_options(-ffp-contract=off)
-# The release optimisation, one decision for every target: the raster and
-# Fourier loops are written for the auto-vectoriser, which needs -O3, and their
-# templates compile into every caller. Square roots need not set errno (results
-# are unchanged) so that they vectorise too.
-add_compile_options($<$<CONFIG:Release,RelWithDebInfo>:-O3> -fno-math-errno)
+# The release optimisation, one decision for every target and the only place
+# that sets it: the raster, Fourier, lifting and shrinking loops are written for
+# the auto-vectoriser, which needs -O3, and their templates compile into every
+# caller (the products, their tests and benchmarks), which must therefore be
+# built the same way. Neither of the two options below changes a result: square
+# roots need not set errno, so that they vectorise too; and no code relies on
+# floating-point traps, which lets the compiler turn the clamps of the
+# float-to-sample writers and the shrinkers' selects into vector blends.
+add_compile_options($<$<CONFIG:Release,RelWithDebInfo>:-O3> -fno-math-errno -fno-trapping-math)
 add_compile_options(-Wall -Wextra -Wpedantic)
 if(WENDALE_WERROR)
   add_compile_options(-Werror)

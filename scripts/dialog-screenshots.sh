@@ -26,10 +26,10 @@ if command -v convert >/dev/null 2>&1; then
 	convert "$photograph" -seed 7 -attenuate 0.6 +noise Gaussian "$noisy"
 fi
 
-shoot() { # product's folder under Projects, grab's name, photograph, picture's name
+shoot() { # product's folder under Projects, grab's name, photograph, picture's name (the product's)
 	tests=$build/Projects/$1/Tests
-	program=$(find "$tests" -maxdepth 1 -type f -perm -u+x -iname '*onscreen*' 2>/dev/null | head -n 1)
-	if [ -z "$program" ]; then
+	program=$tests/$4_onscreen_tests
+	if [ ! -x "$program" ]; then
 		echo "$4: no on-screen test in $tests; docs/dialogs/$4.png is unchanged" >&2
 		return
 	fi

@@ -8,9 +8,6 @@
 // made moments apart, so that the load of a shared machine touches both alike.
 //
 // Usage: host_overhead_benchmark [width height [rounds]]
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <tiffio.h>
@@ -23,6 +20,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "ChildProcess.h"
 
 namespace
 {
@@ -69,26 +68,14 @@ namespace
 	// Runs the program and answers its exit status, wall time and peak memory (KiB).
 	int RunProgram(std::vector<std::string> const& arguments, double& seconds, long& peakKiB)
 	{
-		std::vector<char*> argv;
-		for (std::string const& argument : arguments)
-			argv.push_back(const_cast<char*>(argument.c_str()));
-		argv.push_back(nullptr);
-		auto const start = std::chrono::steady_clock::now();
-		pid_t const child = fork();
-		if (child == 0)
-		{
-			int const nothing = open("/dev/null", O_WRONLY);
-			if (nothing >= 0)
-				dup2(nothing, STDOUT_FILENO);
-			execv(argv[0], argv.data());
-			_exit(127);
-		}
-		int status = 0;
-		struct rusage usage = {};
-		wait4(child, &status, 0, &usage);
-		seconds = Seconds(start);
-		peakKiB = usage.ru_maxrss;
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		Wendale::TestSupport::ProgramStart start{arguments, {}, true};
+		start.standardOutputFile = "/dev/null";
+		auto const begin = std::chrono::steady_clock::now();
+		Wendale::TestSupport::ProgramResult const run = Wendale::TestSupport::RunProgram(start);
+		seconds = Seconds(begin);
+		peakKiB = run.peakKiB;
+		std::fputs(run.err.c_str(), stderr);
+		return run.status;
 	}
 }
 

@@ -1,47 +1,17 @@
-// The peers' script of the benchmarks: reference implementations users would
-// otherwise pick, run in the same benchmark run on the same image size.
-//
-// The script is WENDALE_PEERS_SCRIPT when set, else the fallback given (the
-// benchmarks pass ../shared/bench/peers.py beside the source tree). It runs
-// under /usr/bin/python3 and prints '<name>: <seconds> s (...)' per peer; its
-// lines are echoed with a "peer " prefix.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <memory>
+// The peers of the benchmarks: reference implementations users would otherwise
+// pick, run on the same image size in the same benchmark run by the tree's
+// script, Benchmarks/Peers/peers.py (under /usr/bin/python3; it installs its
+// Debian packages when they are missing and it runs as root). Its lines are
+// echoed with a "peer " prefix.
+
 #include <string>
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
-	// The seconds the named peer took by its own timing, or 0 when there is no
-	// script or it could not be run.
-	inline double RunPeerScript(std::string const& name, int width, int height, std::string const& fallback)
-	{
-		char const* const variable = std::getenv("WENDALE_PEERS_SCRIPT");
-		std::string const script = variable != nullptr ? variable : fallback;
-		if (!std::ifstream(script))
-		{
-			std::cout << "no peer script (set WENDALE_PEERS_SCRIPT)\n";
-			return 0.0;
-		}
-		std::string const command = "/usr/bin/python3 '" + script + "' " + name + " --width " + std::to_string(width) +
-									" --height " + std::to_string(height) + " 2>&1";
-		std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-		if (!pipe)
-			return 0.0;
-		double seconds = 0.0;
-		std::string const prefix = name + ": ";
-		char line[512];
-		while (std::fgets(line, sizeof line, pipe.get()) != nullptr)
-		{
-			std::cout << "peer " << line;
-			std::string const text(line);
-			if (text.compare(0, prefix.size(), prefix) == 0)
-				seconds = std::atof(text.c_str() + prefix.size());
-		}
-		return seconds;
-	}
-}
+
+	// The seconds the named peer took by its own timing, or 0 when it could not be run.
+	double RunPeerScript(std::string const& name, int width, int height);
+
+} // namespace Wendale::TestSupport

@@ -2,7 +2,7 @@
 // stand-in, at the default focus (a tile margin of diameter 24) and at focus 24
 // and 40, beside the peer users would otherwise pick: SciPy's FFT convolution
 // of the three channels with a disc of diameter 24 (peers.py mirelle), timed
-// in the same run. Reports megapixels per second, the tiles and the 2-D
+// in the same run by the tree's script, Benchmarks/Peers/peers.py. Reports megapixels per second, the tiles and the 2-D
 // transforms they take (one forward and one inverse per channel and tile),
 // and how many times faster than the peer a run is.
 #include <benchmark/benchmark.h>
@@ -76,7 +76,7 @@ BENCHMARK(FullProcessing)->Arg(10)->Arg(240)->Arg(400)->Unit(benchmark::kMillise
 int main(int argc, char** argv)
 {
 	benchmark::Initialize(&argc, argv);
-	gPeerSeconds = RunPeerScript("mirelle", kWidth, kHeight, PEERS_SCRIPT);
+	gPeerSeconds = Wendale::TestSupport::RunPeerScript("mirelle", kWidth, kHeight);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	return 0;

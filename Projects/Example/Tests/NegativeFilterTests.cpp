@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ChildProcess.h"
 #include "GradientDocument.h"
 #include "HostStandin.h"
 #include "ScopedEnvironmentVariable.h"
@@ -65,14 +66,9 @@ TEST(ExampleNegative, TurnsTheImageTowardsItsNegativeByTheAmount)
 TEST(ExampleNegative, TheHostProgramListsItOnAFreshBuild)
 {
 	// Only the build's plug-in folder: no search path, no user folder.
-	std::string const command =
-		std::string("env -i PATH=/usr/bin:/bin XDG_DATA_HOME=/nonexistent-wendale-data '") + FILTERHOST_PATH + "' list";
-	FILE* const pipe = popen(command.c_str(), "r");
-	ASSERT_NE(nullptr, pipe);
-	std::string out;
-	char buffer[256];
-	while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-		out += buffer;
-	EXPECT_EQ(0, pclose(pipe));
+	Wendale::TestSupport::ProgramResult const run = Wendale::TestSupport::RunProgram(
+		{{FILTERHOST_PATH, "list"}, {"PATH=/usr/bin:/bin", "XDG_DATA_HOME=/nonexistent-wendale-data"}});
+	EXPECT_EQ(0, run.status) << run.err;
+	std::string const& out = run.out;
 	EXPECT_NE(std::string::npos, out.find("Negative V2")) << out;
 }

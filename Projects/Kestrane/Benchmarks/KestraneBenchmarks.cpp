@@ -14,8 +14,7 @@
 // estimate on the same image, with one worker thread and with all hardware
 // threads.
 //
-// The peer script is found through WENDALE_PEERS_SCRIPT, or beside the source
-// tree at ../shared/bench/peers.py; without it the peer is skipped.
+// The peer is run by the tree's script, Benchmarks/Peers/peers.py.
 #include <benchmark/benchmark.h>
 
 #include "LinkedProduct.h"
@@ -219,8 +218,7 @@ BENCHMARK(AutomaticEstimate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Use
 int main(int argc, char** argv)
 {
 	benchmark::Initialize(&argc, argv);
-	gPeerSeconds =
-		RunPeerScript("kestrane", kWidth, kHeight, std::string(WENDALE_SOURCE_DIR) + "/../shared/bench/peers.py");
+	gPeerSeconds = Wendale::TestSupport::RunPeerScript("kestrane", kWidth, kHeight);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	return 0;

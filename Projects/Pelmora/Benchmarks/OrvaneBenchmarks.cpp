@@ -4,8 +4,7 @@
 // the same run, the NumPy homomorphic filter of the shared peer script on the
 // same size (grey), timed by the script itself without its start-up.
 //
-// The peer script is found through WENDALE_PEERS_SCRIPT, or beside the
-// source tree at ../shared/bench/peers.py; without it the peer is skipped.
+// The peer is run by the tree's script, Benchmarks/Peers/peers.py.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "HostStandin.h"
 #include "LinkedProduct.h"
+#include "PeerBenchmark.h"
 
 using namespace Wendale::HostStandin;
 
@@ -55,49 +55,9 @@ namespace
 													benchmark::Counter::kIsRate);
 	}
 
-	std::string PeersScript()
-	{
-		if (char const* path = std::getenv("WENDALE_PEERS_SCRIPT"))
-			return path;
-		return std::string(WENDALE_SOURCE_DIR) + "/../shared/bench/peers.py";
-	}
-
-	// One run of the peer; its own timing, or a negative value on failure.
-	double RunPeer(std::string const& script)
-	{
-		std::string const command = "/usr/bin/python3 '" + script + "' orvane --width " + std::to_string(kWidth) +
-									" --height " + std::to_string(kHeight) + " 2>&1";
-		FILE* pipe = ::popen(command.c_str(), "r");
-		if (!pipe)
-			return -1.0;
-		char line[512];
-		double seconds = -1.0;
-		while (std::fgets(line, sizeof line, pipe))
-			std::sscanf(line, "orvane: %lf s", &seconds);
-		::pclose(pipe);
-		return seconds;
-	}
-
 	void NumPyPeer(benchmark::State& state)
 	{
-		std::string const script = PeersScript();
-		if (!std::ifstream(script))
-		{
-			state.SkipWithError("no peer script (set WENDALE_PEERS_SCRIPT)");
-			return;
-		}
-		for (auto _ : state)
-		{
-			double const seconds = RunPeer(script);
-			if (seconds < 0.0)
-			{
-				state.SkipWithError("the peer failed");
-				break;
-			}
-			state.SetIterationTime(seconds);
-		}
-		state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()),
-													benchmark::Counter::kIsRate);
+		Wendale::TestSupport::TimePeer(state, "orvane", kWidth, kHeight);
 	}
 }
 

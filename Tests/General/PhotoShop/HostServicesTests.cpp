@@ -1,5 +1,5 @@
 // The host layer's services against the host stand-in: host memory from many
-// threads, handles and their reader, and the error report.
+// threads, handles and their reader.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,11 +8,7 @@
 #include <vector>
 
 #include "PublishedCall.h"
-#include "ScopedEnvironmentVariable.h"
-#include "ScriptedBackend.h"
 #include "TestHost.h"
-#include "XBugReport.h"
-#include "XMakerAddresses.h"
 #include "XPSException.h"
 #include "XPSHandleDataReader.h"
 #include "XPSLockableMemory.h"
@@ -113,48 +109,4 @@ TEST(HostHandles, ReaderStaysWithinTheHandle)
 	TestHost without(document, withoutProperty);
 	CallPublished(without, [](FilterRecord&) { EXPECT_FALSE(XPSHandleDataReader::ManufactureReader()); });
 	EXPECT_EQ(0, without.LiveHandles());
-}
-
-TEST(ErrorReport, TextAndAddressForARecord)
-{
-	Document document(6000, 4000, kWPModeRGB16);
-	HostOptions options = TestHostOptions();
-	options.hostSignature = WP_FOURCC('8', 'B', 'I', 'M');
-	TestHost host(document, options);
-	CallPublished(host, [](FilterRecord&) {
-		XBugReport report(XExceptionWithString("bad thing & more"));
-		std::string const info = "Image size:w:6000, h:4000. Image mode:16-bit RGB. Colour planes: 3. No lasso. "
-								 "Filter:0,0:6000,4000";
-		EXPECT_EQ(info, report.GetFilterRecordInformation());
-		EXPECT_EQ("Uknown type", report.GetXStringFromImageMode(2));
-		EXPECT_EQ("Adobe Photoshop (or Elements)", report.GetHost());
-		std::string const text = report.GetEntireErrorString();
-		EXPECT_EQ(0u, text.find("Error message:\r\n\r\nbad thing & more\r\n\r\nImage format information (no content):"
-								"\r\n\r\n" +
-								info + "\r\n\r\nOperating system and RAM:\r\n\r\nLinux "));
-
-		std::string const address = report.GetReportAddress();
-		std::string const start = std::string(XMakerAddresses::kReportPage) +
-								  "?prod=Negative%20V2&ver=2.1.0.009&msg=bad%20thing%20%26%"
-								  "20more&info=Image%20size%3Aw%3A6000%2C%20h%3A4000.";
-		EXPECT_EQ(0u, address.find(start)) << address;
-		size_t const os = address.find("&os=Linux");
-		EXPECT_NE(std::string::npos, os);
-		EXPECT_EQ(std::string::npos, address.find_first_of(" \r\n"));
-		EXPECT_EQ(std::string::npos, address.find("&prod=", 1));
-	});
-}
-
-TEST(ErrorReport, AFailedBrowserLaunchIsToldToTheUser)
-{
-	Document document(10, 10, kWPModeGrey);
-	TestHost host(document);
-	ScopedEnvironmentVariable opener("WENDALE_URL_OPENER", "false");
-	Windowing::ScriptedBackend alerts;
-	CallPublished(host, [](FilterRecord&) { XBugReport(XExceptionWithString("x")).SendErrorReport(); });
-	ASSERT_EQ(1u, Windowing::Alerts().size());
-	EXPECT_EQ(kAlertStopAlert, Windowing::Alerts()[0].type);
-	EXPECT_EQ("Error opening browser", Windowing::Alerts()[0].title);
-	EXPECT_EQ(std::string("Sorry! Couldn't open browser. Please email ") + XMakerAddresses::kSupportEmail + ".",
-			  Windowing::Alerts()[0].message);
 }

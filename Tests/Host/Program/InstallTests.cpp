@@ -1,13 +1,14 @@
 // `cmake --install` into a temporary prefix, and the installed program run from there the
 // way a person runs it: without the build folder, its plug-ins or any variable naming a
 // folder.
+#include "ChildProcess.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
-#include "ShellCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,10 +20,11 @@ namespace
 
 	namespace fs = std::filesystem;
 
-	using Wendale::ImageIOTests::RunShellCommand;
-	using Wendale::ImageIOTests::ShellResult;
-	using Wendale::ImageIOTests::ShellWord;
 	using Wendale::ImageIOTests::TemporaryFolder;
+	using Wendale::TestSupport::ChildProcess;
+	using Wendale::TestSupport::ProgramResult;
+	using Wendale::TestSupport::ProgramStart;
+	using Wendale::TestSupport::RunProgram;
 
 	std::string const buildFolder = BUILD_DIR;
 
@@ -50,8 +52,7 @@ namespace
 		{
 			folder = std::make_unique<TemporaryFolder>();
 			prefix = folder->Path("prefix");
-			installed = RunShellCommand(ShellWord(CMAKE_COMMAND) + " --install " + ShellWord(buildFolder) +
-										" --prefix " + ShellWord(prefix));
+			installed = RunProgram({{CMAKE_COMMAND, "--install", buildFolder, "--prefix", prefix}, {}, true});
 			fs::create_directory(folder->Path("work"));
 			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
 											 folder->Path("work/in.png"));
@@ -62,12 +63,19 @@ namespace
 
 		// The installed program run in a folder of the temporary one, with an environment
 		// that names no folder of the build (and no user plug-in folder).
-		static ShellResult RunInstalled(std::string const& arguments, std::string const& variables = "")
+		static ProgramStart Installation(std::vector<std::string> arguments, std::vector<std::string> variables = {})
 		{
-			return RunShellCommand("cd " + ShellWord(folder->Path("work")) +
-								   " && env -i PATH=/usr/bin:/bin HOME=" + ShellWord(folder->Path("work")) +
-								   " WENDALE_PREFERENCES_DIR=" + ShellWord(folder->Path("work")) + " " + variables +
-								   " " + ShellWord(prefix + "/bin/filterhost") + " " + arguments);
+			arguments.insert(arguments.begin(), prefix + "/bin/filterhost");
+			std::string const work = folder->Path("work");
+			variables.insert(variables.end(),
+							 {"PATH=/usr/bin:/bin", "HOME=" + work, "WENDALE_PREFERENCES_DIR=" + work});
+			ProgramStart start{arguments, variables};
+			start.workingFolder = work;
+			return start;
+		}
+		static ProgramResult RunInstalled(std::vector<std::string> arguments, std::vector<std::string> variables = {})
+		{
+			return RunProgram(Installation(std::move(arguments), std::move(variables)));
 		}
 
 		// The bundles the build made, by folder name: each one is installed.
@@ -82,7 +90,7 @@ namespace
 
 		static inline std::unique_ptr<TemporaryFolder> folder;
 		static inline std::string prefix;
-		static inline ShellResult installed;
+		static inline ProgramResult installed;
 	};
 
 	TEST_F(Installed, EachFileFindsTheOthersRelativeToItselfAndNamesNoFolderOfTheBuild)
@@ -103,11 +111,11 @@ namespace
 			ASSERT_TRUE(fs::is_regular_file(path)) << file;
 			// Run paths start at the file's own folder; the strings the code holds (the
 			// program's plug-in folder among them) name nothing in the build.
-			ShellResult const dynamic = RunShellCommand("readelf -d " + ShellWord(path));
+			ProgramResult const dynamic = RunProgram({{"/usr/bin/readelf", "-d", path}});
 			ASSERT_EQ(0, dynamic.status) << dynamic.err;
 			for (std::string const& line : LinesWith(dynamic.out, "path"))
 				EXPECT_NE(std::string::npos, line.find("[$ORIGIN")) << file << ": " << line;
-			ShellResult const strings = RunShellCommand("readelf -p .rodata " + ShellWord(path));
+			ProgramResult const strings = RunProgram({{"/usr/bin/readelf", "-p", ".rodata", path}});
 			EXPECT_FALSE(InBuild(strings.out)) << file << ": " << LinesWith(strings.out, buildFolder).front();
 		}
 		if (MAN_PAGE)
@@ -121,13 +129,13 @@ namespace
 
 	TEST_F(Installed, TheProgramListsEachInstalledFilterOnceAndRunsEveryOneFromThePrefix)
 	{
-		ShellResult const list = RunInstalled("list");
+		ProgramResult const list = RunInstalled({"list"});
 		ASSERT_EQ(0, list.status) << list.err;
 		std::vector<std::string> const listed = LinesWith(list.out, "  (");
 		EXPECT_EQ(BuiltBundles().size(), listed.size()) << list.out;
 		for (std::string const& line : listed)
 			EXPECT_NE(std::string::npos, line.find("  (" + prefix + "/lib/wendale/plugins/")) << line;
-		ShellResult const help = RunInstalled("--help");
+		ProgramResult const help = RunInstalled({"--help"});
 		EXPECT_NE(std::string::npos, help.out.find("then in " + prefix + "/lib/wendale/plugins.")) << help.out;
 
 		// Each filter runs its installed bundle, and every library the loader looks for or
@@ -138,8 +146,7 @@ namespace
 			std::string const filter = listed[i].substr(0, open);
 			std::string const bundle = listed[i].substr(open + 3, listed[i].size() - open - 4);
 			std::string const output = "out" + std::to_string(i) + ".png";
-			ShellResult const run =
-				RunInstalled("run " + ShellWord(filter) + " in.png " + output, "LD_DEBUG=libs,files");
+			ProgramResult const run = RunInstalled({"run", filter, "in.png", output}, {"LD_DEBUG=libs,files"});
 			EXPECT_EQ(0, run.status) << filter << ": " << run.err;
 			EXPECT_NE(std::string::npos, run.err.find("file=" + bundle + "/Contents/Linux/")) << run.err;
 			EXPECT_FALSE(InBuild(run.err)) << filter << ": " << LinesWith(run.err, buildFolder).front();
@@ -150,15 +157,15 @@ namespace
 	TEST_F(Installed, TheDialogOpensTheOnScreenBackendOfThePrefix)
 	{
 		// The dialog waits for a person: the program is ended once the backend is loaded.
-		ShellResult const dialog = RunShellCommand(
-			"cd " + ShellWord(folder->Path("work")) +
-			" && { env -i PATH=/usr/bin:/bin HOME=. WENDALE_PREFERENCES_DIR=. " +
-			"QT_QPA_PLATFORM=offscreen LD_DEBUG=files " + ShellWord(prefix + "/bin/filterhost") +
-			" run 'Negative V2' in.png dialog.png --dialog 2>dialog.txt & }; for i in $(seq 600); do " +
-			"grep -q " ONSCREEN_BACKEND_NAME " dialog.txt && break; sleep 0.05; done; kill -KILL $!; cat dialog.txt");
-		std::vector<std::string> const loaded = LinesWith(dialog.out, "file=" + prefix + "/lib/" ONSCREEN_BACKEND_NAME);
-		EXPECT_FALSE(loaded.empty()) << dialog.out;
-		EXPECT_FALSE(InBuild(dialog.out)) << LinesWith(dialog.out, buildFolder).front();
+		ChildProcess dialog(Installation({"run", "Negative V2", "in.png", "dialog.png", "--dialog"},
+										 {"QT_QPA_PLATFORM=offscreen", "LD_DEBUG=files"}));
+		dialog.WaitForError(ONSCREEN_BACKEND_NAME, std::chrono::seconds(30));
+		dialog.Signal(SIGKILL);
+		dialog.Wait();
+		std::vector<std::string> const loaded =
+			LinesWith(dialog.Error(), "file=" + prefix + "/lib/" ONSCREEN_BACKEND_NAME);
+		EXPECT_FALSE(loaded.empty()) << dialog.Error();
+		EXPECT_FALSE(InBuild(dialog.Error())) << LinesWith(dialog.Error(), buildFolder).front();
 	}
 
 } // namespace

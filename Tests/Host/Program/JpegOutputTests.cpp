@@ -1,10 +1,10 @@
 // JPEG outputs of the program run as a process: the quality asked for reaches the file,
 // which is coded in one pass with the standard Huffman tables.
+#include "ChildProcess.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 #include "ProgramError.h"
 #include "ProgramTestSupport.h"
-#include "ShellCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +20,28 @@ namespace Wendale::HostProgramTests
 	namespace
 	{
 
-		using Wendale::ImageIOTests::RunShellCommand;
-		using Wendale::ImageIOTests::ShellResult;
-		using Wendale::ImageIOTests::ShellWord;
 		using Wendale::ImageIOTests::TemporaryFolder;
+		using Wendale::TestSupport::ProgramResult;
+		using Wendale::TestSupport::RunProgram;
 
 		// filterhost with the test bundles, the invert filter handing every pixel back.
-		ShellResult RunInvert(std::string const& input, std::string const& output, std::string const& options)
+		ProgramResult RunInvert(std::string const& input, std::string const& output,
+								std::vector<std::string> const& options)
 		{
-			return RunShellCommand("env -i PATH=/usr/bin:/bin XDG_DATA_HOME=/nonexistent-wendale-test-data "
-								   "WENDALE_PLUGIN_PATH=" +
-								   ShellWord(INVERT_BUNDLES_DIR) + " " + ShellWord(FILTERHOST_PATH) +
-								   " run 'test invert' " + ShellWord(input) + " " + ShellWord(output) + " tiN1=0 " +
-								   options);
+			std::vector<std::string> arguments{FILTERHOST_PATH, "run", "test invert", input, output, "tiN1=0"};
+			arguments.insert(arguments.end(), options.begin(), options.end());
+			return RunProgram({arguments,
+							   {"PATH=/usr/bin:/bin", "XDG_DATA_HOME=/nonexistent-wendale-test-data",
+								std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR}});
+		}
+
+		// The options as one line, for messages.
+		std::string Joined(std::vector<std::string> const& options)
+		{
+			std::string line;
+			for (std::string const& option : options)
+				line += (line.empty() ? "" : " ") + option;
+			return line;
 		}
 
 		// What a decoder reads in the header of a JPEG file (one the host's reader took).
@@ -70,25 +79,28 @@ namespace Wendale::HostProgramTests
 			// (libjpeg clamps it to 1..255).
 			struct Case
 			{
-				char const* options;
+				std::vector<std::string> options;
 				int quantiser;
 			};
-			Case const cases[] = {
-				{"", 2}, {"--quality 95", 2}, {"--quality=50", 16}, {"--quality 1", 255}, {"--quality 100", 1}};
+			Case const cases[] = {{{}, 2},
+								  {{"--quality", "95"}, 2},
+								  {{"--quality=50"}, 16},
+								  {{"--quality", "1"}, 255},
+								  {{"--quality", "100"}, 1}};
 			std::map<int, std::uintmax_t> sizes;
 			for (Case const& c : cases)
 			{
 				std::string const output = folder.Path("out.jpg");
-				ShellResult const run = RunInvert(folder.Path("in.png"), output, c.options);
-				ASSERT_EQ(0, run.status) << c.options << ": " << run.err;
+				ProgramResult const run = RunInvert(folder.Path("in.png"), output, c.options);
+				ASSERT_EQ(0, run.status) << Joined(c.options) << ": " << run.err;
 				Wendale::ImageIO::HostImage const decoded = Wendale::ImageIO::ReadImageFile(output);
 				EXPECT_EQ(input.Width(), decoded.Width());
 				EXPECT_EQ(input.Height(), decoded.Height());
 				JpegTables const tables = ReadTables(output);
-				EXPECT_EQ(c.quantiser, tables.lumaDcQuantiser) << c.options;
+				EXPECT_EQ(c.quantiser, tables.lumaDcQuantiser) << Joined(c.options);
 				// The standard DC luminance codes (not tables fitted to the image in a second pass).
 				EXPECT_EQ((std::vector<int>{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}), tables.lumaDcCodeLengths)
-					<< c.options;
+					<< Joined(c.options);
 				sizes[c.quantiser] = std::filesystem::file_size(output);
 			}
 			// Less loss, a larger file.
@@ -101,14 +113,16 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
-			for (char const* options :
-				 {"--quality 0", "--quality 101", "--quality=-5", "--quality 9.5", "--quality abc",
-				  "--quality=", "'--quality= 50'", "--quality 1e2", "--quality 00000100000", "--quality"})
+			std::vector<std::string> const cases[] = {
+				{"--quality", "0"},           {"--quality", "101"}, {"--quality=-5"},  {"--quality", "9.5"},
+				{"--quality", "abc"},         {"--quality="},       {"--quality= 50"}, {"--quality", "1e2"},
+				{"--quality", "00000100000"}, {"--quality"}};
+			for (std::vector<std::string> const& options : cases)
 			{
-				ShellResult const run = RunInvert(folder.Path("in.png"), folder.Path("out.jpg"), options);
-				EXPECT_EQ(Wendale::HostProgram::kExitUsage, run.status) << options;
+				ProgramResult const run = RunInvert(folder.Path("in.png"), folder.Path("out.jpg"), options);
+				EXPECT_EQ(Wendale::HostProgram::kExitUsage, run.status) << Joined(options);
 				std::vector<std::string> const lines = Lines(run.err);
-				ASSERT_EQ(1u, lines.size()) << options << ": " << run.err;
+				ASSERT_EQ(1u, lines.size()) << Joined(options) << ": " << run.err;
 				EXPECT_EQ(0u, lines[0].rfind("filterhost: --quality", 0)) << lines[0];
 			}
 			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());

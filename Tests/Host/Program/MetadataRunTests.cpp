@@ -1,6 +1,7 @@
 // The program on files whose metadata is damaged or built to attack it: the picture still
 // runs, what is left out is one warning line (none under --quiet), and the memory the run
 // takes follows the file's size, not what its EXIF block claims.
+#include "ChildProcess.h"
 #include "CraftedImageFiles.h"
 #include "ExifBlock.h"
 #include "ImageFile.h"
@@ -9,12 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <zlib.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -83,49 +78,17 @@ namespace Wendale::HostProgramTests
 			WriteBytes(path, bytes);
 		}
 
-		struct ChildRun
+		// filterhost as a process with the test bundles: its exit status, standard error and
+		// peak resident memory (the kernel's account of the child).
+		Wendale::TestSupport::ProgramResult RunChild(std::vector<std::string> arguments)
 		{
-			int status = -1;
-			long peakKilobytes = 0;
-			std::string error;
-		};
-
-		// filterhost as a process, its standard error kept in a file, its peak resident memory
-		// taken from the kernel's account of the child.
-		ChildRun RunChild(std::vector<std::string> arguments, std::string const& errorPath)
-		{
-			posix_spawn_file_actions_t actions;
-			posix_spawn_file_actions_init(&actions);
-			posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-			posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-											 0600);
 			arguments.insert(arguments.begin(), FILTERHOST_PATH);
-			std::vector<char*> argv;
-			for (std::string& argument : arguments)
-				argv.push_back(argument.data());
-			argv.push_back(nullptr);
-			std::vector<std::string> environment{std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR,
-												 "XDG_DATA_HOME=/nonexistent-wendale-test-data", "PATH=/usr/bin:/bin"};
-			std::vector<char*> envp;
-			for (std::string& variable : environment)
-				envp.push_back(variable.data());
-			envp.push_back(nullptr);
-			pid_t pid = -1;
-			int const failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-			posix_spawn_file_actions_destroy(&actions);
-			if (failed != 0)
-				throw std::runtime_error(std::string("cannot start filterhost: ") + std::strerror(failed));
-			ChildRun run;
-			int status = 0;
-			rusage usage{};
-			::wait4(pid, &status, 0, &usage);
-			run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-			run.peakKilobytes = usage.ru_maxrss;
-			std::ifstream in(errorPath);
-			std::ostringstream text;
-			text << in.rdbuf();
-			run.error = text.str();
-			return run;
+			Wendale::TestSupport::ProgramStart start{arguments,
+													 {std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR,
+													  "XDG_DATA_HOME=/nonexistent-wendale-test-data",
+													  "PATH=/usr/bin:/bin"}};
+			start.standardOutputFile = "/dev/null";
+			return Wendale::TestSupport::RunProgram(start);
 		}
 
 		// What an input loses on its way (damaged metadata, pages past the first) is one warning
@@ -166,16 +129,15 @@ namespace Wendale::HostProgramTests
 			{
 				SCOPED_TRACE(c.name);
 				std::string const input = folder.Path(c.name);
-				ChildRun const warned =
-					RunChild({"run", "test invert", input, folder.Path("out.png"), "tiN1=0"}, folder.Path("error.txt"));
-				EXPECT_EQ(0, warned.status) << warned.error;
-				EXPECT_EQ("filterhost: warning: " + input + ": " + c.warning + "\n", warned.error);
+				Wendale::TestSupport::ProgramResult const warned =
+					RunChild({"run", "test invert", input, folder.Path("out.png"), "tiN1=0"});
+				EXPECT_EQ(0, warned.status) << warned.err;
+				EXPECT_EQ("filterhost: warning: " + input + ": " + c.warning + "\n", warned.err);
 
-				ChildRun const quiet =
-					RunChild({"run", "--quiet", "test invert", input, folder.Path("quiet.png"), "tiN1=0"},
-							 folder.Path("error.txt"));
-				EXPECT_EQ(0, quiet.status) << quiet.error;
-				EXPECT_EQ("", quiet.error);
+				Wendale::TestSupport::ProgramResult const quiet =
+					RunChild({"run", "--quiet", "test invert", input, folder.Path("quiet.png"), "tiN1=0"});
+				EXPECT_EQ(0, quiet.status) << quiet.err;
+				EXPECT_EQ("", quiet.err);
 				EXPECT_TRUE(
 					Wendale::ImageIOTests::SamePixels(Wendale::ImageIO::ReadImageFile(folder.Path("out.png")),
 													  Wendale::ImageIO::ReadImageFile(folder.Path("quiet.png"))));
@@ -197,10 +159,10 @@ namespace Wendale::HostProgramTests
 			for (char const* output : {"out.jpg", "out.png"})
 			{
 				SCOPED_TRACE(output);
-				ChildRun const run = RunChild({"run", "test invert", folder.Path("camera.jpg"), folder.Path(output)},
-											  folder.Path("error.txt"));
-				EXPECT_EQ(0, run.status) << run.error;
-				EXPECT_EQ("", run.error);
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", folder.Path("camera.jpg"), folder.Path(output)});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
 				EXPECT_TRUE(Wendale::ImageIO::ReadImageFile(folder.Path(output)).Exif() == expected)
 					<< "the block changed beyond its preview";
 			}
@@ -220,10 +182,10 @@ namespace Wendale::HostProgramTests
 											 folder.Path("camera.jpg"));
 			Wendale::ImageIOTests::AddExifToFile(folder.Path("camera.jpg"),
 												 Wendale::ImageIO::SerialiseTiffBlock(camera.ifd0, camera.order));
-			ChildRun const run = RunChild({"run", "test invert", folder.Path("camera.jpg"), folder.Path("out.tif")},
-										  folder.Path("error.txt"));
-			EXPECT_EQ(0, run.status) << run.error;
-			EXPECT_EQ("", run.error);
+			Wendale::TestSupport::ProgramResult const run =
+				RunChild({"run", "test invert", folder.Path("camera.jpg"), folder.Path("out.tif")});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("", run.err);
 
 			Wendale::ImageIO::FileByteSource const file(folder.Path("out.tif"));
 			Wendale::ImageIO::TiffHeader const header = Wendale::ImageIO::ReadTiffHeader(file);
@@ -260,19 +222,17 @@ namespace Wendale::HostProgramTests
 				for (char const* output : {"out.jpg", "out.tif"})
 				{
 					SCOPED_TRACE(output);
-					ChildRun const run =
-						RunChild({"run", "test invert", folder.Path(name), folder.Path(output), "tiN1=0"},
-								 folder.Path("error.txt"));
-					EXPECT_EQ(0, run.status) << run.error;
-					EXPECT_LT(run.peakKilobytes, 200 * 1024);
-					std::cout << name << " to " << output << ": peak resident memory " << run.peakKilobytes / 1024
-							  << " MB\n";
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", folder.Path(name), folder.Path(output), "tiN1=0"});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_LT(run.peakKiB, 200 * 1024);
+					std::cout << name << " to " << output << ": peak resident memory " << run.peakKiB / 1024 << " MB\n";
 					// one line for the input; a JPEG output may say what of the rest it could not hold
-					std::vector<std::string> const lines = Lines(run.error);
+					std::vector<std::string> const lines = Lines(run.err);
 					ASSERT_FALSE(lines.empty());
 					EXPECT_EQ(0u, lines[0].find("filterhost: warning: " + folder.Path(name) + ": EXIF data damaged ("))
-						<< run.error;
-					EXPECT_LE(lines.size(), std::string(output) == "out.jpg" ? 2u : 1u) << run.error;
+						<< run.err;
+					EXPECT_LE(lines.size(), std::string(output) == "out.jpg" ? 2u : 1u) << run.err;
 					for (std::string const& line : lines)
 						EXPECT_EQ(0u, line.find("filterhost: warning: ")) << line;
 				}

@@ -1,6 +1,7 @@
 // The program's memory follows what a file holds, not what its header claims: run as a
 // process on crafted files, its peak resident memory (the kernel's count for the child)
 // stays small whatever size they declare, and running out of memory is one line.
+#include "ChildProcess.h"
 #include "CraftedImageFiles.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
@@ -8,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -37,41 +35,15 @@ namespace Wendale::HostProgramTests
 							rlim_t addressSpace = RLIM_INFINITY, std::string const& pluginFolder = INVERT_BUNDLES_DIR)
 		{
 			arguments.insert(arguments.begin(), FILTERHOST_PATH);
-			std::vector<char*> argv;
-			for (std::string& argument : arguments)
-				argv.push_back(argument.data());
-			argv.push_back(nullptr);
-			std::string plugins = "WENDALE_PLUGIN_PATH=" + pluginFolder;
-			std::string data = "XDG_DATA_HOME=/nonexistent-wendale-test-data";
-			std::string preferences = "WENDALE_PREFERENCES_DIR=" + folder.Path("preferences");
-			char* envp[] = {plugins.data(), data.data(), preferences.data(), nullptr};
-			std::string const errorPath = folder.Path("stderr.txt");
-
-			pid_t const child = ::fork();
-			if (child == 0)
-			{
-				int const error = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-				int const nothing = ::open("/dev/null", O_WRONLY);
-				if (error < 0 || nothing < 0 || ::dup2(error, STDERR_FILENO) < 0 || ::dup2(nothing, STDOUT_FILENO) < 0)
-					::_exit(126);
-				rlimit const limit{addressSpace, addressSpace};
-				if (::setrlimit(RLIMIT_AS, &limit) != 0)
-					::_exit(126);
-				::execve(argv[0], argv.data(), envp);
-				::_exit(127);
-			}
-			Finished finished;
-			int status = 0;
-			rusage usage{};
-			if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
-				return finished;
-			finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-			finished.peakMiB = usage.ru_maxrss / 1024;
-			std::ifstream errors(errorPath);
-			std::stringstream text;
-			text << errors.rdbuf();
-			finished.error = text.str();
-			return finished;
+			Wendale::TestSupport::ProgramStart start{arguments,
+													 {"WENDALE_PLUGIN_PATH=" + pluginFolder,
+													  "XDG_DATA_HOME=/nonexistent-wendale-test-data",
+													  "WENDALE_PREFERENCES_DIR=" + folder.Path("preferences")}};
+			start.standardOutputFile = "/dev/null";
+			if (addressSpace != RLIM_INFINITY)
+				start.limits.emplace_back(RLIMIT_AS, addressSpace);
+			Wendale::TestSupport::ProgramResult const run = Wendale::TestSupport::RunProgram(start);
+			return Finished{run.status, run.peakKiB / 1024, run.err};
 		}
 
 		void ExpectOneLine(Finished const& finished, std::string const& start, std::string const& words)

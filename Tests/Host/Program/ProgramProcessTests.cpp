@@ -1,4 +1,5 @@
 // The program itself, run as a process the way people run it.
+#include "ChildProcess.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 #include "ProgramError.h"
@@ -10,7 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +29,6 @@
 #include <functional>
 #include <random>
 
-extern char** environ;
-
 namespace Wendale::HostProgramTests
 {
 	namespace
@@ -40,7 +39,8 @@ namespace Wendale::HostProgramTests
 		// How the process is started, beyond its arguments.
 		struct Launch
 		{
-			std::string shellPrefix; // shell commands run before filterhost (ulimit, trap)
+			std::vector<std::pair<int, rlim_t>> limits; // resource limits (core and file size)
+			std::vector<int> ignoredSignals; // signals ignored from the start
 			bool pipeStandardInput = false; // standard input is a pipe: WriteInputAndClose
 			std::string standardOutput = "/dev/null"; // the file standard output goes to; "": closed
 		};
@@ -53,160 +53,41 @@ namespace Wendale::HostProgramTests
 			std::vector<std::string> environment;
 		};
 
+		Wendale::TestSupport::ProgramStart Start(std::vector<std::string> arguments, Launch const& launch,
+												 Program const& program)
+		{
+			arguments.insert(arguments.begin(), program.path);
+			std::vector<std::string> environment{std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR + ":" +
+													 WAIT_BUNDLES_DIR,
+												 "XDG_DATA_HOME=/nonexistent-wendale-test-data", "PATH=/usr/bin:/bin"};
+			for (std::string const& variable : program.environment)
+			{
+				std::string const name = variable.substr(0, variable.find('=') + 1);
+				environment.erase(std::remove_if(environment.begin(), environment.end(),
+												 [&name](std::string const& v) { return v.rfind(name, 0) == 0; }),
+								  environment.end());
+			}
+			environment.insert(environment.end(), program.environment.begin(), program.environment.end());
+			Wendale::TestSupport::ProgramStart start{arguments, environment};
+			start.pipeStandardInput = launch.pipeStandardInput;
+			if (launch.standardOutput.empty())
+				start.closeStandardOutput = true;
+			else
+				start.standardOutputFile = launch.standardOutput;
+			start.limits = launch.limits;
+			start.ignoredSignals = launch.ignoredSignals;
+			return start;
+		}
+
 		// filterhost with the test bundles installed, its standard error read through a pipe.
-		class ProgramProcess
+		class ProgramProcess : public Wendale::TestSupport::ChildProcess
 		{
 		public:
 			explicit ProgramProcess(std::vector<std::string> arguments, Launch const& launch = {},
 									Program const& program = {})
+				: ChildProcess(Start(std::move(arguments), launch, program))
 			{
-				int pipeEnds[2];
-				int inputEnds[2] = {-1, -1};
-				if (::pipe(pipeEnds) != 0 || (launch.pipeStandardInput && ::pipe(inputEnds) != 0))
-					throw std::runtime_error("no pipe");
-				errorPipe = pipeEnds[0];
-				inputPipe = inputEnds[1];
-				posix_spawn_file_actions_t actions;
-				posix_spawn_file_actions_init(&actions);
-				posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-				posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-				if (launch.standardOutput.empty())
-					posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-				else
-					posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.standardOutput.c_str(),
-													 O_WRONLY | O_CREAT | O_TRUNC, 0600);
-				if (launch.pipeStandardInput)
-				{
-					posix_spawn_file_actions_adddup2(&actions, inputEnds[0], STDIN_FILENO);
-					posix_spawn_file_actions_addclose(&actions, inputEnds[1]);
-				}
-
-				arguments.insert(arguments.begin(), program.path);
-				if (!launch.shellPrefix.empty())
-					arguments.insert(arguments.begin(), {"/bin/sh", "-c", launch.shellPrefix + "; exec \"$0\" \"$@\""});
-				std::vector<char*> argv;
-				for (std::string& argument : arguments)
-					argv.push_back(argument.data());
-				argv.push_back(nullptr);
-				std::vector<std::string> environment{
-					std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR + ":" + WAIT_BUNDLES_DIR,
-					"XDG_DATA_HOME=/nonexistent-wendale-test-data", "PATH=/usr/bin:/bin"};
-				for (std::string const& variable : program.environment)
-				{
-					std::string const name = variable.substr(0, variable.find('=') + 1);
-					environment.erase(std::remove_if(environment.begin(), environment.end(),
-													 [&name](std::string const& v) { return v.rfind(name, 0) == 0; }),
-									  environment.end());
-				}
-				environment.insert(environment.end(), program.environment.begin(), program.environment.end());
-				std::vector<char*> envp;
-				for (std::string& variable : environment)
-					envp.push_back(variable.data());
-				envp.push_back(nullptr);
-				int const failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-				posix_spawn_file_actions_destroy(&actions);
-				::close(pipeEnds[1]);
-				if (launch.pipeStandardInput)
-					::close(inputEnds[0]);
-				if (failed != 0)
-					throw std::runtime_error(std::string("cannot start filterhost: ") + std::strerror(failed));
 			}
-			// Writes to the program's standard input (Launch::pipeStandardInput), then closes it.
-			void WriteInputAndClose(std::vector<uint8_t> const& bytes)
-			{
-				for (std::size_t done = 0; done < bytes.size();)
-				{
-					ssize_t const put = ::write(inputPipe, bytes.data() + done, bytes.size() - done);
-					if (put <= 0)
-						break;
-					done += static_cast<std::size_t>(put);
-				}
-				::close(inputPipe);
-				inputPipe = -1;
-			}
-			~ProgramProcess()
-			{
-				if (pid > 0)
-				{
-					::kill(pid, SIGKILL);
-					Wait();
-				}
-				::close(errorPipe);
-				if (inputPipe >= 0)
-					::close(inputPipe);
-			}
-
-			// Reads standard error until it holds `text` or the time is up.
-			bool WaitForError(std::string const& text, std::chrono::seconds limit)
-			{
-				auto const end = std::chrono::steady_clock::now() + limit;
-				while (error.find(text) == std::string::npos)
-				{
-					auto const left =
-						std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-					pollfd p{errorPipe, POLLIN, 0};
-					if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 || !ReadSome())
-						return false;
-				}
-				return true;
-			}
-			void Signal(int signal) { ::kill(pid, signal); }
-			pid_t Pid() const { return pid; }
-			// As Wait(), but a program still running after `limit` is killed: -2.
-			int WaitAtMost(std::chrono::milliseconds limit)
-			{
-				auto const end = std::chrono::steady_clock::now() + limit;
-				int status = 0;
-				while (::waitpid(pid, &status, WNOHANG) == 0)
-				{
-					if (std::chrono::steady_clock::now() > end)
-					{
-						::kill(pid, SIGKILL);
-						Wait();
-						return -2;
-					}
-					pollfd p{errorPipe, POLLIN, 0};
-					if (::poll(&p, 1, 10) > 0)
-						ReadSome();
-				}
-				while (ReadSome())
-				{
-				}
-				pid = -1;
-				endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-				return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-			}
-			// The exit status (-1 when the program did not exit by itself), reading all of stderr.
-			int Wait()
-			{
-				while (ReadSome())
-				{
-				}
-				int status = 0;
-				::waitpid(pid, &status, 0);
-				pid = -1;
-				endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-				return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-			}
-			// The signal that ended the program (0: it exited), once Wait() returned.
-			int EndSignal() const { return endSignal; }
-			std::string const& Error() const { return error; }
-
-		private:
-			bool ReadSome()
-			{
-				char buffer[512];
-				ssize_t const got = ::read(errorPipe, buffer, sizeof buffer);
-				if (got > 0)
-					error.append(buffer, static_cast<std::size_t>(got));
-				return got > 0;
-			}
-
-			pid_t pid = -1;
-			int errorPipe = -1;
-			int inputPipe = -1;
-			int endSignal = 0;
-			std::string error;
 		};
 
 		TEST(ProgramProcess, RunsAFilterAndAnswersErrorsWithTheirStatus)
@@ -448,7 +329,7 @@ namespace Wendale::HostProgramTests
 			for (Case const& c : cases)
 			{
 				ProgramProcess process({"run", "test invert", folder.Path("in.tif"), folder.Path("out.png"), "tiN1=0"},
-									   Launch{"ulimit -c 0", false, "/dev/null"});
+									   Launch{{{RLIMIT_CORE, 0}}, {}, false, "/dev/null"});
 				ASSERT_TRUE(WaitForTemporaryFile(folder, std::chrono::seconds(60))) << process.Error();
 				for (int signal : c.signals)
 					process.Signal(signal);
@@ -474,7 +355,7 @@ namespace Wendale::HostProgramTests
 			TemporaryFolder folder;
 			Wendale::ImageIO::WriteImageFile(NoiseImage(200, 200), folder.Path("in.tif"));
 			ProgramProcess process({"run", "test invert", folder.Path("in.tif"), folder.Path("out.png"), "tiN1=0"},
-								   Launch{"ulimit -f 64", false, "/dev/null"});
+								   Launch{{{RLIMIT_FSIZE, 64 * 512}}, {}, false, "/dev/null"});
 			EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait()) << process.Error();
 			EXPECT_EQ(0u, process.Error().find("filterhost: " + folder.Path("out.png") + ": ")) << process.Error();
 			EXPECT_EQ(1, std::count(process.Error().begin(), process.Error().end(), '\n')) << process.Error();
@@ -487,7 +368,7 @@ namespace Wendale::HostProgramTests
 			TemporaryFolder folder;
 			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 1, 8), folder.Path("in.png"));
 			ProgramProcess process({"run", "Test Wait", folder.Path("in.png"), folder.Path("out.png")},
-								   Launch{"trap '' INT", false, "/dev/null"});
+								   Launch{{}, {SIGINT}, false, "/dev/null"});
 			ASSERT_TRUE(process.WaitForError("waiting to be stopped", std::chrono::seconds(20))) << process.Error();
 			process.Signal(SIGINT); // delivered first when both are pending: it would give 130
 			process.Signal(SIGTERM);
@@ -505,7 +386,7 @@ namespace Wendale::HostProgramTests
 			std::vector<uint8_t> const bytes = Wendale::ImageIOTests::ReadBytes(folder.Path("in.png"));
 			{
 				ProgramProcess process({"run", "test invert", "-", folder.Path("out.tif"), "tiN1=0"},
-									   Launch{"", true, "/dev/null"});
+									   Launch{{}, {}, true, "/dev/null"});
 				process.WriteInputAndClose(bytes);
 				ASSERT_EQ(0, process.Wait()) << process.Error();
 				EXPECT_TRUE(
@@ -522,7 +403,7 @@ namespace Wendale::HostProgramTests
 			}
 			{
 				ProgramProcess process({"run", "test invert", "-", folder.Path("bad.tif")},
-									   Launch{"", true, "/dev/null"});
+									   Launch{{}, {}, true, "/dev/null"});
 				process.WriteInputAndClose({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
 				EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait());
 				EXPECT_EQ("filterhost: standard input: not a TIFF, PNG or JPEG image\n", process.Error());
@@ -530,7 +411,7 @@ namespace Wendale::HostProgramTests
 			{
 				// From standard input to standard output, in the format asked for.
 				ProgramProcess process({"run", "test invert", "-", "-", "--format", "tif", "tiN1=0"},
-									   Launch{"", true, folder.Path("piped")});
+									   Launch{{}, {}, true, folder.Path("piped")});
 				process.WriteInputAndClose(bytes);
 				ASSERT_EQ(0, process.Wait()) << process.Error();
 				EXPECT_EQ(Wendale::ImageIO::ImageFileFormat::Tiff,
@@ -558,7 +439,7 @@ namespace Wendale::HostProgramTests
 			};
 			for (Case const& c : cases)
 			{
-				ProgramProcess process(c.arguments, Launch{"", false, ""});
+				ProgramProcess process(c.arguments, Launch{{}, {}, false, ""});
 				EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait()) << c.arguments[0];
 				EXPECT_EQ(c.error, process.Error());
 			}
@@ -736,7 +617,7 @@ namespace Wendale::HostProgramTests
 			{
 				// Standard output into the pipe, which the test holds open and never reads.
 				int const held = c.standardOutputIntoThePipe ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-				ProgramProcess process(c.arguments, Launch{"", false, held >= 0 ? fifo : "/dev/null"});
+				ProgramProcess process(c.arguments, Launch{{}, {}, false, held >= 0 ? fifo : "/dev/null"});
 				if (held >= 0)
 				{
 					int const capacity = ::fcntl(held, F_GETPIPE_SZ);
@@ -771,7 +652,7 @@ namespace Wendale::HostProgramTests
 			ignore.sa_handler = SIG_IGN; // the program stops reading before all is written
 			::sigaction(SIGPIPE, &ignore, &previous);
 			ProgramProcess process({"run", "test invert", "-", folder.Path("out.tif"), "--max-megapixels", "1"},
-								   Launch{"", true, "/dev/null"});
+								   Launch{{}, {}, true, "/dev/null"});
 			process.WriteInputAndClose(std::vector<uint8_t>(std::size_t{40} << 20, 0));
 			EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.WaitAtMost(std::chrono::seconds(20)));
 			::sigaction(SIGPIPE, &previous, nullptr);
@@ -831,7 +712,7 @@ namespace Wendale::HostProgramTests
 		Answer Ask(TemporaryFolder const& folder, std::vector<std::string> const& arguments,
 				   Program const& program = {}, std::string const& name = "answer.txt")
 		{
-			ProgramProcess process(arguments, Launch{"", false, folder.Path(name)}, program);
+			ProgramProcess process(arguments, Launch{{}, {}, false, folder.Path(name)}, program);
 			Answer answer;
 			answer.status = process.Wait();
 			answer.err = process.Error();

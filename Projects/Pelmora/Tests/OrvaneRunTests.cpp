@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "HostStandin.h"
 #include "ImageFile.h"
 #include "LinkedProduct.h"
@@ -366,29 +367,23 @@ TEST_F(OrvaneRun, OKStoresTheParametersInTheSettingsFileAndTheDescriptor)
 namespace
 {
 	// Runs the host program with Orvane installed; answers its exit status and output.
-	int RunFilterHost(std::string const& arguments, std::string const& preferences, std::string* output = nullptr)
+	int RunFilterHost(std::vector<std::string> arguments, std::string const& preferences, std::string* output = nullptr)
 	{
-		std::string const command = std::string("WENDALE_PLUGIN_PATH='") + ORVANE_BUNDLES_DIR +
-									"' WENDALE_PREFERENCES_DIR='" + preferences + "' '" + FILTERHOST_PATH + "' " +
-									arguments + " 2>&1";
-		FILE* pipe = ::popen(command.c_str(), "r");
-		if (!pipe)
-			return -1;
-		char chunk[256];
-		std::string text;
-		while (std::fgets(chunk, sizeof chunk, pipe))
-			text += chunk;
-		int const status = ::pclose(pipe);
+		arguments.insert(arguments.begin(), FILTERHOST_PATH);
+		Wendale::TestSupport::ProgramResult const run = Wendale::TestSupport::RunProgram(
+			{arguments,
+			 {std::string("WENDALE_PLUGIN_PATH=") + ORVANE_BUNDLES_DIR, "WENDALE_PREFERENCES_DIR=" + preferences},
+			 true});
 		if (output)
-			*output = text;
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+			*output = run.out + run.err;
+		return run.status;
 	}
 }
 
 TEST_F(OrvaneRun, TheHostProgramListsAndRunsTheBundle)
 {
 	std::string listing;
-	ASSERT_EQ(0, RunFilterHost("list", settings.GetPath(), &listing)) << listing;
+	ASSERT_EQ(0, RunFilterHost({"list"}, settings.GetPath(), &listing)) << listing;
 	EXPECT_NE(std::string::npos, listing.find("Orvane V2")) << listing;
 	for (char const* key : {"peL0", "peL1", "peL2", "peL3"})
 		EXPECT_NE(std::string::npos, listing.find(key)) << key << "\n" << listing;
@@ -401,8 +396,7 @@ TEST_F(OrvaneRun, TheHostProgramListsAndRunsTheBundle)
 	std::string const out = settings.GetPath() + "/out.tif";
 	Wendale::ImageIO::WriteImageFile(image, in);
 	std::string log;
-	ASSERT_EQ(0, RunFilterHost("run 'Orvane V2' '" + in + "' '" + out + "' peL0=40 peL1=0.5", settings.GetPath(), &log))
-		<< log;
+	ASSERT_EQ(0, RunFilterHost({"run", "Orvane V2", in, out, "peL0=40", "peL1=0.5"}, settings.GetPath(), &log)) << log;
 	Wendale::ImageIO::HostImage const result = Wendale::ImageIO::ReadImageFile(out);
 	ASSERT_EQ(16, result.BitDepth());
 	double darkBefore = 0.0, darkAfter = 0.0;

@@ -1,11 +1,10 @@
 // Full processing of 4000 x 3000 images through the host stand-in: 16-bit RGB
 // at levels 0.05 / 0.3 and 8-bit grey at 0.05 / 0, in megapixels per second,
 // with the pixels read from the host per output pixel; a preview of 480 x 480
-// repeated with changed levels (it reads nothing); and, when the environment
-// variable QUILLON_PEER_SCRIPT names the peers script, the peer on an RGB image
-// of the same size in the same run.
+// repeated with changed levels (it reads nothing); and the peer on an RGB image
+// of the same size in the same run, by the tree's script, Benchmarks/Peers/peers.py.
 //
-// Usage: quillon_benchmark [benchmark options]
+// Usage: quillon_benchmarks [benchmark options]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PeerBenchmark.h"
 #include "QuillonTestSupport.h"
 #include "XPSAlgorithm.h"
 #include "XPSPixelBuffer.h"
@@ -133,35 +133,7 @@ namespace
 	// The peer's own timing of the same size, reported as this benchmark's time.
 	void Peer(benchmark::State& state)
 	{
-		char const* script = std::getenv("QUILLON_PEER_SCRIPT");
-		if (script == nullptr)
-		{
-			state.SkipWithError("QUILLON_PEER_SCRIPT is not set");
-			for (auto _ : state)
-			{
-			}
-			return;
-		}
-		std::string const command = std::string("/usr/bin/python3 '") + script + "' quillon --width " +
-									std::to_string(kWidth) + " --height " + std::to_string(kHeight) + " --repeat 1";
-		for (auto _ : state)
-		{
-			FILE* pipe = popen(command.c_str(), "r");
-			char line[512] = {};
-			double seconds = -1.0;
-			while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr)
-				std::sscanf(line, "%*[^:]: %lf s", &seconds);
-			if (pipe != nullptr)
-				pclose(pipe);
-			if (seconds < 0.0)
-			{
-				state.SkipWithError("the peer did not report a time");
-				break;
-			}
-			state.SetIterationTime(seconds);
-		}
-		state.counters["MP/s"] =
-			benchmark::Counter(double(kWidth) * kHeight / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+		Wendale::TestSupport::TimePeer(state, "quillon", kWidth, kHeight);
 	}
 }
 
