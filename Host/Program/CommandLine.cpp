@@ -191,7 +191,8 @@ Options of run:
   --dialog          set the parameters in the filter's dialog, with previews of
                     the input image (needs a display); OK filters and writes,
                     Cancel writes nothing (exit status 3)
-  --quiet           show no progress bar, nor warnings about metadata left out
+  --quiet           show no progress bar, nor warnings about metadata left out,
+                    nor the filter's notes (such as the focus it estimated)
   --time            print the seconds spent reading, filtering and writing
   --max-megapixels N
                     refuse input images of more than N million pixels before

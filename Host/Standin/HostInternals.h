@@ -62,6 +62,7 @@ namespace Wendale::HostStandin
 		std::vector<PropertyRequest> propertyRequests;
 		std::vector<DisplayCall> displayCalls;
 		std::vector<std::string> openedURLs;
+		std::vector<std::string> messages;
 		std::optional<Descriptor> recordedDescriptor;
 
 		// Descriptor tokens handed out and not yet closed.
@@ -76,6 +77,7 @@ namespace Wendale::HostStandin
 		WPReadDescriptorProcs readProcs{};
 		WPBasicSuite basicSuite{};
 		WPFileListSuite fileListSuite{};
+		WPMessageSuite messageSuite{};
 	};
 
 	// Points the record's callbacks and suites at the stand-in's procedures.

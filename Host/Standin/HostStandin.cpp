@@ -111,6 +111,7 @@ namespace Wendale::HostStandin
 		in.propertyRequests.clear();
 		in.displayCalls.clear();
 		in.openedURLs.clear();
+		in.messages.clear();
 		in.recordedDescriptor.reset();
 		in.advanceCount = 0;
 
@@ -357,6 +358,10 @@ namespace Wendale::HostStandin
 	std::vector<std::string> const& HostStandin::OpenedURLs() const
 	{
 		return inner->openedURLs;
+	}
+	std::vector<std::string> const& HostStandin::Messages() const
+	{
+		return inner->messages;
 	}
 	std::optional<Descriptor> const& HostStandin::RecordedDescriptor() const
 	{

@@ -11,8 +11,8 @@
 //  - a run ends by blending the committed output with the source through the selection
 //    (value / 255) into the document;
 //  - host memory, handles, document properties ('EXIF'), descriptors, progress, abort,
-//    display pixels and the file-list suite are served and recorded, and misuse of the
-//    protocol is collected as problems.
+//    display pixels, the file-list suite and the message suite are served and recorded,
+//    and misuse of the protocol is collected as problems.
 // One stand-in may exist at a time: the plug-in's callbacks find it through a
 // process-wide pointer.
 #ifndef WENDALE_HOST_STANDIN_H
@@ -49,6 +49,9 @@ namespace Wendale::HostStandin
 		void* platformData = nullptr; // the drawing context handed to display pixels
 		// Told of every progress report as it is made (on the host's calling thread).
 		std::function<void(int32_t done, int32_t total)> progressListener;
+		// Told of every line the plug-in shows through the message suite (on the host's
+		// calling thread).
+		std::function<void(std::string const& text)> messageListener;
 
 		// The test layer, off for users. A test host attaches it to make misuse show:
 		bool poisonBuffers = false; // fresh host memory and delivered buffers read 0xA5, not zero
@@ -154,6 +157,7 @@ namespace Wendale::HostStandin
 		std::vector<PropertyRequest> const& PropertyRequests() const;
 		std::vector<DisplayCall> const& DisplayCalls() const;
 		std::vector<std::string> const& OpenedURLs() const;
+		std::vector<std::string> const& Messages() const; // lines shown through the message suite
 		// The descriptor the scripting block held when the last run ended (none when empty).
 		std::optional<Descriptor> const& RecordedDescriptor() const;
 		// Protocol misuse seen: overlapping calls, leaks, unknown handles, calls from the
