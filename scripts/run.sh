@@ -35,8 +35,8 @@ kestrane_name=$(basename "${mirelle_input%.*}")
   "$root/out/$kestrane_name-kestrane.png" keS0=5 --time
 echo "Wrote out/$kestrane_name-blurred.png and out/$kestrane_name-kestrane.png"
 # Kestrane's automatic focus on a slightly blurred copy (focus 1.2), the pixel size
-# given as the recorded one (the PNG has no EXIF); it reads about 1.2.
+# given as the recorded one (the PNG has no EXIF); it reads about 1.0 and prints the line.
 "$root/build/Host/Program/filterhost" run "Mirelle V2" "$mirelle_input" "$root/out/$kestrane_name-blurred-slightly.png" doV0=1.2 doV2=0
 "$root/build/Host/Program/filterhost" run "Kestrane V2" "$root/out/$kestrane_name-blurred-slightly.png" \
   "$root/out/$kestrane_name-kestrane-auto.png" keS4=1 keS3=5e-6 --record "$root/out/$kestrane_name-kestrane-auto.txt" --time
-echo "Wrote out/$kestrane_name-kestrane-auto.png; estimated focus amount: $(awk '$1 == "keS0" {print $3}' "$root/out/$kestrane_name-kestrane-auto.txt")"
+echo "Wrote out/$kestrane_name-kestrane-auto.png (the focus amount read is on the line above)"

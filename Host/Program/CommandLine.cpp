@@ -260,7 +260,8 @@ Options of run:
   --dialog          set the parameters in the filter's dialog, with previews of
                     the input image (needs a display); OK filters and writes,
                     Cancel writes nothing (exit status 3)
-  -q, --quiet       show no progress bar, nor warnings about metadata left out
+  -q, --quiet       show no progress bar, nor warnings about metadata left out,
+                    nor the filter's notes (such as the focus it estimated)
   --time            print the seconds spent reading, filtering and writing
   --quality N       the quality of a JPEG output, from 1 (smallest file) to 100
                     (least loss; default )" +

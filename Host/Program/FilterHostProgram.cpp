@@ -154,7 +154,13 @@ namespace Wendale::HostProgram
 				Warner(context)(what);
 			};
 			if (!line.quiet)
+			{
 				job.warnAboutMetadata = job.warn;
+				job.message = [&bar, &context](std::string const& text) {
+					bar.Clear();
+					context.err << text << '\n';
+				};
+			}
 			FilterJobTimes times;
 			try
 			{

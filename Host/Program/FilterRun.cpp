@@ -103,6 +103,7 @@ namespace Wendale::HostProgram
 				options.progressListener = [&job](int32_t done, int32_t total) {
 					job.progress(RunPhase::Filtering, done, total);
 				};
+			options.messageListener = job.message;
 			HostStandin host(document, options);
 			// Ctrl-C reaches this host only while it exists, however the run ends.
 			struct AbortScope

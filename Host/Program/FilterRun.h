@@ -48,6 +48,9 @@ namespace Wendale::HostProgram
 		// Metadata of the input or the outputs left out (damaged, or not held by the output's
 		// format): one line naming the file.
 		std::function<void(std::string const&)> warnAboutMetadata;
+		// A line the filter has for the user about the run (what it decided in the user's
+		// place), as the filter wrote it.
+		std::function<void(std::string const&)> message;
 		// Show the filter's dialog (with the parameters above as its start) on the
 		// windowing backend installed; Cancel there ends the job with kExitCancelled.
 		bool showDialog = false;

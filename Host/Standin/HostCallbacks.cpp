@@ -249,18 +249,29 @@ namespace Wendale::HostStandin
 			return status;
 		}
 
-		// -------------------------------------------------------- basic and file list
+		// ------------------------------------------------- basic, file list and message
+
+		// The suite of that name and version, null when the host offers none.
+		void const* SuiteNamed(HostStandin::Internals& inner, char const* name, int32_t version)
+		{
+			if (!name)
+				return nullptr;
+			if (std::strcmp(name, kWPFileListSuiteName) == 0 && version == kWPFileListSuiteVersion)
+				return &inner.fileListSuite;
+			if (std::strcmp(name, kWPMessageSuiteName) == 0 && version == kWPMessageSuiteVersion)
+				return &inner.messageSuite;
+			return nullptr;
+		}
 
 		WPStatus AcquireSuite(char const* name, int32_t version, void const** suite)
 		{
 			HostStandin::Internals* inner = Inner();
 			if (!inner || !suite)
 				return kWPBadParameter;
-			*suite = nullptr;
-			if (!name || std::strcmp(name, kWPFileListSuiteName) != 0 || version != kWPFileListSuiteVersion)
+			*suite = SuiteNamed(*inner, name, version);
+			if (!*suite)
 				return kWPSuiteNotFound;
 			++inner->suiteAcquisitions;
-			*suite = &inner->fileListSuite;
 			return kWPNoError;
 		}
 
@@ -269,7 +280,7 @@ namespace Wendale::HostStandin
 			HostStandin::Internals* inner = Inner();
 			if (!inner)
 				return kWPBadParameter;
-			if (!name || std::strcmp(name, kWPFileListSuiteName) != 0 || version != kWPFileListSuiteVersion)
+			if (!SuiteNamed(*inner, name, version))
 				return kWPSuiteNotFound;
 			if (inner->suiteAcquisitions == 0)
 			{
@@ -294,6 +305,19 @@ namespace Wendale::HostStandin
 			return inner->urlOpener && inner->urlOpener(address) ? kWPNoError : kWPNotSupported;
 		}
 
+		WPStatus ShowMessage(char const* text)
+		{
+			HostStandin::Internals* inner = Inner();
+			if (!inner || !text)
+				return kWPBadParameter;
+			CheckCallingThread(*inner, "show message");
+			std::string const line(text);
+			inner->observer.MessageShown(line);
+			if (inner->host.Options().messageListener)
+				inner->host.Options().messageListener(line);
+			return kWPNoError;
+		}
+
 	} // namespace
 
 	HostStandin* ActiveHost()
@@ -316,6 +340,7 @@ namespace Wendale::HostStandin
 		inner.propertyProcs = WPPropertyProcs{1, GetProperty};
 		inner.basicSuite = WPBasicSuite{AcquireSuite, ReleaseSuite};
 		inner.fileListSuite = WPFileListSuite{NotSupported, NotSupported, NotSupported, BrowseURL};
+		inner.messageSuite = WPMessageSuite{ShowMessage};
 		InstallDescriptorProcs(inner);
 
 		FilterRecord& record = host.Record();

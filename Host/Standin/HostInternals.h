@@ -64,6 +64,7 @@ namespace Wendale::HostStandin
 		WPReadDescriptorProcs readProcs{};
 		WPBasicSuite basicSuite{};
 		WPFileListSuite fileListSuite{};
+		WPMessageSuite messageSuite{};
 	};
 
 	// Points the record's callbacks and suites at the stand-in's procedures.

@@ -62,6 +62,8 @@ namespace Wendale::HostStandin
 		virtual void PropertyRequested(PropertyRequest const& request) { (void)request; }
 		virtual void DisplayCalled(DisplayCall const& call) { (void)call; }
 		virtual void URLOpened(std::string const& address) { (void)address; }
+		// A line the plug-in showed through the message suite.
+		virtual void MessageShown(std::string const& text) { (void)text; }
 
 		// The plug-in polls abort; answering true makes the host answer that the user aborted.
 		virtual bool AbortPolled() { return false; }

@@ -11,8 +11,8 @@
 //  - a run ends by blending the committed output with the source through the selection
 //    (value / 255) into the document;
 //  - host memory, handles, document properties ('EXIF'), descriptors, progress, abort,
-//    display pixels and the file-list suite are served, and misuse of the protocol is
-//    collected as problems;
+//    display pixels, the file-list suite and the message suite are served, and misuse
+//    of the protocol is collected as problems;
 //  - what happens is told to an observer (HostObserver.h), which a test host uses to
 //    record the run and to intervene.
 // One stand-in may exist at a time: the plug-in's callbacks find it through a
@@ -52,6 +52,9 @@ namespace Wendale::HostStandin
 		void* platformData = nullptr; // the drawing context handed to display pixels
 		// Told of every progress report as it is made (on the host's calling thread).
 		std::function<void(int32_t done, int32_t total)> progressListener;
+		// Told of every line the plug-in shows through the message suite (on the host's
+		// calling thread).
+		std::function<void(std::string const& text)> messageListener;
 
 		// How pixels and host memory are handed out: in place and reused, as a host does
 		// whose image lies in memory as the record describes it (a request at full size

@@ -300,6 +300,18 @@ extern "C"
 		WPStatus (*browseURL)(const char* address); /* opens a web address in the user's browser */
 	} WPFileListSuite;
 
+#define kWPMessageSuiteName "Wendale Host Message Suite"
+#define kWPMessageSuiteVersion 1
+
+	/* Notes for the user about a run without the dialog, for example what a filter
+   decided in the user's place. Called on the host's calling thread during a call. */
+	typedef struct WPMessageSuite
+	{
+		/* Shows one line of UTF-8 text without a line break; a command-line host
+       prints it on standard error. 0, or kWPBadParameter for a null text. */
+		WPStatus (*showMessage)(const char* text);
+	} WPMessageSuite;
+
 	/* ---------------------------------------------------------------- records */
 
 	/* The 32-bit coordinates of a host that handles large documents. */

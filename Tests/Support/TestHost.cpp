@@ -39,6 +39,7 @@ namespace Wendale::HostStandin
 		propertyRequests.clear();
 		displayCalls.clear();
 		openedURLs.clear();
+		messages.clear();
 		advanceCount = 0;
 	}
 

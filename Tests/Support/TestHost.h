@@ -31,6 +31,7 @@ namespace Wendale::HostStandin
 		std::vector<PropertyRequest> const& PropertyRequests() const { return propertyRequests; }
 		std::vector<DisplayCall> const& DisplayCalls() const { return displayCalls; }
 		std::vector<std::string> const& OpenedURLs() const { return openedURLs; }
+		std::vector<std::string> const& Messages() const { return messages; } // lines shown through the message suite
 
 		// Injections.
 		void AbortAfterProgressReports(int count); // abort answers true once count reports of a run were made
@@ -44,6 +45,7 @@ namespace Wendale::HostStandin
 		void PropertyRequested(PropertyRequest const& request) override { propertyRequests.push_back(request); }
 		void DisplayCalled(DisplayCall const& call) override { displayCalls.push_back(call); }
 		void URLOpened(std::string const& address) override { openedURLs.push_back(address); }
+		void MessageShown(std::string const& text) override { messages.push_back(text); }
 		bool AbortPolled() override;
 		std::optional<WPStatus> AdvanceAnswer() override;
 		std::optional<WPStatus> AllocationAnswer() override;
@@ -58,6 +60,7 @@ namespace Wendale::HostStandin
 		std::vector<PropertyRequest> propertyRequests;
 		std::vector<DisplayCall> displayCalls;
 		std::vector<std::string> openedURLs;
+		std::vector<std::string> messages;
 
 		int abortAfterReports = -1;
 		int advanceCount = 0;

@@ -18,6 +18,17 @@ WPPropertyProcs* GetPSPropertySuite()
 	return procs;
 }
 
+void ShowMessageThroughHost(std::string const& text)
+{
+	WPBasicSuite* basic = sSPBasic;
+	void const* acquired = nullptr;
+	if (basic == nullptr || basic->acquireSuite(kWPMessageSuiteName, kWPMessageSuiteVersion, &acquired) != kWPNoError)
+		return;
+	if (acquired != nullptr)
+		static_cast<WPMessageSuite const*>(acquired)->showMessage(text.c_str());
+	basic->releaseSuite(kWPMessageSuiteName, kWPMessageSuiteVersion);
+}
+
 XPSSharedHandle::XPSSharedHandle(WPHandle handle) : _handle(static_cast<void*>(handle), &XPSSharedHandle::DeleteHandle)
 {
 	if (handle != nullptr)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <boost/shared_ptr.hpp>
 
 #include "PluginAPI.h"
@@ -9,6 +11,11 @@
 // each call: a table from an earlier call may be gone.
 WPHandleProcs* GetPSHandleSuite();
 WPPropertyProcs* GetPSPropertySuite();
+
+// Shows one line of text to the user through the host's message suite (a
+// command-line host prints it on standard error). Nothing happens when the
+// host offers no such suite or refuses the line: the note is not essential.
+void ShowMessageThroughHost(std::string const& text);
 
 // Shared ownership of a host handle: locked once when taken over, unlocked and
 // disposed when the last owner goes.

@@ -2,14 +2,56 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 
 #include "XCalculateW.h"
 #include "XException.h"
+#include "XPSGetStuffFromFilterRecord.h"
 #include "XPSInputImageLock.h"
 #include "XPSPixelMapFunctions.h"
+#include "XPSPlugin.h"
+#include "XPSSuitesForFilter.h"
+#include "XProductInfo.h"
 
 float const XKestraneAlgorithm::kLeastEstimate = 0.1f;
 float const XKestraneAlgorithm::kGreatestEstimate = 40.0f;
+
+namespace
+{
+	std::string FocusText(float focus)
+	{
+		std::ostringstream text;
+		text << std::fixed << std::setprecision(2) << focus;
+		return text.str();
+	}
+
+	std::string ScriptingKeyText(int key)
+	{
+		std::uint32_t const code = XPSPlugin::GetPlugin().GetPluginPSKey(key);
+		return std::string{static_cast<char>(code >> 24), static_cast<char>(code >> 16), static_cast<char>(code >> 8),
+						   static_cast<char>(code)};
+	}
+}
+
+std::string XKestraneAlgorithm::GetAutomaticFocusNote(XKestraneParameters const& parameters, float estimate)
+{
+	std::string const start = GetSubstitutedString("PRODUCT_NAME: automatic focus ");
+	if (std::isfinite(estimate))
+		return start + "read " + FocusText(estimate);
+	int width = 0, height = 0;
+	GetWholeImageSize(width, height);
+	std::string reason;
+	if (!parameters.IsPixelSizeExist())
+		reason = "needs the pixel size (give " + ScriptingKeyText(XKestraneParameters::kPixelSizeKey) +
+				 ", or a JPEG whose EXIF holds the focal-plane resolution)";
+	else if (width < XCalculateW::kSmallestSide || height < XCalculateW::kSmallestSide)
+		reason = "needs an image of at least " + std::to_string(XCalculateW::kSmallestSide) + " x " +
+				 std::to_string(XCalculateW::kSmallestSide) + " pixels";
+	else
+		reason = "found no part of the image that shows its blur";
+	return start + reason + "; kept focus " + FocusText(parameters.GetFocusAdjustment());
+}
 
 XKestraneAlgorithm::XKestraneAlgorithm() : _cachedLevel(0), _automaticFocusEstimate(-1.0f), _deconvolutions(0)
 {
@@ -31,13 +73,15 @@ void XKestraneAlgorithm::SetIsAutomation(XSelfDescriber const& parameters, bool 
 	if (!automated || !p.GetIsAutoFocusSet())
 		return;
 	// Without an estimate (no pixel size, a small image, no measurable tile)
-	// the recorded amount stays.
+	// the recorded amount stays. Either way the user is told.
 	XCalculateW estimator;
 	float const estimate = estimator.GetWCenterWeighted(p);
-	if (!std::isfinite(estimate))
-		return;
-	_automaticFocusEstimate = std::min(std::max(estimate, kLeastEstimate), kGreatestEstimate);
-	p.SetFocusAdjustment(_automaticFocusEstimate);
+	if (std::isfinite(estimate))
+	{
+		_automaticFocusEstimate = std::min(std::max(estimate, kLeastEstimate), kGreatestEstimate);
+		p.SetFocusAdjustment(_automaticFocusEstimate);
+	}
+	ShowMessageThroughHost(GetAutomaticFocusNote(p, std::isfinite(estimate) ? _automaticFocusEstimate : estimate));
 }
 
 boost::shared_ptr<XFilterThatUsesAnOTF>

@@ -24,7 +24,7 @@ public:
 	boost::shared_ptr<XSelfDescriber> ManufactureParameters(XPersistantDataReaderWriter const& storage) const override;
 	// An automated run with automatic focus set replaces the focus amount by
 	// the estimate of the image, when one can be made; otherwise the recorded
-	// amount stays.
+	// amount stays. The host is handed a note saying which, and why.
 	void SetIsAutomation(XSelfDescriber const& parameters, bool automated) override;
 	void SpecificProcessInToDstSelf(XPSPixelMap& map, int outputLevel, int workingLevel,
 									XMathRectInt<2, int> const& tileBox,
@@ -43,6 +43,11 @@ public:
 	float GetAutomaticFocusEstimate() const { return _automaticFocusEstimate; }
 	// The deconvolutions made so far (one per cache fill).
 	unsigned int GetDeconvolutionCount() const { return _deconvolutions; }
+
+	// The note for the user on an automated run's automatic focus: the amount
+	// read (estimate, clamped), or, for an estimate that is NaN, why there was
+	// none and the amount kept.
+	static std::string GetAutomaticFocusNote(XKestraneParameters const& parameters, float estimate);
 
 	// An accepted estimate is clamped to these.
 	static float const kLeastEstimate;

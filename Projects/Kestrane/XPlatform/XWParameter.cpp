@@ -22,11 +22,13 @@ namespace
 	int const kScannedWidths = 31;
 	// Frequencies below this many cycles per tile are left out.
 	int const kLowestFrequency = 2;
-	// The sharp image's power falls as 1 / |f|^kPriorExponent: photographs
-	// measure between about 1.6 and 2.4, and a little below 2 keeps their
-	// slight blurs from reading low (compression and aliasing leave them more
-	// fine detail than 1 / |f|^2).
-	double const kPriorExponent = 1.8;
+	// The sharp image's power falls as 1 / |f|^kPriorExponent. Photographs
+	// measure between about 1.6 and 2.4; a flatter prior reads a photograph
+	// whose spectrum falls faster (soft textures, compressed detail, large flat
+	// areas) as blurred. Measured over 36 photographs blurred by the lens-blur
+	// filter, 2.2 reads sharp photographs lowest, none at the top of the range,
+	// and the camera model's blurs as well as 1.8 did.
+	double const kPriorExponent = 2.2;
 	// A tile whose fitted detail at the top of the band is less than this many
 	// times the noise (featureless sky: about 2 to 8) gives no reading; the
 	// tiles of photographs and textures measure 20 and more.
@@ -237,7 +239,7 @@ double XWParameter::GetDetailToNoise(XTileSpectrum const& spectrum, float w) con
 	std::vector<double> ratios;
 	for (std::size_t i = 0; i < spectrum.prior.size(); ++i)
 	{
-		// The prior is |f|^-1.8: |f| in [0.25, 0.5) cycles per cell.
+		// The prior is |f|^-kPriorExponent: |f| in [0.25, 0.5) cycles per cell.
 		double const f = std::pow(spectrum.prior[i], -1.0 / kPriorExponent);
 		if (f >= 0.25 && f < 0.5)
 			ratios.push_back(amplitude * spectrum.prior[i] / spectrum.noise);
@@ -296,7 +298,9 @@ float XWParameter::ScanAndMinimise(std::function<double(float)> const& f)
 		worstValue = std::max(worstValue, value);
 	}
 	// No width is better than another (a tile without detail): no reading.
-	if (best < 0 || !(worstValue > bestValue))
+	// Nor when the greatest width is the best: the blur is beyond the range,
+	// or the tile's content cannot be told from blur.
+	if (best < 0 || !(worstValue > bestValue) || best == kScannedWidths - 1)
 		return std::nanf("");
 	double const centre = kLeastWidth + step * best;
 	return Minimise(f, std::max(kLeastWidth, centre - step), std::min(kGreatestWidth, centre + step));

@@ -12,11 +12,11 @@
 // Measures how blurred one luminance tile is: the defocus width W, on the scale
 // of the OTF models, that best explains it. The tile is scaled to photon counts
 // of the camera's pixel size, and W is the maximum-likelihood blur of its
-// spectrum: a sharp image whose power falls as a / |f|^1.8 (the amplitude a
+// spectrum: a sharp image whose power falls as a / |f|^2.2 (the amplitude a
 // fitted for every trial width), seen through the defocus of width w (the OTF the
 // filters use, normalised as they normalise it) plus white noise of the tile's
 // own noise level. For a trial width the negative log-likelihood is
-//   sum over frequencies of  log(a |H_w|^2 / |f|^1.8 + N) + |G|^2 / (a |H_w|^2 / |f|^1.8 + N).
+//   sum over frequencies of  log(a |H_w|^2 / |f|^2.2 + N) + |G|^2 / (a |H_w|^2 / |f|^2.2 + N).
 // Where the defocus's transfer function reaches 0 inside the band (the
 // diffraction model beyond about 0.9 wavelengths at 5 micrometres and f/2.8)
 // its zeros show in the tile's spectrum and make the likelihood sharper.
@@ -30,6 +30,10 @@
 //
 // The likelihood has local minima; W is found by a scan of 31 widths over
 // [0.0001, 1.5] and Brent's method between the neighbours of the best one.
+// When the greatest width scores best there is no reading (NaN): the blur is
+// beyond the range, or the tile's spectrum falls faster than the prior for
+// reasons of its own (most unblurred photographs read so in the disc model,
+// whose whole range is smaller than their own blur).
 //
 // A tile with too little detail to tell the blur (featureless sky, whose
 // spectrum is mostly its noise): where the fitted sharp image's power at 0.25
@@ -37,9 +41,12 @@
 // reading (NaN).
 //
 // Limits: the prior is that of photographs and of textures with edges at every
-// scale. A tile of edges at few scales (large uniform squares) has a steeper
-// spectrum and reads high for slight blurs. What is measured is the whole blur
-// of the tile, the photograph's own included.
+// scale. Slight blurs read low (a dead-leaves texture blurred by a disc of 0.8
+// pixels reads 0.2): the steep prior takes part of their fall-off for content,
+// so that a sharp photograph reads sharp rather than blurred. A tile of edges
+// at few scales (large uniform squares) has a steeper spectrum still and reads
+// high. What is measured is the whole blur of the tile, the photograph's own
+// included.
 //
 // The camera data chooses the model: the diffraction model when its f-number is
 // above 0, the disc model otherwise. The measurement draws no random numbers: it
@@ -54,7 +61,7 @@ public:
 	struct XTileSpectrum
 	{
 		std::vector<double> power; // |G|^2 of the periodic component, DFT scale
-		std::vector<double> prior; // 1 / |f|^1.8, f in cycles per cell
+		std::vector<double> prior; // 1 / |f|^2.2, f in cycles per cell
 		std::vector<unsigned long> cells; // where each frequency's value is in a packed half spectrum
 		double noise; // N: the white noise's power per frequency, DFT scale
 		int width, height; // the tile's
@@ -95,7 +102,8 @@ public:
 	// tolerance 0.01, at most 100 iterations; the result clamped to 2 at most.
 	static float Minimise(std::function<double(float)> const& f, double lower = 0.0001, double upper = 1.5);
 	// f on 31 evenly spaced widths of [0.0001, 1.5], then Minimise between the
-	// neighbours of the smallest; NaN when f is the same (or NaN) on all 31.
+	// neighbours of the smallest; NaN when f is the same (or NaN) on all 31,
+	// or smallest at the greatest width.
 	static float ScanAndMinimise(std::function<double(float)> const& f);
 
 	XWdnBuffer const& GetTileBlock() const { return _tile; }

@@ -695,7 +695,13 @@ namespace Wendale::HostProgramTests
 				std::vector<std::string> expected;
 				for (std::string const& warning : c.warnings)
 					expected.push_back("filterhost: warning: " + warning);
-				EXPECT_EQ(expected, Lines(process.Error())) << c.values[0];
+				// The filter's own note (Kestrane's automatic focus says what it kept) aside.
+				std::vector<std::string> warnings = Lines(process.Error());
+				warnings.erase(
+					std::remove_if(warnings.begin(), warnings.end(),
+								   [&c](std::string const& line) { return line.rfind(c.values[0] + ":", 0) == 0; }),
+					warnings.end());
+				EXPECT_EQ(expected, warnings) << c.values[0];
 			}
 		}
 

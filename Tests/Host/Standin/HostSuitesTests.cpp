@@ -1,5 +1,5 @@
 // The host's suites and callbacks: memory, handles, properties, descriptors, progress,
-// abort, display pixels and the file list.
+// abort, display pixels, the file list and messages.
 #include "LinkedPlugin.h"
 #include "TestHost.h"
 #include "WindowingFixture.h"
@@ -392,6 +392,34 @@ namespace Wendale::HostStandin
 			EXPECT_EQ((std::vector<std::string>{"https://example.com/a?b=c d", "https://example.com/failing"}),
 					  host.OpenedURLs());
 			EXPECT_EQ((std::vector<std::string>{"suites still acquired when the call ended"}), host.Problems());
+		}
+
+		// Lines reach the listener and the observer as they are shown; a null text
+		// is refused, and a line from a worker thread is misuse.
+		TEST(MessageSuite, LinesReachTheListenerAndAreKeptForTheRun)
+		{
+			Document document(2, 2, kWPModeGrey);
+			HostOptions options = TestHostOptions();
+			std::vector<std::string> heard;
+			options.messageListener = [&heard](std::string const& text) { heard.push_back(text); };
+			TestHost host(document, options);
+			CallStart(host, [](FilterRecord& record) -> short {
+				void const* suite = nullptr;
+				EXPECT_EQ(kWPSuiteNotFound, record.basicSuite->acquireSuite(kWPMessageSuiteName, 2, &suite));
+				EXPECT_EQ(kWPNoError,
+						  record.basicSuite->acquireSuite(kWPMessageSuiteName, kWPMessageSuiteVersion, &suite));
+				auto const& messages = *static_cast<WPMessageSuite const*>(suite);
+				EXPECT_EQ(kWPNoError, messages.showMessage("Test V2: read 1.22"));
+				EXPECT_EQ(kWPBadParameter, messages.showMessage(nullptr));
+				std::thread([&messages] { messages.showMessage("from a worker"); }).join();
+				EXPECT_EQ(kWPNoError, record.basicSuite->releaseSuite(kWPMessageSuiteName, kWPMessageSuiteVersion));
+				return kWPNoError;
+			});
+			std::vector<std::string> const shown{"Test V2: read 1.22", "from a worker"};
+			EXPECT_EQ(shown, heard);
+			EXPECT_EQ(shown, host.Messages());
+			EXPECT_TRUE(HasProblem(host, "show message from a thread other than the host's calling thread"));
+			EXPECT_FALSE(HasProblem(host, "suites still acquired"));
 		}
 
 		TEST(EntryPoint, AnEscapingExceptionIsCaughtAndReported)

@@ -1,0 +1,121 @@
+// Kestrane run by the host program as a process, the way people run it: what an
+// automated run with automatic focus tells the user on standard error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "HostDescriptor.h"
+#include "ImageFile.h"
+#include "ImageIOTestSupport.h"
+#include "ScopedEnvironmentVariable.h"
+
+using Wendale::ImageIOTests::TemporaryFolder;
+
+namespace
+{
+	struct Outcome
+	{
+		int status;
+		std::string error; // standard error
+	};
+
+	// filterhost run "Kestrane V2" with the build's plug-ins only.
+	Outcome RunKestrane(TemporaryFolder const& folder, std::string const& input, std::vector<std::string> const& rest)
+	{
+		std::vector<std::string> arguments{FILTERHOST_PATH, "run", "Kestrane V2", input, folder.Path("out.png")};
+		arguments.insert(arguments.end(), rest.begin(), rest.end());
+		Wendale::TestSupport::ChildProcess program(Wendale::TestSupport::ProgramStart(arguments, {}, true));
+		int const status = program.Wait();
+		return Outcome{status, program.Error()};
+	}
+
+	// A 320 x 256 cut of the rocket photograph (8-bit RGB, no EXIF), small for a
+	// quick run.
+	std::string Photograph(TemporaryFolder const& folder)
+	{
+		Wendale::ImageIO::HostImage const whole = Wendale::ImageIO::ReadImageFile(ROCKET_PHOTOGRAPH);
+		Wendale::ImageIO::HostImage cut(320, 256, 3, 8);
+		int const left = (whole.Width() - 320) / 2, top = (whole.Height() - 256) / 2;
+		for (int y = 0; y < 256; ++y)
+			std::copy_n(whole.Samples8() + (std::size_t(top + y) * std::size_t(whole.Width()) + std::size_t(left)) * 3,
+						320 * 3, cut.Samples8() + std::size_t(y) * 320 * 3);
+		Wendale::ImageIO::WriteImageFile(cut, folder.Path("photograph.png"));
+		return folder.Path("photograph.png");
+	}
+
+	// A grey image of one value.
+	std::string UniformImage(TemporaryFolder const& folder, char const* name, int width, int height)
+	{
+		Wendale::ImageIO::HostImage image(width, height, 1, 8);
+		std::fill(image.Samples8(), image.Samples8() + image.SampleCount(), std::uint8_t{120});
+		Wendale::ImageIO::WriteImageFile(image, folder.Path(name));
+		return folder.Path(name);
+	}
+
+	class KestraneProgram : public ::testing::Test
+	{
+	protected:
+		TemporaryFolder folder;
+		// Fresh preferences, and no filters but the build's.
+		ScopedEnvironmentVariable preferences{"WENDALE_PREFERENCES_DIR", folder.Path("preferences").c_str()};
+		ScopedEnvironmentVariable noUserPlugins{"XDG_DATA_HOME", "/nonexistent-wendale-test-data"};
+		ScopedEnvironmentVariable noPluginPath{"WENDALE_PLUGIN_PATH", nullptr};
+	};
+}
+
+// The amount read, printed as it was recorded and used.
+TEST_F(KestraneProgram, AnAutomaticRunSaysWhatFocusItRead)
+{
+	std::string const photograph = Photograph(folder);
+	Outcome const run = RunKestrane(folder, photograph, {"keS4=2", "keS3=5e-6", "--record", folder.Path("a.txt")});
+	ASSERT_EQ(0, run.status) << run.error;
+	std::smatch read;
+	ASSERT_TRUE(
+		std::regex_match(run.error, read, std::regex("Kestrane V2: automatic focus read ([0-9]+\\.[0-9]{2})\n")))
+		<< run.error;
+	Wendale::HostStandin::Descriptor const recorded =
+		Wendale::HostStandin::Descriptor::LoadFromFile(folder.Path("a.txt"));
+	Wendale::HostStandin::Descriptor::Value const* focus = recorded.Find(Wendale::HostStandin::MakeKey("keS0"));
+	ASSERT_NE(nullptr, focus);
+	EXPECT_NEAR(std::get<double>(*focus), std::stod(read[1]), 0.005);
+
+	// --quiet silences it; without automatic focus there is nothing to say.
+	EXPECT_EQ("", RunKestrane(folder, photograph, {"keS4=2", "keS3=5e-6", "--quiet"}).error);
+	EXPECT_EQ("", RunKestrane(folder, photograph, {"keS3=5e-6"}).error);
+}
+
+// Without an estimate the line says why, and which amount was used instead.
+TEST_F(KestraneProgram, AnAutomaticRunWithoutAnEstimateSaysWhyAndWhatItKept)
+{
+	struct Case
+	{
+		char const* name;
+		std::string input;
+		std::vector<std::string> keys;
+		char const* expected;
+	} const cases[] = {
+		{"no pixel size",
+		 Photograph(folder),
+		 {"keS4=2", "keS0=2.5"},
+		 "Kestrane V2: automatic focus needs the pixel size (give keS3, or a JPEG whose EXIF holds the focal-plane "
+		 "resolution); kept focus 2.50\n"},
+		{"too small",
+		 UniformImage(folder, "small.png", 255, 400),
+		 {"keS4=1", "keS3=5e-6", "keS0=3"},
+		 "Kestrane V2: automatic focus needs an image of at least 256 x 256 pixels; kept focus 3.00\n"},
+		{"nothing to measure",
+		 UniformImage(folder, "flat.png", 300, 300),
+		 {"keS4=2", "keS3=5e-6"},
+		 "Kestrane V2: automatic focus found no part of the image that shows its blur; kept focus 1.00\n"},
+	};
+	for (Case const& c : cases)
+	{
+		Outcome const run = RunKestrane(folder, c.input, c.keys);
+		EXPECT_EQ(0, run.status) << c.name;
+		EXPECT_EQ(c.expected, run.error) << c.name;
+	}
+}
