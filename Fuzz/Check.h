@@ -7,7 +7,7 @@ namespace Fuzz
 {
 
 	// A property the parsers promise; a broken one is a finding like a crash.
-	inline void Check(bool holds, const char* what)
+	inline void Check(bool holds, char const* what)
 	{
 		if (!holds)
 		{

@@ -23,7 +23,7 @@ namespace Fuzz
 		// (opening the file with libtiff costs as much as the read itself). That reader knows
 		// classic TIFF only: a BigTIFF file counts as too large, and is left to libtiff's own
 		// fuzzing. (The reader bounds its strip and tile buffers by the image itself.)
-		std::uint64_t DeclaredTiffBytes(const std::uint8_t* bytes, std::size_t size)
+		std::uint64_t DeclaredTiffBytes(std::uint8_t const* bytes, std::size_t size)
 		{
 			if (size >= 4 && (bytes[2] == 43 || bytes[3] == 43))
 				return UINT64_MAX;
@@ -36,7 +36,7 @@ namespace Fuzz
 				const Wendale::ImageIO::TiffDirectory directory = Wendale::ImageIO::ReadTiffDirectory(
 					source, header.order, header.firstDirectory,
 					[&](int depth, std::uint16_t tag) { return depth == 0 && fields.count(tag) != 0; });
-				for (const Wendale::ImageIO::TiffEntry& entry : directory.entries)
+				for (Wendale::ImageIO::TiffEntry const& entry : directory.entries)
 				{
 					// libtiff takes the signed types for sizes as well
 					const std::size_t unit = Wendale::ImageIO::TiffTypeSize(entry.type);
@@ -48,21 +48,21 @@ namespace Fuzz
 						fields[entry.tag] = Wendale::ImageIO::ReadU32(entry.value.data(), header.order);
 				}
 			}
-			catch (const Wendale::ImageIO::TiffStructureError&)
+			catch (Wendale::ImageIO::TiffStructureError const&)
 			{
 				return 0;
 			}
 			return fields[kWidth] * fields[kHeight] * kLargestPixelBytes;
 		}
 
-		std::uint32_t BigEndian32(const std::uint8_t* bytes)
+		std::uint32_t BigEndian32(std::uint8_t const* bytes)
 		{
 			return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
 				   bytes[3];
 		}
 
 		// IHDR is the first chunk: width and height right after its type.
-		std::uint64_t DeclaredPngBytes(const std::uint8_t* bytes, std::size_t size)
+		std::uint64_t DeclaredPngBytes(std::uint8_t const* bytes, std::size_t size)
 		{
 			if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
 				return 0;
@@ -84,7 +84,7 @@ namespace Fuzz
 		{
 		}
 
-		std::uint64_t DeclaredJpegBytes(const std::uint8_t* bytes, std::size_t size)
+		std::uint64_t DeclaredJpegBytes(std::uint8_t const* bytes, std::size_t size)
 		{
 			JpegHeaderErrors errors;
 			jpeg_decompress_struct info{};
@@ -107,7 +107,7 @@ namespace Fuzz
 
 	} // namespace
 
-	std::uint64_t DeclaredImageBytes(Wendale::ImageIO::ImageFileFormat format, const std::uint8_t* data,
+	std::uint64_t DeclaredImageBytes(Wendale::ImageIO::ImageFileFormat format, std::uint8_t const* data,
 									 std::size_t size)
 	{
 		switch (format)

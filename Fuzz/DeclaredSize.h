@@ -17,7 +17,7 @@ namespace Fuzz
 	// A generous bound of the bytes the reader of the format allocates for the image (and
 	// its strip or tile buffer) that the file's header declares; 0 when the header cannot be
 	// read (the reader is then left to refuse the file).
-	std::uint64_t DeclaredImageBytes(Wendale::ImageIO::ImageFileFormat format, const std::uint8_t* data,
+	std::uint64_t DeclaredImageBytes(Wendale::ImageIO::ImageFileFormat format, std::uint8_t const* data,
 									 std::size_t size);
 
 } // namespace Fuzz

@@ -9,14 +9,14 @@ using namespace Wendale::ImageIO;
 
 namespace
 {
-	bool ReadsCompletely(const std::vector<std::uint8_t>& block)
+	bool ReadsCompletely(std::vector<std::uint8_t> const& block)
 	{
 		try
 		{
 			ParseExifBlock(block);
 			return true;
 		}
-		catch (const TiffStructureError&)
+		catch (TiffStructureError const&)
 		{
 			return false;
 		}
@@ -25,7 +25,7 @@ namespace
 
 // The input as an EXIF block: parsed, validated and laid out again. (The image targets carry
 // the blocks of their files into TIFF files, the one format that rewrites them.)
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
 	const std::vector<std::uint8_t> block(data, data + size);
 	ParsedExif parsed;
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	{
 		parsed = ParseExifBlock(block);
 	}
-	catch (const TiffStructureError&)
+	catch (TiffStructureError const&)
 	{
 		const std::vector<std::uint8_t> kept = ReadableExifBlock(block, "fuzz");
 		Fuzz::Check(kept.empty() || ReadsCompletely(kept), "what is kept of a malformed block reads completely");
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	const std::vector<std::uint8_t> output = ExifBlockForOutput(block, 65527, "fuzz");
 	Fuzz::Check(output.size() <= 65527 && (output.empty() || ReadsCompletely(output)),
 				"a block for an output fits and reads completely");
-	for (const TiffEntry& entry : parsed.ifd0.entries)
+	for (TiffEntry const& entry : parsed.ifd0.entries)
 		Fuzz::Check(entry.value.size() == entry.count * TiffTypeSize(entry.type), "an entry holds all its values");
 
 	const ParsedExif relaid = ParseExifBlock(SerialiseTiffBlock(parsed.ifd0, parsed.order));

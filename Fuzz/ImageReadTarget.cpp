@@ -56,10 +56,10 @@ namespace Fuzz
 				std::remove(path_.c_str());
 				::rmdir(folder_.c_str());
 			}
-			RoundTripFile(const RoundTripFile&) = delete;
-			RoundTripFile& operator=(const RoundTripFile&) = delete;
+			RoundTripFile(RoundTripFile const&) = delete;
+			RoundTripFile& operator=(RoundTripFile const&) = delete;
 
-			const std::string& Path() const { return path_; }
+			std::string const& Path() const { return path_; }
 
 		private:
 			std::string folder_;
@@ -68,7 +68,7 @@ namespace Fuzz
 
 		// The image's EXIF block read, or nothing when it has none; a block that does not parse
 		// is a finding.
-		Wendale::ImageIO::ParsedExif ExifOf(const Wendale::ImageIO::HostImage& image)
+		Wendale::ImageIO::ParsedExif ExifOf(Wendale::ImageIO::HostImage const& image)
 		{
 			if (image.Exif().empty())
 				return {};
@@ -76,22 +76,22 @@ namespace Fuzz
 			{
 				return Wendale::ImageIO::ParseExifBlock(image.Exif());
 			}
-			catch (const Wendale::ImageIO::TiffStructureError&)
+			catch (Wendale::ImageIO::TiffStructureError const&)
 			{
 				Check(false, "an image's EXIF block parses");
 				throw;
 			}
 		}
 
-		const Wendale::ImageIO::TiffDirectory* ExifDirectoryOf(const Wendale::ImageIO::ParsedExif& exif)
+		Wendale::ImageIO::TiffDirectory const* ExifDirectoryOf(Wendale::ImageIO::ParsedExif const& exif)
 		{
-			const auto found = exif.ifd0.subDirectories.find(Wendale::ImageIO::TiffTag::kExifIfd);
+			auto const found = exif.ifd0.subDirectories.find(Wendale::ImageIO::TiffTag::kExifIfd);
 			return found == exif.ifd0.subDirectories.end() ? nullptr : &found->second;
 		}
 
 	} // namespace
 
-	void RunImageInput(const std::uint8_t* data, std::size_t size, Wendale::ImageIO::ImageFileFormat format)
+	void RunImageInput(std::uint8_t const* data, std::size_t size, Wendale::ImageIO::ImageFileFormat format)
 	{
 		if (DeclaredImageBytes(format, data, size) > kLargestFuzzedImageBytes)
 			return;
@@ -101,7 +101,7 @@ namespace Fuzz
 		{
 			image = ReadAs(format, input);
 		}
-		catch (const Wendale::ImageIO::ImageFileError&)
+		catch (Wendale::ImageIO::ImageFileError const&)
 		{
 			return;
 		}
@@ -118,15 +118,15 @@ namespace Fuzz
 			  "a written image reads back with its size and layout");
 		Check(std::equal(image.Bytes(), image.Bytes() + image.RowBytes() * image.Height(), again.Bytes()),
 			  "a written image reads back with its pixels");
-		const Wendale::ImageIO::TiffDirectory* exifDirectory = ExifDirectoryOf(exif);
+		Wendale::ImageIO::TiffDirectory const* exifDirectory = ExifDirectoryOf(exif);
 		if (exifDirectory != nullptr)
 		{
 			const Wendale::ImageIO::ParsedExif keptExif = ExifOf(again);
-			const Wendale::ImageIO::TiffDirectory* kept = ExifDirectoryOf(keptExif);
+			Wendale::ImageIO::TiffDirectory const* kept = ExifDirectoryOf(keptExif);
 			// all of it but the maker note, whose offsets would not hold in a TIFF file
 			Wendale::ImageIO::TiffDirectory expected = *exifDirectory;
 			expected.entries.erase(std::remove_if(expected.entries.begin(), expected.entries.end(),
-												  [](const Wendale::ImageIO::TiffEntry& entry) {
+												  [](Wendale::ImageIO::TiffEntry const& entry) {
 													  return entry.tag == Wendale::ImageIO::TiffTag::kMakerNote;
 												  }),
 								   expected.entries.end());

@@ -12,6 +12,6 @@ namespace Fuzz
 	// file: read; and when it is accepted, written as a TIFF file and read back. A file is
 	// refused with ImageFileError or gives an image whose EXIF block parses; the TIFF file
 	// reads again with the same size, layout and pixels, and an EXIF block that parses.
-	void RunImageInput(const std::uint8_t* data, std::size_t size, Wendale::ImageIO::ImageFileFormat format);
+	void RunImageInput(std::uint8_t const* data, std::size_t size, Wendale::ImageIO::ImageFileFormat format);
 
 } // namespace Fuzz

@@ -19,7 +19,7 @@ using namespace Wendale::ImageIO;
 namespace
 {
 
-	TiffEntry Entry(std::uint16_t tag, std::uint16_t type, const std::vector<std::uint32_t>& values, ByteOrder order)
+	TiffEntry Entry(std::uint16_t tag, std::uint16_t type, std::vector<std::uint32_t> const& values, ByteOrder order)
 	{
 		TiffEntry entry;
 		entry.tag = tag;
@@ -41,7 +41,7 @@ namespace
 		return entry;
 	}
 
-	TiffEntry Text(std::uint16_t tag, const std::string& text, std::uint16_t type = TiffType::kAscii)
+	TiffEntry Text(std::uint16_t tag, std::string const& text, std::uint16_t type = TiffType::kAscii)
 	{
 		TiffEntry entry;
 		entry.tag = tag;
@@ -81,7 +81,7 @@ namespace
 
 	// PNG kinds the host's writer does not make: indexed colour with transparency, and
 	// 4-bit greyscale, interlaced.
-	void WriteSmallPng(const std::filesystem::path& path, int colourType, int bitDepth, int interlace)
+	void WriteSmallPng(std::filesystem::path const& path, int colourType, int bitDepth, int interlace)
 	{
 		std::FILE* file = std::fopen(path.c_str(), "wb");
 		png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -112,7 +112,7 @@ namespace
 		std::fclose(file);
 	}
 
-	void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+	void Write(std::filesystem::path const& path, std::vector<std::uint8_t> const& bytes)
 	{
 		Wendale::ImageIOTests::WriteBytes(path.string(), bytes);
 	}
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
 	}
 	TIFFSetWarningHandler(nullptr);
 	const std::filesystem::path folder = argv[1];
-	for (const char* target : {"tiff", "png", "jpeg", "exif"})
+	for (char const* target : {"tiff", "png", "jpeg", "exif"})
 		std::filesystem::create_directories(folder / target);
 
 	const std::vector<std::uint8_t> icc = Wendale::ImageIOTests::MinimalIccProfile("RGB ");
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
 
 		struct Kind
 		{
-			const char* name;
+			char const* name;
 			int channels;
 			int bitDepth;
 		};
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
 			image.SetExif(exif);
 			if (kind.channels >= 3)
 				image.SetIccProfile(icc);
-			for (const char* extension : {"tif", "png", "jpg"})
+			for (char const* extension : {"tif", "png", "jpg"})
 			{
 				const std::string format = extension == std::string("tif")   ? "tiff"
 										   : extension == std::string("png") ? "png"
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
 		{"planes", "wb", COMPRESSION_NONE, PLANARCONFIG_SEPARATE, false},
 		{"tiles", "wl", COMPRESSION_LZW, PLANARCONFIG_CONTIG, true},
 	};
-	for (const auto& layout : layouts)
+	for (auto const& layout : layouts)
 		Wendale::ImageIOTests::WriteTiffWithLibtiff(
 			(folder / "tiff" / (std::string("layout-") + layout.name + ".tif")).string(),
 			Wendale::ImageIOTests::PatternImage(20, 18, 3, 8), layout);

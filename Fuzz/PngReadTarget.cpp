@@ -33,7 +33,7 @@ namespace
 } // namespace
 
 // Reads the input as a PNG file, its chunk checksums made right.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
 	std::vector<std::uint8_t> bytes(data, data + size);
 	if (MakeChunkChecksumsRight(bytes))

@@ -7,26 +7,26 @@ namespace Fuzz
 	namespace
 	{
 
-		bool SameEntry(const TiffEntry& a, const TiffEntry& b)
+		bool SameEntry(TiffEntry const& a, TiffEntry const& b)
 		{
 			return a.tag == b.tag && a.type == b.type && a.count == b.count && a.value == b.value;
 		}
 
 	} // namespace
 
-	bool SameDirectory(const TiffDirectory& a, const TiffDirectory& b)
+	bool SameDirectory(TiffDirectory const& a, TiffDirectory const& b)
 	{
 		if (a.entries.size() != b.entries.size() || a.subDirectories.size() != b.subDirectories.size())
 			return false;
-		for (const TiffEntry& entry : a.entries)
+		for (TiffEntry const& entry : a.entries)
 		{
-			const TiffEntry* other = b.Find(entry.tag);
+			TiffEntry const* other = b.Find(entry.tag);
 			if (other == nullptr || !SameEntry(entry, *other))
 				return false;
 		}
-		for (const auto& [tag, sub] : a.subDirectories)
+		for (auto const& [tag, sub] : a.subDirectories)
 		{
-			const auto other = b.subDirectories.find(tag);
+			auto const other = b.subDirectories.find(tag);
 			if (other == b.subDirectories.end() || !SameDirectory(sub, other->second))
 				return false;
 		}

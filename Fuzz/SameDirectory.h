@@ -6,6 +6,6 @@ namespace Fuzz
 {
 
 	// The same entries (in any order: writing sorts them by tag) and the same sub-directories.
-	bool SameDirectory(const Wendale::ImageIO::TiffDirectory& a, const Wendale::ImageIO::TiffDirectory& b);
+	bool SameDirectory(Wendale::ImageIO::TiffDirectory const& a, Wendale::ImageIO::TiffDirectory const& b);
 
 } // namespace Fuzz

@@ -8,11 +8,11 @@
 namespace Wendale::ImageIO
 {
 
-	void CheckImageSize(const std::string& path, long long width, long long height, const ImageReadOptions& options)
+	void CheckImageSize(std::string const& path, long long width, long long height, ImageReadOptions const& options)
 	{
 		if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
 			throw ImageFileError(path, "invalid image size " + std::to_string(width) + "x" + std::to_string(height));
-		const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+		auto const pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
 		if (pixels > std::uint64_t{options.maxMegapixels} * 1000000u)
 			throw ImageTooLargeError(path, "the image is " + std::to_string(width) + "x" + std::to_string(height) +
 											   " pixels (" + std::to_string((pixels + 500000) / 1000000) +
@@ -20,21 +20,21 @@ namespace Wendale::ImageIO
 											   std::to_string(options.maxMegapixels) + " megapixels");
 	}
 
-	HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth,
-						   const ImageReadOptions& options)
+	HostImage MakeImageFor(std::string const& path, long long width, long long height, int channels, int bitDepth,
+						   ImageReadOptions const& options)
 	{
 		CheckImageSize(path, width, height, options);
 		try
 		{
 			return HostImage::Unfilled(static_cast<int>(width), static_cast<int>(height), channels, bitDepth);
 		}
-		catch (const std::invalid_argument& error)
+		catch (std::invalid_argument const& error)
 		{
 			throw ImageFileError(path, error.what());
 		}
-		catch (const std::bad_alloc&)
+		catch (std::bad_alloc const&)
 		{
-			const double megabytes =
+			double const megabytes =
 				static_cast<double>(width) * static_cast<double>(height) * channels * (bitDepth / 8) / 1e6;
 			throw ImageFileError(
 				path, NotEnoughMemoryTo("hold the " + std::to_string(width) + "x" + std::to_string(height) +
@@ -42,7 +42,7 @@ namespace Wendale::ImageIO
 		}
 	}
 
-	std::string NotEnoughMemoryTo(const std::string& what)
+	std::string NotEnoughMemoryTo(std::string const& what)
 	{
 		return "not enough memory to " + what;
 	}
@@ -53,7 +53,7 @@ namespace Wendale::ImageIO
 			samples[i] = FileToHost16(samples[i]);
 	}
 
-	void HostSamplesToFile(const std::uint16_t* host, std::uint16_t* file, std::size_t count)
+	void HostSamplesToFile(std::uint16_t const* host, std::uint16_t* file, std::size_t count)
 	{
 		for (std::size_t i = 0; i < count; ++i)
 			file[i] = HostToFile16(host[i]);
@@ -80,13 +80,13 @@ namespace Wendale::ImageIO
 			std::rethrow_exception(failure_);
 	}
 
-	void RowWritten(const ImageWriteOptions& options, const std::string& path, int done, int total)
+	void RowWritten(ImageWriteOptions const& options, std::string const& path, int done, int total)
 	{
 		if (options.rowWritten && !options.rowWritten(done, total))
 			throw ImageFileError(path, "writing stopped");
 	}
 
-	void RequireImageToWrite(const HostImage& image, const std::string& path)
+	void RequireImageToWrite(HostImage const& image, std::string const& path)
 	{
 		if (image.IsEmpty())
 			throw ImageFileError(path, "no image to write");

@@ -14,17 +14,17 @@ namespace Wendale::ImageIO
 
 	// Refuses a declared size that is not positive or above the options' limit
 	// (ImageTooLargeError), before anything is allocated for it.
-	void CheckImageSize(const std::string& path, long long width, long long height, const ImageReadOptions& options);
+	void CheckImageSize(std::string const& path, long long width, long long height, ImageReadOptions const& options);
 	// Allocates the image a reader fills once the decoder has accepted the header, samples
 	// unset; a size the host cannot hold is a clear error.
-	HostImage MakeImageFor(const std::string& path, long long width, long long height, int channels, int bitDepth,
-						   const ImageReadOptions& options);
+	HostImage MakeImageFor(std::string const& path, long long width, long long height, int channels, int bitDepth,
+						   ImageReadOptions const& options);
 	// The one-line problem of a failed allocation.
-	std::string NotEnoughMemoryTo(const std::string& what);
+	std::string NotEnoughMemoryTo(std::string const& what);
 
 	// Converts native-order 16-bit file samples to the host's scale in place, and back.
 	void FileSamplesToHost(std::uint16_t* samples, std::size_t count);
-	void HostSamplesToFile(const std::uint16_t* host, std::uint16_t* file, std::size_t count);
+	void HostSamplesToFile(std::uint16_t const* host, std::uint16_t* file, std::size_t count);
 
 	// Reads of a source on behalf of a C library (libpng, libjpeg), through whose calls no
 	// exception may pass: a read that throws reads nothing, and what it threw is kept for the
@@ -47,9 +47,9 @@ namespace Wendale::ImageIO
 
 	// A writer's report that row `done` of `total` is written; throws ImageFileError when the
 	// options' observer asks to stop.
-	void RowWritten(const ImageWriteOptions& options, const std::string& path, int done, int total);
+	void RowWritten(ImageWriteOptions const& options, std::string const& path, int done, int total);
 
 	// Throws ImageFileError for an image the writers cannot write (no pixels).
-	void RequireImageToWrite(const HostImage& image, const std::string& path);
+	void RequireImageToWrite(HostImage const& image, std::string const& path);
 
 } // namespace Wendale::ImageIO

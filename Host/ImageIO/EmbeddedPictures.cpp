@@ -19,7 +19,7 @@ namespace Wendale::ImageIO
 
 		// Where the headers of the JPEG stream whose SOI is at `start` end (after its first scan's
 		// header), or kNotFound when the bytes there are not such a stream.
-		std::size_t HeadersEnd(const std::vector<std::uint8_t>& bytes, std::size_t start)
+		std::size_t HeadersEnd(std::vector<std::uint8_t> const& bytes, std::size_t start)
 		{
 			const std::size_t size = bytes.size();
 			std::size_t at = start + 2;
@@ -34,12 +34,12 @@ namespace Wendale::ImageIO
 				const std::size_t length = (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
 				if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD9) || length < 2 || length > size - at - 2)
 					return kNotFound;
-				const std::uint8_t* body = bytes.data() + at + 4;
+				std::uint8_t const* body = bytes.data() + at + 4;
 				if (IsFrameHeader(marker))
 				{
 					if (length < 8)
 						return kNotFound;
-					const unsigned precision = body[0], width = (unsigned{body[3]} << 8) | body[4],
+					unsigned const precision = body[0], width = (unsigned{body[3]} << 8) | body[4],
 								   components = body[5];
 					if ((precision != 8 && precision != 12 && precision != 16) || width == 0 || components == 0 ||
 						components > 4 || length != 8 + 3 * std::size_t{components})
@@ -48,7 +48,7 @@ namespace Wendale::ImageIO
 				}
 				else if (marker == 0xDA)
 				{
-					const unsigned components = length > 2 ? body[0] : 0;
+					unsigned const components = length > 2 ? body[0] : 0;
 					if (!framed || components == 0 || components > 4 || length != 6 + 2 * std::size_t{components})
 						return kNotFound;
 					return at + 2 + length;
@@ -58,7 +58,7 @@ namespace Wendale::ImageIO
 			return kNotFound;
 		}
 
-		std::size_t Find(const std::vector<std::uint8_t>& bytes, std::size_t from, std::uint8_t first,
+		std::size_t Find(std::vector<std::uint8_t> const& bytes, std::size_t from, std::uint8_t first,
 						 std::uint8_t second)
 		{
 			for (std::size_t at = from; at + 1 < bytes.size(); ++at)
@@ -68,16 +68,16 @@ namespace Wendale::ImageIO
 		}
 
 		bool Overlaps(std::size_t begin, std::size_t end,
-					  const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges)
+					  std::vector<std::pair<std::uint64_t, std::uint64_t>> const& ranges)
 		{
 			return std::any_of(ranges.begin(), ranges.end(),
-							   [&](const auto& range) { return begin < range.second && range.first < end; });
+							   [&](auto const& range) { return begin < range.second && range.first < end; });
 		}
 
 	} // namespace
 
 	std::size_t BlankJpegStreams(std::vector<std::uint8_t>& bytes,
-								 const std::vector<std::pair<std::uint64_t, std::uint64_t>>& fixed)
+								 std::vector<std::pair<std::uint64_t, std::uint64_t>> const& fixed)
 	{
 		std::size_t blanked = 0;
 		// The last search for an EOI: where it started and what it found. Streams are taken in

@@ -19,6 +19,6 @@ namespace Wendale::ImageIO
 	// `fixed` ranges [first, second) (the structures holding the bytes together) is not one.
 	// Returns how many streams were blanked.
 	std::size_t BlankJpegStreams(std::vector<std::uint8_t>& bytes,
-								 const std::vector<std::pair<std::uint64_t, std::uint64_t>>& fixed);
+								 std::vector<std::pair<std::uint64_t, std::uint64_t>> const& fixed);
 
 } // namespace Wendale::ImageIO

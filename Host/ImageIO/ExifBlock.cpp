@@ -44,12 +44,12 @@ namespace Wendale::ImageIO
 			}
 		}
 
-		std::string Damaged(const std::string& reason)
+		std::string Damaged(std::string const& reason)
 		{
 			return "EXIF data damaged (" + reason + "); ";
 		}
 
-		std::string DamagedWarning(const TiffReadReport& report, bool keptSome)
+		std::string DamagedWarning(TiffReadReport const& report, bool keptSome)
 		{
 			if (!keptSome)
 				return Damaged(report.firstProblem) + "left out";
@@ -58,7 +58,7 @@ namespace Wendale::ImageIO
 		}
 
 		// The directories of a block read leniently; the warning says what was passed over.
-		std::optional<ParsedExif> Salvage(const std::vector<std::uint8_t>& block, const std::string& path)
+		std::optional<ParsedExif> Salvage(std::vector<std::uint8_t> const& block, std::string const& path)
 		{
 			TiffReadReport report;
 			report.lenient = true;
@@ -67,12 +67,12 @@ namespace Wendale::ImageIO
 			{
 				parsed = ParseExifBlock(block, &report);
 			}
-			catch (const TiffStructureError& error)
+			catch (TiffStructureError const& error)
 			{
 				report.passedOver += 1;
 				report.firstProblem = error.what(); // the header itself
 			}
-			const bool keptSome = parsed && !parsed->ifd0.IsEmpty();
+			bool const keptSome = parsed && !parsed->ifd0.IsEmpty();
 			if (report.passedOver != 0)
 				WarnAboutImageFile(path, DamagedWarning(report, keptSome));
 			if (!keptSome)
@@ -82,7 +82,7 @@ namespace Wendale::ImageIO
 
 		// The block without its link to IFD1 and cut after the last byte the rest uses: the
 		// thumbnail (usually at the end) is gone, and nothing that stays has moved.
-		std::vector<std::uint8_t> WithoutThumbnail(const std::vector<std::uint8_t>& block, const TiffReadReport& report,
+		std::vector<std::uint8_t> WithoutThumbnail(std::vector<std::uint8_t> const& block, TiffReadReport const& report,
 												   ByteOrder order)
 		{
 			std::vector<std::uint8_t> kept(block.begin(),
@@ -96,7 +96,7 @@ namespace Wendale::ImageIO
 				ParseExifBlock(kept);
 				return kept;
 			}
-			catch (const TiffStructureError&)
+			catch (TiffStructureError const&)
 			{
 				// A block whose structures overlap (the link inside another field, values shared
 				// beyond the shorter block's size) is laid out again instead.
@@ -105,13 +105,13 @@ namespace Wendale::ImageIO
 		}
 
 		// The directory with only the entries `keep` accepts, in it and its sub-directories.
-		TiffDirectory Filtered(const TiffDirectory& directory, const std::function<bool(const TiffEntry&)>& keep)
+		TiffDirectory Filtered(TiffDirectory const& directory, std::function<bool(TiffEntry const&)> const& keep)
 		{
 			TiffDirectory result;
-			for (const TiffEntry& entry : directory.entries)
+			for (TiffEntry const& entry : directory.entries)
 				if (keep(entry))
 					result.entries.push_back(entry);
-			for (const auto& sub : directory.subDirectories)
+			for (auto const& sub : directory.subDirectories)
 			{
 				TiffDirectory kept = Filtered(sub.second, keep);
 				if (!kept.IsEmpty())
@@ -120,16 +120,16 @@ namespace Wendale::ImageIO
 			return result;
 		}
 
-		bool IsMakerNote(const TiffEntry& entry)
+		bool IsMakerNote(TiffEntry const& entry)
 		{
 			return entry.tag == TiffTag::kMakerNote;
 		}
 
 		// A maker note's own offsets count from where it sat in its block or file: moved to
 		// another place, it would be misread. It is left out, with a warning naming `where`.
-		void WithoutMakerNote(TiffDirectory& ifd0, const std::string& path, const char* where)
+		void WithoutMakerNote(TiffDirectory& ifd0, std::string const& path, char const* where)
 		{
-			const auto exif = ifd0.subDirectories.find(TiffTag::kExifIfd);
+			auto const exif = ifd0.subDirectories.find(TiffTag::kExifIfd);
 			if (exif == ifd0.subDirectories.end() || exif->second.Find(TiffTag::kMakerNote) == nullptr)
 				return;
 			std::vector<TiffEntry>& entries = exif->second.entries;
@@ -138,8 +138,8 @@ namespace Wendale::ImageIO
 		}
 
 		// The block without its thumbnail, shed to `largest` bytes as ExifBlockForOutput says.
-		std::vector<std::uint8_t> FittedForOutput(const std::vector<std::uint8_t>& block, std::size_t largest,
-												  const std::string& path)
+		std::vector<std::uint8_t> FittedForOutput(std::vector<std::uint8_t> const& block, std::size_t largest,
+												  std::string const& path)
 		{
 			if (block.empty())
 				return {};
@@ -151,7 +151,7 @@ namespace Wendale::ImageIO
 				parsed = ParseExifBlock(block, &report);
 				result = report.nextDirectory == 0 ? block : WithoutThumbnail(block, report, parsed->order);
 			}
-			catch (const TiffStructureError&)
+			catch (TiffStructureError const&)
 			{
 				parsed = Salvage(block, path);
 				if (!parsed)
@@ -162,30 +162,30 @@ namespace Wendale::ImageIO
 				return result;
 
 			// What stays at each step; Make, Model and Orientation always do.
-			const auto identity = [](const TiffEntry& entry) {
+			auto const identity = [](TiffEntry const& entry) {
 				if (entry.tag == TiffTag::kMake || entry.tag == TiffTag::kModel)
 					return entry.type == TiffType::kAscii && entry.value.size() <= 256;
 				return entry.tag == TiffTag::kOrientation && entry.type == TiffType::kShort && entry.value.size() == 2;
 			};
 			const struct
 			{
-				std::function<bool(const TiffEntry&)> keepInIfd0;
-				std::function<bool(const TiffEntry&)> keepBelow;
-				const char* leftOut;
+				std::function<bool(TiffEntry const&)> keepInIfd0;
+				std::function<bool(TiffEntry const&)> keepBelow;
+				char const* leftOut;
 			} steps[] = {
-				{[](const TiffEntry& entry) { return !IsMakerNote(entry); },
-				 [](const TiffEntry& entry) { return !IsMakerNote(entry); }, "the maker note"},
-				{[](const TiffEntry& entry) { return entry.value.size() <= 1024; },
-				 [](const TiffEntry& entry) { return !IsMakerNote(entry) && entry.value.size() <= 1024; },
+				{[](TiffEntry const& entry) { return !IsMakerNote(entry); },
+				 [](TiffEntry const& entry) { return !IsMakerNote(entry); }, "the maker note"},
+				{[](TiffEntry const& entry) { return entry.value.size() <= 1024; },
+				 [](TiffEntry const& entry) { return !IsMakerNote(entry) && entry.value.size() <= 1024; },
 				 "the maker note and the values over 1 KB"},
-				{identity, [](const TiffEntry& entry) { return entry.value.size() <= 8; },
+				{identity, [](TiffEntry const& entry) { return entry.value.size() <= 8; },
 				 "all but Make, Model, Orientation and the small Exif values"},
 			};
-			for (const auto& step : steps)
+			for (auto const& step : steps)
 			{
 				TiffDirectory kept = Filtered(parsed->ifd0, step.keepBelow);
 				kept.entries.clear();
-				for (const TiffEntry& entry : parsed->ifd0.entries)
+				for (TiffEntry const& entry : parsed->ifd0.entries)
 					if (identity(entry) || step.keepInIfd0(entry))
 						kept.entries.push_back(entry);
 				result = SerialiseTiffBlock(kept, parsed->order);
@@ -210,7 +210,7 @@ namespace Wendale::ImageIO
 			{
 				ParseExifBlock(block, &report); // what an output is given reads completely
 			}
-			catch (const TiffStructureError&)
+			catch (TiffStructureError const&)
 			{
 				return;
 			}
@@ -220,7 +220,7 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	ParsedExif ParseExifBlock(const std::vector<std::uint8_t>& block, TiffReadReport* report)
+	ParsedExif ParseExifBlock(std::vector<std::uint8_t> const& block, TiffReadReport* report)
 	{
 		const MemoryByteSource source(block);
 		const TiffHeader header = ReadTiffHeader(source);
@@ -230,7 +230,7 @@ namespace Wendale::ImageIO
 		return parsed;
 	}
 
-	std::vector<std::uint8_t> ReadableExifBlock(std::vector<std::uint8_t> block, const std::string& path)
+	std::vector<std::uint8_t> ReadableExifBlock(std::vector<std::uint8_t> block, std::string const& path)
 	{
 		if (block.empty())
 			return block;
@@ -239,14 +239,14 @@ namespace Wendale::ImageIO
 			ParseExifBlock(block);
 			return block;
 		}
-		catch (const TiffStructureError&)
+		catch (TiffStructureError const&)
 		{
 		}
 		const std::optional<ParsedExif> salvaged = Salvage(block, path);
 		return salvaged ? SerialiseTiffBlock(salvaged->ifd0, salvaged->order) : std::vector<std::uint8_t>();
 	}
 
-	std::vector<std::uint8_t> ExifBlockFromTiffFile(const ByteSource& source, const std::string& path)
+	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path)
 	{
 		try
 		{
@@ -258,29 +258,29 @@ namespace Wendale::ImageIO
 			if (report.passedOver != 0)
 				WarnAboutImageFile(path, DamagedWarning(report, !ifd0.IsEmpty()));
 			WithoutMakerNote(ifd0, path, "the EXIF data taken from a TIFF file");
-			const TiffEntry* orientation = ifd0.Find(TiffTag::kOrientation);
-			const bool onlyUpright = ifd0.entries.size() == 1 && ifd0.subDirectories.empty() &&
+			TiffEntry const* orientation = ifd0.Find(TiffTag::kOrientation);
+			bool const onlyUpright = ifd0.entries.size() == 1 && ifd0.subDirectories.empty() &&
 									 orientation != nullptr && orientation->value.size() == 2 &&
 									 ReadU16(orientation->value.data(), header.order) == 1;
 			if (ifd0.IsEmpty() || onlyUpright)
 				return {}; // nothing to say beyond what every picture without EXIF is taken to be
 			return SerialiseTiffBlock(ifd0, header.order);
 		}
-		catch (const TiffStructureError&)
+		catch (TiffStructureError const&)
 		{
 			return {}; // BigTIFF, or a header libtiff read differently: no EXIF for this image
 		}
 	}
 
-	std::vector<std::uint8_t> ExifBlockForOutput(const std::vector<std::uint8_t>& block, std::size_t largest,
-												 const std::string& path)
+	std::vector<std::uint8_t> ExifBlockForOutput(std::vector<std::uint8_t> const& block, std::size_t largest,
+												 std::string const& path)
 	{
 		std::vector<std::uint8_t> result = FittedForOutput(block, largest, path);
 		WithoutPictures(result);
 		return result;
 	}
 
-	std::optional<ParsedExif> ExifForTiffOutput(const std::vector<std::uint8_t>& block, const std::string& path)
+	std::optional<ParsedExif> ExifForTiffOutput(std::vector<std::uint8_t> const& block, std::string const& path)
 	{
 		if (block.empty())
 			return std::nullopt;
@@ -289,7 +289,7 @@ namespace Wendale::ImageIO
 		{
 			parsed = ParseExifBlock(block);
 		}
-		catch (const TiffStructureError&)
+		catch (TiffStructureError const&)
 		{
 			parsed = Salvage(block, path);
 			if (!parsed)
@@ -298,17 +298,17 @@ namespace Wendale::ImageIO
 		WithoutMakerNote(parsed->ifd0, path, "a TIFF file");
 		std::vector<TiffEntry>& entries = parsed->ifd0.entries;
 		entries.erase(std::remove_if(entries.begin(), entries.end(),
-									 [](const TiffEntry& entry) { return BelongsToItsFile(entry.tag); }),
+									 [](TiffEntry const& entry) { return BelongsToItsFile(entry.tag); }),
 					  entries.end());
 		return parsed;
 	}
 
-	void WarnExifLeftOut(const std::string& path, const std::string& reason)
+	void WarnExifLeftOut(std::string const& path, std::string const& reason)
 	{
 		WarnAboutImageFile(path, Damaged(reason) + "left out");
 	}
 
-	std::string AsciiValue(const TiffEntry& entry)
+	std::string AsciiValue(TiffEntry const& entry)
 	{
 		std::string text(entry.value.begin(), entry.value.end());
 		const std::size_t end = text.find('\0');

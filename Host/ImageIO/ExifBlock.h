@@ -18,14 +18,14 @@ namespace Wendale::ImageIO
 	// when it is damaged (a value or directory past its end, values larger together than the
 	// block, a directory loop), the tags that can be read, Orientation first, laid out again;
 	// empty when nothing can be read. Anything left out is one warning line naming `path`.
-	std::vector<std::uint8_t> ReadableExifBlock(std::vector<std::uint8_t> block, const std::string& path);
+	std::vector<std::uint8_t> ReadableExifBlock(std::vector<std::uint8_t> block, std::string const& path);
 
 	// Builds the block for the TIFF file `source` (named `path`): IFD0 with the tags that describe the picture (Make,
 	// Model, Orientation, ImageDescription, DateTime, Artist, Copyright, Software, the
 	// resolution) and the pointers to copies of the file's Exif and GPS directories, in the
 	// file's byte order. Empty when the file has none of these or its metadata cannot be read
 	// at all; damaged parts are left out with a warning.
-	std::vector<std::uint8_t> ExifBlockFromTiffFile(const ByteSource& source, const std::string& path);
+	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path);
 
 	// The block as a JPEG or PNG output at `path` carries it: without the thumbnail (IFD1
 	// describes the unfiltered picture), the rest left where it was so that offsets inside a
@@ -34,8 +34,8 @@ namespace Wendale::ImageIO
 	// bytes sheds, in this order, its maker note, its values of more than a kilobyte, and
 	// everything but Make, Model, Orientation and the small Exif values, each step with a
 	// warning; empty when even that does not fit.
-	std::vector<std::uint8_t> ExifBlockForOutput(const std::vector<std::uint8_t>& block, std::size_t largest,
-												 const std::string& path);
+	std::vector<std::uint8_t> ExifBlockForOutput(std::vector<std::uint8_t> const& block, std::size_t largest,
+												 std::string const& path);
 	struct ParsedExif
 	{
 		ByteOrder order = ByteOrder::LittleEndian;
@@ -43,19 +43,19 @@ namespace Wendale::ImageIO
 	};
 
 	// Reads a block completely; throws TiffStructureError when it is malformed.
-	ParsedExif ParseExifBlock(const std::vector<std::uint8_t>& block, TiffReadReport* report = nullptr);
+	ParsedExif ParseExifBlock(std::vector<std::uint8_t> const& block, TiffReadReport* report = nullptr);
 
 	// The block's directories as a TIFF output at `path` adds them to its IFD0: without the
 	// tags that belong to a file (BelongsToItsFile: the TIFF file states its own) and without
 	// the maker note, whose offsets count from a block that the TIFF file does not keep (a
 	// warning says so). Nothing when the block is empty or nothing of it can be read.
-	std::optional<ParsedExif> ExifForTiffOutput(const std::vector<std::uint8_t>& block, const std::string& path);
+	std::optional<ParsedExif> ExifForTiffOutput(std::vector<std::uint8_t> const& block, std::string const& path);
 
 	// Says that the EXIF data of the file at `path` were damaged and left out, for `reason`
 	// (for a block its codec refused before it reached ReadableExifBlock).
-	void WarnExifLeftOut(const std::string& path, const std::string& reason);
+	void WarnExifLeftOut(std::string const& path, std::string const& reason);
 
 	// The text of an ASCII entry up to its first NUL (or its end when it has none).
-	std::string AsciiValue(const TiffEntry& entry);
+	std::string AsciiValue(TiffEntry const& entry);
 
 } // namespace Wendale::ImageIO

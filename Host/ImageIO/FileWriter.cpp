@@ -13,7 +13,7 @@ namespace Wendale::ImageIO
 	namespace
 	{
 
-		ssize_t WriteToCookie(void* cookie, const char* data, std::size_t size)
+		ssize_t WriteToCookie(void* cookie, char const* data, std::size_t size)
 		{
 			// stdio takes 0 for a failed write; the reason stays with the writer
 			return static_cast<FileWriter*>(cookie)->Write(data, size) ? static_cast<ssize_t>(size) : 0;
@@ -26,7 +26,7 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	FileWriter::FileWriter(const std::string& path)
+	FileWriter::FileWriter(std::string const& path)
 		: path_(path), fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
 	{
 		if (fd_ < 0)
@@ -41,9 +41,9 @@ namespace Wendale::ImageIO
 			::close(fd_);
 	}
 
-	bool FileWriter::Write(const void* data, std::size_t size)
+	bool FileWriter::Write(void const* data, std::size_t size)
 	{
-		const auto* bytes = static_cast<const std::uint8_t*>(data);
+		auto const* bytes = static_cast<std::uint8_t const*>(data);
 		while (size != 0 && refused_ == 0)
 		{
 			const ssize_t written = ::write(fd_, bytes, size);
@@ -60,7 +60,7 @@ namespace Wendale::ImageIO
 		return refused_ == 0;
 	}
 
-	bool FileWriter::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
+	bool FileWriter::WriteAt(std::uint64_t offset, void const* data, std::size_t size)
 	{
 		if (refused_ == 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
 			refused_ = errno;
@@ -78,7 +78,7 @@ namespace Wendale::ImageIO
 		return stream_;
 	}
 
-	std::string FileWriter::WriteProblem(const std::string& libraryReason) const
+	std::string FileWriter::WriteProblem(std::string const& libraryReason) const
 	{
 		if (refused_ != 0)
 			return "write failed: " + Reason(refused_);
@@ -89,8 +89,8 @@ namespace Wendale::ImageIO
 	{
 		std::FILE* stream = stream_;
 		stream_ = nullptr;
-		const bool flushed = stream == nullptr || std::fclose(stream) == 0;
-		const int fd = fd_;
+		bool const flushed = stream == nullptr || std::fclose(stream) == 0;
+		int const fd = fd_;
 		fd_ = -1;
 		if (::close(fd) != 0 && refused_ == 0 && errno != EINTR)
 			refused_ = errno;

@@ -14,15 +14,15 @@ namespace Wendale::ImageIO
 	class FileWriter
 	{
 	public:
-		explicit FileWriter(const std::string& path); // created or emptied; ImageFileError when it cannot be
+		explicit FileWriter(std::string const& path); // created or emptied; ImageFileError when it cannot be
 		~FileWriter();
-		FileWriter(const FileWriter&) = delete;
-		FileWriter& operator=(const FileWriter&) = delete;
+		FileWriter(FileWriter const&) = delete;
+		FileWriter& operator=(FileWriter const&) = delete;
 
 		// Writes every byte at the current position, or at `offset`; false once the system
 		// refuses one (the reason is kept).
-		bool Write(const void* data, std::size_t size);
-		bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+		bool Write(void const* data, std::size_t size);
+		bool WriteAt(std::uint64_t offset, void const* data, std::size_t size);
 		int Descriptor() const { return fd_; }
 
 		// A stdio stream over the file, for libraries that write to one; its writes come here.
@@ -30,7 +30,7 @@ namespace Wendale::ImageIO
 
 		// The problem of a failed write: the system's reason when it refused a write, else
 		// `libraryReason` (which may be empty).
-		std::string WriteProblem(const std::string& libraryReason) const;
+		std::string WriteProblem(std::string const& libraryReason) const;
 		// Flushes the stream and closes the file; ImageFileError when any write was refused.
 		void Close();
 

@@ -29,7 +29,7 @@ namespace Wendale::ImageIO
 		// int sizes and at most 32 two-byte channels: the product fits 64 bits
 		const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
 									static_cast<std::uint64_t>(channels) * BytesPerSample();
-		const auto words = static_cast<std::size_t>((bytes + 1) / 2);
+		auto const words = static_cast<std::size_t>((bytes + 1) / 2);
 		if (zeroed)
 			storage_.assign(words, 0);
 		else
@@ -43,7 +43,7 @@ namespace Wendale::ImageIO
 		return Bytes();
 	}
 
-	const std::uint8_t* HostImage::Samples8() const
+	std::uint8_t const* HostImage::Samples8() const
 	{
 		if (bitDepth_ != 8)
 			throw std::logic_error("8-bit access to a 16-bit image");
@@ -57,14 +57,14 @@ namespace Wendale::ImageIO
 		return storage_.data();
 	}
 
-	const std::uint16_t* HostImage::Samples16() const
+	std::uint16_t const* HostImage::Samples16() const
 	{
 		if (bitDepth_ != 16)
 			throw std::logic_error("16-bit access to an 8-bit image");
 		return storage_.data();
 	}
 
-	bool HostImage::SameSamplesAs(const HostImage& other) const
+	bool HostImage::SameSamplesAs(HostImage const& other) const
 	{
 		return width_ == other.width_ && height_ == other.height_ && channels_ == other.channels_ &&
 			   bitDepth_ == other.bitDepth_ &&

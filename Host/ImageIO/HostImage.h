@@ -48,25 +48,25 @@ namespace Wendale::ImageIO
 
 		// Raw sample bytes (either depth), row by row.
 		std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(storage_.data()); }
-		const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(storage_.data()); }
+		std::uint8_t const* Bytes() const { return reinterpret_cast<std::uint8_t const*>(storage_.data()); }
 		std::uint8_t* Row(int y) { return Bytes() + RowBytes() * static_cast<std::size_t>(y); }
-		const std::uint8_t* Row(int y) const { return Bytes() + RowBytes() * static_cast<std::size_t>(y); }
+		std::uint8_t const* Row(int y) const { return Bytes() + RowBytes() * static_cast<std::size_t>(y); }
 
 		// Typed access; the depth must match.
 		std::uint8_t* Samples8();
-		const std::uint8_t* Samples8() const;
+		std::uint8_t const* Samples8() const;
 		std::uint16_t* Samples16();
-		const std::uint16_t* Samples16() const;
+		std::uint16_t const* Samples16() const;
 
 		// Whether both hold the same size, layout and samples (metadata aside).
-		bool SameSamplesAs(const HostImage& other) const;
+		bool SameSamplesAs(HostImage const& other) const;
 		// Exchanges the samples (not the metadata) with an image of the same size and layout;
 		// std::invalid_argument otherwise.
 		void SwapSamples(HostImage& other);
 
-		const std::vector<std::uint8_t>& Exif() const { return exif_; }
+		std::vector<std::uint8_t> const& Exif() const { return exif_; }
 		void SetExif(std::vector<std::uint8_t> block) { exif_ = std::move(block); }
-		const std::vector<std::uint8_t>& IccProfile() const { return icc_; }
+		std::vector<std::uint8_t> const& IccProfile() const { return icc_; }
 		void SetIccProfile(std::vector<std::uint8_t> profile) { icc_ = std::move(profile); }
 
 	private:

@@ -5,7 +5,7 @@
 namespace Wendale::ImageIO
 {
 
-	std::vector<std::uint8_t> ReadableIccProfile(std::vector<std::uint8_t> profile, const std::string& path)
+	std::vector<std::uint8_t> ReadableIccProfile(std::vector<std::uint8_t> profile, std::string const& path)
 	{
 		constexpr std::size_t kHeaderBytes = 128;
 		if (profile.empty())
@@ -26,7 +26,7 @@ namespace Wendale::ImageIO
 		return profile;
 	}
 
-	void WarnIccProfileLeftOut(const std::string& path, const std::string& reason)
+	void WarnIccProfileLeftOut(std::string const& path, std::string const& reason)
 	{
 		WarnAboutImageFile(path, "ICC profile damaged (" + reason + "); left out");
 	}

@@ -10,9 +10,9 @@ namespace Wendale::ImageIO
 	// The ICC profile an image read from `path` carries: the profile when it is whole (at least
 	// its 128-byte header, and as long as the header says); empty, with a warning line naming
 	// `path`, when it is damaged, for a colour manager must not read past its end.
-	std::vector<std::uint8_t> ReadableIccProfile(std::vector<std::uint8_t> profile, const std::string& path);
+	std::vector<std::uint8_t> ReadableIccProfile(std::vector<std::uint8_t> profile, std::string const& path);
 
 	// Says that the file's profile could not be put together and was left out.
-	void WarnIccProfileLeftOut(const std::string& path, const std::string& reason);
+	void WarnIccProfileLeftOut(std::string const& path, std::string const& reason);
 
 } // namespace Wendale::ImageIO

@@ -16,16 +16,16 @@ namespace Wendale::ImageIO
 	// write never replaces an output).
 
 	// Reads the whole file at any offset (ImageSource::Whole).
-	HostImage ReadTiffImage(ImageSource& source, const ImageReadOptions& options = {});
-	void WriteTiffImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options);
+	HostImage ReadTiffImage(ImageSource& source, ImageReadOptions const& options = {});
+	void WriteTiffImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options);
 
 	// Reads the file in order from its start.
-	HostImage ReadPngImage(ImageSource& source, const ImageReadOptions& options = {});
-	void WritePngImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options);
+	HostImage ReadPngImage(ImageSource& source, ImageReadOptions const& options = {});
+	void WritePngImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options);
 
 	// Reads the file in order from its start. 8-bit only: 16-bit images are rounded to 8 bits
 	// and an alpha plane is dropped.
-	HostImage ReadJpegImage(ImageSource& source, const ImageReadOptions& options = {});
-	void WriteJpegImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options);
+	HostImage ReadJpegImage(ImageSource& source, ImageReadOptions const& options = {});
+	void WriteJpegImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options);
 
 } // namespace Wendale::ImageIO

@@ -17,7 +17,7 @@ namespace Wendale::ImageIO
 	namespace
 	{
 
-		std::string LowerCaseExtension(const std::string& path)
+		std::string LowerCaseExtension(std::string const& path)
 		{
 			const std::size_t slash = path.find_last_of('/');
 			const std::size_t dot = path.find_last_of('.');
@@ -33,10 +33,10 @@ namespace Wendale::ImageIO
 		constexpr std::size_t kSignatureBytes = 8;
 
 		// The format a file's first bytes tell, if any.
-		std::optional<ImageFileFormat> FormatOf(const std::vector<std::uint8_t>& start)
+		std::optional<ImageFileFormat> FormatOf(std::vector<std::uint8_t> const& start)
 		{
 			static constexpr unsigned char kPng[kSignatureBytes] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-			const std::uint8_t* head = start.data();
+			std::uint8_t const* head = start.data();
 			const std::size_t got = start.size();
 			if (got >= 4 && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
 							 (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
@@ -48,14 +48,14 @@ namespace Wendale::ImageIO
 			return std::nullopt;
 		}
 
-		[[noreturn]] void ThrowNoImage(const std::string& name, const std::vector<std::uint8_t>& start)
+		[[noreturn]] void ThrowNoImage(std::string const& name, std::vector<std::uint8_t> const& start)
 		{
 			throw ImageFileError(name, start.empty() ? "empty file" : "not a TIFF, PNG or JPEG image");
 		}
 
 	} // namespace
 
-	ImageFileFormat DetectImageFileFormat(const std::string& path)
+	ImageFileFormat DetectImageFileFormat(std::string const& path)
 	{
 		SeekableImageSource source(path);
 		const std::vector<std::uint8_t> start = source.Start(kSignatureBytes);
@@ -64,7 +64,7 @@ namespace Wendale::ImageIO
 		ThrowNoImage(path, start);
 	}
 
-	ImageFileFormat OutputFormatFor(const std::string& path)
+	ImageFileFormat OutputFormatFor(std::string const& path)
 	{
 		const std::string extension = LowerCaseExtension(path);
 		if (extension == "tif" || extension == "tiff")
@@ -76,13 +76,13 @@ namespace Wendale::ImageIO
 		throw ImageFileError(path, "unknown output file type (use .tif, .tiff, .png, .jpg or .jpeg)");
 	}
 
-	HostImage ReadImageFile(const std::string& path, const ImageReadOptions& options)
+	HostImage ReadImageFile(std::string const& path, ImageReadOptions const& options)
 	{
 		SeekableImageSource source(path);
 		return ReadImage(source, options);
 	}
 
-	HostImage ReadImage(ImageSource& source, const ImageReadOptions& options)
+	HostImage ReadImage(ImageSource& source, ImageReadOptions const& options)
 	{
 		const std::vector<std::uint8_t> start = source.Start(kSignatureBytes);
 		const std::optional<ImageFileFormat> format = FormatOf(start);
@@ -98,15 +98,15 @@ namespace Wendale::ImageIO
 			if (format == ImageFileFormat::Tiff)
 				return ReadTiffImage(source, options);
 		}
-		catch (const std::bad_alloc&)
+		catch (std::bad_alloc const&)
 		{
 			throw ImageFileError(source.Name(), NotEnoughMemoryTo("read the image"));
 		}
 		ThrowNoImage(source.Name(), start);
 	}
 
-	void WriteImageFileAs(const HostImage& image, ImageFileFormat format, const std::string& path,
-						  const ImageWriteOptions& options)
+	void WriteImageFileAs(HostImage const& image, ImageFileFormat format, std::string const& path,
+						  ImageWriteOptions const& options)
 	{
 		try
 		{
@@ -120,13 +120,13 @@ namespace Wendale::ImageIO
 					return WriteJpegImage(image, path, options);
 			}
 		}
-		catch (const std::bad_alloc&)
+		catch (std::bad_alloc const&)
 		{
 			throw ImageFileError(path, NotEnoughMemoryTo("write the image"));
 		}
 	}
 
-	void WriteImageFile(const HostImage& image, const std::string& path, const ImageWriteOptions& options)
+	void WriteImageFile(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
 	{
 		const ImageFileFormat format = OutputFormatFor(path);
 		PendingOutputFile output(path);
@@ -135,7 +135,7 @@ namespace Wendale::ImageIO
 			const ScopedImageFileWarnings named(output.TemporaryPath(), path);
 			WriteImageFileAs(image, format, output.TemporaryPath(), options);
 		}
-		catch (const ImageFileError& error)
+		catch (ImageFileError const& error)
 		{
 			throw ImageFileError(path, error.Problem()); // name the file the caller asked for
 		}

@@ -14,21 +14,21 @@ namespace Wendale::ImageIO
 	enum class ImageFileFormat { Tiff, Png, Jpeg };
 
 	// The format of an existing file, told by its first bytes (not its name).
-	ImageFileFormat DetectImageFileFormat(const std::string& path);
+	ImageFileFormat DetectImageFileFormat(std::string const& path);
 
 	// The format an output file gets, from its extension (.tif .tiff .png .jpg .jpeg, any case);
 	// ImageFileError for any other name, so a run can be refused before any work is done.
-	ImageFileFormat OutputFormatFor(const std::string& path);
+	ImageFileFormat OutputFormatFor(std::string const& path);
 
 	// Reads a TIFF, PNG or JPEG file with its EXIF block and ICC profile. Every problem
 	// (missing, unreadable, corrupt or truncated file, unsupported colour mode, not enough
 	// memory) is an ImageFileError naming the file; an image above the options' size limit
 	// is an ImageTooLargeError, refused before its memory is taken.
-	HostImage ReadImageFile(const std::string& path, const ImageReadOptions& options = {});
+	HostImage ReadImageFile(std::string const& path, ImageReadOptions const& options = {});
 	// The same from a source of a file's bytes (ImageSource.h), errors naming the source: a
 	// file in memory, or a stream, read as it comes when it is a PNG or JPEG file (anything
 	// else is taken whole first). What the source's reads throw is passed on.
-	HostImage ReadImage(ImageSource& source, const ImageReadOptions& options = {});
+	HostImage ReadImage(ImageSource& source, ImageReadOptions const& options = {});
 
 	constexpr int kDefaultJpegQuality = 95;
 
@@ -44,11 +44,11 @@ namespace Wendale::ImageIO
 	// format holds them. The file appears complete or not at all: the data go to a temporary
 	// file in the same folder, renamed over the path only when every byte was written, so a
 	// failed write leaves an existing file as it was.
-	void WriteImageFile(const HostImage& image, const std::string& path, const ImageWriteOptions& options = {});
+	void WriteImageFile(HostImage const& image, std::string const& path, ImageWriteOptions const& options = {});
 
 	// Writes the image in the given format to exactly this path (no temporary file); for use
 	// with PendingOutputFile.
-	void WriteImageFileAs(const HostImage& image, ImageFileFormat format, const std::string& path,
-						  const ImageWriteOptions& options = {});
+	void WriteImageFileAs(HostImage const& image, ImageFileFormat format, std::string const& path,
+						  ImageWriteOptions const& options = {});
 
 } // namespace Wendale::ImageIO

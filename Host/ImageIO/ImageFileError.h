@@ -11,13 +11,13 @@ namespace Wendale::ImageIO
 	class ImageFileError : public std::runtime_error
 	{
 	public:
-		ImageFileError(const std::string& path, const std::string& problem)
+		ImageFileError(std::string const& path, std::string const& problem)
 			: std::runtime_error(path + ": " + OneLine(problem)), path_(path), problem_(OneLine(problem))
 		{
 		}
 
-		const std::string& Path() const { return path_; }
-		const std::string& Problem() const { return problem_; }
+		std::string const& Path() const { return path_; }
+		std::string const& Problem() const { return problem_; }
 
 	private:
 		// Library messages sometimes span lines; the error stays one line.

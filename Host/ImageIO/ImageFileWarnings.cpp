@@ -20,7 +20,7 @@ namespace Wendale::ImageIO
 	ScopedImageFileWarnings::ScopedImageFileWarnings(std::string actualPath, std::string shownPath) : outer_(current)
 	{
 		const std::string actualPrefix = actualPath + ": ";
-		receiver_ = [outer = outer_, actualPrefix, shownPath = std::move(shownPath)](const std::string& line) {
+		receiver_ = [outer = outer_, actualPrefix, shownPath = std::move(shownPath)](std::string const& line) {
 			if (outer == nullptr || !outer->receiver_)
 				return;
 			if (line.compare(0, actualPrefix.size(), actualPrefix) == 0)
@@ -36,7 +36,7 @@ namespace Wendale::ImageIO
 		current = outer_;
 	}
 
-	void WarnAboutImageFile(const std::string& path, const std::string& problem)
+	void WarnAboutImageFile(std::string const& path, std::string const& problem)
 	{
 		if (current != nullptr && current->receiver_)
 			current->receiver_(ImageFileError(path, problem).what()); // one line, as errors are

@@ -10,7 +10,7 @@ namespace Wendale::ImageIO
 	// output format) say so here instead of failing: one line naming the file and what was
 	// left out. The lines go to the receiver installed on the calling thread, innermost
 	// first; without one they are dropped.
-	using ImageFileWarningReceiver = std::function<void(const std::string& line)>;
+	using ImageFileWarningReceiver = std::function<void(std::string const& line)>;
 
 	class ScopedImageFileWarnings
 	{
@@ -20,16 +20,16 @@ namespace Wendale::ImageIO
 		// inside names `actualPath` (a temporary file standing for the output).
 		ScopedImageFileWarnings(std::string actualPath, std::string shownPath);
 		~ScopedImageFileWarnings();
-		ScopedImageFileWarnings(const ScopedImageFileWarnings&) = delete;
-		ScopedImageFileWarnings& operator=(const ScopedImageFileWarnings&) = delete;
+		ScopedImageFileWarnings(ScopedImageFileWarnings const&) = delete;
+		ScopedImageFileWarnings& operator=(ScopedImageFileWarnings const&) = delete;
 
 	private:
 		ImageFileWarningReceiver receiver_;
 		ScopedImageFileWarnings* outer_;
-		friend void WarnAboutImageFile(const std::string& path, const std::string& problem);
+		friend void WarnAboutImageFile(std::string const& path, std::string const& problem);
 	};
 
 	// "path: problem" to the receiver in scope.
-	void WarnAboutImageFile(const std::string& path, const std::string& problem);
+	void WarnAboutImageFile(std::string const& path, std::string const& problem);
 
 } // namespace Wendale::ImageIO

@@ -9,13 +9,13 @@ namespace Wendale::ImageIO
 	namespace
 	{
 
-		std::unique_ptr<ByteSource> OpenFile(const std::string& path)
+		std::unique_ptr<ByteSource> OpenFile(std::string const& path)
 		{
 			try
 			{
 				return std::make_unique<FileByteSource>(path);
 			}
-			catch (const TiffStructureError& error)
+			catch (TiffStructureError const& error)
 			{
 				throw ImageFileError(path, error.what());
 			}
@@ -23,11 +23,11 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	SeekableImageSource::SeekableImageSource(const std::string& path) : ImageSource(path), bytes_(OpenFile(path))
+	SeekableImageSource::SeekableImageSource(std::string const& path) : ImageSource(path), bytes_(OpenFile(path))
 	{
 	}
 
-	SeekableImageSource::SeekableImageSource(const std::uint8_t* data, std::size_t size, std::string name)
+	SeekableImageSource::SeekableImageSource(std::uint8_t const* data, std::size_t size, std::string name)
 		: ImageSource(std::move(name)), bytes_(std::make_unique<MemoryByteSource>(data, size))
 	{
 	}
@@ -42,7 +42,7 @@ namespace Wendale::ImageIO
 	std::size_t SeekableImageSource::Read(std::uint8_t* out, std::size_t length)
 	{
 		const std::uint64_t size = bytes_->Size();
-		const auto got =
+		auto const got =
 			static_cast<std::size_t>(position_ >= size ? 0 : std::min<std::uint64_t>(length, size - position_));
 		ReadAt(position_, got, out);
 		position_ += got;
@@ -55,7 +55,7 @@ namespace Wendale::ImageIO
 		{
 			bytes_->Read(offset, length, out);
 		}
-		catch (const TiffStructureError& error)
+		catch (TiffStructureError const& error)
 		{
 			throw ImageFileError(Name(), error.what());
 		}

@@ -23,10 +23,10 @@ namespace Wendale::ImageIO
 	public:
 		explicit ImageSource(std::string name) : name_(std::move(name)) {}
 		virtual ~ImageSource() = default;
-		ImageSource(const ImageSource&) = delete;
-		ImageSource& operator=(const ImageSource&) = delete;
+		ImageSource(ImageSource const&) = delete;
+		ImageSource& operator=(ImageSource const&) = delete;
 
-		const std::string& Name() const { return name_; }
+		std::string const& Name() const { return name_; }
 
 		// The file's first bytes, up to `length` (fewer when it is shorter); the first Read still
 		// starts at the start. Before any Read.
@@ -34,7 +34,7 @@ namespace Wendale::ImageIO
 		// Copies up to `length` bytes from where the last read ended: fewer only at the file's end.
 		virtual std::size_t Read(std::uint8_t* out, std::size_t length) = 0;
 		// The whole file, read at any offset. Before any Read.
-		virtual const ByteSource& Whole() = 0;
+		virtual ByteSource const& Whole() = 0;
 
 	private:
 		std::string name_;
@@ -45,13 +45,13 @@ namespace Wendale::ImageIO
 	{
 	public:
 		// The file at `path`; ImageFileError naming it when it cannot be opened.
-		explicit SeekableImageSource(const std::string& path);
+		explicit SeekableImageSource(std::string const& path);
 		// Bytes the caller keeps for as long as the source is read; `name` stands for them.
-		SeekableImageSource(const std::uint8_t* data, std::size_t size, std::string name);
+		SeekableImageSource(std::uint8_t const* data, std::size_t size, std::string name);
 
 		std::vector<std::uint8_t> Start(std::size_t length) override;
 		std::size_t Read(std::uint8_t* out, std::size_t length) override;
-		const ByteSource& Whole() override { return *bytes_; }
+		ByteSource const& Whole() override { return *bytes_; }
 
 	private:
 		void ReadAt(std::uint64_t offset, std::size_t length, std::uint8_t* out) const;

@@ -75,7 +75,7 @@ namespace Wendale::ImageIO
 			return true;
 		}
 
-		std::string Reason(const JpegErrors& errors)
+		std::string Reason(JpegErrors const& errors)
 		{
 			return errors.message[0] == '\0' ? std::string() : std::string(" (") + errors.message + ")";
 		}
@@ -178,7 +178,7 @@ namespace Wendale::ImageIO
 			~Compressor() { jpeg_destroy_compress(&info); }
 		};
 
-		int ChannelsFor(const std::string& path, J_COLOR_SPACE space)
+		int ChannelsFor(std::string const& path, J_COLOR_SPACE space)
 		{
 			switch (space)
 			{
@@ -199,7 +199,7 @@ namespace Wendale::ImageIO
 		// What libjpeg may allocate for one image: the whole-image coefficient buffers of a
 		// progressive file at the size limit (three full-resolution components of 16-bit
 		// coefficients), and room for its strip buffers and tables.
-		long DecoderMemoryLimit(const ImageReadOptions& options)
+		long DecoderMemoryLimit(ImageReadOptions const& options)
 		{
 			constexpr std::uint64_t kTablesAndStrips = std::uint64_t{64} << 20;
 			const std::uint64_t limit =
@@ -209,11 +209,11 @@ namespace Wendale::ImageIO
 
 		// The problem of a failed decompression: a file that ends early is truncated, running
 		// out of memory is said as such.
-		std::string DecoderProblem(const JpegErrors& errors)
+		std::string DecoderProblem(JpegErrors const& errors)
 		{
 			if (errors.truncated)
 				return "truncated file" + Reason(errors);
-			const int code = errors.manager.msg_code;
+			int const code = errors.manager.msg_code;
 			if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE || code == JERR_TFILE_CREATE)
 				return NotEnoughMemoryTo("decode the image");
 			return "corrupt image data" + Reason(errors);
@@ -243,16 +243,16 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	HostImage ReadJpegImage(ImageSource& source, const ImageReadOptions& options)
+	HostImage ReadJpegImage(ImageSource& source, ImageReadOptions const& options)
 	{
-		const std::string& path = source.Name();
+		std::string const& path = source.Name();
 		SourceReads reads(source);
 		JpegSource input;
 		JpegErrors errors;
 		Decompressor decompressor(errors);
 		jpeg_decompress_struct& info = decompressor.info;
 		// A read of the source that threw (a stream stopped) fails the read with what it threw.
-		const auto guarded = [&](auto&& step) {
+		auto const guarded = [&](auto&& step) {
 			const bool done = Guarded(errors, step);
 			if (!done)
 				reads.ThrowFailure();
@@ -273,10 +273,10 @@ namespace Wendale::ImageIO
 		// saved markers live only until the decompression finishes
 		// Checked once the picture has been read: a file refused for its pixels gives one line.
 		std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
-		const bool iccDamaged = !iccRead && HasIccMarker(info.marker_list);
+		bool const iccDamaged = !iccRead && HasIccMarker(info.marker_list);
 		if (info.data_precision != 8)
 			throw ImageFileError(path, "unsupported bit depth " + std::to_string(info.data_precision));
-		const int channels = ChannelsFor(path, info.jpeg_color_space);
+		int const channels = ChannelsFor(path, info.jpeg_color_space);
 		info.out_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
 		CheckImageSize(path, info.image_width, info.image_height, options);
 		info.mem->max_memory_to_use = DecoderMemoryLimit(options);
@@ -307,10 +307,10 @@ namespace Wendale::ImageIO
 		return image;
 	}
 
-	void WriteJpegImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options)
+	void WriteJpegImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
 	{
 		RequireImageToWrite(image, path);
-		const int colour = image.ColourChannels();
+		int const colour = image.ColourChannels();
 		std::vector<std::uint8_t> exifMarker =
 			ExifBlockForOutput(image.Exif(), kLargestMarkerPayload - sizeof kExifPrefix, path);
 		if (!exifMarker.empty())
@@ -323,7 +323,7 @@ namespace Wendale::ImageIO
 		Compressor compressor(errors);
 		jpeg_compress_struct& info = compressor.info;
 
-		const bool written = Guarded(errors, [&] {
+		bool const written = Guarded(errors, [&] {
 			jpeg_stdio_dest(&info, file.Stream());
 			info.image_width = static_cast<JDIMENSION>(image.Width());
 			info.image_height = static_cast<JDIMENSION>(image.Height());

@@ -43,7 +43,7 @@ namespace Wendale::ImageIO
 
 		static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the table");
 
-		int Publish(const std::string& path)
+		int Publish(std::string const& path)
 		{
 			if (path.size() >= PATH_MAX)
 				return -1;
@@ -78,8 +78,8 @@ namespace Wendale::ImageIO
 				pthread_sigmask(SIG_BLOCK, &all, &previous);
 			}
 			~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
-			SignalsHeld(const SignalsHeld&) = delete;
-			SignalsHeld& operator=(const SignalsHeld&) = delete;
+			SignalsHeld(SignalsHeld const&) = delete;
+			SignalsHeld& operator=(SignalsHeld const&) = delete;
 
 		private:
 			sigset_t previous{};
@@ -87,7 +87,7 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	PendingOutputFile::PendingOutputFile(const std::string& finalPath) : finalPath_(finalPath)
+	PendingOutputFile::PendingOutputFile(std::string const& finalPath) : finalPath_(finalPath)
 	{
 		if (FileNameOf(finalPath).empty())
 			throw ImageFileError(finalPath, "not a file name");
@@ -97,7 +97,7 @@ namespace Wendale::ImageIO
 			const std::string candidate = folder + RandomName();
 			SignalsHeld const held;
 			// Created with mode 0666 for the kernel to apply the umask, as for any new file.
-			const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+			int const fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 			if (fd < 0 && errno == EEXIST)
 				continue;
 			if (fd < 0)
@@ -134,7 +134,7 @@ namespace Wendale::ImageIO
 		{
 		};
 		// A new file keeps the mode it was created with; a replaced file's mode is kept.
-		const bool replaces = ::stat(finalPath_.c_str(), &existing) == 0;
+		bool const replaces = ::stat(finalPath_.c_str(), &existing) == 0;
 		if (replaces && !S_ISREG(existing.st_mode))
 		{
 			// A device, a pipe or a folder put there meanwhile is never renamed over.

@@ -19,12 +19,12 @@ namespace Wendale::ImageIO
 	class PendingOutputFile
 	{
 	public:
-		explicit PendingOutputFile(const std::string& finalPath); // ImageFileError when the folder is not writable
+		explicit PendingOutputFile(std::string const& finalPath); // ImageFileError when the folder is not writable
 		~PendingOutputFile();
-		PendingOutputFile(const PendingOutputFile&) = delete;
-		PendingOutputFile& operator=(const PendingOutputFile&) = delete;
+		PendingOutputFile(PendingOutputFile const&) = delete;
+		PendingOutputFile& operator=(PendingOutputFile const&) = delete;
 
-		const std::string& TemporaryPath() const { return temporaryPath_; }
+		std::string const& TemporaryPath() const { return temporaryPath_; }
 
 		// Gives the file the permissions a newly created file gets (or those of the file it
 		// replaces) and renames it into place; ImageFileError when that fails, or when the

@@ -116,22 +116,22 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	HostImage ReadPngImage(ImageSource& source, const ImageReadOptions& options)
+	HostImage ReadPngImage(ImageSource& source, ImageReadOptions const& options)
 	{
-		const std::string& path = source.Name();
+		std::string const& path = source.Name();
 		SourceReads reads(source);
 		PngState state;
 		CreateState(state, true);
 		png_structp png = state.png;
 		png_infop info = state.info;
 		// A read of the source that threw (a stream stopped) fails the read with what it threw.
-		const auto fail = [&](const char* what) {
+		auto const fail = [&](char const* what) {
 			reads.ThrowFailure();
 			return ImageFileError(path, std::string(what) + (state.error.empty() ? "" : " (" + state.error + ")"));
 		};
 
 		int passes = 1;
-		const bool headerRead = Guarded(state, [&] {
+		bool const headerRead = Guarded(state, [&] {
 			png_set_read_fn(png, &reads, ReadFromSource);
 			png_read_info(png, info);
 			const int colourType = png_get_color_type(png, info);
@@ -183,7 +183,7 @@ namespace Wendale::ImageIO
 		return image;
 	}
 
-	void WritePngImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options)
+	void WritePngImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
 	{
 		RequireImageToWrite(image, path);
 		FileWriter file(path);
@@ -195,7 +195,7 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> exif = ExifBlockForOutput(image.Exif(), kLargestExifChunk, path);
 		std::vector<std::uint8_t> icc = image.IccProfile();
 
-		const bool written = Guarded(state, [&] {
+		bool const written = Guarded(state, [&] {
 			png_init_io(png, file.Stream());
 			// An ICC profile that libpng finds inconsistent is dropped rather than failing the write.
 			png_set_benign_errors(png, 1);

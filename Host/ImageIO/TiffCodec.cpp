@@ -24,8 +24,8 @@ namespace Wendale::ImageIO
 	namespace
 	{
 
-		void KeepGlobalError(const char* module, const char* format, va_list arguments);
-		void IgnoreGlobalWarning(const char*, const char*, va_list)
+		void KeepGlobalError(char const* module, char const* format, va_list arguments);
+		void IgnoreGlobalWarning(char const*, char const*, va_list)
 		{
 		}
 
@@ -37,7 +37,7 @@ namespace Wendale::ImageIO
 		{
 			TiffMessages() : previous(current)
 			{
-				static const bool installed = [] {
+				static bool const installed = [] {
 					TIFFSetErrorHandler(KeepGlobalError);
 					TIFFSetWarningHandler(IgnoreGlobalWarning);
 					return true;
@@ -46,8 +46,8 @@ namespace Wendale::ImageIO
 				current = this;
 			}
 			~TiffMessages() { current = previous; }
-			TiffMessages(const TiffMessages&) = delete;
-			TiffMessages& operator=(const TiffMessages&) = delete;
+			TiffMessages(TiffMessages const&) = delete;
+			TiffMessages& operator=(TiffMessages const&) = delete;
 
 			std::string firstError;
 			TiffMessages* previous;
@@ -55,7 +55,7 @@ namespace Wendale::ImageIO
 		};
 		thread_local TiffMessages* TiffMessages::current = nullptr;
 
-		int KeepError(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
+		int KeepError(TIFF*, void* userData, char const* module, char const* format, va_list arguments)
 		{
 			auto* messages = static_cast<TiffMessages*>(userData);
 			if (messages != nullptr && messages->firstError.empty())
@@ -69,12 +69,12 @@ namespace Wendale::ImageIO
 			return 1;
 		}
 
-		int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
+		int IgnoreWarning(TIFF*, void*, char const*, char const*, va_list)
 		{
 			return 1;
 		}
 
-		void KeepGlobalError(const char* module, const char* format, va_list arguments)
+		void KeepGlobalError(char const* module, char const* format, va_list arguments)
 		{
 			KeepError(nullptr, TiffMessages::current, module, format, arguments);
 		}
@@ -133,7 +133,7 @@ namespace Wendale::ImageIO
 		{
 		}
 
-		TiffHandle OpenTiffToWrite(const std::string& path, const char* mode, FileWriter& writer,
+		TiffHandle OpenTiffToWrite(std::string const& path, char const* mode, FileWriter& writer,
 								   TiffMessages& messages)
 		{
 			TIFF* tiff = OpenWithMessages(messages, [&](TIFFOpenOptions* options) {
@@ -149,7 +149,7 @@ namespace Wendale::ImageIO
 		// own: reads from a position of their own, the file mapped where it can be.
 		struct TiffInput
 		{
-			const ByteSource& file;
+			ByteSource const& file;
 			std::uint64_t position = 0;
 		};
 
@@ -165,7 +165,7 @@ namespace Wendale::ImageIO
 			{
 				input->file.Read(input->position, static_cast<std::size_t>(length), static_cast<std::uint8_t*>(data));
 			}
-			catch (const TiffStructureError&)
+			catch (TiffStructureError const&)
 			{
 				return -1;
 			}
@@ -194,8 +194,8 @@ namespace Wendale::ImageIO
 		}
 		int MapInput(thandle_t handle, void** base, toff_t* size)
 		{
-			const ByteSource& file = static_cast<TiffInput*>(handle)->file;
-			const std::uint8_t* mapped = file.Mapped();
+			ByteSource const& file = static_cast<TiffInput*>(handle)->file;
+			std::uint8_t const* mapped = file.Mapped();
 			if (mapped == nullptr)
 				return 0;
 			*base = const_cast<std::uint8_t*>(mapped);
@@ -203,7 +203,7 @@ namespace Wendale::ImageIO
 			return 1;
 		}
 
-		TiffHandle OpenTiffToRead(const std::string& path, TiffInput& input, TiffMessages& messages)
+		TiffHandle OpenTiffToRead(std::string const& path, TiffInput& input, TiffMessages& messages)
 		{
 			TIFF* tiff = OpenWithMessages(messages, [&](TIFFOpenOptions* options) {
 				return TIFFClientOpenExt(path.c_str(), "r", &input, ReadFromInput, WriteNothing, SeekInInput, LeaveOpen,
@@ -216,7 +216,7 @@ namespace Wendale::ImageIO
 			return TiffHandle(tiff);
 		}
 
-		[[noreturn]] void ThrowReadError(const std::string& path, const TiffMessages& messages)
+		[[noreturn]] void ThrowReadError(std::string const& path, TiffMessages const& messages)
 		{
 			throw ImageFileError(path,
 								 "corrupt or truncated image data" +
@@ -225,7 +225,7 @@ namespace Wendale::ImageIO
 
 		// The number of colour channels of a photometric interpretation the host can take, or an
 		// unsupported-mode error.
-		int ColourChannelsOf(const std::string& path, TIFF* tiff, std::uint16_t photometric)
+		int ColourChannelsOf(std::string const& path, TIFF* tiff, std::uint16_t photometric)
 		{
 			switch (photometric)
 			{
@@ -258,7 +258,7 @@ namespace Wendale::ImageIO
 			}
 		}
 
-		void ReadStrips(const std::string& path, TIFF* tiff, HostImage& image, bool separatePlanes,
+		void ReadStrips(std::string const& path, TIFF* tiff, HostImage& image, bool separatePlanes,
 						TiffMessages& messages)
 		{
 			if (!separatePlanes)
@@ -293,7 +293,7 @@ namespace Wendale::ImageIO
 		// allocated before any data is read, so a damaged tile size must not decide its size.
 		constexpr std::uint64_t kLargestTileBeyondImage = std::uint64_t{1} << 22;
 
-		void ReadTiles(const std::string& path, TIFF* tiff, HostImage& image, TiffMessages& messages)
+		void ReadTiles(std::string const& path, TIFF* tiff, HostImage& image, TiffMessages& messages)
 		{
 			std::uint32_t tileWidth = 0, tileHeight = 0;
 			TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -307,7 +307,7 @@ namespace Wendale::ImageIO
 			if (tileWidth == 0 || tileHeight == 0 || static_cast<std::uint64_t>(TIFFTileSize64(tiff)) != tileBytes)
 				ThrowReadError(path, messages);
 			std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(tiff)));
-			const auto width = static_cast<std::uint32_t>(image.Width()),
+			auto const width = static_cast<std::uint32_t>(image.Width()),
 					   height = static_cast<std::uint32_t>(image.Height());
 			for (std::uint32_t ty = 0; ty < height; ty += tileHeight)
 			{
@@ -345,15 +345,15 @@ namespace Wendale::ImageIO
 		bool HasAssociatedAlpha(TIFF* tiff)
 		{
 			std::uint16_t count = 0;
-			const std::uint16_t* kinds = nullptr;
+			std::uint16_t const* kinds = nullptr;
 			return TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) == 1 && count >= 1 && kinds != nullptr &&
 				   kinds[0] == EXTRASAMPLE_ASSOCALPHA;
 		}
 
 		// The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
-		std::uint16_t OrientationOf(const ParsedExif* exif)
+		std::uint16_t OrientationOf(ParsedExif const* exif)
 		{
-			const TiffEntry* entry = exif == nullptr ? nullptr : exif->ifd0.Find(TiffTag::kOrientation);
+			TiffEntry const* entry = exif == nullptr ? nullptr : exif->ifd0.Find(TiffTag::kOrientation);
 			if (entry == nullptr || entry->type != TiffType::kShort || entry->value.size() < 2)
 				return ORIENTATION_TOPLEFT;
 			const std::uint16_t orientation = ReadU16(entry->value.data(), exif->order);
@@ -362,10 +362,10 @@ namespace Wendale::ImageIO
 
 		// What a TIFF output adds to the IFD0 libtiff writes: the ICC profile and the EXIF
 		// block's tags and directories, each value exactly as it was.
-		TiffDirectory MetadataToAdd(const HostImage& image, const ParsedExif* exif)
+		TiffDirectory MetadataToAdd(HostImage const& image, ParsedExif const* exif)
 		{
 			TiffDirectory additions = exif != nullptr ? exif->ifd0 : TiffDirectory();
-			const std::vector<std::uint8_t>& icc = image.IccProfile();
+			std::vector<std::uint8_t> const& icc = image.IccProfile();
 			if (!icc.empty())
 				additions.entries.push_back(
 					{TiffTag::kIccProfile, TiffType::kUndefined, static_cast<std::uint32_t>(icc.size()), icc});
@@ -374,7 +374,7 @@ namespace Wendale::ImageIO
 
 		// Puts `additions` into the finished file's IFD0: the directory laid out again with them
 		// at the end of the file, and the header pointed at it.
-		void AddToFirstDirectory(FileWriter& writer, const std::string& path, const TiffDirectory& additions)
+		void AddToFirstDirectory(FileWriter& writer, std::string const& path, TiffDirectory const& additions)
 		{
 			std::uint64_t end = 0;
 			std::vector<std::uint8_t> directory;
@@ -388,7 +388,7 @@ namespace Wendale::ImageIO
 				directory = FirstDirectoryWithAdditions(file, additions, static_cast<std::uint32_t>(end));
 				WriteU32(pointer, static_cast<std::uint32_t>(end), ReadTiffHeader(file).order);
 			}
-			catch (const TiffStructureError& error)
+			catch (TiffStructureError const& error)
 			{
 				throw ImageFileError(path, std::string("cannot add its metadata: ") + error.what());
 			}
@@ -398,7 +398,7 @@ namespace Wendale::ImageIO
 
 		// Says that the ICC profile the file's IFD0 names could not be read (libtiff passes over
 		// it without a word).
-		void WarnOfUnreadableIccProfile(const ByteSource& file, const std::string& path)
+		void WarnOfUnreadableIccProfile(ByteSource const& file, std::string const& path)
 		{
 			try
 			{
@@ -411,7 +411,7 @@ namespace Wendale::ImageIO
 				if (report.passedOver != 0)
 					WarnIccProfileLeftOut(path, report.firstProblem);
 			}
-			catch (const TiffStructureError&)
+			catch (TiffStructureError const&)
 			{
 				// a BigTIFF: libtiff's reading is all there is
 			}
@@ -419,10 +419,10 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	HostImage ReadTiffImage(ImageSource& source, const ImageReadOptions& options)
+	HostImage ReadTiffImage(ImageSource& source, ImageReadOptions const& options)
 	{
-		const std::string& path = source.Name();
-		const ByteSource& file = source.Whole();
+		std::string const& path = source.Name();
+		ByteSource const& file = source.Whole();
 		TiffInput input{file};
 		TiffMessages messages;
 		TiffHandle handle = OpenTiffToRead(path, input, messages);
@@ -439,7 +439,7 @@ namespace Wendale::ImageIO
 		if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
 			throw ImageFileError(path, "corrupt TIFF file (no photometric interpretation)");
 
-		const int colour = ColourChannelsOf(path, tiff, photometric);
+		int const colour = ColourChannelsOf(path, tiff, photometric);
 		if (sampleFormat != SAMPLEFORMAT_UINT)
 			throw ImageFileError(path, "unsupported sample format (only unsigned integer samples are supported)");
 		if (bitsPerSample != 8 && bitsPerSample != 16)
@@ -450,7 +450,7 @@ namespace Wendale::ImageIO
 										   " samples per pixel)");
 
 		HostImage image = MakeImageFor(path, width, height, samplesPerPixel, bitsPerSample, options);
-		const bool separate = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
+		bool const separate = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
 		if (TIFFIsTiled(tiff))
 		{
 			if (separate)
@@ -477,8 +477,8 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, "only the first of its " + std::to_string(pages) +
 										 " pages is read; the others are left out");
 		std::uint32_t iccSize = 0;
-		const std::uint8_t* icc = nullptr;
-		const bool iccRead = TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc != nullptr;
+		std::uint8_t const* icc = nullptr;
+		bool const iccRead = TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc != nullptr;
 		if (iccRead)
 			image.SetIccProfile(ReadableIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize), path));
 		handle.reset();
@@ -488,11 +488,11 @@ namespace Wendale::ImageIO
 		return image;
 	}
 
-	void WriteTiffImage(const HostImage& image, const std::string& path, const ImageWriteOptions& options)
+	void WriteTiffImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
 	{
 		RequireImageToWrite(image, path);
 		const std::optional<ParsedExif> exif = ExifForTiffOutput(image.Exif(), path);
-		const bool bigEndian = exif && exif->order == ByteOrder::BigEndian;
+		bool const bigEndian = exif && exif->order == ByteOrder::BigEndian;
 		FileWriter writer(path);
 		TiffMessages messages;
 		TiffHandle handle = OpenTiffToWrite(path, bigEndian ? "wb" : "wl", writer, messages);

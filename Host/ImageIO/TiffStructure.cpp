@@ -35,7 +35,7 @@ namespace Wendale::ImageIO
 		class DirectoryReader
 		{
 		public:
-			DirectoryReader(const ByteSource& source, ByteOrder order, const TiffEntryFilter& keep,
+			DirectoryReader(ByteSource const& source, ByteOrder order, TiffEntryFilter const& keep,
 							TiffReadReport& report)
 				: source_(source), order_(order), keep_(keep), report_(report),
 				  budget_(std::min(source.Size(), kLargestValueBytes))
@@ -82,7 +82,7 @@ namespace Wendale::ImageIO
 				std::set<std::uint16_t> seen;
 				for (std::size_t i : order)
 				{
-					const std::uint8_t* field = raw.data() + i * kEntryBytes;
+					std::uint8_t const* field = raw.data() + i * kEntryBytes;
 					const std::uint16_t tag = ReadU16(field, order_);
 					if (!keep_(depth, tag) || !seen.insert(tag).second)
 						continue;
@@ -93,7 +93,7 @@ namespace Wendale::ImageIO
 						else
 							AddEntry(field, directory);
 					}
-					catch (const TiffStructureError& error)
+					catch (TiffStructureError const& error)
 					{
 						if (!report_.lenient)
 							throw;
@@ -102,12 +102,12 @@ namespace Wendale::ImageIO
 				}
 				if (depth == 0)
 					std::stable_sort(directory.entries.begin(), directory.entries.end(),
-									 [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+									 [](TiffEntry const& a, TiffEntry const& b) { return a.tag < b.tag; });
 				return directory;
 			}
 
 		private:
-			void ReadSubDirectory(const std::uint8_t* field, int depth, TiffDirectory& directory)
+			void ReadSubDirectory(std::uint8_t const* field, int depth, TiffDirectory& directory)
 			{
 				const std::uint16_t type = ReadU16(field + 2, order_);
 				const std::uint32_t count = ReadU32(field + 4, order_);
@@ -118,7 +118,7 @@ namespace Wendale::ImageIO
 				directory.subDirectories[tag] = Read(ReadU32(field + 8, order_), depth + 1);
 			}
 
-			void AddEntry(const std::uint8_t* field, TiffDirectory& directory)
+			void AddEntry(std::uint8_t const* field, TiffDirectory& directory)
 			{
 				TiffEntry entry;
 				entry.tag = ReadU16(field, order_);
@@ -149,22 +149,22 @@ namespace Wendale::ImageIO
 
 			void Reach(std::uint64_t end) { report_.end = std::max(report_.end, end); }
 
-			void PassOver(const char* problem)
+			void PassOver(char const* problem)
 			{
 				if (report_.passedOver++ == 0)
 					report_.firstProblem = problem;
 			}
 
-			const ByteSource& source_;
+			ByteSource const& source_;
 			ByteOrder order_;
-			const TiffEntryFilter& keep_;
+			TiffEntryFilter const& keep_;
 			TiffReadReport& report_;
 			std::uint64_t budget_;
 			std::set<std::uint32_t> visited_;
 			std::uint64_t valueBytes_ = 0;
 		};
 
-		void AppendAligned(std::vector<std::uint8_t>& out, std::uint64_t base, const std::vector<std::uint8_t>& bytes,
+		void AppendAligned(std::vector<std::uint8_t>& out, std::uint64_t base, std::vector<std::uint8_t> const& bytes,
 						   std::uint32_t& offsetOfBytes)
 		{
 			if ((base + out.size()) % 2 != 0)
@@ -186,7 +186,7 @@ namespace Wendale::ImageIO
 			std::memcpy(out, data_ + offset, length);
 	}
 
-	FileByteSource::FileByteSource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+	FileByteSource::FileByteSource(std::string const& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
 	{
 		TakeSize();
 	}
@@ -241,13 +241,13 @@ namespace Wendale::ImageIO
 		}
 	}
 
-	const std::uint8_t* FileByteSource::Mapped() const
+	std::uint8_t const* FileByteSource::Mapped() const
 	{
 		if (mapped_ == nullptr && size_ != 0 && size_ <= SIZE_MAX)
 		{
 			void* const at = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0);
 			if (at != MAP_FAILED)
-				mapped_ = static_cast<const std::uint8_t*>(at);
+				mapped_ = static_cast<std::uint8_t const*>(at);
 		}
 		return mapped_;
 	}
@@ -258,21 +258,21 @@ namespace Wendale::ImageIO
 		return type < sizeof(kSizes) / sizeof(kSizes[0]) ? kSizes[type] : 0;
 	}
 
-	const TiffEntry* TiffDirectory::Find(std::uint16_t tag) const
+	TiffEntry const* TiffDirectory::Find(std::uint16_t tag) const
 	{
-		for (const TiffEntry& entry : entries)
+		for (TiffEntry const& entry : entries)
 			if (entry.tag == tag)
 				return &entry;
 		return nullptr;
 	}
 
-	std::uint16_t ReadU16(const std::uint8_t* b, ByteOrder order)
+	std::uint16_t ReadU16(std::uint8_t const* b, ByteOrder order)
 	{
 		return order == ByteOrder::LittleEndian ? static_cast<std::uint16_t>(b[0] | (b[1] << 8))
 												: static_cast<std::uint16_t>((b[0] << 8) | b[1]);
 	}
 
-	std::uint32_t ReadU32(const std::uint8_t* b, ByteOrder order)
+	std::uint32_t ReadU32(std::uint8_t const* b, ByteOrder order)
 	{
 		const std::uint32_t b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
 		return order == ByteOrder::LittleEndian ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24))
@@ -288,12 +288,12 @@ namespace Wendale::ImageIO
 
 	void WriteU32(std::uint8_t* b, std::uint32_t value, ByteOrder order)
 	{
-		const bool little = order == ByteOrder::LittleEndian;
+		bool const little = order == ByteOrder::LittleEndian;
 		WriteU16(b + (little ? 0 : 2), static_cast<std::uint16_t>(value & 0xFFFF), order);
 		WriteU16(b + (little ? 2 : 0), static_cast<std::uint16_t>(value >> 16), order);
 	}
 
-	TiffHeader ReadTiffHeader(const ByteSource& source)
+	TiffHeader ReadTiffHeader(ByteSource const& source)
 	{
 		std::uint8_t header[8];
 		source.Read(0, sizeof header, header);
@@ -316,8 +316,8 @@ namespace Wendale::ImageIO
 		return result;
 	}
 
-	TiffDirectory ReadTiffDirectory(const ByteSource& source, ByteOrder order, std::uint32_t offset,
-									const TiffEntryFilter& keep, TiffReadReport* report)
+	TiffDirectory ReadTiffDirectory(ByteSource const& source, ByteOrder order, std::uint32_t offset,
+									TiffEntryFilter const& keep, TiffReadReport* report)
 	{
 		TiffReadReport strict;
 		TiffReadReport& used = report != nullptr ? *report : strict;
@@ -327,7 +327,7 @@ namespace Wendale::ImageIO
 		{
 			return DirectoryReader(source, order, keep, used).Read(offset, 0);
 		}
-		catch (const TiffStructureError& error)
+		catch (TiffStructureError const& error)
 		{
 			// not even the first directory's table could be read
 			used.passedOver += 1;
@@ -337,15 +337,15 @@ namespace Wendale::ImageIO
 		}
 	}
 
-	std::vector<std::uint8_t> SerialiseTiffDirectory(const TiffDirectory& directory, ByteOrder order,
+	std::vector<std::uint8_t> SerialiseTiffDirectory(TiffDirectory const& directory, ByteOrder order,
 													 std::uint32_t baseOffset)
 	{
-		std::vector<const TiffEntry*> entries;
-		for (const TiffEntry& entry : directory.entries)
+		std::vector<TiffEntry const*> entries;
+		for (TiffEntry const& entry : directory.entries)
 			if (!IsPointerTag(entry.tag) && directory.subDirectories.count(entry.tag) == 0)
 				entries.push_back(&entry);
 		std::stable_sort(entries.begin(), entries.end(),
-						 [](const TiffEntry* a, const TiffEntry* b) { return a->tag < b->tag; });
+						 [](TiffEntry const* a, TiffEntry const* b) { return a->tag < b->tag; });
 		const std::size_t fieldCount = entries.size() + directory.subDirectories.size();
 		if (fieldCount > UINT16_MAX)
 			throw TiffStructureError("too many entries for one directory");
@@ -354,12 +354,12 @@ namespace Wendale::ImageIO
 		WriteU16(out.data(), static_cast<std::uint16_t>(fieldCount), order);
 
 		// Fields and pointers interleaved in tag order.
-		std::vector<std::pair<std::uint16_t, const void*>> fields;
-		for (const TiffEntry* entry : entries)
+		std::vector<std::pair<std::uint16_t, void const*>> fields;
+		for (TiffEntry const* entry : entries)
 			fields.emplace_back(entry->tag, entry);
-		for (const auto& sub : directory.subDirectories)
+		for (auto const& sub : directory.subDirectories)
 			fields.emplace_back(sub.first, &sub.second);
-		std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+		std::stable_sort(fields.begin(), fields.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
 
 		for (std::size_t i = 0; i < fields.size(); ++i)
 		{
@@ -367,7 +367,7 @@ namespace Wendale::ImageIO
 			const std::uint16_t tag = fields[i].first;
 			if (directory.subDirectories.count(tag) != 0)
 			{
-				const auto* sub = static_cast<const TiffDirectory*>(fields[i].second);
+				auto const* sub = static_cast<TiffDirectory const*>(fields[i].second);
 				if ((baseOffset + out.size()) % 2 != 0)
 					out.push_back(0);
 				const std::uint64_t subOffset = std::uint64_t{baseOffset} + out.size();
@@ -383,7 +383,7 @@ namespace Wendale::ImageIO
 				out.insert(out.end(), bytes.begin(), bytes.end());
 				continue;
 			}
-			const auto* entry = static_cast<const TiffEntry*>(fields[i].second);
+			auto const* entry = static_cast<TiffEntry const*>(fields[i].second);
 			const std::uint32_t count =
 				static_cast<std::uint32_t>(entry->value.size() / std::max<std::size_t>(1, TiffTypeSize(entry->type)));
 			WriteU16(field, tag, order);
@@ -474,22 +474,22 @@ namespace Wendale::ImageIO
 		}
 	}
 
-	std::vector<std::uint8_t> FirstDirectoryWithAdditions(const ByteSource& file, const TiffDirectory& additions,
+	std::vector<std::uint8_t> FirstDirectoryWithAdditions(ByteSource const& file, TiffDirectory const& additions,
 														  std::uint32_t offset)
 	{
 		const TiffHeader header = ReadTiffHeader(file);
 		TiffDirectory directory =
 			ReadTiffDirectory(file, header.order, header.firstDirectory, [](int, std::uint16_t) { return true; });
-		for (const TiffEntry& entry : additions.entries)
+		for (TiffEntry const& entry : additions.entries)
 			if (directory.Find(entry.tag) == nullptr && directory.subDirectories.count(entry.tag) == 0)
 				directory.entries.push_back(entry);
-		for (const auto& sub : additions.subDirectories)
+		for (auto const& sub : additions.subDirectories)
 			if (directory.Find(sub.first) == nullptr)
 				directory.subDirectories.emplace(sub.first, sub.second);
 		return SerialiseTiffDirectory(directory, header.order, offset);
 	}
 
-	std::vector<std::uint8_t> SerialiseTiffBlock(const TiffDirectory& directory, ByteOrder order)
+	std::vector<std::uint8_t> SerialiseTiffBlock(TiffDirectory const& directory, ByteOrder order)
 	{
 		std::vector<std::uint8_t> block(8);
 		block[0] = block[1] = order == ByteOrder::LittleEndian ? 'I' : 'M';

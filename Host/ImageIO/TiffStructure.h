@@ -36,22 +36,22 @@ namespace Wendale::ImageIO
 		// All the bytes in one piece of memory, read-only, for libraries that read a file mapped:
 		// a block's own, a file mapped (once asked); nullptr when they cannot be had so (an
 		// empty file, one that cannot be mapped).
-		virtual const std::uint8_t* Mapped() const = 0;
+		virtual std::uint8_t const* Mapped() const = 0;
 	};
 
 	class MemoryByteSource : public ByteSource
 	{
 	public:
-		MemoryByteSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-		explicit MemoryByteSource(const std::vector<std::uint8_t>& bytes) : MemoryByteSource(bytes.data(), bytes.size())
+		MemoryByteSource(std::uint8_t const* data, std::size_t size) : data_(data), size_(size) {}
+		explicit MemoryByteSource(std::vector<std::uint8_t> const& bytes) : MemoryByteSource(bytes.data(), bytes.size())
 		{
 		}
 		std::uint64_t Size() const override { return size_; }
 		void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override;
-		const std::uint8_t* Mapped() const override { return size_ == 0 ? nullptr : data_; }
+		std::uint8_t const* Mapped() const override { return size_ == 0 ? nullptr : data_; }
 
 	private:
-		const std::uint8_t* data_;
+		std::uint8_t const* data_;
 		std::size_t size_;
 	};
 
@@ -59,22 +59,22 @@ namespace Wendale::ImageIO
 	class FileByteSource : public ByteSource
 	{
 	public:
-		explicit FileByteSource(const std::string& path); // throws TiffStructureError when it cannot be opened
+		explicit FileByteSource(std::string const& path); // throws TiffStructureError when it cannot be opened
 		// An open file, through a descriptor of its own.
 		explicit FileByteSource(int descriptor);
 		~FileByteSource() override;
-		FileByteSource(const FileByteSource&) = delete;
-		FileByteSource& operator=(const FileByteSource&) = delete;
+		FileByteSource(FileByteSource const&) = delete;
+		FileByteSource& operator=(FileByteSource const&) = delete;
 		std::uint64_t Size() const override { return size_; }
 		void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override;
-		const std::uint8_t* Mapped() const override;
+		std::uint8_t const* Mapped() const override;
 
 	private:
 		void TakeSize();
 
 		int fd_ = -1;
 		std::uint64_t size_ = 0;
-		mutable const std::uint8_t* mapped_ = nullptr;
+		mutable std::uint8_t const* mapped_ = nullptr;
 	};
 
 	// TIFF field types and the size of one value of each; 0 for types this code does not know.
@@ -102,7 +102,7 @@ namespace Wendale::ImageIO
 		std::vector<TiffEntry> entries;
 		std::map<std::uint16_t, TiffDirectory> subDirectories;
 
-		const TiffEntry* Find(std::uint16_t tag) const;
+		TiffEntry const* Find(std::uint16_t tag) const;
 		bool IsEmpty() const { return entries.empty() && subDirectories.empty(); }
 	};
 
@@ -127,7 +127,7 @@ namespace Wendale::ImageIO
 	};
 
 	// Reads the 8-byte classic TIFF header ("II" or "MM", 42, offset of IFD0).
-	TiffHeader ReadTiffHeader(const ByteSource& source);
+	TiffHeader ReadTiffHeader(ByteSource const& source);
 
 	// How a directory read went, beyond the directories it gives.
 	struct TiffReadReport
@@ -156,28 +156,28 @@ namespace Wendale::ImageIO
 	// value must not multiply it in memory. Without a lenient report, anything that cannot
 	// be read throws TiffStructureError.
 	using TiffEntryFilter = std::function<bool(int depth, std::uint16_t tag)>;
-	TiffDirectory ReadTiffDirectory(const ByteSource& source, ByteOrder order, std::uint32_t offset,
-									const TiffEntryFilter& keep, TiffReadReport* report = nullptr);
+	TiffDirectory ReadTiffDirectory(ByteSource const& source, ByteOrder order, std::uint32_t offset,
+									TiffEntryFilter const& keep, TiffReadReport* report = nullptr);
 
 	// Lays out a directory with its out-of-line values and sub-directories as bytes that will
 	// sit at baseOffset of the final structure (all offsets are computed from there). Entries
 	// are written in tag order; the next-directory offset is 0.
-	std::vector<std::uint8_t> SerialiseTiffDirectory(const TiffDirectory& directory, ByteOrder order,
+	std::vector<std::uint8_t> SerialiseTiffDirectory(TiffDirectory const& directory, ByteOrder order,
 													 std::uint32_t baseOffset);
 
 	// The first directory of a TIFF file with the entries and sub-directories of `additions`
 	// that it lacks (its own win), laid out to sit at `offset` of the file, past its end, as
 	// its new IFD0; the caller points the header there. For what libtiff cannot write itself
 	// (tags it does not know, values exactly as they were); the old directory stays unused.
-	std::vector<std::uint8_t> FirstDirectoryWithAdditions(const ByteSource& file, const TiffDirectory& additions,
+	std::vector<std::uint8_t> FirstDirectoryWithAdditions(ByteSource const& file, TiffDirectory const& additions,
 														  std::uint32_t offset);
 
 	// A complete EXIF block: header followed by directory as IFD0.
-	std::vector<std::uint8_t> SerialiseTiffBlock(const TiffDirectory& directory, ByteOrder order);
+	std::vector<std::uint8_t> SerialiseTiffBlock(TiffDirectory const& directory, ByteOrder order);
 
 	// Integer field helpers in a given byte order.
-	std::uint16_t ReadU16(const std::uint8_t* bytes, ByteOrder order);
-	std::uint32_t ReadU32(const std::uint8_t* bytes, ByteOrder order);
+	std::uint16_t ReadU16(std::uint8_t const* bytes, ByteOrder order);
+	std::uint32_t ReadU32(std::uint8_t const* bytes, ByteOrder order);
 	void WriteU16(std::uint8_t* bytes, std::uint16_t value, ByteOrder order);
 	void WriteU32(std::uint8_t* bytes, std::uint32_t value, ByteOrder order);
 

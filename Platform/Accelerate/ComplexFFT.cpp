@@ -41,16 +41,16 @@ namespace AccelerateStandIn
 
 using namespace AccelerateStandIn;
 
-void fft2d_zipt(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
-				const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow, FFTDirection direction)
+void fft2d_zipt(FFTSetup setup, DSPSplitComplex const* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
+				DSPSplitComplex const*, vDSP_Length log2nInCol, vDSP_Length log2nInRow, FFTDirection direction)
 {
 	TransformComplex2D(setup, ioData, strideInRow, strideInCol, ioData, strideInRow, strideInCol, log2nInCol,
 					   log2nInRow, direction);
 }
 
-void fft2d_zopt(FFTSetup setup, const DSPSplitComplex* signal, vDSP_Stride signalStrideInRow,
-				vDSP_Stride signalStrideInCol, const DSPSplitComplex* result, vDSP_Stride resultStrideInRow,
-				vDSP_Stride resultStrideInCol, const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
+void fft2d_zopt(FFTSetup setup, DSPSplitComplex const* signal, vDSP_Stride signalStrideInRow,
+				vDSP_Stride signalStrideInCol, DSPSplitComplex const* result, vDSP_Stride resultStrideInRow,
+				vDSP_Stride resultStrideInCol, DSPSplitComplex const*, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
 				FFTDirection direction)
 {
 	TransformComplex2D(setup, signal, signalStrideInRow, signalStrideInCol, result, resultStrideInRow,

@@ -186,31 +186,31 @@ namespace AccelerateStandIn
 
 using namespace AccelerateStandIn;
 
-void fft2d_zrip(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
+void fft2d_zrip(FFTSetup setup, DSPSplitComplex const* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
 				vDSP_Length log2nInCol, vDSP_Length log2nInRow, FFTDirection direction)
 {
 	TransformReal2D(setup, ioData, strideInRow, strideInCol, ioData, strideInRow, strideInCol, log2nInCol, log2nInRow,
 					direction);
 }
 
-void fft2d_zript(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
-				 const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow, FFTDirection direction)
+void fft2d_zript(FFTSetup setup, DSPSplitComplex const* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
+				 DSPSplitComplex const*, vDSP_Length log2nInCol, vDSP_Length log2nInRow, FFTDirection direction)
 {
 	TransformReal2D(setup, ioData, strideInRow, strideInCol, ioData, strideInRow, strideInCol, log2nInCol, log2nInRow,
 					direction);
 }
 
-void fft2d_zropt(FFTSetup setup, const DSPSplitComplex* signal, vDSP_Stride signalStrideInRow,
-				 vDSP_Stride signalStrideInCol, const DSPSplitComplex* result, vDSP_Stride resultStrideInRow,
-				 vDSP_Stride resultStrideInCol, const DSPSplitComplex*, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
+void fft2d_zropt(FFTSetup setup, DSPSplitComplex const* signal, vDSP_Stride signalStrideInRow,
+				 vDSP_Stride signalStrideInCol, DSPSplitComplex const* result, vDSP_Stride resultStrideInRow,
+				 vDSP_Stride resultStrideInCol, DSPSplitComplex const*, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
 				 FFTDirection direction)
 {
 	TransformReal2D(setup, signal, signalStrideInRow, signalStrideInCol, result, resultStrideInRow, resultStrideInCol,
 					log2nInCol, log2nInRow, direction);
 }
 
-void fft_zropt(FFTSetup setup, const DSPSplitComplex* signal, vDSP_Stride signalStride, const DSPSplitComplex* result,
-			   vDSP_Stride resultStride, const DSPSplitComplex*, vDSP_Length log2n, FFTDirection direction)
+void fft_zropt(FFTSetup setup, DSPSplitComplex const* signal, vDSP_Stride signalStride, DSPSplitComplex const* result,
+			   vDSP_Stride resultStride, DSPSplitComplex const*, vDSP_Length log2n, FFTDirection direction)
 {
 	if (log2n < 1)
 		throw std::invalid_argument("real FFT needs at least 2 samples");

@@ -1,6 +1,6 @@
 #include "vDSP.h"
 
-void ctoz(const DSPComplex* interleaved, vDSP_Stride interleavedStride, const DSPSplitComplex* split,
+void ctoz(DSPComplex const* interleaved, vDSP_Stride interleavedStride, DSPSplitComplex const* split,
 		  vDSP_Stride splitStride, vDSP_Length count)
 {
 	float const* pairs = reinterpret_cast<float const*>(interleaved);
@@ -22,7 +22,7 @@ void ctoz(const DSPComplex* interleaved, vDSP_Stride interleavedStride, const DS
 	}
 }
 
-void ztoc(const DSPSplitComplex* split, vDSP_Stride splitStride, DSPComplex* interleaved, vDSP_Stride interleavedStride,
+void ztoc(DSPSplitComplex const* split, vDSP_Stride splitStride, DSPComplex* interleaved, vDSP_Stride interleavedStride,
 		  vDSP_Length count)
 {
 	float* pairs = reinterpret_cast<float*>(interleaved);

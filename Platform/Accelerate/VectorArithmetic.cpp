@@ -6,55 +6,55 @@
 
 using namespace AccelerateStandIn;
 
-void vadd(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N)
+void vadd(float const* A, vDSP_Stride IA, float const* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	ApplyBinary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a + b; });
 }
 
-void vsub(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N)
+void vsub(float const* A, vDSP_Stride IA, float const* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	ApplyBinary(A, IA, B, IB, C, IC, N, [](float a, float b) { return b - a; });
 }
 
-void vmul(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N)
+void vmul(float const* A, vDSP_Stride IA, float const* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	ApplyBinary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a * b; });
 }
 
-void vsq(const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N)
+void vsq(float const* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	ApplyUnary(A, IA, C, IC, N, [](float a) { return a * a; });
 }
 
-void vsmul(const float* A, vDSP_Stride IA, const float* B, float* C, vDSP_Stride IC, vDSP_Length N)
+void vsmul(float const* A, vDSP_Stride IA, float const* B, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	float const b = *B;
 	ApplyUnary(A, IA, C, IC, N, [b](float a) { return a * b; });
 }
 
-void vDSP_vsadd(const float* A, vDSP_Stride IA, const float* B, float* C, vDSP_Stride IC, vDSP_Length N)
+void vDSP_vsadd(float const* A, vDSP_Stride IA, float const* B, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	float const b = *B;
 	ApplyUnary(A, IA, C, IC, N, [b](float a) { return a + b; });
 }
 
-void vDSP_vdiv(const float* B, vDSP_Stride IB, const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N)
+void vDSP_vdiv(float const* B, vDSP_Stride IB, float const* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	ApplyBinary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a / b; });
 }
 
-void vDSP_vsdiv(const float* A, vDSP_Stride IA, const float* B, float* C, vDSP_Stride IC, vDSP_Length N)
+void vDSP_vsdiv(float const* A, vDSP_Stride IA, float const* B, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	float const b = *B;
 	ApplyUnary(A, IA, C, IC, N, [b](float a) { return a / b; });
 }
 
-void vDSP_vabs(const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N)
+void vDSP_vabs(float const* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N)
 {
 	ApplyUnary(A, IA, C, IC, N, [](float a) { return std::fabs(a); });
 }
 
-void vDSP_maxv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
+void vDSP_maxv(float const* A, vDSP_Stride IA, float* C, vDSP_Length N)
 {
 	float largest = -std::numeric_limits<float>::infinity();
 	for (vDSP_Length i = 0; i < N; ++i)
@@ -66,7 +66,7 @@ void vDSP_maxv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
 	*C = largest;
 }
 
-void vDSP_sve(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
+void vDSP_sve(float const* A, vDSP_Stride IA, float* C, vDSP_Length N)
 {
 	float sum = 0.0f;
 	for (vDSP_Length i = 0; i < N; ++i)
@@ -74,13 +74,13 @@ void vDSP_sve(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
 	*C = sum;
 }
 
-void vDSP_mmov(const float* A, float* C, vDSP_Length M, vDSP_Length N, vDSP_Length TA, vDSP_Length TC)
+void vDSP_mmov(float const* A, float* C, vDSP_Length M, vDSP_Length N, vDSP_Length TA, vDSP_Length TC)
 {
 	for (vDSP_Length row = 0; row < N; ++row)
 		std::memmove(C + row * TC, A + row * TA, M * sizeof(float));
 }
 
-void zvmul(const DSPSplitComplex* A, vDSP_Stride IA, const DSPSplitComplex* B, vDSP_Stride IB, const DSPSplitComplex* C,
+void zvmul(DSPSplitComplex const* A, vDSP_Stride IA, DSPSplitComplex const* B, vDSP_Stride IB, DSPSplitComplex const* C,
 		   vDSP_Stride IC, vDSP_Length N, int conjugate)
 {
 	float const sign = conjugate == -1 ? -1.0f : 1.0f;

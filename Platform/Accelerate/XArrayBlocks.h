@@ -9,7 +9,7 @@
 namespace AccelerateStandIn
 {
 	template <int Lanes, class Load, class Store, class Function>
-	inline void ApplyInBlocks(float* y, const float* x, int n, Load load, Store store, Function f)
+	inline void ApplyInBlocks(float* y, float const* x, int n, Load load, Store store, Function f)
 	{
 		int i = 0;
 		for (; i + Lanes <= n; i += Lanes)
@@ -26,9 +26,9 @@ namespace AccelerateStandIn
 
 	// Eight floats at a time, for processors with AVX2 and FMA (built with those
 	// instructions in a file of its own).
-	void ExpAVX2(float* y, const float* x, int n);
-	void LogAVX2(float* y, const float* x, int n);
+	void ExpAVX2(float* y, float const* x, int n);
+	void LogAVX2(float* y, float const* x, int n);
 	// Four floats at a time with SSE2, for every other x86-64 processor.
-	void ExpSSE2(float* y, const float* x, int n);
-	void LogSSE2(float* y, const float* x, int n);
+	void ExpSSE2(float* y, float const* x, int n);
+	void LogSSE2(float* y, float const* x, int n);
 }

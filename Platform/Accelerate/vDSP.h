@@ -50,61 +50,61 @@ extern "C"
 	// rows (v=0, v=H/2, re v=1, im v=1, re v=2, ...). The inverse is unnormalised.
 	// Strides count elements; a row stride of 0 means rows follow each other.
 	// The temporary buffers of the *t forms are accepted and not needed.
-	void fft2d_zrip(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
+	void fft2d_zrip(FFTSetup setup, DSPSplitComplex const* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
 					vDSP_Length log2nInCol, vDSP_Length log2nInRow, FFTDirection direction);
-	void fft2d_zript(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
-					 const DSPSplitComplex* bufferTemp, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
+	void fft2d_zript(FFTSetup setup, DSPSplitComplex const* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
+					 DSPSplitComplex const* bufferTemp, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
 					 FFTDirection direction);
-	void fft2d_zropt(FFTSetup setup, const DSPSplitComplex* signal, vDSP_Stride signalStrideInRow,
-					 vDSP_Stride signalStrideInCol, const DSPSplitComplex* result, vDSP_Stride resultStrideInRow,
-					 vDSP_Stride resultStrideInCol, const DSPSplitComplex* bufferTemp, vDSP_Length log2nInCol,
+	void fft2d_zropt(FFTSetup setup, DSPSplitComplex const* signal, vDSP_Stride signalStrideInRow,
+					 vDSP_Stride signalStrideInCol, DSPSplitComplex const* result, vDSP_Stride resultStrideInRow,
+					 vDSP_Stride resultStrideInCol, DSPSplitComplex const* bufferTemp, vDSP_Length log2nInCol,
 					 vDSP_Length log2nInRow, FFTDirection direction);
 
 	// Complex 2-D transforms on planar data (element (x, y) at x*stride + y*rowStride).
 	// Forward uses e^(-2pi i (ux/W + vy/H)) and is the plain DFT; the inverse is unnormalised.
-	void fft2d_zipt(FFTSetup setup, const DSPSplitComplex* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
-					const DSPSplitComplex* bufferTemp, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
+	void fft2d_zipt(FFTSetup setup, DSPSplitComplex const* ioData, vDSP_Stride strideInRow, vDSP_Stride strideInCol,
+					DSPSplitComplex const* bufferTemp, vDSP_Length log2nInCol, vDSP_Length log2nInRow,
 					FFTDirection direction);
-	void fft2d_zopt(FFTSetup setup, const DSPSplitComplex* signal, vDSP_Stride signalStrideInRow,
-					vDSP_Stride signalStrideInCol, const DSPSplitComplex* result, vDSP_Stride resultStrideInRow,
-					vDSP_Stride resultStrideInCol, const DSPSplitComplex* bufferTemp, vDSP_Length log2nInCol,
+	void fft2d_zopt(FFTSetup setup, DSPSplitComplex const* signal, vDSP_Stride signalStrideInRow,
+					vDSP_Stride signalStrideInCol, DSPSplitComplex const* result, vDSP_Stride resultStrideInRow,
+					vDSP_Stride resultStrideInCol, DSPSplitComplex const* bufferTemp, vDSP_Length log2nInCol,
 					vDSP_Length log2nInRow, FFTDirection direction);
 
 	// Real 1-D transform, out of place: realp[0] holds P(0), imagp[0] P(n/2) and
 	// (realp[k], imagp[k]) P(k) for 0 < k < n/2, with P twice the plain DFT.
-	void fft_zropt(FFTSetup setup, const DSPSplitComplex* signal, vDSP_Stride signalStride,
-				   const DSPSplitComplex* result, vDSP_Stride resultStride, const DSPSplitComplex* bufferTemp,
+	void fft_zropt(FFTSetup setup, DSPSplitComplex const* signal, vDSP_Stride signalStride,
+				   DSPSplitComplex const* result, vDSP_Stride resultStride, DSPSplitComplex const* bufferTemp,
 				   vDSP_Length log2n, FFTDirection direction);
 
 	// Interleaved pairs to split form and back. The stride of the interleaved side
 	// counts floats (2 means consecutive pairs); the split side's counts elements.
-	void ctoz(const DSPComplex* interleaved, vDSP_Stride interleavedStride, const DSPSplitComplex* split,
+	void ctoz(DSPComplex const* interleaved, vDSP_Stride interleavedStride, DSPSplitComplex const* split,
 			  vDSP_Stride splitStride, vDSP_Length count);
-	void ztoc(const DSPSplitComplex* split, vDSP_Stride splitStride, DSPComplex* interleaved,
+	void ztoc(DSPSplitComplex const* split, vDSP_Stride splitStride, DSPComplex* interleaved,
 			  vDSP_Stride interleavedStride, vDSP_Length count);
 
 	// Element-wise operations; strides count elements, in-place use is allowed.
-	void vadd(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
+	void vadd(float const* A, vDSP_Stride IA, float const* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
 			  vDSP_Length N); // C = A + B
-	void vsub(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
+	void vsub(float const* A, vDSP_Stride IA, float const* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
 			  vDSP_Length N); // C = B - A
-	void vmul(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
+	void vmul(float const* A, vDSP_Stride IA, float const* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
 			  vDSP_Length N); // C = A * B
-	void vsq(const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N); // C = A * A
-	void vsmul(const float* A, vDSP_Stride IA, const float* B, float* C, vDSP_Stride IC,
+	void vsq(float const* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N); // C = A * A
+	void vsmul(float const* A, vDSP_Stride IA, float const* B, float* C, vDSP_Stride IC,
 			   vDSP_Length N); // C = A * *B
-	void vDSP_vsadd(const float* A, vDSP_Stride IA, const float* B, float* C, vDSP_Stride IC,
+	void vDSP_vsadd(float const* A, vDSP_Stride IA, float const* B, float* C, vDSP_Stride IC,
 					vDSP_Length N); // C = A + *B
-	void vDSP_vdiv(const float* B, vDSP_Stride IB, const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC,
+	void vDSP_vdiv(float const* B, vDSP_Stride IB, float const* A, vDSP_Stride IA, float* C, vDSP_Stride IC,
 				   vDSP_Length N); // C = A / B (divisor first)
-	void vDSP_vsdiv(const float* A, vDSP_Stride IA, const float* B, float* C, vDSP_Stride IC,
+	void vDSP_vsdiv(float const* A, vDSP_Stride IA, float const* B, float* C, vDSP_Stride IC,
 					vDSP_Length N); // C = A / *B
-	void vDSP_vabs(const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N); // C = |A|
-	void vDSP_maxv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N); // *C = max, -inf when N = 0
-	void vDSP_sve(const float* A, vDSP_Stride IA, float* C, vDSP_Length N); // *C = sum in order, in float
+	void vDSP_vabs(float const* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N); // C = |A|
+	void vDSP_maxv(float const* A, vDSP_Stride IA, float* C, vDSP_Length N); // *C = max, -inf when N = 0
+	void vDSP_sve(float const* A, vDSP_Stride IA, float* C, vDSP_Length N); // *C = sum in order, in float
 	// Copies N rows of M floats; rows are TA floats apart in A and TC floats apart in C.
-	void vDSP_mmov(const float* A, float* C, vDSP_Length M, vDSP_Length N, vDSP_Length TA, vDSP_Length TC);
+	void vDSP_mmov(float const* A, float* C, vDSP_Length M, vDSP_Length N, vDSP_Length TA, vDSP_Length TC);
 	// C = A * B, or conj(A) * B when conjugate is -1.
-	void zvmul(const DSPSplitComplex* A, vDSP_Stride IA, const DSPSplitComplex* B, vDSP_Stride IB,
-			   const DSPSplitComplex* C, vDSP_Stride IC, vDSP_Length N, int conjugate);
+	void zvmul(DSPSplitComplex const* A, vDSP_Stride IA, DSPSplitComplex const* B, vDSP_Stride IB,
+			   DSPSplitComplex const* C, vDSP_Stride IC, vDSP_Length N, int conjugate);
 }

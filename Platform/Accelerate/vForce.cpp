@@ -16,7 +16,7 @@
 namespace
 {
 	template <class Function>
-	void ApplyToArray(float* y, const float* x, const int* n, Function f)
+	void ApplyToArray(float* y, float const* x, int const* n, Function f)
 	{
 		for (int i = 0; i < *n; ++i)
 			y[i] = f(x[i]);
@@ -24,10 +24,10 @@ namespace
 
 #if WENDALE_ARRAY_MATHS_SLEEF
 	template <class Function>
-	void ApplySSE2(float* y, const float* x, int n, Function f)
+	void ApplySSE2(float* y, float const* x, int n, Function f)
 	{
 		AccelerateStandIn::ApplyInBlocks<4>(
-			y, x, n, [](const float* p) { return _mm_loadu_ps(p); }, [](float* p, __m128 v) { _mm_storeu_ps(p, v); },
+			y, x, n, [](float const* p) { return _mm_loadu_ps(p); }, [](float* p, __m128 v) { _mm_storeu_ps(p, v); },
 			f);
 	}
 
@@ -42,19 +42,19 @@ namespace
 #if WENDALE_ARRAY_MATHS_SLEEF
 namespace AccelerateStandIn
 {
-	void ExpSSE2(float* y, const float* x, int n)
+	void ExpSSE2(float* y, float const* x, int n)
 	{
 		ApplySSE2(y, x, n, [](__m128 v) { return Sleef_expf4_u10sse2(v); });
 	}
 
-	void LogSSE2(float* y, const float* x, int n)
+	void LogSSE2(float* y, float const* x, int n)
 	{
 		ApplySSE2(y, x, n, [](__m128 v) { return Sleef_logf4_u10sse2(v); });
 	}
 }
 #endif
 
-void vvexpf(float* y, const float* x, const int* n)
+void vvexpf(float* y, float const* x, int const* n)
 {
 #if WENDALE_ARRAY_MATHS_SLEEF
 	if (HasAVX2())
@@ -66,7 +66,7 @@ void vvexpf(float* y, const float* x, const int* n)
 #endif
 }
 
-void vvlogf(float* y, const float* x, const int* n)
+void vvlogf(float* y, float const* x, int const* n)
 {
 #if WENDALE_ARRAY_MATHS_SLEEF
 	if (HasAVX2())
@@ -78,7 +78,7 @@ void vvlogf(float* y, const float* x, const int* n)
 #endif
 }
 
-void vvsqrtf(float* y, const float* x, const int* n)
+void vvsqrtf(float* y, float const* x, int const* n)
 {
 	ApplyToArray(y, x, n, [](float v) { return std::sqrt(v); });
 }

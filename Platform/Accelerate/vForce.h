@@ -4,7 +4,7 @@
 
 extern "C"
 {
-	void vvexpf(float* y, const float* x, const int* n); // y = e^x
-	void vvlogf(float* y, const float* x, const int* n); // y = ln x
-	void vvsqrtf(float* y, const float* x, const int* n); // y = sqrt x
+	void vvexpf(float* y, float const* x, int const* n); // y = e^x
+	void vvlogf(float* y, float const* x, int const* n); // y = ln x
+	void vvsqrtf(float* y, float const* x, int const* n); // y = sqrt x
 }

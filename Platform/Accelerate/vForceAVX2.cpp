@@ -9,20 +9,20 @@ namespace AccelerateStandIn
 	namespace
 	{
 		template <class Function>
-		void Apply(float* y, const float* x, int n, Function f)
+		void Apply(float* y, float const* x, int n, Function f)
 		{
 			ApplyInBlocks<8>(
-				y, x, n, [](const float* p) { return _mm256_loadu_ps(p); },
+				y, x, n, [](float const* p) { return _mm256_loadu_ps(p); },
 				[](float* p, __m256 v) { _mm256_storeu_ps(p, v); }, f);
 		}
 	}
 
-	void ExpAVX2(float* y, const float* x, int n)
+	void ExpAVX2(float* y, float const* x, int n)
 	{
 		Apply(y, x, n, [](__m256 v) { return Sleef_expf8_u10avx2(v); });
 	}
 
-	void LogAVX2(float* y, const float* x, int n)
+	void LogAVX2(float* y, float const* x, int n)
 	{
 		Apply(y, x, n, [](__m256 v) { return Sleef_logf8_u10avx2(v); });
 	}

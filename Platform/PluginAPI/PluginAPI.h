@@ -180,7 +180,7 @@ extern "C"
 
 	/* Draws srcRect of an 8-bit pixel map at (dstRow, dstColumn) of the host's
    drawing context (the record's platform data). 0 or an error. */
-	typedef WPStatus (*WPDisplayPixelsProc)(const WPPixelMap* source, const VRect* srcRect, int32_t dstRow,
+	typedef WPStatus (*WPDisplayPixelsProc)(WPPixelMap const* source, VRect const* srcRect, int32_t dstRow,
 											int32_t dstColumn, void* platformContext);
 
 	/* ------------------------------------------------------------- buffer suite */
@@ -240,7 +240,7 @@ extern "C"
 		WPStatus (*putInteger)(WPWriteToken token, WPDescriptorKey key, int32_t value); /* integer value */
 		WPStatus (*putFloat)(WPWriteToken token, WPDescriptorKey key, double value); /* float value */
 		WPStatus (*putString)(WPWriteToken token, WPDescriptorKey key,
-							  const unsigned char* lengthPrefixed); /* byte 0 = length */
+							  unsigned char const* lengthPrefixed); /* byte 0 = length */
 		WPStatus (*putBoolean)(WPWriteToken token, WPDescriptorKey key, uint8_t value); /* boolean value */
 	} WPWriteDescriptorProcs;
 
@@ -248,7 +248,7 @@ extern "C"
 	{
 		int16_t version; /* 1 */
 		/* Starts reading a descriptor handle; keyList (zero-terminated) or null for every key. */
-		WPReadToken (*open)(WPHandle descriptor, const WPDescriptorKey* keyList);
+		WPReadToken (*open)(WPHandle descriptor, WPDescriptorKey const* keyList);
 		/* Ends reading: 0, or the first error met while reading. */
 		WPStatus (*close)(WPReadToken token);
 		/* Moves to the next value: its key, type and flags; 0 when there is none left. */
@@ -284,9 +284,9 @@ extern "C"
 	typedef struct WPBasicSuite
 	{
 		/* The suite of that name and version in *suite; kWPSuiteNotFound when unknown. */
-		WPStatus (*acquireSuite)(const char* name, int32_t version, const void** suite);
+		WPStatus (*acquireSuite)(char const* name, int32_t version, void const** suite);
 		/* Ends one acquisition. */
-		WPStatus (*releaseSuite)(const char* name, int32_t version);
+		WPStatus (*releaseSuite)(char const* name, int32_t version);
 	} WPBasicSuite;
 
 #define kWPFileListSuiteName "Wendale Host File List Suite"
@@ -297,7 +297,7 @@ extern "C"
 		WPStatus (*listFiles)(void); /* not used by the filters; answers kWPNotSupported */
 		WPStatus (*listFolders)(void); /* not used by the filters; answers kWPNotSupported */
 		WPStatus (*chooseFile)(void); /* not used by the filters; answers kWPNotSupported */
-		WPStatus (*browseURL)(const char* address); /* opens a web address in the user's browser */
+		WPStatus (*browseURL)(char const* address); /* opens a web address in the user's browser */
 	} WPFileListSuite;
 
 #define kWPMessageSuiteName "Wendale Host Message Suite"
@@ -309,7 +309,7 @@ extern "C"
 	{
 		/* Shows one line of UTF-8 text without a line break; a command-line host
        prints it on standard error. 0, or kWPBadParameter for a null text. */
-		WPStatus (*showMessage)(const char* text);
+		WPStatus (*showMessage)(char const* text);
 	} WPMessageSuite;
 
 	/* ---------------------------------------------------------------- records */

@@ -90,7 +90,7 @@ namespace
 
 extern "C"
 {
-	vImage_Error vImageOverwriteChannelsWithScalar_PlanarF(Pixel_F scalar, const vImage_Buffer* dest, vImage_Flags)
+	vImage_Error vImageOverwriteChannelsWithScalar_PlanarF(Pixel_F scalar, vImage_Buffer const* dest, vImage_Flags)
 	{
 		if (!IsValid(dest))
 			return kvImageNullPointerArgument;
@@ -99,7 +99,7 @@ extern "C"
 		return kvImageNoError;
 	}
 
-	vImage_Error vImageClip_PlanarF(const vImage_Buffer* src, const vImage_Buffer* dest, Pixel_F maxFloat,
+	vImage_Error vImageClip_PlanarF(vImage_Buffer const* src, vImage_Buffer const* dest, Pixel_F maxFloat,
 									Pixel_F minFloat, vImage_Flags)
 	{
 		if (vImage_Error const e = CheckPair(src, dest))
@@ -114,9 +114,9 @@ extern "C"
 		return kvImageNoError;
 	}
 
-	vImage_Error vImageConvolve_PlanarF(const vImage_Buffer* src, const vImage_Buffer* dest, void*,
+	vImage_Error vImageConvolve_PlanarF(vImage_Buffer const* src, vImage_Buffer const* dest, void*,
 										vImagePixelCount srcOffsetToROI_X, vImagePixelCount srcOffsetToROI_Y,
-										const float* kernel, std::uint32_t kernel_height, std::uint32_t kernel_width,
+										float const* kernel, std::uint32_t kernel_height, std::uint32_t kernel_width,
 										Pixel_F backgroundColor, vImage_Flags flags)
 	{
 		if (vImage_Error const e =
@@ -127,10 +127,10 @@ extern "C"
 		return kvImageNoError;
 	}
 
-	vImage_Error vImageRichardsonLucyDeConvolve_PlanarF(const vImage_Buffer* src, const vImage_Buffer* dest, void*,
+	vImage_Error vImageRichardsonLucyDeConvolve_PlanarF(vImage_Buffer const* src, vImage_Buffer const* dest, void*,
 														vImagePixelCount srcOffsetToROI_X,
-														vImagePixelCount srcOffsetToROI_Y, const float* kernel,
-														const float* kernel2, std::uint32_t kernel_height,
+														vImagePixelCount srcOffsetToROI_Y, float const* kernel,
+														float const* kernel2, std::uint32_t kernel_height,
 														std::uint32_t kernel_width, std::uint32_t kernel_height2,
 														std::uint32_t kernel_width2, Pixel_F backgroundColor,
 														std::uint32_t iterationCount, vImage_Flags flags)

@@ -50,27 +50,27 @@ enum : vImage_Error {
 extern "C"
 {
 	// Every value of dest becomes scalar.
-	vImage_Error vImageOverwriteChannelsWithScalar_PlanarF(Pixel_F scalar, const vImage_Buffer* dest,
+	vImage_Error vImageOverwriteChannelsWithScalar_PlanarF(Pixel_F scalar, vImage_Buffer const* dest,
 														   vImage_Flags flags);
 
 	// dest = src clamped into [minFloat, maxFloat].
-	vImage_Error vImageClip_PlanarF(const vImage_Buffer* src, const vImage_Buffer* dest, Pixel_F maxFloat,
+	vImage_Error vImageClip_PlanarF(vImage_Buffer const* src, vImage_Buffer const* dest, Pixel_F maxFloat,
 									Pixel_F minFloat, vImage_Flags flags);
 
 	// dest = src with the kernel applied around each value (see above).
-	vImage_Error vImageConvolve_PlanarF(const vImage_Buffer* src, const vImage_Buffer* dest, void* tempBuffer,
+	vImage_Error vImageConvolve_PlanarF(vImage_Buffer const* src, vImage_Buffer const* dest, void* tempBuffer,
 										vImagePixelCount srcOffsetToROI_X, vImagePixelCount srcOffsetToROI_Y,
-										const float* kernel, std::uint32_t kernel_height, std::uint32_t kernel_width,
+										float const* kernel, std::uint32_t kernel_height, std::uint32_t kernel_width,
 										Pixel_F backgroundColor, vImage_Flags flags);
 
 	// Richardson-Lucy deconvolution of src by the point-spread function kernel,
 	// starting from src: u <- u * (k2 (x) (src / (k (x) u))), where k2 is kernel2
 	// or, when kernel2 is null, the kernel mirrored through its centre; a
 	// quotient whose divisor is 0 counts as 0. iterationCount 0 copies src.
-	vImage_Error vImageRichardsonLucyDeConvolve_PlanarF(const vImage_Buffer* src, const vImage_Buffer* dest,
+	vImage_Error vImageRichardsonLucyDeConvolve_PlanarF(vImage_Buffer const* src, vImage_Buffer const* dest,
 														void* tempBuffer, vImagePixelCount srcOffsetToROI_X,
-														vImagePixelCount srcOffsetToROI_Y, const float* kernel,
-														const float* kernel2, std::uint32_t kernel_height,
+														vImagePixelCount srcOffsetToROI_Y, float const* kernel,
+														float const* kernel2, std::uint32_t kernel_height,
 														std::uint32_t kernel_width, std::uint32_t kernel_height2,
 														std::uint32_t kernel_width2, Pixel_F backgroundColor,
 														std::uint32_t iterationCount, vImage_Flags flags);

@@ -30,7 +30,7 @@ namespace Wendale::ImageIOTests
 		}
 
 		// PNG's chunk checksum (CRC-32, reflected, polynomial 0xEDB88320).
-		std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
+		std::uint32_t Crc32(std::uint8_t const* data, std::size_t size)
 		{
 			std::uint32_t crc = 0xFFFFFFFFu;
 			for (std::size_t i = 0; i < size; ++i)
@@ -42,7 +42,7 @@ namespace Wendale::ImageIOTests
 			return crc ^ 0xFFFFFFFFu;
 		}
 
-		void PutPngChunk(std::vector<std::uint8_t>& bytes, const char type[5], const std::vector<std::uint8_t>& data)
+		void PutPngChunk(std::vector<std::uint8_t>& bytes, char const type[5], std::vector<std::uint8_t> const& data)
 		{
 			PutU32(bytes, static_cast<std::uint32_t>(data.size()), true);
 			const std::size_t start = bytes.size();
@@ -51,7 +51,7 @@ namespace Wendale::ImageIOTests
 			PutU32(bytes, Crc32(bytes.data() + start, bytes.size() - start), true);
 		}
 
-		std::size_t FindMarker(const std::vector<std::uint8_t>& bytes, std::uint8_t marker)
+		std::size_t FindMarker(std::vector<std::uint8_t> const& bytes, std::uint8_t marker)
 		{
 			for (std::size_t i = 2; i + 1 < bytes.size(); ++i)
 				if (bytes[i] == 0xFF && bytes[i + 1] == marker)
@@ -121,7 +121,7 @@ namespace Wendale::ImageIOTests
 		constexpr std::uint16_t kShort = 3, kLong = 4;
 		constexpr std::uint32_t kDirectory = 8, kEntries = 10;
 		constexpr std::uint32_t kBitsArray = kDirectory + 2 + kEntries * 12 + 4; // after the directory
-		const auto samples = static_cast<std::uint16_t>(channels);
+		auto const samples = static_cast<std::uint16_t>(channels);
 		const std::uint64_t stripBytes = std::uint64_t{width} * height * samples * (bitDepth / 8);
 		const Entry entries[kEntries] = {
 			{256, kLong, 1, width},
@@ -138,7 +138,7 @@ namespace Wendale::ImageIOTests
 		std::vector<std::uint8_t> bytes = {'I', 'I', 42, 0};
 		PutU32(bytes, kDirectory, false);
 		PutU16(bytes, kEntries, false);
-		for (const Entry& entry : entries)
+		for (Entry const& entry : entries)
 		{
 			PutU16(bytes, entry.tag, false);
 			PutU16(bytes, entry.type, false);
@@ -176,7 +176,7 @@ namespace Wendale::ImageIOTests
 		return bytes;
 	}
 
-	void WriteInterlacedPng(const std::string& path, const Wendale::ImageIO::HostImage& image)
+	void WriteInterlacedPng(std::string const& path, Wendale::ImageIO::HostImage const& image)
 	{
 		static constexpr int kColourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
 											   PNG_COLOR_TYPE_RGB_ALPHA};
@@ -209,7 +209,7 @@ namespace Wendale::ImageIOTests
 
 		Wendale::ImageIO::TiffEntry Entry(std::uint16_t tag, std::uint16_t type, std::vector<std::uint8_t> value)
 		{
-			const auto count = static_cast<std::uint32_t>(value.size() / Wendale::ImageIO::TiffTypeSize(type));
+			auto const count = static_cast<std::uint32_t>(value.size() / Wendale::ImageIO::TiffTypeSize(type));
 			return {tag, type, count, std::move(value)};
 		}
 
@@ -221,7 +221,7 @@ namespace Wendale::ImageIOTests
 			return Entry(tag, Wendale::ImageIO::TiffType::kShort, bytes);
 		}
 
-		std::vector<std::uint8_t> Text(const std::string& text)
+		std::vector<std::uint8_t> Text(std::string const& text)
 		{
 			std::vector<std::uint8_t> bytes(text.begin(), text.end());
 			bytes.push_back(0);
@@ -230,10 +230,10 @@ namespace Wendale::ImageIOTests
 
 		// The maker note of `layout` and where the preview's bytes are in it (none for a preview
 		// that follows the note).
-		std::vector<std::uint8_t> NoteHolding(PreviewLayout layout, const std::vector<std::uint8_t>& preview,
+		std::vector<std::uint8_t> NoteHolding(PreviewLayout layout, std::vector<std::uint8_t> const& preview,
 											  std::size_t& previewInNote)
 		{
-			const auto size = static_cast<std::uint32_t>(preview.size());
+			auto const size = static_cast<std::uint32_t>(preview.size());
 			std::vector<std::uint8_t> note;
 			switch (layout)
 			{
@@ -275,15 +275,15 @@ namespace Wendale::ImageIOTests
 			return note;
 		}
 
-		std::size_t FindBytes(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& part)
+		std::size_t FindBytes(std::vector<std::uint8_t> const& bytes, std::vector<std::uint8_t> const& part)
 		{
-			const auto found = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
+			auto const found = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
 			return found == bytes.end() ? std::string::npos : static_cast<std::size_t>(found - bytes.begin());
 		}
 
 	} // namespace
 
-	BlockWithPreview CameraBlockWithPreview(PreviewLayout layout, const std::vector<std::uint8_t>& preview)
+	BlockWithPreview CameraBlockWithPreview(PreviewLayout layout, std::vector<std::uint8_t> const& preview)
 	{
 		using namespace Wendale::ImageIO;
 		const ByteOrder order =
@@ -320,7 +320,7 @@ namespace Wendale::ImageIOTests
 	std::vector<Wendale::ImageIO::TiffEntry> CameraIfd0Tags(Wendale::ImageIO::ByteOrder order)
 	{
 		using namespace Wendale::ImageIO;
-		const auto utf16 = [](const std::string& text) {
+		auto const utf16 = [](std::string const& text) {
 			std::vector<std::uint8_t> bytes;
 			for (char c : text)
 				bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c), 0});
@@ -347,7 +347,7 @@ namespace Wendale::ImageIOTests
 				Entry(0x9C9F, TiffType::kByte, utf16("A subject"))};
 	}
 
-	void WriteMultiPageTiff(const std::string& path, int pages)
+	void WriteMultiPageTiff(std::string const& path, int pages)
 	{
 		TIFF* tiff = TIFFOpen(path.c_str(), "w");
 		if (tiff == nullptr)

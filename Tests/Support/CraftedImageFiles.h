@@ -28,7 +28,7 @@ namespace Wendale::ImageIOTests
 	std::vector<std::uint8_t> HeaderOnlyJpeg(std::uint16_t width, std::uint16_t height, bool progressive);
 
 	// An interlaced (Adam7) 8-bit PNG of the image's samples, as other programs write them.
-	void WriteInterlacedPng(const std::string& path, const Wendale::ImageIO::HostImage& image);
+	void WriteInterlacedPng(std::string const& path, Wendale::ImageIO::HostImage const& image);
 
 	// A complete baseline JPEG stream of a grey gradient, as a camera's preview is one.
 	std::vector<std::uint8_t> SmallJpeg(int width, int height);
@@ -51,7 +51,7 @@ namespace Wendale::ImageIOTests
 	};
 
 	// A camera's EXIF block holding `preview` the way `layout` says, without a thumbnail.
-	BlockWithPreview CameraBlockWithPreview(PreviewLayout layout, const std::vector<std::uint8_t>& preview);
+	BlockWithPreview CameraBlockWithPreview(PreviewLayout layout, std::vector<std::uint8_t> const& preview);
 
 	// The tags some cameras write into IFD0 beside Make and Model: the Windows XP texts
 	// (XPTitle, XPComment, XPAuthor, XPKeywords, XPSubject as UTF-16 bytes), Exif tags
@@ -61,7 +61,7 @@ namespace Wendale::ImageIOTests
 	std::vector<Wendale::ImageIO::TiffEntry> CameraIfd0Tags(Wendale::ImageIO::ByteOrder order);
 
 	// A TIFF file (8-bit grey, 8x8) of `pages` pages, each a directory of its own.
-	void WriteMultiPageTiff(const std::string& path, int pages);
+	void WriteMultiPageTiff(std::string const& path, int pages);
 
 	// Points the value of IFD0's entry `tag` of a classic TIFF file past the file's end.
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag);

@@ -32,7 +32,7 @@ namespace Wendale::ImageIOTests
 	std::vector<std::string> TemporaryFolder::Names() const
 	{
 		std::vector<std::string> names;
-		for (const auto& entry : std::filesystem::directory_iterator(path_))
+		for (auto const& entry : std::filesystem::directory_iterator(path_))
 			names.push_back(entry.path().filename().string());
 		std::sort(names.begin(), names.end());
 		return names;
@@ -41,7 +41,7 @@ namespace Wendale::ImageIOTests
 	Wendale::ImageIO::HostImage PatternImage(int width, int height, int channels, int bitDepth)
 	{
 		Wendale::ImageIO::HostImage image(width, height, channels, bitDepth);
-		const unsigned full = bitDepth == 16 ? 32768u : 255u;
+		unsigned const full = bitDepth == 16 ? 32768u : 255u;
 		std::uint32_t state = 12345u + static_cast<std::uint32_t>(channels * 17 + bitDepth);
 		for (std::size_t i = 0; i < image.SampleCount(); ++i)
 		{
@@ -59,7 +59,7 @@ namespace Wendale::ImageIOTests
 		return image;
 	}
 
-	bool SamePixels(const Wendale::ImageIO::HostImage& a, const Wendale::ImageIO::HostImage& b)
+	bool SamePixels(Wendale::ImageIO::HostImage const& a, Wendale::ImageIO::HostImage const& b)
 	{
 		if (a.Width() != b.Width() || a.Height() != b.Height() || a.Channels() != b.Channels() ||
 			a.BitDepth() != b.BitDepth())
@@ -67,7 +67,7 @@ namespace Wendale::ImageIOTests
 		return std::equal(a.Bytes(), a.Bytes() + a.RowBytes() * a.Height(), b.Bytes());
 	}
 
-	double MeanAbsoluteDifference(const Wendale::ImageIO::HostImage& a, const Wendale::ImageIO::HostImage& b)
+	double MeanAbsoluteDifference(Wendale::ImageIO::HostImage const& a, Wendale::ImageIO::HostImage const& b)
 	{
 		double sum = 0;
 		for (std::size_t i = 0; i < a.SampleCount(); ++i)
@@ -123,7 +123,7 @@ namespace Wendale::ImageIOTests
 			return {tag, type, static_cast<std::uint32_t>(value.size() / unit), std::move(value)};
 		}
 
-		std::vector<std::uint8_t> Text(const std::string& text)
+		std::vector<std::uint8_t> Text(std::string const& text)
 		{
 			std::vector<std::uint8_t> bytes(text.begin(), text.end());
 			bytes.push_back(0);
@@ -135,7 +135,7 @@ namespace Wendale::ImageIOTests
 	{
 		using namespace Wendale::ImageIO;
 		const ByteOrder order = ByteOrder::LittleEndian;
-		const auto rational = [&](std::uint32_t n, std::uint32_t d) {
+		auto const rational = [&](std::uint32_t n, std::uint32_t d) {
 			std::vector<std::uint8_t> bytes(8);
 			WriteU32(bytes.data(), n, order);
 			WriteU32(bytes.data() + 4, d, order);
@@ -194,7 +194,7 @@ namespace Wendale::ImageIOTests
 		return block;
 	}
 
-	std::size_t MakerNoteOffset(const std::vector<std::uint8_t>& block)
+	std::size_t MakerNoteOffset(std::vector<std::uint8_t> const& block)
 	{
 		const std::string bytes(block.begin(), block.end());
 		const std::size_t marked = bytes.find(kMakerNoteMark);
@@ -204,7 +204,7 @@ namespace Wendale::ImageIOTests
 		return plain;
 	}
 
-	bool MakerNoteOffsetsHold(const std::vector<std::uint8_t>& block)
+	bool MakerNoteOffsetsHold(std::vector<std::uint8_t> const& block)
 	{
 		const std::size_t note = MakerNoteOffset(block);
 		if (note == std::string::npos || note + 20 > block.size())
@@ -212,21 +212,21 @@ namespace Wendale::ImageIOTests
 		return Wendale::ImageIO::ReadU32(&block[note + 16], Wendale::ImageIO::ByteOrder::LittleEndian) == note + 20;
 	}
 
-	Exiv2::ExifData DecodeExif(const std::vector<std::uint8_t>& block)
+	Exiv2::ExifData DecodeExif(std::vector<std::uint8_t> const& block)
 	{
 		Exiv2::ExifData exif;
 		Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
 		return exif;
 	}
 
-	Exiv2::ExifData ExifOfFile(const std::string& path)
+	Exiv2::ExifData ExifOfFile(std::string const& path)
 	{
 		auto image = Exiv2::ImageFactory::open(path);
 		image->readMetadata();
 		return image->exifData();
 	}
 
-	void AddExifToFile(const std::string& path, const std::vector<std::uint8_t>& block)
+	void AddExifToFile(std::string const& path, std::vector<std::uint8_t> const& block)
 	{
 		std::vector<std::uint8_t> bytes = ReadBytes(path);
 		if (bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
@@ -252,20 +252,20 @@ namespace Wendale::ImageIOTests
 		image->readMetadata();
 		Exiv2::ExifData exif;
 		image->setByteOrder(Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size())));
-		for (const auto& datum : exif)
+		for (auto const& datum : exif)
 			image->exifData()[datum.key()] = datum.value();
 		image->writeMetadata();
 	}
 
-	std::vector<std::uint8_t> MinimalIccProfile(const char colourSpace[4])
+	std::vector<std::uint8_t> MinimalIccProfile(char const colourSpace[4])
 	{
 		// with a copyright text long enough that the compressed profile is not implausibly short
 		std::vector<std::uint8_t> profile(420, 0);
-		const auto put32 = [&](std::size_t at, std::uint32_t v) {
+		auto const put32 = [&](std::size_t at, std::uint32_t v) {
 			for (int i = 0; i < 4; ++i)
 				profile[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 		};
-		const auto put4 = [&](std::size_t at, const char* text) { std::copy(text, text + 4, profile.begin() + at); };
+		auto const put4 = [&](std::size_t at, char const* text) { std::copy(text, text + 4, profile.begin() + at); };
 		put32(0, 420);
 		put32(8, 0x02100000); // version 2.1
 		put4(12, "mntr");
@@ -296,13 +296,13 @@ namespace Wendale::ImageIOTests
 		return profile;
 	}
 
-	void WriteTiffWithLibtiff(const std::string& path, const Wendale::ImageIO::HostImage& image,
-							  const TiffLayout& layout)
+	void WriteTiffWithLibtiff(std::string const& path, Wendale::ImageIO::HostImage const& image,
+							  TiffLayout const& layout)
 	{
 		TIFF* tiff = TIFFOpen(path.c_str(), layout.mode);
 		if (tiff == nullptr)
 			throw std::runtime_error("cannot write " + path);
-		const int channels = image.Channels();
+		int const channels = image.Channels();
 		const std::size_t bytes = image.BytesPerSample();
 		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.Width());
 		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.Height());
@@ -325,7 +325,7 @@ namespace Wendale::ImageIOTests
 			for (std::size_t i = 0; i < image.SampleCount(); ++i)
 				samples[i] = Wendale::ImageIO::HostToFile16(samples[i]);
 		}
-		const auto sampleAt = [&](int x, int y, int c) {
+		auto const sampleAt = [&](int x, int y, int c) {
 			return file.data() + ((std::size_t(y) * image.Width() + x) * channels + c) * bytes;
 		};
 		if (layout.tiled)
@@ -365,16 +365,16 @@ namespace Wendale::ImageIOTests
 		TIFFClose(tiff);
 	}
 
-	std::vector<std::uint8_t> ReadBytes(const std::string& path)
+	std::vector<std::uint8_t> ReadBytes(std::string const& path)
 	{
 		std::ifstream in(path, std::ios::binary);
 		return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 	}
 
-	void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+	void WriteBytes(std::string const& path, std::vector<std::uint8_t> const& bytes)
 	{
 		std::ofstream out(path, std::ios::binary | std::ios::trunc);
-		out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+		out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 	}
 
 } // namespace Wendale::ImageIOTests

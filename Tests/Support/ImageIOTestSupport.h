@@ -19,7 +19,7 @@ namespace Wendale::ImageIOTests
 	public:
 		TemporaryFolder();
 		~TemporaryFolder();
-		std::string Path(const std::string& name) const { return path_ + "/" + name; }
+		std::string Path(std::string const& name) const { return path_ + "/" + name; }
 		std::vector<std::string> Names() const; // the folder's entries, sorted
 
 	private:
@@ -30,7 +30,7 @@ namespace Wendale::ImageIOTests
 	struct WarningLines
 	{
 		std::vector<std::string> lines;
-		Wendale::ImageIO::ScopedImageFileWarnings scope{[this](const std::string& line) { lines.push_back(line); }};
+		Wendale::ImageIO::ScopedImageFileWarnings scope{[this](std::string const& line) { lines.push_back(line); }};
 	};
 
 	// An EXIF block built to multiply itself in memory: IFD0 with `entries` entries of distinct
@@ -45,40 +45,40 @@ namespace Wendale::ImageIOTests
 
 	// Where the maker note's bytes are in a block (npos when they are not), and whether the
 	// offsets it holds still point at its own bytes.
-	std::size_t MakerNoteOffset(const std::vector<std::uint8_t>& block);
-	bool MakerNoteOffsetsHold(const std::vector<std::uint8_t>& block);
+	std::size_t MakerNoteOffset(std::vector<std::uint8_t> const& block);
+	bool MakerNoteOffsetsHold(std::vector<std::uint8_t> const& block);
 
 	// A deterministic image covering the whole sample range, 0 and full scale included.
 	Wendale::ImageIO::HostImage PatternImage(int width, int height, int channels, int bitDepth);
 
-	bool SamePixels(const Wendale::ImageIO::HostImage& a, const Wendale::ImageIO::HostImage& b);
-	double MeanAbsoluteDifference(const Wendale::ImageIO::HostImage& a, const Wendale::ImageIO::HostImage& b);
+	bool SamePixels(Wendale::ImageIO::HostImage const& a, Wendale::ImageIO::HostImage const& b);
+	double MeanAbsoluteDifference(Wendale::ImageIO::HostImage const& a, Wendale::ImageIO::HostImage const& b);
 
 	// An EXIF block made by exiv2: Make, Model, FNumber 28/10, focal-plane resolution
 	// 2000/1 per centimetre (unit 3 as SHORT), a user comment and a GPS directory.
 	std::vector<std::uint8_t> CameraExifBlock(Wendale::ImageIO::ByteOrder order);
-	Exiv2::ExifData DecodeExif(const std::vector<std::uint8_t>& block);
+	Exiv2::ExifData DecodeExif(std::vector<std::uint8_t> const& block);
 	// The EXIF metadata exiv2 finds in a file.
-	Exiv2::ExifData ExifOfFile(const std::string& path);
-	void AddExifToFile(const std::string& path, const std::vector<std::uint8_t>& block);
+	Exiv2::ExifData ExifOfFile(std::string const& path);
+	void AddExifToFile(std::string const& path, std::vector<std::uint8_t> const& block);
 
 	// A small ICC profile header that libpng accepts for the given colour space ("RGB " or "GRAY").
-	std::vector<std::uint8_t> MinimalIccProfile(const char colourSpace[4]);
+	std::vector<std::uint8_t> MinimalIccProfile(char const colourSpace[4]);
 
 	// TIFF layouts other programs write: byte order, compression, separate planes, tiles.
 	struct TiffLayout
 	{
-		const char* name;
-		const char* mode;
+		char const* name;
+		char const* mode;
 		std::uint16_t compression;
 		std::uint16_t planar;
 		bool tiled;
 	};
 
-	void WriteTiffWithLibtiff(const std::string& path, const Wendale::ImageIO::HostImage& image,
-							  const TiffLayout& layout);
+	void WriteTiffWithLibtiff(std::string const& path, Wendale::ImageIO::HostImage const& image,
+							  TiffLayout const& layout);
 
-	std::vector<std::uint8_t> ReadBytes(const std::string& path);
-	void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+	std::vector<std::uint8_t> ReadBytes(std::string const& path);
+	void WriteBytes(std::string const& path, std::vector<std::uint8_t> const& bytes);
 
 } // namespace Wendale::ImageIOTests

@@ -42,36 +42,36 @@ namespace
 			std::uint8_t* row = image.Row(y);
 			for (int x = 0; x < kWidth; ++x)
 			{
-				const double u = x / double(kWidth), v = y / double(kHeight);
-				const double hill = 0.55 + 0.08 * std::sin(u * 7.0) + 0.04 * std::sin(u * 23.0 + 1.0);
+				double const u = x / double(kWidth), v = y / double(kHeight);
+				double const hill = 0.55 + 0.08 * std::sin(u * 7.0) + 0.04 * std::sin(u * 23.0 + 1.0);
 				double r, g, b;
 				if (v < hill)
 				{ // sky with a soft sun
-					const double sun = std::exp(-(std::pow(u - 0.75, 2) + std::pow(v - 0.2, 2)) * 90.0);
+					double const sun = std::exp(-(std::pow(u - 0.75, 2) + std::pow(v - 0.2, 2)) * 90.0);
 					r = 110 + 90 * v + 140 * sun;
 					g = 150 + 70 * v + 120 * sun;
 					b = 230 - 40 * v + 60 * sun;
 				}
 				else
 				{ // grass with rows of furrows
-					const double furrow = 0.5 + 0.5 * std::sin((x + 3.0 * y) * 0.35);
+					double const furrow = 0.5 + 0.5 * std::sin((x + 3.0 * y) * 0.35);
 					r = 60 + 30 * furrow + 40 * (v - hill);
 					g = 110 + 50 * furrow;
 					b = 40 + 20 * furrow;
 				}
 				// a tree line along the hill top
-				const double treeTop = hill - 0.03 - 0.03 * std::abs(std::sin(u * 61.0));
+				double const treeTop = hill - 0.03 - 0.03 * std::abs(std::sin(u * 61.0));
 				if (v > treeTop && v < hill + 0.01)
 					r = 30, g = 70, b = 35;
 				// a sign with sharp black and white stripes
 				if (x > 80 && x < 176 && y > 250 && y < 310)
 				{
-					const bool stripe = ((x - 80) / 8) % 2 == 0;
+					bool const stripe = ((x - 80) / 8) % 2 == 0;
 					r = g = b = stripe ? 240 : 20;
 				}
 				if (x > 124 && x < 132 && y >= 310 && y < 360)
 					r = 90, g = 60, b = 30; // its post
-				const double grain = (noise.Next() - 0.5) * 12.0;
+				double const grain = (noise.Next() - 0.5) * 12.0;
 				row[x * 3 + 0] = static_cast<std::uint8_t>(Clamp(r + grain));
 				row[x * 3 + 1] = static_cast<std::uint8_t>(Clamp(g + grain));
 				row[x * 3 + 2] = static_cast<std::uint8_t>(Clamp(b + grain));
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
 		options.jpegQuality = 90;
 		Wendale::ImageIO::WriteImageFile(image, argv[1], options);
 	}
-	catch (const std::exception& error)
+	catch (std::exception const& error)
 	{
 		std::cerr << error.what() << '\n';
 		return 1;

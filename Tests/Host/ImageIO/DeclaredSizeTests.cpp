@@ -17,7 +17,7 @@ namespace
 
 	struct Crafted
 	{
-		const char* name;
+		char const* name;
 		std::vector<std::uint8_t> (*make)(std::uint32_t width, std::uint32_t height);
 	};
 
@@ -36,13 +36,13 @@ namespace
 		 }},
 	};
 
-	std::string ReadProblem(const std::string& path, const ImageReadOptions& options = {})
+	std::string ReadProblem(std::string const& path, ImageReadOptions const& options = {})
 	{
 		try
 		{
 			ReadImageFile(path, options);
 		}
-		catch (const ImageFileError& error)
+		catch (ImageFileError const& error)
 		{
 			EXPECT_EQ(0u, std::string(error.what()).rfind(path + ": ", 0)) << error.what();
 			return error.Problem();
@@ -55,7 +55,7 @@ namespace
 	{
 		// 180 megapixels, under the default limit: about 1 GB at 16 bits, never touched.
 		TemporaryFolder folder;
-		for (const Crafted& crafted : kCrafted)
+		for (Crafted const& crafted : kCrafted)
 		{
 			const std::string path = folder.Path(crafted.name);
 			WriteBytes(path, crafted.make(15000, 12000));
@@ -66,7 +66,7 @@ namespace
 	TEST(DeclaredSize, SizesAboveTheLimitAreRefusedBeforeReading)
 	{
 		TemporaryFolder folder;
-		for (const Crafted& crafted : kCrafted)
+		for (Crafted const& crafted : kCrafted)
 		{
 			SCOPED_TRACE(crafted.name);
 			const std::string path = folder.Path(crafted.name);
@@ -93,7 +93,7 @@ namespace
 	TEST(DeclaredSize, RealImagesAreReadUpToTheLimit)
 	{
 		TemporaryFolder folder;
-		for (const char* extension : {"png", "tif", "jpg"})
+		for (char const* extension : {"png", "tif", "jpg"})
 		{
 			SCOPED_TRACE(extension);
 			const std::string at = folder.Path(std::string("at.") + extension);

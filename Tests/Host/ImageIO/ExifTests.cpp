@@ -12,7 +12,7 @@ using namespace Wendale::ImageIOTests;
 namespace
 {
 
-	const char* OrderName(ByteOrder order)
+	char const* OrderName(ByteOrder order)
 	{
 		return order == ByteOrder::BigEndian ? "MM" : "II";
 	}
@@ -20,7 +20,7 @@ namespace
 	// What the filters need of a block: its byte order, a readable IFD0 with Make and Model,
 	// the Exif pointer typed LONG, and in the Exif directory the exact FNumber and the
 	// focal-plane entries with their types.
-	void ExpectCameraBlock(const std::vector<std::uint8_t>& block, ByteOrder order)
+	void ExpectCameraBlock(std::vector<std::uint8_t> const& block, ByteOrder order)
 	{
 		ASSERT_GE(block.size(), 8u);
 		EXPECT_EQ(block[0], OrderName(order)[0]);
@@ -45,11 +45,11 @@ namespace
 		ASSERT_NE(exif.findKey(Exiv2::ExifKey("Exif.Image.Make")), exif.end());
 		EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(), "Testmaker");
 		EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Model"))->toString(), "Model 7");
-		const auto fNumber = exif.findKey(Exiv2::ExifKey("Exif.Photo.FNumber"));
+		auto const fNumber = exif.findKey(Exiv2::ExifKey("Exif.Photo.FNumber"));
 		ASSERT_NE(fNumber, exif.end());
 		EXPECT_EQ(fNumber->typeId(), Exiv2::unsignedRational);
 		EXPECT_EQ(fNumber->toRational(), Exiv2::Rational(28, 10));
-		const auto unit = exif.findKey(Exiv2::ExifKey("Exif.Photo.FocalPlaneResolutionUnit"));
+		auto const unit = exif.findKey(Exiv2::ExifKey("Exif.Photo.FocalPlaneResolutionUnit"));
 		ASSERT_NE(unit, exif.end());
 		EXPECT_EQ(unit->typeId(), Exiv2::unsignedShort);
 		EXPECT_EQ(unit->toLong(), 3);
@@ -67,7 +67,7 @@ namespace
 	{
 		const ByteOrder order = GetParam();
 		TemporaryFolder folder;
-		for (const char* name : {"photo.jpg", "photo.tif"})
+		for (char const* name : {"photo.jpg", "photo.tif"})
 		{
 			SCOPED_TRACE(name);
 			if (std::string(name) == "photo.tif")
@@ -103,7 +103,7 @@ namespace
 	TEST_P(ExifByOrder, AndIccAreCarriedIntoEveryOutputFormat)
 	{
 		TemporaryFolder folder;
-		for (const char* name : {"out.jpg", "out.png", "out.tif"})
+		for (char const* name : {"out.jpg", "out.png", "out.tif"})
 		{
 			SCOPED_TRACE(name);
 			HostImage image = PatternImage(16, 8, 3, 8);
@@ -125,7 +125,7 @@ namespace
 
 	INSTANTIATE_TEST_SUITE_P(BothByteOrders, ExifByOrder,
 							 ::testing::Values(ByteOrder::LittleEndian, ByteOrder::BigEndian),
-							 [](const auto& info) { return std::string(OrderName(info.param)); });
+							 [](auto const& info) { return std::string(OrderName(info.param)); });
 
 	TEST(ExifBlockFromTiff, HoldsThePictureDescriptionAndTheExifDirectory)
 	{
@@ -171,7 +171,7 @@ namespace
 
 		struct Case
 		{
-			const char* name;
+			char const* name;
 			std::vector<std::uint8_t> block;
 			bool keepsCamera;
 		};
@@ -194,7 +194,7 @@ namespace
 				WriteU32(field + 8, 8, ByteOrder::LittleEndian);
 		}
 		cases.push_back({"IFD0 as its own Exif directory", block, true});
-		for (const Case& c : cases)
+		for (Case const& c : cases)
 		{
 			SCOPED_TRACE(c.name);
 			WarningLines warnings;
@@ -212,7 +212,7 @@ namespace
 
 		// every truncation and every single-byte corruption of the header and IFD0 is read
 		// safely, and what is kept reads completely
-		const auto check = [](const std::vector<std::uint8_t>& damaged) {
+		auto const check = [](std::vector<std::uint8_t> const& damaged) {
 			WarningLines warnings;
 			const std::vector<std::uint8_t> kept = ReadableExifBlock(damaged, "photo.jpg");
 			if (!kept.empty())
@@ -296,7 +296,7 @@ namespace
 		std::vector<std::uint8_t> block = CameraExifBlock(ByteOrder::BigEndian);
 		block[7] = 0xF0; // IFD0 beyond the end
 		image.SetExif(block);
-		for (const char* name : {"bad.jpg", "bad.png", "bad.tif"})
+		for (char const* name : {"bad.jpg", "bad.png", "bad.tif"})
 		{
 			SCOPED_TRACE(name);
 			WarningLines warnings;
@@ -330,7 +330,7 @@ namespace
 			for (std::size_t i = 0; i < 3; ++i)
 			{
 				// every out-of-line value offset is even
-				const std::uint8_t* field = &block[10 + 12 * i];
+				std::uint8_t const* field = &block[10 + 12 * i];
 				const std::uint32_t size =
 					ReadU32(field + 4, order) * static_cast<std::uint32_t>(TiffTypeSize(ReadU16(field + 2, order)));
 				if (size > 4)
@@ -356,13 +356,13 @@ namespace
 		const ParsedExif exif = ParseExifBlock(sample.Exif());
 		ASSERT_NE(exif.ifd0.Find(TiffTag::kMake), nullptr);
 		ASSERT_NE(exif.ifd0.Find(TiffTag::kModel), nullptr);
-		const TiffDirectory& photo = exif.ifd0.subDirectories.at(TiffTag::kExifIfd);
+		TiffDirectory const& photo = exif.ifd0.subDirectories.at(TiffTag::kExifIfd);
 		const struct
 		{
 			std::uint16_t tag;
 			std::uint16_t type;
 		} wanted[] = {{33437, TiffType::kRational}, {41486, TiffType::kRational}, {41488, TiffType::kShort}};
-		for (const auto& entry : wanted)
+		for (auto const& entry : wanted)
 		{
 			ASSERT_NE(photo.Find(entry.tag), nullptr) << entry.tag;
 			EXPECT_EQ(photo.Find(entry.tag)->type, entry.type) << entry.tag;

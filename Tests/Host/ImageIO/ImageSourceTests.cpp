@@ -51,7 +51,7 @@ namespace
 			taken_ += got;
 			return got;
 		}
-		const ByteSource& Whole() override
+		ByteSource const& Whole() override
 		{
 			EXPECT_EQ(taken_, 0u) << "Whole after a read";
 			if (bytes_.size() > stopAt_)
@@ -71,7 +71,7 @@ namespace
 
 	struct Case
 	{
-		const char* name;
+		char const* name;
 		int channels;
 		int bitDepth;
 		bool readWhole; // the format is read at any offset
@@ -83,7 +83,7 @@ namespace
 	};
 
 	// A file with an EXIF block and an ICC profile, and its bytes.
-	std::vector<std::uint8_t> WrittenFile(const TemporaryFolder& folder, const Case& c)
+	std::vector<std::uint8_t> WrittenFile(TemporaryFolder const& folder, Case const& c)
 	{
 		HostImage image = PatternImage(61, 37, c.channels, c.bitDepth);
 		image.SetExif(CameraExifBlock(ByteOrder::BigEndian));
@@ -92,7 +92,7 @@ namespace
 		return ReadBytes(folder.Path(c.name));
 	}
 
-	void ExpectSameImage(const HostImage& read, const HostImage& expected)
+	void ExpectSameImage(HostImage const& read, HostImage const& expected)
 	{
 		EXPECT_TRUE(SamePixels(read, expected));
 		EXPECT_EQ(read.Exif(), expected.Exif());
@@ -102,7 +102,7 @@ namespace
 	TEST(ImageSources, MemoryAndStreamReadAsTheFile)
 	{
 		TemporaryFolder folder;
-		for (const Case& c : kCases)
+		for (Case const& c : kCases)
 		{
 			SCOPED_TRACE(c.name);
 			const std::vector<std::uint8_t> bytes = WrittenFile(folder, c);
@@ -125,7 +125,7 @@ namespace
 		{
 			ReadImage(source);
 		}
-		catch (const ImageFileError& error)
+		catch (ImageFileError const& error)
 		{
 			EXPECT_EQ(std::string(error.what()).rfind(source.Name() + ": ", 0), 0u) << error.what();
 			return error.Problem();
@@ -142,7 +142,7 @@ namespace
 		EXPECT_EQ(ProblemOf(foreign), "not a TIFF, PNG or JPEG image");
 
 		TemporaryFolder folder;
-		for (const Case& c : kCases)
+		for (Case const& c : kCases)
 		{
 			SCOPED_TRACE(c.name);
 			std::vector<std::uint8_t> bytes = WrittenFile(folder, c);
@@ -153,7 +153,7 @@ namespace
 			{
 				ReadImageFile(folder.Path(c.name));
 			}
-			catch (const ImageFileError& error)
+			catch (ImageFileError const& error)
 			{
 				expected = error.Problem();
 			}
@@ -170,7 +170,7 @@ namespace
 	TEST(ImageSources, WhatAStreamThrowsPassesThrough)
 	{
 		TemporaryFolder folder;
-		for (const Case& c : kCases)
+		for (Case const& c : kCases)
 		{
 			SCOPED_TRACE(c.name);
 			const std::vector<std::uint8_t> bytes = WrittenFile(folder, c);

@@ -19,22 +19,22 @@ using namespace Wendale::ImageIOTests;
 namespace
 {
 
-	std::uint32_t NextDirectoryOf(const std::vector<std::uint8_t>& block)
+	std::uint32_t NextDirectoryOf(std::vector<std::uint8_t> const& block)
 	{
 		TiffReadReport report;
 		ParseExifBlock(block, &report);
 		return report.nextDirectory;
 	}
 
-	std::string TextOf(const TiffDirectory& directory, std::uint16_t tag)
+	std::string TextOf(TiffDirectory const& directory, std::uint16_t tag)
 	{
-		const TiffEntry* entry = directory.Find(tag);
+		TiffEntry const* entry = directory.Find(tag);
 		return entry == nullptr ? "(none)" : AsciiValue(*entry);
 	}
 
-	std::uint16_t OrientationOf(const ParsedExif& exif)
+	std::uint16_t OrientationOf(ParsedExif const& exif)
 	{
-		const TiffEntry* entry = exif.ifd0.Find(TiffTag::kOrientation);
+		TiffEntry const* entry = exif.ifd0.Find(TiffTag::kOrientation);
 		return entry == nullptr ? 0 : ReadU16(entry->value.data(), exif.order);
 	}
 
@@ -46,7 +46,7 @@ namespace
 		HostImage image = PatternImage(16, 8, 3, 8);
 		image.SetExif(block);
 		TemporaryFolder folder;
-		for (const char* name : {"out.jpg", "out.png"})
+		for (char const* name : {"out.jpg", "out.png"})
 		{
 			SCOPED_TRACE(name);
 			WarningLines warnings;
@@ -78,12 +78,12 @@ namespace
 			SCOPED_TRACE(static_cast<int>(layout));
 			const BlockWithPreview camera = CameraBlockWithPreview(layout, preview);
 			std::vector<std::uint8_t> expected = camera.block;
-			const auto previewStart = expected.begin() + static_cast<std::ptrdiff_t>(camera.previewOffset);
+			auto const previewStart = expected.begin() + static_cast<std::ptrdiff_t>(camera.previewOffset);
 			ASSERT_TRUE(camera.previewBytes == 0 || std::equal(preview.begin(), preview.end(), previewStart));
 			std::fill(previewStart, previewStart + static_cast<std::ptrdiff_t>(camera.previewBytes), 0);
 			HostImage image = PatternImage(16, 8, 3, 8);
 			image.SetExif(camera.block);
-			for (const char* name : {"out.jpg", "out.png"})
+			for (char const* name : {"out.jpg", "out.png"})
 			{
 				SCOPED_TRACE(name);
 				WarningLines warnings;
@@ -120,10 +120,10 @@ namespace
 			const TiffHeader header = ReadTiffHeader(file);
 			const TiffDirectory written =
 				ReadTiffDirectory(file, header.order, header.firstDirectory, [](int, std::uint16_t) { return true; });
-			for (const TiffEntry& tag : tags)
+			for (TiffEntry const& tag : tags)
 			{
 				SCOPED_TRACE(tag.tag);
-				const TiffEntry* kept = written.Find(tag.tag);
+				TiffEntry const* kept = written.Find(tag.tag);
 				if (tag.tag == 531) // YCbCrPositioning
 				{
 					EXPECT_EQ(kept, nullptr);
@@ -162,7 +162,7 @@ namespace
 				  folder.Path("out.tif") + ": maker note left out: its offsets would not hold in a TIFF file");
 
 		const Exiv2::ExifData exif = ExifOfFile(folder.Path("out.tif"));
-		for (const char* key : {"Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Orientation", "Exif.Image.DateTime",
+		for (char const* key : {"Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Orientation", "Exif.Image.DateTime",
 								"Exif.Image.Artist", "Exif.Image.Copyright", "Exif.Image.XResolution",
 								"Exif.Image.ResolutionUnit", "Exif.Photo.FNumber", "Exif.GPSInfo.GPSLatitudeRef"})
 			EXPECT_NE(exif.findKey(Exiv2::ExifKey(key)), exif.end()) << key;
@@ -180,7 +180,7 @@ namespace
 			std::size_t thumbnail;
 			bool keepsMakerNote;
 		};
-		for (const Case& c : {Case{200, 70000, true}, Case{70000, 2000, false}})
+		for (Case const& c : {Case{200, 70000, true}, Case{70000, 2000, false}})
 		{
 			SCOPED_TRACE(c.makerNote);
 			HostImage image = PatternImage(16, 8, 3, 8);
@@ -193,7 +193,7 @@ namespace
 			EXPECT_EQ(OrientationOf(written), 6);
 			EXPECT_EQ(TextOf(written.ifd0, TiffTag::kMake), "Testmaker");
 			ASSERT_EQ(written.ifd0.subDirectories.count(TiffTag::kExifIfd), 1u);
-			const TiffDirectory& photo = written.ifd0.subDirectories.at(TiffTag::kExifIfd);
+			TiffDirectory const& photo = written.ifd0.subDirectories.at(TiffTag::kExifIfd);
 			EXPECT_NE(photo.Find(33437), nullptr); // FNumber
 			EXPECT_EQ(photo.Find(TiffTag::kMakerNote) != nullptr, c.keepsMakerNote);
 			if (c.keepsMakerNote)
@@ -241,7 +241,7 @@ namespace
 
 		const HostImage plain = ReadImageFile(folder.Path("plain.tif"));
 		const HostImage gps = ReadImageFile(folder.Path("located.tif"));
-		for (const char* name : {"out.jpg", "out.png", "out.tif"})
+		for (char const* name : {"out.jpg", "out.png", "out.tif"})
 		{
 			SCOPED_TRACE(name);
 			WriteImageFile(plain, folder.Path(name));
@@ -298,11 +298,11 @@ namespace
 			TIFFClose(tiff);
 
 			const HostImage read = ReadImageFile(folder.Path("associated.tif"));
-			const auto sample = [&](int pixel, int c) -> double {
+			auto const sample = [&](int pixel, int c) -> double {
 				const std::size_t i = static_cast<std::size_t>(pixel) * 4 + c;
 				return depth == 16 ? read.Samples16()[i] / 32768.0 * 255.0 : read.Samples8()[i];
 			};
-			const double expected[4][3] = {{20, 0, 10}, {255, 255, 255}, {0, 0, 0}, {255, 127.5, 0}};
+			double const expected[4][3] = {{20, 0, 10}, {255, 255, 255}, {0, 0, 0}, {255, 127.5, 0}};
 			for (int p = 0; p < 4; ++p)
 				for (int c = 0; c < 3; ++c)
 					EXPECT_NEAR(sample(p, c), expected[p][c], depth == 16 ? 0.05 : 0.5) << p << "," << c;
@@ -311,7 +311,7 @@ namespace
 			TIFF* written = TIFFOpen(folder.Path("straight.tif").c_str(), "r");
 			ASSERT_NE(written, nullptr);
 			std::uint16_t count = 0;
-			const std::uint16_t* kinds = nullptr;
+			std::uint16_t const* kinds = nullptr;
 			ASSERT_EQ(TIFFGetField(written, TIFFTAG_EXTRASAMPLES, &count, &kinds), 1);
 			ASSERT_EQ(count, 1);
 			EXPECT_EQ(kinds[0], EXTRASAMPLE_UNASSALPHA);
@@ -327,7 +327,7 @@ namespace
 		TemporaryFolder folder;
 		std::vector<std::uint8_t> cut = MinimalIccProfile("RGB ");
 		cut.resize(300);
-		for (const char* name : {"cut.jpg", "cut.tif"})
+		for (char const* name : {"cut.jpg", "cut.tif"})
 		{
 			SCOPED_TRACE(name);
 			HostImage image = PatternImage(8, 8, 3, 8);

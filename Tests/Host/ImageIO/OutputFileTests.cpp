@@ -38,7 +38,7 @@ namespace
 	{
 		TemporaryFolder folder;
 		const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
-		for (const auto& [umask, expected] : cases)
+		for (auto const& [umask, expected] : cases)
 		{
 			const std::string path = folder.Path("new-" + std::to_string(umask) + ".tif");
 			const mode_t previous = ::umask(umask);
@@ -57,7 +57,7 @@ namespace
 	TEST(WriteImageFile, FailureLeavesAnExistingFileIntactAndNoPartialOutput)
 	{
 		TemporaryFolder folder;
-		for (const char* name : {"out.tif", "out.png", "out.jpg"})
+		for (char const* name : {"out.tif", "out.png", "out.jpg"})
 		{
 			SCOPED_TRACE(name);
 			WriteBytes(folder.Path(name), kOldContent);
@@ -79,8 +79,8 @@ namespace
 		{
 		};
 		::getrlimit(RLIMIT_FSIZE, &saved);
-		const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-		for (const char* name : {"out.tif", "out.png", "out.jpg"})
+		auto const previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+		for (char const* name : {"out.tif", "out.png", "out.jpg"})
 		{
 			SCOPED_TRACE(name);
 			WriteBytes(folder.Path(name), kOldContent);
@@ -92,7 +92,7 @@ namespace
 				WriteImageFile(image, folder.Path(name));
 				ADD_FAILURE() << "write succeeded";
 			}
-			catch (const ImageFileError& error)
+			catch (ImageFileError const& error)
 			{
 				EXPECT_EQ(error.Path(), folder.Path(name));
 				EXPECT_EQ(error.Problem(), "write failed: File too large"); // the system's reason, not the library's
@@ -118,7 +118,7 @@ namespace
 				WriteImageFileAs(PatternImage(4, 4, 3, 8), format, "/dev/full");
 				ADD_FAILURE() << "write succeeded";
 			}
-			catch (const ImageFileError& error)
+			catch (ImageFileError const& error)
 			{
 				EXPECT_EQ(error.Problem(), "write failed: no space left on the device");
 			}

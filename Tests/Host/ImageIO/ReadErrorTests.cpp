@@ -16,7 +16,7 @@ namespace
 
 	// The error is one line that names the file and contains the expected words, and
 	// nothing else is printed (no library's own report before it).
-	void ExpectReadError(const std::string& path, const std::string& expected)
+	void ExpectReadError(std::string const& path, std::string const& expected)
 	{
 		::testing::internal::CaptureStderr();
 		try
@@ -24,7 +24,7 @@ namespace
 			ReadImageFile(path);
 			ADD_FAILURE() << path << " was read";
 		}
-		catch (const ImageFileError& error)
+		catch (ImageFileError const& error)
 		{
 			const std::string message = error.what();
 			EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
@@ -45,7 +45,7 @@ namespace
 		ExpectReadError(folder.Path(""), "cannot read"); // a folder
 	}
 
-	class TruncatedFile : public ::testing::TestWithParam<const char*>
+	class TruncatedFile : public ::testing::TestWithParam<char const*>
 	{
 	};
 
@@ -98,7 +98,7 @@ namespace
 		const std::uint32_t ifd0 = ReadU32(&bytes[4], order);
 		for (std::uint16_t i = 0; i < ReadU16(&bytes[ifd0], order); ++i)
 		{
-			const std::uint8_t* field = &bytes[ifd0 + 2 + 12u * i];
+			std::uint8_t const* field = &bytes[ifd0 + 2 + 12u * i];
 			if (ReadU16(field, order) != 273)
 				continue; // StripOffsets, LONG
 			const std::uint32_t strips = ReadU32(field + 4, order);
@@ -115,7 +115,7 @@ namespace
 		ExpectReadError(folder.Path("corrupt.png"), "corrupt");
 	}
 
-	void WriteTiffMode(const std::string& path, std::uint16_t photometric, std::uint16_t samples, std::uint16_t bits,
+	void WriteTiffMode(std::string const& path, std::uint16_t photometric, std::uint16_t samples, std::uint16_t bits,
 					   std::uint16_t format = SAMPLEFORMAT_UINT)
 	{
 		TIFF* tiff = TIFFOpen(path.c_str(), "w");
@@ -142,9 +142,9 @@ namespace
 		TemporaryFolder folder;
 		struct Mode
 		{
-			const char* name;
+			char const* name;
 			std::uint16_t photometric, samples, bits, format;
-			const char* expected;
+			char const* expected;
 		};
 		const Mode modes[] = {
 			{"cmyk.tif", PHOTOMETRIC_SEPARATED, 4, 8, SAMPLEFORMAT_UINT, "CMYK"},
@@ -154,7 +154,7 @@ namespace
 			{"bilevel.tif", PHOTOMETRIC_MINISBLACK, 1, 1, SAMPLEFORMAT_UINT, "bit depth 1"},
 			{"rgb-plus-two.tif", PHOTOMETRIC_RGB, 5, 8, SAMPLEFORMAT_UINT, "5 samples per pixel"},
 		};
-		for (const Mode& mode : modes)
+		for (Mode const& mode : modes)
 		{
 			WriteTiffMode(folder.Path(mode.name), mode.photometric, mode.samples, mode.bits, mode.format);
 			ExpectReadError(folder.Path(mode.name), mode.expected);
@@ -221,7 +221,7 @@ namespace
 	TEST(ReadErrors, DamagedFilesGiveAnImageOrAClearError)
 	{
 		TemporaryFolder folder;
-		for (const char* extension : {"tif", "png", "jpg"})
+		for (char const* extension : {"tif", "png", "jpg"})
 		{
 			SCOPED_TRACE(extension);
 			HostImage image = PatternImage(24, 16, 3, 8);
@@ -245,7 +245,7 @@ namespace
 				{
 					ReadImageFile(path);
 				}
-				catch (const ImageFileError&)
+				catch (ImageFileError const&)
 				{
 				}
 			}

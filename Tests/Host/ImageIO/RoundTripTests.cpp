@@ -24,7 +24,7 @@ namespace
 
 	TEST_P(LosslessRoundTrip, PixelsComeBackExactly)
 	{
-		const auto& [extension, channels, depth] = GetParam();
+		auto const& [extension, channels, depth] = GetParam();
 		TemporaryFolder folder;
 		const std::string path = folder.Path("image." + extension);
 		const HostImage original = PatternImage(37, 23, channels, depth);
@@ -36,7 +36,7 @@ namespace
 	INSTANTIATE_TEST_SUITE_P(TiffAndPng, LosslessRoundTrip,
 							 ::testing::Combine(::testing::Values("tif", "png"), ::testing::Values(1, 2, 3, 4),
 												::testing::Values(8, 16)),
-							 [](const auto& info) {
+							 [](auto const& info) {
 								 return std::get<0>(info.param) + "_" + std::to_string(std::get<1>(info.param)) +
 										"ch_" + std::to_string(std::get<2>(info.param)) + "bit";
 							 });
@@ -49,7 +49,7 @@ namespace
 			for (int x = 0; x < image.Width(); ++x)
 				for (int c = 0; c < channels; ++c)
 				{
-					const unsigned value8 = (x * 3 + y * 2 + c * 40) % 256;
+					unsigned const value8 = (x * 3 + y * 2 + c * 40) % 256;
 					const std::size_t i = (static_cast<std::size_t>(y) * image.Width() + x) * channels + c;
 					if (depth == 8)
 						image.Samples8()[i] = static_cast<std::uint8_t>(value8);
@@ -115,7 +115,7 @@ namespace
 		EXPECT_EQ(OutputFormatFor("b.Png"), ImageFileFormat::Png);
 		EXPECT_EQ(OutputFormatFor("b.jpeg"), ImageFileFormat::Jpeg);
 		EXPECT_EQ(OutputFormatFor("b.JPG"), ImageFileFormat::Jpeg);
-		for (const char* name : {"b.bmp", "b", "dir.png/b", "b.tif.txt"})
+		for (char const* name : {"b.bmp", "b", "dir.png/b", "b.tif.txt"})
 			EXPECT_THROW(OutputFormatFor(name), ImageFileError) << name;
 	}
 
@@ -127,7 +127,7 @@ namespace
 			{"tiled", "w", COMPRESSION_NONE, PLANARCONFIG_CONTIG, true},
 		};
 		TemporaryFolder folder;
-		for (const TiffLayout& layout : layouts)
+		for (TiffLayout const& layout : layouts)
 		{
 			for (int channels : {1, 4})
 			{

@@ -32,7 +32,7 @@ TEST(SampleScaling, HostSixteenBitRoundsToNearestEightBitValue)
 {
 	for (std::uint32_t h = 0; h <= 32768; ++h)
 	{
-		const double exact = h * 255.0 / 32768.0;
+		double const exact = h * 255.0 / 32768.0;
 		ASSERT_LE(std::abs(Host16To8(h) - exact), 0.5 + 1e-9) << h;
 	}
 	EXPECT_EQ(Host16To8(32768), 255);
