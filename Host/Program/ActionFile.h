@@ -9,8 +9,7 @@
 //    string holds at most 255 bytes as on the command line; numbers are plain decimal
 //    ones, and a line holding a NUL byte is refused; the first line at fault ends the
 //    reading.
-#ifndef WENDALE_FILTERHOST_ACTION_FILE_H
-#define WENDALE_FILTERHOST_ACTION_FILE_H
+#pragma once
 
 #include "HostDescriptor.h"
 #include "PluginProperties.h"
@@ -34,5 +33,3 @@ namespace Wendale::HostProgram
 													std::string const& path);
 
 } // namespace Wendale::HostProgram
-
-#endif

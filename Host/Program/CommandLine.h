@@ -6,8 +6,7 @@
 //   filterhost --help | --version
 // Options of run take their value as the next argument or after '='; "--" ends options.
 // --help (-h) after a command asks for its help.
-#ifndef WENDALE_FILTERHOST_COMMAND_LINE_H
-#define WENDALE_FILTERHOST_COMMAND_LINE_H
+#pragma once
 
 #include "HostImage.h"
 #include "ImageFile.h"
@@ -55,5 +54,3 @@ namespace Wendale::HostProgram
 	std::string RunHelpText();
 
 } // namespace Wendale::HostProgram
-
-#endif

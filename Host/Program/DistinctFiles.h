@@ -2,8 +2,7 @@
 // action file or the selection mask would silently replace it. Files are compared by
 // device and inode, following links; a file that does not exist yet is the name in its
 // folder (that folder's device and inode), so two spellings of one new file are one file.
-#ifndef WENDALE_FILTERHOST_DISTINCT_FILES_H
-#define WENDALE_FILTERHOST_DISTINCT_FILES_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -21,5 +20,3 @@ namespace Wendale::HostProgram
 	void RequireDistinctFiles(std::vector<RunFile> const& files);
 
 } // namespace Wendale::HostProgram
-
-#endif

@@ -2,8 +2,7 @@
 // document's mode (greyscale or RGB, 8 or 16 bits), its alpha becomes an extra channel,
 // and its EXIF block becomes the document's 'EXIF' property. The document holds the
 // image itself, so it moves in and out without a copy.
-#ifndef WENDALE_FILTERHOST_DOCUMENT_IMAGES_H
-#define WENDALE_FILTERHOST_DOCUMENT_IMAGES_H
+#pragma once
 
 #include "HostDocument.h"
 #include "HostImage.h"
@@ -30,5 +29,3 @@ namespace Wendale::HostProgram
 										   Wendale::ImageIO::ImageReadOptions const& options = {});
 
 } // namespace Wendale::HostProgram
-
-#endif

@@ -2,8 +2,7 @@
 // with the image modes it takes and its parameters as the command line names them, with
 // their types, ranges and defaults; the help adds what each one does and how the
 // filter's dialog shows it, all from the filter's property resource.
-#ifndef WENDALE_FILTERHOST_FILTER_HELP_H
-#define WENDALE_FILTERHOST_FILTER_HELP_H
+#pragma once
 
 #include "PluginCatalogue.h"
 
@@ -19,5 +18,3 @@ namespace Wendale::HostProgram
 	std::string FilterHelpText(InstalledFilter const& filter);
 
 } // namespace Wendale::HostProgram
-
-#endif

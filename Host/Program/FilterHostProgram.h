@@ -2,8 +2,7 @@
 // filter's about box, run a filter on an image file. Errors end a command with one line
 // on the error stream, "filterhost: <file or argument>: <problem>", and a non-zero
 // exit status (see ProgramError.h).
-#ifndef WENDALE_FILTERHOST_PROGRAM_H
-#define WENDALE_FILTERHOST_PROGRAM_H
+#pragma once
 
 #include "PluginCatalogue.h"
 
@@ -34,5 +33,3 @@ namespace Wendale::HostProgram
 	int RunProgram(std::vector<std::string> const& arguments, ProgramContext const& context);
 
 } // namespace Wendale::HostProgram
-
-#endif

@@ -9,8 +9,7 @@
 // different files.
 // Signals stop the run as InterruptToAbort.h says; the write stops between rows, a wait
 // on a stream at once.
-#ifndef WENDALE_FILTERHOST_FILTER_RUN_H
-#define WENDALE_FILTERHOST_FILTER_RUN_H
+#pragma once
 
 #include "HostDescriptor.h"
 #include "HostImage.h"
@@ -72,5 +71,3 @@ namespace Wendale::HostProgram
 	FilterJobTimes RunFilterJob(Wendale::HostStandin::PluginBundle const& filter, FilterJob const& job);
 
 } // namespace Wendale::HostProgram
-
-#endif

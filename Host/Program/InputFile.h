@@ -4,8 +4,7 @@
 // temporary file; the format is told from their first bytes like any file's. Devices and
 // folders are refused. A named pipe is opened without waiting for its writer: the waits for
 // the writer and for its bytes go through the caller's StreamWait, so a stop signal ends them.
-#ifndef WENDALE_FILTERHOST_INPUT_FILE_H
-#define WENDALE_FILTERHOST_INPUT_FILE_H
+#pragma once
 
 #include "HostImage.h"
 #include "StreamCopy.h"
@@ -42,5 +41,3 @@ namespace Wendale::HostProgram
 	};
 
 } // namespace Wendale::HostProgram
-
-#endif

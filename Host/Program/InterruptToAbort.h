@@ -14,8 +14,7 @@
 //    Wait(), which a stop signal ends at once.
 // A signal the parent left ignored (nohup, a job started with '&') stays ignored. The
 // destructor restores the dispositions that were there.
-#ifndef WENDALE_FILTERHOST_INTERRUPT_TO_ABORT_H
-#define WENDALE_FILTERHOST_INTERRUPT_TO_ABORT_H
+#pragma once
 
 #include "HostStandin.h"
 
@@ -51,5 +50,3 @@ namespace Wendale::HostProgram
 	};
 
 } // namespace Wendale::HostProgram
-
-#endif

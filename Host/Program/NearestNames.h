@@ -1,7 +1,6 @@
 // The answer to a mistyped name ("did you mean ..."): the names a few edits away from
 // it, or beginning with it.
-#ifndef WENDALE_FILTERHOST_NEAREST_NAMES_H
-#define WENDALE_FILTERHOST_NEAREST_NAMES_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -19,5 +18,3 @@ namespace Wendale::HostProgram
 	std::string ListText(std::vector<std::string> const& names, std::string const& last);
 
 } // namespace Wendale::HostProgram
-
-#endif

@@ -2,8 +2,7 @@
 // about box). The on-screen backend is a library of its own over Qt Widgets; the
 // program opens it here and nowhere else, so that a run without windows never maps
 // Qt (whose libraries alone weigh more than the program's own baseline).
-#ifndef WENDALE_FILTERHOST_ON_SCREEN_WINDOWS_H
-#define WENDALE_FILTERHOST_ON_SCREEN_WINDOWS_H
+#pragma once
 
 #include "WindowingCore.h"
 
@@ -31,5 +30,3 @@ namespace Wendale::HostProgram
 	};
 
 } // namespace Wendale::HostProgram
-
-#endif

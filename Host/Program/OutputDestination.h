@@ -7,8 +7,7 @@
 //    made in an unnamed temporary file and copied out once complete, a named pipe
 //    waiting for its reader;
 //  - anything else (a folder, a block device, a socket) is refused before the run begins.
-#ifndef WENDALE_FILTERHOST_OUTPUT_DESTINATION_H
-#define WENDALE_FILTERHOST_OUTPUT_DESTINATION_H
+#pragma once
 
 #include "PendingOutputFile.h"
 #include "StreamCopy.h"
@@ -48,5 +47,3 @@ namespace Wendale::HostProgram
 	};
 
 } // namespace Wendale::HostProgram
-
-#endif

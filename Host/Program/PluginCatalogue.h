@@ -6,8 +6,7 @@
 // A filter found twice (the same product name, in any case) runs from the first folder;
 // the later copies are shadowed. Only property resources are read here; no bundle is
 // loaded.
-#ifndef WENDALE_FILTERHOST_PLUGIN_CATALOGUE_H
-#define WENDALE_FILTERHOST_PLUGIN_CATALOGUE_H
+#pragma once
 
 #include "PluginProperties.h"
 
@@ -55,5 +54,3 @@ namespace Wendale::HostProgram
 	};
 
 } // namespace Wendale::HostProgram
-
-#endif

@@ -1,7 +1,6 @@
 // The error that ends a command of the host program: one line for standard error,
 // naming the file or argument at fault, and the exit status the program then answers.
-#ifndef WENDALE_FILTERHOST_PROGRAM_ERROR_H
-#define WENDALE_FILTERHOST_PROGRAM_ERROR_H
+#pragma once
 
 #include <stdexcept>
 #include <string>
@@ -32,5 +31,3 @@ namespace Wendale::HostProgram
 	};
 
 } // namespace Wendale::HostProgram
-
-#endif

@@ -2,8 +2,7 @@
 // whole percentage or the phase (reading, filtering, writing) changes, cleared when the
 // run ends. Silent when disabled (standard
 // error is not a terminal, or the user asked for quiet).
-#ifndef WENDALE_FILTERHOST_PROGRESS_BAR_H
-#define WENDALE_FILTERHOST_PROGRESS_BAR_H
+#pragma once
 
 #include <cstdint>
 #include <ostream>
@@ -36,5 +35,3 @@ namespace Wendale::HostProgram
 	};
 
 } // namespace Wendale::HostProgram
-
-#endif

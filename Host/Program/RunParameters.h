@@ -2,8 +2,7 @@
 // values given on the command line as name=value (a parameter named by its key or its
 // name, see PluginProperties::FindParameterNamed), over those of a replayed action file,
 // over the filter's defaults.
-#ifndef WENDALE_FILTERHOST_RUN_PARAMETERS_H
-#define WENDALE_FILTERHOST_RUN_PARAMETERS_H
+#pragma once
 
 #include "HostDescriptor.h"
 #include "PluginProperties.h"
@@ -44,5 +43,3 @@ namespace Wendale::HostProgram
 														std::optional<Wendale::HostStandin::Descriptor> const& used);
 
 } // namespace Wendale::HostProgram
-
-#endif

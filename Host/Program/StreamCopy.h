@@ -2,8 +2,7 @@
 // to or from a file. A stream may make the copy wait for ever (a pipe whose other end
 // neither reads nor writes), so every wait on one goes through the caller's StreamWait,
 // which a stop signal ends; the copy then stops before its next read or write.
-#ifndef WENDALE_FILTERHOST_STREAM_COPY_H
-#define WENDALE_FILTERHOST_STREAM_COPY_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -61,5 +60,3 @@ namespace Wendale::HostProgram
 	void CopyAll(int from, int to, std::string const& name, std::uint64_t limit, StreamWait const& wait = {});
 
 } // namespace Wendale::HostProgram
-
-#endif

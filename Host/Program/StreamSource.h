@@ -4,8 +4,7 @@
 // (TIFF), the rest of the stream is copied into an unnamed temporary file first. Either way
 // at most StreamFileLimit bytes are taken from the stream: an image file of the megapixel
 // limit is no larger, so a stream that goes on is refused rather than held.
-#ifndef WENDALE_FILTERHOST_STREAM_SOURCE_H
-#define WENDALE_FILTERHOST_STREAM_SOURCE_H
+#pragma once
 
 #include "ImageSource.h"
 #include "StreamCopy.h"
@@ -53,5 +52,3 @@ namespace Wendale::HostProgram
 	};
 
 } // namespace Wendale::HostProgram
-
-#endif

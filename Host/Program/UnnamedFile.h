@@ -4,8 +4,7 @@
 // read at any offset (a TIFF file) is copied into one and read through its descriptor; an
 // image for standard output is written into one by the writers, which open files by name
 // and reach it through /proc/self/fd.
-#ifndef WENDALE_FILTERHOST_UNNAMED_FILE_H
-#define WENDALE_FILTERHOST_UNNAMED_FILE_H
+#pragma once
 
 #include <string>
 
@@ -29,5 +28,3 @@ namespace Wendale::HostProgram
 	};
 
 } // namespace Wendale::HostProgram
-
-#endif

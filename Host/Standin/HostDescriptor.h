@@ -1,8 +1,7 @@
 // A scripting descriptor as the host keeps it: typed values under four-character keys,
 // in the order they were written. The host's descriptor handles hold its text form,
 // which is also the form of a recorded action file.
-#ifndef WENDALE_HOST_DESCRIPTOR_H
-#define WENDALE_HOST_DESCRIPTOR_H
+#pragma once
 
 #include "PluginAPI.h"
 
@@ -74,5 +73,3 @@ namespace Wendale::HostStandin
 	};
 
 } // namespace Wendale::HostStandin
-
-#endif

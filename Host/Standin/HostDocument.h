@@ -2,8 +2,7 @@
 // with optional extra channels, an optional selection mask and an optional EXIF block.
 // Its pixels and metadata are the host's one image type, moved in from the file that
 // was read and moved out to the file that is written.
-#ifndef WENDALE_HOST_DOCUMENT_H
-#define WENDALE_HOST_DOCUMENT_H
+#pragma once
 
 #include "HostImage.h"
 #include "PluginAPI.h"
@@ -81,5 +80,3 @@ namespace Wendale::HostStandin
 	};
 
 } // namespace Wendale::HostStandin
-
-#endif

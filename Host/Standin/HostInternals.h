@@ -1,6 +1,5 @@
 // The stand-in's state behind its public interface, shared by the callbacks.
-#ifndef WENDALE_HOST_INTERNALS_H
-#define WENDALE_HOST_INTERNALS_H
+#pragma once
 
 #include "HostMemory.h"
 #include "HostStandin.h"
@@ -76,5 +75,3 @@ namespace Wendale::HostStandin
 	void ForgetDescriptorTokens(HostStandin::Internals& inner);
 
 } // namespace Wendale::HostStandin
-
-#endif

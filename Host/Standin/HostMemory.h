@@ -1,8 +1,7 @@
 // The host's memory as the plug-in sees it: buffer-suite blocks and handles.
 // Safe to call from several threads; calls of the buffer suite must never overlap
 // (the plug-in serialises them), and an overlap is reported as a problem.
-#ifndef WENDALE_HOST_MEMORY_H
-#define WENDALE_HOST_MEMORY_H
+#pragma once
 
 #include "HostStandin.h"
 
@@ -73,5 +72,3 @@ namespace Wendale::HostStandin
 	};
 
 } // namespace Wendale::HostStandin
-
-#endif

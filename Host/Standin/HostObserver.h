@@ -3,8 +3,7 @@
 // overridden: a stand-in made without an observer serves plug-ins exactly as it would
 // with this empty one. The observer is called on whichever thread makes the call it is
 // told of (the buffer suite may be called from the plug-in's workers).
-#ifndef WENDALE_HOST_OBSERVER_H
-#define WENDALE_HOST_OBSERVER_H
+#pragma once
 
 #include "PluginAPI.h"
 
@@ -80,5 +79,3 @@ namespace Wendale::HostStandin
 	};
 
 } // namespace Wendale::HostStandin
-
-#endif

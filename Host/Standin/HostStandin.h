@@ -17,8 +17,7 @@
 //    record the run and to intervene.
 // One stand-in may exist at a time: the plug-in's callbacks find it through a
 // process-wide pointer.
-#ifndef WENDALE_HOST_STANDIN_H
-#define WENDALE_HOST_STANDIN_H
+#pragma once
 
 #include "HostDescriptor.h"
 #include "HostDocument.h"
@@ -140,5 +139,3 @@ namespace Wendale::HostStandin
 	};
 
 } // namespace Wendale::HostStandin
-
-#endif

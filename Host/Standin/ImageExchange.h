@@ -1,8 +1,7 @@
 // The pixels that pass through the filter record: on each advance-state call the output
 // written into the previous output request is committed to the destination, and the
 // input, output and selection the record now asks for are delivered.
-#ifndef WENDALE_HOST_IMAGE_EXCHANGE_H
-#define WENDALE_HOST_IMAGE_EXCHANGE_H
+#pragma once
 
 #include "HostStandin.h"
 
@@ -96,5 +95,3 @@ namespace Wendale::HostStandin
 	};
 
 } // namespace Wendale::HostStandin
-
-#endif

@@ -1,8 +1,7 @@
 // A filter bundle as the host sees it: its entry point and its property resource.
 // A bundle folder Name.plugin holds the shared library Contents/Linux/Name and the
 // resources in Contents/Resources, among them PluginProperties.xml.
-#ifndef WENDALE_HOST_PLUGIN_BUNDLE_H
-#define WENDALE_HOST_PLUGIN_BUNDLE_H
+#pragma once
 
 #include "PluginAPI.h"
 #include "PluginProperties.h"
@@ -46,5 +45,3 @@ namespace Wendale::HostStandin
 	};
 
 } // namespace Wendale::HostStandin
-
-#endif

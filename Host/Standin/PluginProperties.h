@@ -29,8 +29,7 @@
 //    number N (the value times N), "exponential B" (0 to 100, the position of a slider
 //    that runs exponentially with base B over the range: min + (max - min) (B^(s/100) -
 //    1) / (B - 1) at s) or "none" (a choice that shows no number).
-#ifndef WENDALE_HOST_PLUGIN_PROPERTIES_H
-#define WENDALE_HOST_PLUGIN_PROPERTIES_H
+#pragma once
 
 #include "HostDescriptor.h"
 
@@ -105,5 +104,3 @@ namespace Wendale::HostStandin
 	};
 
 } // namespace Wendale::HostStandin
-
-#endif

@@ -5,8 +5,7 @@
 // a value are left unset (default-initialised), so that a container can be sized
 // without writing, and the kernel hands out the pages of a large block only as they
 // are written.
-#ifndef WENDALE_HOST_LARGE_BLOCK_ALLOCATOR_H
-#define WENDALE_HOST_LARGE_BLOCK_ALLOCATOR_H
+#pragma once
 
 #include <sys/mman.h>
 
@@ -80,5 +79,3 @@ namespace Wendale::HostStandin
 	};
 
 } // namespace Wendale::HostStandin
-
-#endif

@@ -1,6 +1,5 @@
 // The two parts of a file's path: the folder it is in and its name there.
-#ifndef WENDALE_HOST_PATH_PARTS_H
-#define WENDALE_HOST_PATH_PARTS_H
+#pragma once
 
 #include <string>
 
@@ -24,5 +23,3 @@ namespace Wendale
 	}
 
 } // namespace Wendale
-
-#endif

@@ -21,8 +21,7 @@
  *
  * The header is valid C and C++.
  */
-#ifndef WENDALE_PLUGIN_API_H
-#define WENDALE_PLUGIN_API_H
+#pragma once
 
 #include <stdint.h>
 
@@ -396,5 +395,3 @@ extern "C"
 #ifdef __cplusplus
 }
 #endif
-
-#endif /* WENDALE_PLUGIN_API_H */

@@ -1,7 +1,6 @@
 // A plug-in made of a test's own code, linked into the test: its entry point runs the
 // function the test gives, so a test can make exactly the requests it wants to check.
-#ifndef WENDALE_TESTS_LINKED_PLUGIN_H
-#define WENDALE_TESTS_LINKED_PLUGIN_H
+#pragma once
 
 #include "HostStandin.h"
 
@@ -20,5 +19,3 @@ namespace Wendale::HostStandin
 	short CallStart(HostStandin& host, std::function<short(FilterRecord&)> body);
 
 } // namespace Wendale::HostStandin
-
-#endif

@@ -1,7 +1,6 @@
 // The filter whose entry point is linked into the test or benchmark program
 // (its bundle code compiled in), as a bundle the host stand-in calls directly.
-#ifndef WENDALE_TESTS_LINKED_PRODUCT_H
-#define WENDALE_TESTS_LINKED_PRODUCT_H
+#pragma once
 
 #include <map>
 #include <memory>
@@ -25,5 +24,3 @@ namespace Wendale::HostStandin
 	}
 
 } // namespace Wendale::HostStandin
-
-#endif

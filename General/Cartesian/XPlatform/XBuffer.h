@@ -1,8 +1,7 @@
 // Typed buffers over shared lockable blocks. Copies share the block; the
 // elements are addressed through an XBufferLock while it lives.
 
-#ifndef XBUFFER_H
-#define XBUFFER_H
+#pragma once
 
 #include "XCheckedSize.h"
 #include "XLockableMemory.h"
@@ -34,5 +33,3 @@ public:
 	explicit XBufferLock(XBuffer<T>& buffer) : XMemoryLock(buffer.GetMemory()) {}
 	T* GetData() const { return reinterpret_cast<T*>(GetMemory()); }
 };
-
-#endif

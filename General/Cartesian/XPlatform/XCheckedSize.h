@@ -1,8 +1,7 @@
 // Checked 64-bit size arithmetic for cell and byte counts. A size that does not
 // fit raises a clear error (not a bug) instead of wrapping to a short buffer.
 
-#ifndef XCHECKEDSIZE_H
-#define XCHECKEDSIZE_H
+#pragma once
 
 #include <cstddef>
 
@@ -26,5 +25,3 @@ inline std::size_t GetCheckedSum(std::size_t a, std::size_t b)
 		ThrowSizeTooLarge();
 	return r;
 }
-
-#endif

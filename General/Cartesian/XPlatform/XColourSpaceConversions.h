@@ -15,8 +15,7 @@
 // trip through float returns every sample unchanged. A channel count outside a
 // function's table fails an assertion before anything is written.
 
-#ifndef XCOLOURSPACECONVERSIONS_H
-#define XCOLOURSPACECONVERSIONS_H
+#pragma once
 
 #include "XRasterSpace.h"
 
@@ -49,5 +48,3 @@ void CopyRGBToLRG(XRasterSpace<3, T> const& source, XRasterSpace<3, float> lrg);
 // 1 or 4 LRG channels into 1 or 3 destination channels.
 template <class T>
 void CopyLRGToRGB(XRasterSpace<3, float> const& lrg, XRasterSpace<3, T> destination);
-
-#endif

@@ -7,8 +7,7 @@
 // heap; the host layer installs its host-backed factory with an XScopedFactory
 // for the length of a filter call, and tests install counting variants.
 
-#ifndef XDELEGATEDMEMORY_H
-#define XDELEGATEDMEMORY_H
+#pragma once
 
 #include <atomic>
 #include <memory>
@@ -60,5 +59,3 @@ private:
 	std::unique_ptr<char[]> mReserved;
 	std::atomic<int> mLockCount;
 };
-
-#endif

@@ -2,8 +2,7 @@
 // parameter range [p0, p1] along an exponential curve of the given base, and
 // back. Single precision; neither direction clamps.
 
-#ifndef XEXPONENTIALPARAMETERMAP_H
-#define XEXPONENTIALPARAMETERMAP_H
+#pragma once
 
 class XExponentialParameterMap
 {
@@ -22,5 +21,3 @@ private:
 	float mP1;
 	float mP0;
 };
-
-#endif

@@ -16,8 +16,7 @@
 // every processor. A path built with AVX2 is chosen at run time where the
 // processor has it; otherwise the loops run on 16-byte vectors.
 
-#ifndef XLIFTINGROWS_H
-#define XLIFTINGROWS_H
+#pragma once
 
 #include <cstddef>
 
@@ -40,5 +39,3 @@ void XLiftContiguousRowSSE2(XLiftingSum const& sum, float const* s, std::ptrdiff
 void XLiftEveryOtherCellRowSSE2(XLiftingSum const& sum, float const* s, float* d, int cells, int width);
 void XLiftContiguousRowAVX2(XLiftingSum const& sum, float const* s, std::ptrdiff_t tap, float* d, int n);
 void XLiftEveryOtherCellRowAVX2(XLiftingSum const& sum, float const* s, float* d, int cells, int width);
-
-#endif

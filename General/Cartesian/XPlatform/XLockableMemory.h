@@ -7,8 +7,7 @@
 // aligned: a block reserves GetPaddedSize(n) bytes and hands out
 // GetAlignedAddress of the reserved area's start.
 
-#ifndef XLOCKABLEMEMORY_H
-#define XLOCKABLEMEMORY_H
+#pragma once
 
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
@@ -78,5 +77,3 @@ private:
 	XLockableMemory& mMemory;
 	char* mAddress;
 };
-
-#endif

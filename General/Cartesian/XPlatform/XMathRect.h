@@ -7,8 +7,7 @@
 // reversed box: where a new right lies left of the new left the box is empty at
 // the left.
 
-#ifndef XMATHRECT_H
-#define XMATHRECT_H
+#pragma once
 
 #include <cstddef>
 #include <type_traits>
@@ -568,5 +567,3 @@ WideRect MakeRectFromRect(NarrowRect const& r)
 {
 	return MakeRectFromMathRect<WideRect>(MakeMathRectFromRect(r));
 }
-
-#endif

@@ -5,8 +5,7 @@
 // for element i. Every named operation is one of the generic engines
 // (ApplyVecFunc, ApplyVecPred, ApplyVecRedu ...) applied to a small functor.
 
-#ifndef XMATHVECTOR_H
-#define XMATHVECTOR_H
+#pragma once
 
 #include <cmath>
 #include <cstddef>
@@ -545,5 +544,3 @@ float GetLength(XMathVector<N, T> const& v)
 {
 	return std::sqrt(GetLengthSquared(v));
 }
-
-#endif

@@ -11,8 +11,7 @@
 // afresh at every request, so a change of the levels takes effect at the next
 // request without rebuilding a chain.
 
-#ifndef XNOISEFILTERPARAMETERS_H
-#define XNOISEFILTERPARAMETERS_H
+#pragma once
 
 #include <cmath>
 #include <cstddef>
@@ -124,5 +123,3 @@ inline void XNoiseFilterParameters::XCLShrinker::operator()(XMathVector<3, float
 	v[1] = k[1][0] * y + k[1][1] * cr + k[1][2] * cb;
 	v[2] = k[2][0] * y + k[2][1] * cr + k[2][2] * cb;
 }
-
-#endif

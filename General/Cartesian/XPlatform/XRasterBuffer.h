@@ -3,8 +3,7 @@
 // samples (step 1 on the first axis), XLockedRasterBuffer stays locked for its
 // whole life. Copies of a raster buffer share its samples.
 
-#ifndef XRASTERBUFFER_H
-#define XRASTERBUFFER_H
+#pragma once
 
 #include "XBuffer.h"
 #include "XRasterFunctions.h"
@@ -86,5 +85,3 @@ public:
 	XLockedRasterBuffer(XLockedRasterBuffer const&) = delete;
 	XLockedRasterBuffer& operator=(XLockedRasterBuffer const&) = delete;
 };
-
-#endif

@@ -10,8 +10,7 @@
 // output cell is written after its inputs at the same cell are read, so a
 // destination may also be a source (in-place update).
 
-#ifndef XRASTERFUNCTIONS_H
-#define XRASTERFUNCTIONS_H
+#pragma once
 
 #include <cmath>
 #include <cstddef>
@@ -367,5 +366,3 @@ void CopyWithNormalisationAndRounding(XRasterSpace<N, S> const& in, XRasterSpace
 
 XRASTER_COPY_INSTANCES(extern, 2)
 XRASTER_COPY_INSTANCES(extern, 3)
-
-#endif

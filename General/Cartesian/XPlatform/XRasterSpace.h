@@ -7,8 +7,7 @@
 // sliced, sub-sampled, mirrored, axis moved to the end) addresses the same
 // memory; nothing is copied. Axis 0 is the fastest axis.
 
-#ifndef XRASTERSPACE_H
-#define XRASTERSPACE_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -183,5 +182,3 @@ XRasterSpace<N, T> MakeRasterSpaceFromConstant(T& value, XMathRectInt<N, int> co
 {
 	return XRasterSpace<N, T>(box, XMathVector<N, int>::Get0Vector(), &value);
 }
-
-#endif

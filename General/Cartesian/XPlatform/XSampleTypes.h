@@ -7,8 +7,7 @@
 // which is the plain truncating result for every value in range; converting an
 // out-of-range float straight to an integer would be undefined.
 
-#ifndef XSAMPLETYPES_H
-#define XSAMPLETYPES_H
+#pragma once
 
 #include <type_traits>
 
@@ -87,5 +86,3 @@ struct XRoundToSample
 			return static_cast<D>(static_cast<int>(XSaturateToFullScale<D>(x) + 0.5f));
 	}
 };
-
-#endif

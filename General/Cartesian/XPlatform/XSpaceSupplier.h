@@ -10,8 +10,7 @@
 // (MakeSharedSupplier), so the concrete destructor runs although the base has
 // no virtual one. They are not guarded: a chain is used from one thread.
 
-#ifndef XSPACESUPPLIER_H
-#define XSPACESUPPLIER_H
+#pragma once
 
 #include <boost/shared_ptr.hpp>
 
@@ -177,5 +176,3 @@ public:
 private:
 	unsigned int mAxes;
 };
-
-#endif

@@ -9,8 +9,7 @@
 // so its low band passes through unchanged. Every stage reads the same
 // parameters object by reference.
 
-#ifndef XSPACESUPPLIERTHATNOISEFILTERS_H
-#define XSPACESUPPLIERTHATNOISEFILTERS_H
+#pragma once
 
 #include <type_traits>
 
@@ -91,5 +90,3 @@ private:
 
 typedef XSpaceSupplierThatNoiseFilters<XFloatLuminance, XFloatLuminance> XFloatNoiseFilter;
 typedef XSpaceSupplierThatNoiseFilters<XCFloatVector, XCFloatVector> XCNoiseFilter;
-
-#endif

@@ -9,8 +9,7 @@
 // first; both orders give the same values, they differ only in how often the
 // buffer units refill.
 
-#ifndef XSPACESUPPLIERTHATSHRINKS_H
-#define XSPACESUPPLIERTHATSHRINKS_H
+#pragma once
 
 #include "XNoiseFilterParameters.h"
 #include "XSpaceSupplier.h"
@@ -97,5 +96,3 @@ public:
 		return p.GetCLShrinker(level, band);
 	}
 };
-
-#endif

@@ -10,8 +10,7 @@
 // symmetry tiler gives it spacing 0, where tile t is the single cell L + t
 // (L the origin tile's left cell), never mirrored and mapped onto the image cell.
 
-#ifndef XTILINGHELPER_H
-#define XTILINGHELPER_H
+#pragma once
 
 #include "XException.h"
 #include "XMathRect.h"
@@ -116,5 +115,3 @@ void ApplyFunctionToAllMirrorsOfOriginTile(Functor&& functor, XTilingHelper<N> c
 			area.GetIntersection(tile).GetMirrorAboutCell(mask, tile.GetLeftCell()).GetReposition(even.GetLeftCell()));
 	}
 }
-
-#endif

@@ -19,8 +19,7 @@
 // results are reproducible bit for bit (the project builds without FMA
 // contraction).
 
-#ifndef XWAVELETKERNELS_H
-#define XWAVELETKERNELS_H
+#pragma once
 
 #include <cstddef>
 
@@ -243,5 +242,3 @@ public:
 		return (tap(1) + tap(2)) * GetInnerWeight() + (tap(0) + tap(3)) * GetOuterWeight();
 	}
 };
-
-#endif

@@ -15,8 +15,7 @@
 // with work off it changes nothing, so GetReadBounds runs the very steps the
 // transform runs.
 
-#ifndef XWAVELETTRANSFORM_H
-#define XWAVELETTRANSFORM_H
+#pragma once
 
 #include <utility>
 
@@ -178,5 +177,3 @@ private:
 	typedef X2TapKernel<N, T, -1, 4, true> XUpdate;
 	typedef X2TapKernel<N, T, -1, 4, false> XUnupdate;
 };
-
-#endif

@@ -1,8 +1,7 @@
 // The one transform engine, over the platform's split-complex FFTs. Setups are
 // cached per log2 length for the life of the process; each thread keeps one
 // scratch block for its transforms.
-#ifndef MFOURIERTRANSFORM_H
-#define MFOURIERTRANSFORM_H
+#pragma once
 
 #include "XFourierTransform.h"
 #include "XMultiThreadedMutexedObject.h"
@@ -95,5 +94,3 @@ namespace XFFT1D
 {
 	XFFT::XFourierTransform<1>& GetTransformer();
 }
-
-#endif

@@ -1,7 +1,6 @@
 // Conversions between a row-major real image and the split layouts of the
 // rings, and the copied form of real-valued spectra.
-#ifndef XFFTSETUP_H
-#define XFFTSETUP_H
+#pragma once
 
 #include "vDSP.h"
 
@@ -32,5 +31,3 @@ private:
 void CopyRealToImaginaryPartsInDSPSplitComplex(DSPSplitComplex const* source, DSPSplitComplex* destination, int H,
 											   int W);
 void CopyZerosToImaginaryPartsInDSPSplitComplex(DSPSplitComplex* data, int H, int W);
-
-#endif

@@ -1,8 +1,7 @@
 // The transform interface, one for one and one for two dimensions. Transforms
 // are unnormalised; callers fold the scaling answers into their data.
 // (S real image, C complex image, H packed half spectrum, F full spectrum.)
-#ifndef XFOURIERTRANSFORM_H
-#define XFOURIERTRANSFORM_H
+#pragma once
 
 #include "XFourierTypeBuffer.h"
 #include "XFrequencyFull.h"
@@ -86,5 +85,3 @@ namespace XFFT
 		}
 	};
 }
-
-#endif

@@ -1,8 +1,7 @@
 // Owned, lockable storage for rings: a buffer of exactly the floats a ring
 // type needs for its extents, a scoped lock that hands out the ring, and a
 // buffer that stays locked for its whole life. Copies share the block.
-#ifndef XFOURIERTYPEBUFFER_H
-#define XFOURIERTYPEBUFFER_H
+#pragma once
 
 #include "XBuffer.h"
 
@@ -66,5 +65,3 @@ namespace XFFT
 		XLockedFourierTypeBuffer& operator=(XLockedFourierTypeBuffer const&) = delete;
 	};
 }
-
-#endif

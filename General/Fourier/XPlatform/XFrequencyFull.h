@@ -1,8 +1,7 @@
 // Complex images and full spectra in planar layout: the real parts of all
 // cells in row-major order, then the imaginary parts. A centred frequency -k
 // lands at index W - k, the platform's order for a full spectrum.
-#ifndef XFREQUENCYFULL_H
-#define XFREQUENCYFULL_H
+#pragma once
 
 #include "XHyperRing.h"
 #include "XRowIterators.h"
@@ -77,5 +76,3 @@ namespace XFFT
 		void CopyIn(XRingWrapper<S> const& source) const;
 	};
 }
-
-#endif

@@ -5,8 +5,7 @@
 // column 0 of I, each as rows (y = 0, y = H/2, re 1, im 1, re 2, im 2, ...).
 // Every other cell of [-W/2, W/2) x [-H/2, H/2) is the conjugate of a stored one.
 // CopyIn is defined with the sweep engine (XSweepRing.h).
-#ifndef XFREQUENCYHERMETIAN_H
-#define XFREQUENCYHERMETIAN_H
+#pragma once
 
 #include "XException.h"
 #include "XHyperRing.h"
@@ -178,5 +177,3 @@ namespace XFFT
 	XMathRectInt<2, int> GetRunInZeroColumn(XMathVector<2, int> const& extents);
 	XMathRectInt<2, int> GetNormalPartOfHermitian(XMathVector<2, int> const& extents);
 }
-
-#endif

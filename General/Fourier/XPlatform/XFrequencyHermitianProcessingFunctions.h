@@ -3,8 +3,7 @@
 // cell's real part), so a flat float-by-float product multiplies each cell of
 // the spectrum by re K; kernels of other extents are swept, read at the same
 // frequencies (they must be at least as large on both axes).
-#ifndef XFREQUENCYHERMITIANPROCESSINGFUNCTIONS_H
-#define XFREQUENCYHERMITIANPROCESSINGFUNCTIONS_H
+#pragma once
 
 #include "XFrequencyHermetian.h"
 #include "XRingOperandChecks.h"
@@ -25,5 +24,3 @@ namespace XFFT2D
 		static void VectorisedInPlaceHackyMutiplyByRealKernelThatsCopiedInToImag(XRing const& K, XRing const& S);
 	};
 }
-
-#endif

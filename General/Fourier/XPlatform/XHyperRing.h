@@ -1,8 +1,7 @@
 // Rings: small non-owning values {extents, float address} that fix how the
 // cells of an image or a spectrum map onto a flat block of floats, in the
 // layouts the platform's split-complex FFTs read and write.
-#ifndef XHYPERRING_H
-#define XHYPERRING_H
+#pragma once
 
 #include "XMathRect.h"
 #include "XMathVector.h"
@@ -89,5 +88,3 @@ namespace XFFT
 		return XMathRectInt<2, int>(-half, extents - half);
 	}
 }
-
-#endif

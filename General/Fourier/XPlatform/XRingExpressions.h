@@ -8,8 +8,7 @@
 // right row iterators that step two cells (GetCell, StepTwice, and SetCell on
 // writable rings), GetFencePeriod and PrepareForSweep; destinations also
 // offer GetReadBounds.
-#ifndef XRINGEXPRESSIONS_H
-#define XRINGEXPRESSIONS_H
+#pragma once
 
 #include "XException.h"
 #include "XHyperRing.h"
@@ -552,5 +551,3 @@ namespace XFFT
 		return XRingReduction<R, Accumulator>(ring.GetRing(), &accumulator);
 	}
 }
-
-#endif

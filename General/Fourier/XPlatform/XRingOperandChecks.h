@@ -1,7 +1,6 @@
 // Operand checks of the processing functions: rings count as different when
 // their data addresses differ, and as the same size when their extents agree.
-#ifndef XRINGOPERANDCHECKS_H
-#define XRINGOPERANDCHECKS_H
+#pragma once
 
 namespace XFFT2D
 {
@@ -21,5 +20,3 @@ namespace XFFT2D
 		}
 	};
 }
-
-#endif

@@ -1,6 +1,5 @@
 // Row iterators of the stored rings. Each moves two cells along a row per step.
-#ifndef XROWITERATORS_H
-#define XROWITERATORS_H
+#pragma once
 
 #include <complex>
 
@@ -50,5 +49,3 @@ namespace XFFT
 		float* mImaginary;
 	};
 }
-
-#endif

@@ -2,8 +2,7 @@
 // first half of the block and the odd columns the second, each as rows of
 // W/2 floats. Coordinates wrap, negative ones included.
 // CopyIn is defined with the sweep engine (XSweepRing.h).
-#ifndef XSPATIALREAL_H
-#define XSPATIALREAL_H
+#pragma once
 
 #include "XException.h"
 #include "XHyperRing.h"
@@ -89,5 +88,3 @@ namespace XFFT
 		void CopyIn(XRingWrapper<S> const& source) const;
 	};
 }
-
-#endif

@@ -1,6 +1,5 @@
 // Storage for two-dimensional real images, checked for power-of-two extents.
-#ifndef XSPATIALREALBUFFER_H
-#define XSPATIALREALBUFFER_H
+#pragma once
 
 #include "XFourierTypeBuffer.h"
 #include "XSpatialReal.h"
@@ -20,5 +19,3 @@ namespace XFFT
 		}
 	};
 }
-
-#endif

@@ -2,8 +2,7 @@
 // as one vector operation over all floats; otherwise the equivalent ring
 // expression is swept over the destination, each operand read with wrap-around
 // (a smaller operand repeats periodically).
-#ifndef XSPATIALREALPROCESSINGFUNCTIONS_H
-#define XSPATIALREALPROCESSINGFUNCTIONS_H
+#pragma once
 
 #include "XRingOperandChecks.h"
 #include "XSpatialReal.h"
@@ -52,5 +51,3 @@ namespace XFFT2D
 		static void VectorisedInPlaceExponential(XRing const& A);
 	};
 }
-
-#endif

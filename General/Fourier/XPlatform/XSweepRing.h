@@ -8,8 +8,7 @@
 // one on odd columns, each stepping two cells. Bodies at most two columns wide
 // are visited cell by cell, column after column. A packed half spectrum is
 // swept by its own variant, which visits its four special regions first.
-#ifndef XSWEEPRING_H
-#define XSWEEPRING_H
+#pragma once
 
 #include "XFrequencyFull.h"
 #include "XFrequencyHermetian.h"
@@ -230,5 +229,3 @@ namespace XFFT
 		CopyIn(source, GetReadBounds());
 	}
 }
-
-#endif

@@ -2,8 +2,7 @@
 // filter, and the Sobel gradients handed cell by cell to a plug-in object (the
 // edge-strength plug-in writes sqrt(gx² + gy²) into a destination plane).
 
-#ifndef XSOBEL_H
-#define XSOBEL_H
+#pragma once
 
 #include <cmath>
 #include <cstddef>
@@ -88,5 +87,3 @@ namespace XSobel
 	// destination's bounds; the source must cover them plus a border of one cell.
 	void CreateSobelImage(XRasterSpace<2, float> const& source, XRasterSpace<2, float> const& destination);
 } // namespace XSobel
-
-#endif

@@ -1,6 +1,5 @@
 // Running the noise filter through its entry point with the host stand-in.
-#ifndef QUILLONTESTSUPPORT_H
-#define QUILLONTESTSUPPORT_H
+#pragma once
 
 #include <functional>
 #include <memory>
@@ -53,5 +52,3 @@ namespace QuillonTest
 		ScopedEnvironmentVariable preferences;
 	};
 }
-
-#endif

@@ -1,8 +1,7 @@
 // A heap memory factory for tests that counts live blocks and held locks.
 // Install it with XDelegatedMemory::XScopedFactory(&CountingLockableMemory::Manufacture).
 
-#ifndef COUNTINGLOCKABLEMEMORY_H
-#define COUNTINGLOCKABLEMEMORY_H
+#pragma once
 
 #include <atomic>
 
@@ -44,5 +43,3 @@ public:
 		return count;
 	}
 };
-
-#endif

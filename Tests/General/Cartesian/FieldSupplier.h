@@ -1,7 +1,6 @@
 // A space supplier for tests: every cell holds a function of its coordinates,
 // defined everywhere, and every request is recorded.
-#ifndef FIELDSUPPLIER_H
-#define FIELDSUPPLIER_H
+#pragma once
 
 #include <functional>
 #include <vector>
@@ -51,5 +50,3 @@ inline XMathRectInt<2, int> Box(int lx, int ly, int rx, int ry)
 {
 	return XMathRectInt<2, int>(MakeVector(lx, ly), MakeVector(rx, ry));
 }
-
-#endif

@@ -1,7 +1,6 @@
 // Shorthand for the 2-D cell boxes the raster tests are written with.
 
-#ifndef TESTBOXES_H
-#define TESTBOXES_H
+#pragma once
 
 #include "XMathRect.h"
 
@@ -10,5 +9,3 @@ inline XMathRectInt<2, int> Box(int lx, int ly, int rx, int ry)
 {
 	return MakeRect(lx, ly, rx, ry);
 }
-
-#endif
