@@ -11,15 +11,15 @@
 
 namespace
 {
-	struct XFFTWFree
+	struct FFTWFree
 	{
 		void operator()(float* p) const { fftwf_free(p); }
 	};
-	using XAlignedFloats = std::unique_ptr<float, XFFTWFree>;
+	using AlignedFloats = std::unique_ptr<float, FFTWFree>;
 
-	XAlignedFloats MakeFloats(std::size_t count)
+	AlignedFloats MakeFloats(std::size_t count)
 	{
-		XAlignedFloats floats(static_cast<float*>(fftwf_malloc(count * sizeof(float))));
+		AlignedFloats floats(static_cast<float*>(fftwf_malloc(count * sizeof(float))));
 		for (std::size_t i = 0; i < count; ++i)
 			floats.get()[i] = float(i % 17) * 0.25f;
 		return floats;
@@ -30,7 +30,7 @@ namespace
 	{
 		int const n = int(state.range(0));
 		std::size_t const count = std::size_t(n) * n;
-		XAlignedFloats block = MakeFloats(count);
+		AlignedFloats block = MakeFloats(count);
 		DSPSplitComplex split{block.get(), block.get() + count / 2};
 		FFTSetup setup = create_fftsetup(std::ilogb(n), kFFTRadix2);
 		fft2d_zrip(setup, &split, 1, 0, std::ilogb(n), std::ilogb(n), kFFTDirection_Forward); // plans made here
@@ -46,7 +46,7 @@ namespace
 	void FFTWInPlace(benchmark::State& state)
 	{
 		int const n = int(state.range(0));
-		XAlignedFloats block = MakeFloats(std::size_t(n) * (n + 2));
+		AlignedFloats block = MakeFloats(std::size_t(n) * (n + 2));
 		fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(block.get());
 		fftwf_plan forward = fftwf_plan_dft_r2c_2d(n, n, block.get(), spectrum, FFTW_ESTIMATE);
 		fftwf_plan inverse = fftwf_plan_dft_c2r_2d(n, n, spectrum, block.get(), FFTW_ESTIMATE);
@@ -64,7 +64,7 @@ namespace
 	{
 		int const n = int(state.range(0));
 		std::size_t const count = std::size_t(n) * n;
-		XAlignedFloats image = MakeFloats(count), spectrum = MakeFloats(count), back = MakeFloats(count);
+		AlignedFloats image = MakeFloats(count), spectrum = MakeFloats(count), back = MakeFloats(count);
 		DSPSplitComplex imageSplit{image.get(), image.get() + count / 2};
 		DSPSplitComplex spectrumSplit{spectrum.get(), spectrum.get() + count / 2};
 		DSPSplitComplex backSplit{back.get(), back.get() + count / 2};
@@ -90,8 +90,8 @@ namespace
 	{
 		int const n = int(state.range(0));
 		std::size_t const spectrumFloats = std::size_t(n) * (n + 2);
-		XAlignedFloats image = MakeFloats(std::size_t(n) * n), back = MakeFloats(std::size_t(n) * n);
-		XAlignedFloats spectrum = MakeFloats(spectrumFloats), work = MakeFloats(spectrumFloats);
+		AlignedFloats image = MakeFloats(std::size_t(n) * n), back = MakeFloats(std::size_t(n) * n);
+		AlignedFloats spectrum = MakeFloats(spectrumFloats), work = MakeFloats(spectrumFloats);
 		fftwf_complex* spectrumCells = reinterpret_cast<fftwf_complex*>(spectrum.get());
 		fftwf_complex* workCells = reinterpret_cast<fftwf_complex*>(work.get());
 		fftwf_plan forward = fftwf_plan_dft_r2c_2d(n, n, image.get(), spectrumCells, FFTW_ESTIMATE);
@@ -111,7 +111,7 @@ namespace
 	void Planning(benchmark::State& state, unsigned flags)
 	{
 		int const n = int(state.range(0));
-		XAlignedFloats block = MakeFloats(std::size_t(n) * (n + 2));
+		AlignedFloats block = MakeFloats(std::size_t(n) * (n + 2));
 		fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(block.get());
 		for (auto _ : state)
 		{

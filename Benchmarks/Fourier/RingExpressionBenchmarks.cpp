@@ -20,7 +20,7 @@ namespace
 		return floats;
 	}
 
-	struct XOperands
+	struct Operands
 	{
 		std::vector<float> a = MakeFloats(std::size_t(side) * side, 0.25f);
 		std::vector<float> b = MakeFloats(std::size_t(side) * side, 0.125f);
@@ -31,7 +31,7 @@ namespace
 	// d = a * b + c on real images.
 	void RealExpression(benchmark::State& state)
 	{
-		XOperands o;
+		Operands o;
 		XMathVector<2, int> const extents = MakeVector(side, side);
 		XSpatialReal<2> const A(extents, o.a.data()), B(extents, o.b.data()), C(extents, o.c.data()),
 			D(extents, o.d.data());
@@ -44,7 +44,7 @@ namespace
 
 	void RealLoop(benchmark::State& state)
 	{
-		XOperands o;
+		Operands o;
 		std::size_t const n = o.d.size();
 		for (auto _ : state)
 		{
@@ -61,7 +61,7 @@ namespace
 	// d = a * b + c on packed half spectra, as complex numbers.
 	void SpectrumExpression(benchmark::State& state)
 	{
-		XOperands o;
+		Operands o;
 		XMathVector<2, int> const extents = MakeVector(side, side);
 		XFrequencyHermitian<2> const A(extents, o.a.data()), B(extents, o.b.data()), C(extents, o.c.data()),
 			D(extents, o.d.data());
@@ -76,7 +76,7 @@ namespace
 	// zero and Nyquist columns as pairs of rows, the four real cells alone.
 	void SpectrumLoop(benchmark::State& state)
 	{
-		XOperands o;
+		Operands o;
 		std::size_t const rowStep = side / 2, half = std::size_t(side) * side / 2;
 		auto multiplyAdd = [&o](std::size_t re, std::size_t im) {
 			float const ar = o.a[re], ai = o.a[im], br = o.b[re], bi = o.b[im];

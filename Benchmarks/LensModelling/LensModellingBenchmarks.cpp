@@ -18,7 +18,7 @@
 
 namespace
 {
-	typedef std::chrono::steady_clock XClock;
+	typedef std::chrono::steady_clock Clock;
 
 	// Seconds for one stand-in transform of n x n (n a power of two, std::ilogb its
 	// log2), the best of a few rounds.
@@ -37,13 +37,13 @@ namespace
 		double best = 1e30;
 		for (int round = 0; round < 5; ++round)
 		{
-			XClock::time_point const start = XClock::now();
+			Clock::time_point const start = Clock::now();
 			for (int i = 0; i < pairs; ++i)
 			{
 				fft2d_zrip(setup, &split, 1, 0, l, l, kFFTDirection_Forward);
 				fft2d_zrip(setup, &split, 1, 0, l, l, kFFTDirection_Inverse);
 			}
-			double const seconds = std::chrono::duration<double>(XClock::now() - start).count() / (2 * pairs);
+			double const seconds = std::chrono::duration<double>(Clock::now() - start).count() / (2 * pairs);
 			best = std::min(best, seconds);
 			benchmark::DoNotOptimize(block.data());
 		}
@@ -86,9 +86,9 @@ namespace
 			tile = source;
 			state.ResumeTiming();
 			unsigned long const before = XFFT::MFourierTransform::GetTransformCount();
-			XClock::time_point const start = XClock::now();
+			Clock::time_point const start = Clock::now();
 			filter.DoFiltering(view);
-			seconds += std::chrono::duration<double>(XClock::now() - start).count();
+			seconds += std::chrono::duration<double>(Clock::now() - start).count();
 			transforms += XFFT::MFourierTransform::GetTransformCount() - before;
 			benchmark::DoNotOptimize(tile.data());
 		}

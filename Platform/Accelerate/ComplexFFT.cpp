@@ -2,7 +2,7 @@
 // are gathered into the thread's scratch, transformed in place and scattered.
 #include "FFTSetupChecks.h"
 #include "FFTWPlans.h"
-#include "XStridedSplit.h"
+#include "StridedSplit.h"
 
 namespace AccelerateStandIn
 {
@@ -16,9 +16,9 @@ namespace AccelerateStandIn
 			CheckTransformArguments(setup, log2Columns, log2Rows, direction);
 			std::size_t const columns = std::size_t(1) << log2Columns;
 			std::size_t const rows = std::size_t(1) << log2Rows;
-			XStridedSplit const source(*in, inStride, inRowStride, columns);
-			XStridedSplit const destination(*out, outStride, outRowStride, columns);
-			XPlanKey const key{XTransformKind::complex, unsigned(log2Columns), unsigned(log2Rows), direction};
+			StridedSplit const source(*in, inStride, inRowStride, columns);
+			StridedSplit const destination(*out, outStride, outRowStride, columns);
+			PlanKey const key{TransformKind::complex, unsigned(log2Columns), unsigned(log2Rows), direction};
 			float* re = GetThreadScratch(GetScratchFloats(key));
 			float* im = re + columns * rows;
 			fftwf_plan plan = GetPlan(key, re);

@@ -9,7 +9,7 @@
 
 namespace AccelerateStandIn
 {
-	bool XPlanKey::operator<(XPlanKey const& other) const
+	bool PlanKey::operator<(PlanKey const& other) const
 	{
 		return std::tie(kind, log2Columns, log2Rows, direction) <
 			   std::tie(other.kind, other.log2Columns, other.log2Rows, other.direction);
@@ -24,20 +24,20 @@ namespace AccelerateStandIn
 
 	namespace
 	{
-		std::size_t GetColumns(XPlanKey const& key)
+		std::size_t GetColumns(PlanKey const& key)
 		{
 			return std::size_t(1) << key.log2Columns;
 		}
 
-		std::size_t GetRows(XPlanKey const& key)
+		std::size_t GetRows(PlanKey const& key)
 		{
 			return std::size_t(1) << key.log2Rows;
 		}
 
-		class XScratch
+		class Scratch
 		{
 		public:
-			~XScratch() { fftwf_free(data); }
+			~Scratch() { fftwf_free(data); }
 
 			float* Get(std::size_t floats)
 			{
@@ -59,13 +59,13 @@ namespace AccelerateStandIn
 			std::size_t size = 0;
 		};
 
-		fftwf_plan MakePlan(XPlanKey const& key, float* scratch)
+		fftwf_plan MakePlan(PlanKey const& key, float* scratch)
 		{
 			int const columns = int(GetColumns(key));
 			int const rows = int(GetRows(key));
 			unsigned const flags = GetPlannerFlags();
 			bool const twoD = key.log2Rows > 0;
-			if (key.kind == XTransformKind::real)
+			if (key.kind == TransformKind::real)
 			{
 				fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(scratch + GetRealSpectrumStart(key));
 				if (key.direction > 0)
@@ -86,32 +86,32 @@ namespace AccelerateStandIn
 	}
 
 	// Measured faster than FFTW's in-place r2c on padded rows at every size.
-	std::size_t GetRealSpectrumStart(XPlanKey const& key)
+	std::size_t GetRealSpectrumStart(PlanKey const& key)
 	{
 		return GetColumns(key) * GetRows(key);
 	}
 
-	std::size_t GetScratchFloats(XPlanKey const& key)
+	std::size_t GetScratchFloats(PlanKey const& key)
 	{
-		if (key.kind == XTransformKind::real)
+		if (key.kind == TransformKind::real)
 			return GetRealSpectrumStart(key) + (GetColumns(key) + 2) * GetRows(key);
 		return 2 * GetColumns(key) * GetRows(key);
 	}
 
 	float* GetThreadScratch(std::size_t floats)
 	{
-		thread_local XScratch scratch;
+		thread_local Scratch scratch;
 		return scratch.Get(floats);
 	}
 
 	namespace
 	{
-		struct XPlanCache
+		struct PlanCache
 		{
 			std::mutex mutex;
-			std::map<XPlanKey, fftwf_plan> plans;
+			std::map<PlanKey, fftwf_plan> plans;
 
-			~XPlanCache()
+			~PlanCache()
 			{
 				std::lock_guard<std::mutex> lock(mutex);
 				for (auto& entry : plans)
@@ -119,17 +119,17 @@ namespace AccelerateStandIn
 			}
 		};
 
-		XPlanCache& GetPlanCache()
+		PlanCache& GetPlanCache()
 		{
-			static XPlanCache cache;
+			static PlanCache cache;
 			return cache;
 		}
 
 	}
 
-	fftwf_plan GetPlan(XPlanKey const& key, float* scratch)
+	fftwf_plan GetPlan(PlanKey const& key, float* scratch)
 	{
-		XPlanCache& cache = GetPlanCache();
+		PlanCache& cache = GetPlanCache();
 		std::lock_guard<std::mutex> lock(cache.mutex);
 		auto found = cache.plans.find(key);
 		if (found != cache.plans.end())
@@ -149,14 +149,14 @@ namespace AccelerateStandIn
 
 	std::size_t GetPlanCount()
 	{
-		XPlanCache& cache = GetPlanCache();
+		PlanCache& cache = GetPlanCache();
 		std::lock_guard<std::mutex> lock(cache.mutex);
 		return cache.plans.size();
 	}
 
-	void ExecutePlan(XPlanKey const& key, fftwf_plan plan, float* scratch)
+	void ExecutePlan(PlanKey const& key, fftwf_plan plan, float* scratch)
 	{
-		if (key.kind == XTransformKind::real)
+		if (key.kind == TransformKind::real)
 		{
 			fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(scratch + GetRealSpectrumStart(key));
 			if (key.direction > 0)

@@ -11,20 +11,20 @@
 
 namespace AccelerateStandIn
 {
-	enum class XTransformKind {
+	enum class TransformKind {
 		real, // r2c forward, c2r inverse, between image and spectrum scratch
 		complex // split-array complex DFT, in place
 	};
 
 	// log2Rows of 0 asks for a one-dimensional transform.
-	struct XPlanKey
+	struct PlanKey
 	{
-		XTransformKind kind;
+		TransformKind kind;
 		unsigned log2Columns;
 		unsigned log2Rows;
 		int direction;
 
-		bool operator<(XPlanKey const& other) const;
+		bool operator<(PlanKey const& other) const;
 	};
 
 	// Planner flags used for every plan: chosen for cheap, repeatable planning.
@@ -33,10 +33,10 @@ namespace AccelerateStandIn
 	// A real transform keeps its row-major image at the start of the scratch
 	// and its half spectrum (rows of W/2 + 1 complex numbers) from
 	// GetRealSpectrumStart on; FFTW transforms from one to the other.
-	std::size_t GetRealSpectrumStart(XPlanKey const& key);
+	std::size_t GetRealSpectrumStart(PlanKey const& key);
 
 	// Floats of scratch a transform of this key needs.
-	std::size_t GetScratchFloats(XPlanKey const& key);
+	std::size_t GetScratchFloats(PlanKey const& key);
 
 	// The calling thread's scratch block of at least the given number of floats,
 	// aligned for SIMD. Throws std::bad_alloc when it cannot be had.
@@ -45,11 +45,11 @@ namespace AccelerateStandIn
 	// The plan of the key, made on first use (planning is serialised).
 	// The scratch passed must be a block from GetThreadScratch large enough for the key.
 	// Throws std::bad_alloc when FFTW cannot make the plan.
-	fftwf_plan GetPlan(XPlanKey const& key, float* scratch);
+	fftwf_plan GetPlan(PlanKey const& key, float* scratch);
 
 	// How many plans the cache holds: what the process has planned so far.
 	std::size_t GetPlanCount();
 
 	// Runs the key's plan on the scratch block, in place.
-	void ExecutePlan(XPlanKey const& key, fftwf_plan plan, float* scratch);
+	void ExecutePlan(PlanKey const& key, fftwf_plan plan, float* scratch);
 }

@@ -7,7 +7,7 @@
 // unnormalised c2r transform and splits the rows again.
 #include "FFTSetupChecks.h"
 #include "FFTWPlans.h"
-#include "XStridedSplit.h"
+#include "StridedSplit.h"
 
 #include <stdexcept>
 
@@ -15,7 +15,7 @@ namespace AccelerateStandIn
 {
 	namespace
 	{
-		struct XRealShape
+		struct RealShape
 		{
 			std::size_t halfColumns; // M = W / 2, elements of a split row
 			std::size_t rows; // H, 1 for a one-dimensional transform
@@ -28,7 +28,7 @@ namespace AccelerateStandIn
 		// is the offset of element k in the split row; unit steps get their own
 		// instantiation so the copies vectorise.
 		template <class RowFunction>
-		void ForEachRow(XStridedSplit const& split, XRealShape const& shape, float* scratch, std::size_t pitch,
+		void ForEachRow(StridedSplit const& split, RealShape const& shape, float* scratch, std::size_t pitch,
 						RowFunction rowFunction)
 		{
 			std::ptrdiff_t const step = split.step;
@@ -44,7 +44,7 @@ namespace AccelerateStandIn
 			}
 		}
 
-		void Interleave(XStridedSplit const& in, XRealShape const& shape, float* scratch)
+		void Interleave(StridedSplit const& in, RealShape const& shape, float* scratch)
 		{
 			ForEachRow(in, shape, scratch, shape.imageRowFloats,
 					   [&shape](float const* re, float const* im, float* row, auto index) {
@@ -56,7 +56,7 @@ namespace AccelerateStandIn
 					   });
 		}
 
-		void Deinterleave(float* scratch, XRealShape const& shape, XStridedSplit const& out)
+		void Deinterleave(float* scratch, RealShape const& shape, StridedSplit const& out)
 		{
 			ForEachRow(out, shape, scratch, shape.imageRowFloats,
 					   [&shape](float* re, float* im, float const* row, auto index) {
@@ -69,14 +69,14 @@ namespace AccelerateStandIn
 		}
 
 		// Z[v][u] as a pair of floats in the padded scratch rows.
-		float* Cell(float* scratch, XRealShape const& shape, std::size_t u, std::size_t v)
+		float* Cell(float* scratch, RealShape const& shape, std::size_t u, std::size_t v)
 		{
 			return scratch + shape.spectrumStart + v * shape.rowFloats + 2 * u;
 		}
 
 		// Column u (0 or M) of the spectrum into column 0 of one half of the
 		// packed layout: rows (v = 0, v = H/2, re 1, im 1, re 2, im 2, ...).
-		void PackSpecialColumn(float* scratch, XRealShape const& shape, std::size_t u, float* column,
+		void PackSpecialColumn(float* scratch, RealShape const& shape, std::size_t u, float* column,
 							   std::ptrdiff_t rowStep)
 		{
 			column[0] = 2.0f * Cell(scratch, shape, u, 0)[0];
@@ -92,7 +92,7 @@ namespace AccelerateStandIn
 			}
 		}
 
-		void UnpackSpecialColumn(float const* column, std::ptrdiff_t rowStep, XRealShape const& shape, std::size_t u,
+		void UnpackSpecialColumn(float const* column, std::ptrdiff_t rowStep, RealShape const& shape, std::size_t u,
 								 float* scratch)
 		{
 			float* z0 = Cell(scratch, shape, u, 0);
@@ -117,7 +117,7 @@ namespace AccelerateStandIn
 			}
 		}
 
-		void PackSpectrum(float* scratch, XRealShape const& shape, XStridedSplit const& out)
+		void PackSpectrum(float* scratch, RealShape const& shape, StridedSplit const& out)
 		{
 			ForEachRow(out, shape, Cell(scratch, shape, 0, 0), shape.rowFloats,
 					   [&shape](float* re, float* im, float const* z, auto index) {
@@ -131,7 +131,7 @@ namespace AccelerateStandIn
 			PackSpecialColumn(scratch, shape, shape.halfColumns, out.im, out.rowStep);
 		}
 
-		void UnpackSpectrum(XStridedSplit const& in, XRealShape const& shape, float* scratch)
+		void UnpackSpectrum(StridedSplit const& in, RealShape const& shape, float* scratch)
 		{
 			ForEachRow(in, shape, Cell(scratch, shape, 0, 0), shape.rowFloats,
 					   [&shape](float const* re, float const* im, float* z, auto index) {
@@ -146,15 +146,15 @@ namespace AccelerateStandIn
 		}
 
 		// log2Rows of 0 is the one-dimensional transform.
-		void TransformReal(FFTSetup setup, XStridedSplit const& in, XStridedSplit const& out, vDSP_Length log2Columns,
+		void TransformReal(FFTSetup setup, StridedSplit const& in, StridedSplit const& out, vDSP_Length log2Columns,
 						   vDSP_Length log2Rows, FFTDirection direction)
 		{
 			CheckTransformArguments(setup, log2Columns, log2Rows, direction);
 			if (log2Columns < 1)
 				throw std::invalid_argument("real FFT needs at least 2 columns");
-			XPlanKey const key{XTransformKind::real, unsigned(log2Columns), unsigned(log2Rows), direction};
+			PlanKey const key{TransformKind::real, unsigned(log2Columns), unsigned(log2Rows), direction};
 			std::size_t const columns = std::size_t(1) << log2Columns, rows = std::size_t(1) << log2Rows;
-			XRealShape const shape{columns / 2, rows, columns + 2, columns, GetRealSpectrumStart(key)};
+			RealShape const shape{columns / 2, rows, columns + 2, columns, GetRealSpectrumStart(key)};
 			float* scratch = GetThreadScratch(GetScratchFloats(key));
 			fftwf_plan plan = GetPlan(key, scratch);
 			if (direction == kFFTDirection_Forward)
@@ -178,8 +178,8 @@ namespace AccelerateStandIn
 			if (log2Columns < 1 || log2Rows < 1)
 				throw std::invalid_argument("real 2-D FFT needs at least 2 columns and 2 rows");
 			std::size_t const rowLength = std::size_t(1) << (log2Columns - 1);
-			TransformReal(setup, XStridedSplit(*in, inStride, inRowStride, rowLength),
-						  XStridedSplit(*out, outStride, outRowStride, rowLength), log2Columns, log2Rows, direction);
+			TransformReal(setup, StridedSplit(*in, inStride, inRowStride, rowLength),
+						  StridedSplit(*out, outStride, outRowStride, rowLength), log2Columns, log2Rows, direction);
 		}
 	}
 }
@@ -215,6 +215,6 @@ void fft_zropt(FFTSetup setup, DSPSplitComplex const* signal, vDSP_Stride signal
 	if (log2n < 1)
 		throw std::invalid_argument("real FFT needs at least 2 samples");
 	std::size_t const length = std::size_t(1) << (log2n - 1);
-	TransformReal(setup, XStridedSplit(*signal, signalStride, 0, length),
-				  XStridedSplit(*result, resultStride, 0, length), log2n, 0, direction);
+	TransformReal(setup, StridedSplit(*signal, signalStride, 0, length), StridedSplit(*result, resultStride, 0, length),
+				  log2n, 0, direction);
 }

@@ -4,7 +4,7 @@
 
 namespace
 {
-	class XTestProductInfo : public XProductInfo
+	class TestProductInfo : public XProductInfo
 	{
 	public:
 		std::string GetProductName() const override { return "Testfilter V2"; }
@@ -14,5 +14,5 @@ namespace
 
 boost::shared_ptr<XProductInfo> XProductInfo::ManufactureProductInfo()
 {
-	return boost::shared_ptr<XProductInfo>(new XTestProductInfo);
+	return boost::shared_ptr<XProductInfo>(new TestProductInfo);
 }

@@ -9,7 +9,7 @@
 
 float const XDovrelAlgorithm::kSmallestGrain = 1e-5f;
 
-XRasterSpace<2, float> XFloatScratch::GetSpaceOver(XMathRectInt<2, int> const& cells)
+XRasterSpace<2, float> FloatScratch::GetSpaceOver(XMathRectInt<2, int> const& cells)
 {
 	if (!_buffer || _buffer->GetBounds().GetExtents() != cells.GetExtents())
 		_buffer.reset(new XLockedRasterBuffer<2, float>(XMathRectInt<2, int>(cells.GetExtents())));

@@ -11,7 +11,7 @@
 // Float samples over a box of cells, on memory kept while the box's extents
 // stay the same, so that the tiles of a run do not each take and touch fresh
 // host memory.
-class XFloatScratch
+class FloatScratch
 {
 public:
 	XRasterSpace<2, float> GetSpaceOver(XMathRectInt<2, int> const& cells);
@@ -66,10 +66,10 @@ public:
 
 private:
 	// The noise field covers _noiseCells.
-	mutable XFloatScratch _noiseField;
+	mutable FloatScratch _noiseField;
 	mutable XMathRectInt<2, int> _noiseCells;
-	mutable XFloatScratch _work;
-	mutable XFloatScratch _luminance;
+	mutable FloatScratch _work;
+	mutable FloatScratch _luminance;
 	XGaussianNumberGenerator<float> _generator;
 	mutable float _noiseGrain;
 	mutable std::uint32_t _noiseSeed;

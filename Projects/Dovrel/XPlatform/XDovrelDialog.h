@@ -44,7 +44,7 @@ public:
 	static void SliderProc(ControlRef control, ControlPartCode part);
 	static void StepperProc(ControlRef control, ControlPartCode part);
 
-	enum XItem {
+	enum Item {
 		kBlurSlider = 11,
 		kBlurEditBox = 16,
 		kBlurStepper = 18,

@@ -19,7 +19,7 @@ template <class T>
 class XGaussianNumberGenerator
 {
 public:
-	typedef boost::random::linear_congruential_engine<std::uint32_t, 48271, 0, 2147483647> XEngine;
+	typedef boost::random::linear_congruential_engine<std::uint32_t, 48271, 0, 2147483647> Engine;
 
 	// A negative variance is taken as 0.
 	XGaussianNumberGenerator(T mean, T variance)
@@ -50,8 +50,8 @@ public:
 private:
 	static T NonNegative(T variance) { return variance > T(0) ? variance : T(0); }
 
-	mutable XEngine _engine;
-	mutable boost::uniform_01<XEngine&, T> _uniform;
+	mutable Engine _engine;
+	mutable boost::uniform_01<Engine&, T> _uniform;
 	mutable boost::random::normal_distribution<T> _distribution;
 	mutable T _mean;
 	mutable T _variance;

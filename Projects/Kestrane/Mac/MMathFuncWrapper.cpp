@@ -87,10 +87,10 @@ namespace
 	}
 
 	// Uniform integers 0 to 2^31 - 1 from a generator of the caller's own.
-	class XUniform31
+	class Uniform31
 	{
 	public:
-		explicit XUniform31(std::uint32_t seed) : _engine(seed) {}
+		explicit Uniform31(std::uint32_t seed) : _engine(seed) {}
 		std::uint32_t operator()() { return static_cast<std::uint32_t>(_engine() >> 1); }
 
 	private:
@@ -271,7 +271,7 @@ void XMathFuncWrapper::TruncateUnmanaged(XWdnBuffer const& source, XWdnBuffer& t
 
 void XMathFuncWrapper::RandGaussUnmanaged(XWdnBuffer& a, std::uint32_t seed) const
 {
-	XUniform31 uniform(seed);
+	Uniform31 uniform(seed);
 	float* const values = a.GetDataPtr();
 	vDSP_Length const n = SampleCount(a);
 	double const scale = 1.0 / 2147483648.0;

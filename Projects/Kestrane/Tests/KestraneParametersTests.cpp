@@ -18,10 +18,10 @@
 
 namespace
 {
-	enum XEXIF { kNoEXIF, kFullEXIF, kFStopOnly, kPixelSizeOnly };
+	enum ExifContent { kNoEXIF, kFullEXIF, kFStopOnly, kPixelSizeOnly };
 
 	// The standard camera: f/2.8 and 5 micrometre pixels.
-	std::vector<std::uint8_t> Block(XEXIF kind)
+	std::vector<std::uint8_t> Block(ExifContent kind)
 	{
 		if (kind == kNoEXIF)
 			return {};
@@ -187,7 +187,7 @@ TEST_F(KestraneParameters, WhereThePixelSizeAndFNumberComeFrom)
 	{
 		char const* what;
 		bool automated;
-		XEXIF exif;
+		ExifContent exif;
 		float recorded; // key 3
 		float userFStop; // 0: none
 		bool pixelSizeExists;

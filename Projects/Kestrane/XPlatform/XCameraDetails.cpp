@@ -4,13 +4,13 @@
 
 namespace
 {
-	struct XMakerRow
+	struct MakerRow
 	{
 		XCameraDetails::XCameraManufacturer code;
 		char const* name;
 	};
 
-	struct XModelRow
+	struct ModelRow
 	{
 		XCameraDetails::XCameraModel code;
 		XCameraDetails::XCameraManufacturer maker;
@@ -19,7 +19,7 @@ namespace
 		float height;
 	};
 
-	struct XModelList
+	struct ModelList
 	{
 		XCameraDetails::XCameraManufacturer maker;
 		XCameraDetails::XCameraModel const* models;
@@ -37,7 +37,7 @@ XCameraDetails::XCameraModelDetails::XCameraModelDetails(std::string const& make
 void XCameraDetails::CreateManufacturersMap(XStringMap& map)
 {
 	map.SetDefaultString("Unknown Camera");
-	for (XMakerRow const& row : kMakerRows)
+	for (MakerRow const& row : kMakerRows)
 		map.Add(row.code, row.name);
 }
 
@@ -70,7 +70,7 @@ std::vector<XCameraDetails::XCameraManufacturer> XCameraDetails::GetManufacturer
 {
 	static std::vector<XCameraManufacturer> const manufacturers = [] {
 		std::vector<XCameraManufacturer> codes;
-		for (XMakerRow const& row : kMakerRows)
+		for (MakerRow const& row : kMakerRows)
 			codes.push_back(row.code);
 		return codes;
 	}();
@@ -80,7 +80,7 @@ std::vector<XCameraDetails::XCameraManufacturer> XCameraDetails::GetManufacturer
 std::map<XCameraDetails::XCameraModel, XCameraDetails::XCameraModelDetails> XCameraDetails::CreateDetailsMap()
 {
 	std::map<XCameraModel, XCameraModelDetails> details;
-	for (XModelRow const& row : kModelRows)
+	for (ModelRow const& row : kModelRows)
 		details.insert(std::make_pair(
 			row.code, XCameraModelDetails(GetCameraManufacturerName(row.maker), row.name, row.width, row.height)));
 	return details;
@@ -111,7 +111,7 @@ std::map<XCameraDetails::XCameraManufacturer, std::vector<XCameraDetails::XCamer
 XCameraDetails::CreateModelsMap()
 {
 	std::map<XCameraManufacturer, std::vector<XCameraModel>> models;
-	for (XModelList const& list : kModelLists)
+	for (ModelList const& list : kModelLists)
 		models[list.maker] = MakeCameraModelVectorFromArray(list.models);
 	return models;
 }

@@ -16,7 +16,7 @@ char const* const XKestraneDialog::sNoEstimate = "No part of the image could be 
 
 namespace
 {
-	enum XItem {
+	enum Item {
 		kOK = 1,
 		kCancel = 2,
 		kBeforePaneItem = 3,

@@ -69,7 +69,7 @@ public:
 	float GetPixelSize() const override;
 	boost::shared_ptr<XOTFParameters> GetStoksethOTFParametersAtLevel(int level) const override;
 
-	enum XKey { kFocusKey = 0, kThresholdKey = 1, kGaussianVarianceKey = 2, kPixelSizeKey = 3, kAutoFocusKey = 4 };
+	enum Key { kFocusKey = 0, kThresholdKey = 1, kGaussianVarianceKey = 2, kPixelSizeKey = 3, kAutoFocusKey = 4 };
 
 	static float const defaultThresholdValue;
 	static float const defaultGaussianVariance;

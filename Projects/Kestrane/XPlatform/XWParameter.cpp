@@ -101,11 +101,11 @@ bool XWParameter::ScaleImage()
 	return true;
 }
 
-XWParameter::XTileSpectrum XWParameter::GetTileSpectrum(XWdnBuffer const& tile) const
+XWParameter::TileSpectrum XWParameter::GetTileSpectrum(XWdnBuffer const& tile) const
 {
 	XASSERT(tile.GetType() == kWdnBufferFloat && tile.GetNumberOfChannels() == 1);
 	int const width = tile.GetWidth(), height = tile.GetHeight();
-	XTileSpectrum result;
+	TileSpectrum result;
 	result.width = width;
 	result.height = height;
 	double const deviation = std::max(GetNoiseDeviation(tile), _quantisationStep / std::sqrt(12.0));
@@ -211,12 +211,12 @@ double XWParameter::GetProfiledLikelihood(std::vector<double> const& power, std:
 	return result;
 }
 
-double XWParameter::CountMagicNumber(XTileSpectrum const& spectrum, float w) const
+double XWParameter::CountMagicNumber(TileSpectrum const& spectrum, float w) const
 {
 	return GetProfiledLikelihood(spectrum.power, GetBlurredPrior(spectrum, w), spectrum.noise);
 }
 
-std::vector<double> XWParameter::GetBlurredPrior(XTileSpectrum const& spectrum, float w) const
+std::vector<double> XWParameter::GetBlurredPrior(TileSpectrum const& spectrum, float w) const
 {
 	boost::shared_ptr<XOTF::XHalfSpectrumBuffer> const otf =
 		GetOTF(w, static_cast<unsigned>(spectrum.width), static_cast<unsigned>(spectrum.height));
@@ -232,7 +232,7 @@ std::vector<double> XWParameter::GetBlurredPrior(XTileSpectrum const& spectrum, 
 	return h;
 }
 
-double XWParameter::GetDetailToNoise(XTileSpectrum const& spectrum, float w) const
+double XWParameter::GetDetailToNoise(TileSpectrum const& spectrum, float w) const
 {
 	double amplitude = 0.0;
 	GetProfiledLikelihood(spectrum.power, GetBlurredPrior(spectrum, w), spectrum.noise, &amplitude);
@@ -275,7 +275,7 @@ XWdnBuffer XWParameter::DoBlur(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2>
 
 float XWParameter::CountW(XWdnBuffer const& tile) const
 {
-	XTileSpectrum const spectrum = GetTileSpectrum(tile);
+	TileSpectrum const spectrum = GetTileSpectrum(tile);
 	float const w = ScanAndMinimise([this, &spectrum](float u) { return CountMagicNumber(spectrum, u); });
 	if (!std::isnan(w) && !(GetDetailToNoise(spectrum, w) >= kLeastDetailToNoise))
 		return std::nanf("");

@@ -58,7 +58,7 @@ class XWParameter
 {
 public:
 	// The tile's power spectrum at the frequencies the likelihood uses.
-	struct XTileSpectrum
+	struct TileSpectrum
 	{
 		std::vector<double> power; // |G|^2 of the periodic component, DFT scale
 		std::vector<double> prior; // 1 / |f|^2.2, f in cycles per cell
@@ -79,8 +79,8 @@ public:
 	float CountW(XWdnBuffer const& tile) const;
 	// The negative log-likelihood of the spectrum under the defocus of w, its
 	// amplitude fitted.
-	double CountMagicNumber(XTileSpectrum const& spectrum, float w) const;
-	XTileSpectrum GetTileSpectrum(XWdnBuffer const& tile) const;
+	double CountMagicNumber(TileSpectrum const& spectrum, float w) const;
+	TileSpectrum GetTileSpectrum(XWdnBuffer const& tile) const;
 	boost::shared_ptr<XOTF::XHalfSpectrumBuffer> GetOTF(float w, unsigned width, unsigned height) const;
 	static XWdnBuffer DoDeconvolution(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2> const& otf);
 	static XWdnBuffer DoBlur(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2> const& otf);
@@ -93,10 +93,10 @@ public:
 	static double GetProfiledLikelihood(std::vector<double> const& power, std::vector<double> const& h, double noise,
 										double* amplitude = nullptr);
 	// |H_w|^2 x prior at the spectrum's frequencies, H_w the normalised OTF.
-	std::vector<double> GetBlurredPrior(XTileSpectrum const& spectrum, float w) const;
+	std::vector<double> GetBlurredPrior(TileSpectrum const& spectrum, float w) const;
 	// The sharp image's fitted power over the noise's, the median over
 	// frequencies from 0.25 to 0.5 cycles per cell, the amplitude fitted at w.
-	double GetDetailToNoise(XTileSpectrum const& spectrum, float w) const;
+	double GetDetailToNoise(TileSpectrum const& spectrum, float w) const;
 
 	// Brent's minimisation of f on [lower, upper] from the middle, relative
 	// tolerance 0.01, at most 100 iterations; the result clamped to 2 at most.

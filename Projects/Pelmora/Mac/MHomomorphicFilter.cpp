@@ -16,12 +16,12 @@
 namespace
 {
 	// Releases the transform setup however the chain ends.
-	struct XSetupOwner
+	struct SetupOwner
 	{
-		explicit XSetupOwner(FFTSetup s) : setup(s) {}
-		~XSetupOwner() { destroy_fftsetup(setup); }
-		XSetupOwner(XSetupOwner const&) = delete;
-		XSetupOwner& operator=(XSetupOwner const&) = delete;
+		explicit SetupOwner(FFTSetup s) : setup(s) {}
+		~SetupOwner() { destroy_fftsetup(setup); }
+		SetupOwner(SetupOwner const&) = delete;
+		SetupOwner& operator=(SetupOwner const&) = delete;
 		FFTSetup setup;
 	};
 
@@ -50,7 +50,7 @@ void XHomomorphicFilter::DoFiltering(XRasterSpace<2, float> const& out, XRasterS
 	ctoz(reinterpret_cast<DSPComplex const*>(image), 2, &A, 1, vDSP_Length(n / 2));
 	simd.VectorLog(a, 1, n);
 	{
-		XSetupOwner const owner(create_fftsetup(std::max(lw, lh), kFFTRadix2));
+		SetupOwner const owner(create_fftsetup(std::max(lw, lh), kFFTRadix2));
 		if (!owner.setup)
 			throw std::bad_alloc();
 		fft2d_zrip(owner.setup, &A, 1, 0, lw, lh, kFFTDirection_Forward);

@@ -10,8 +10,8 @@ float const XQuillonParamRegistry::kDefaultChrominanceNoise = 0.0f;
 
 namespace
 {
-	XQuillonExpMap const luminanceExpMap(0.2f);
-	XQuillonExpMap const chrominanceExpMap(1.0f);
+	QuillonExpMap const luminanceExpMap(0.2f);
+	QuillonExpMap const chrominanceExpMap(1.0f);
 }
 
 XQuillonParamRegistry::XQuillonParamRegistry()

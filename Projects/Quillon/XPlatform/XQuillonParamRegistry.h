@@ -46,8 +46,8 @@ private:
 };
 
 // The slider maps of the two levels: base 3 from 0 to the given maximum.
-class XQuillonExpMap : public XExponentialParameterMap
+class QuillonExpMap : public XExponentialParameterMap
 {
 public:
-	explicit XQuillonExpMap(float maximum) : XExponentialParameterMap(3.0f, 0.0f, maximum) {}
+	explicit QuillonExpMap(float maximum) : XExponentialParameterMap(3.0f, 0.0f, maximum) {}
 };

@@ -33,17 +33,17 @@ namespace
 	typedef void (*XContiguous)(XLiftingSum const&, float const*, std::ptrdiff_t, float*, int);
 	typedef void (*XEveryOther)(XLiftingSum const&, float const*, float*, int, int);
 
-	struct XForm
+	struct Form
 	{
 		char const* name;
 		XContiguous contiguous;
 		XEveryOther everyOther;
 	};
 
-	std::vector<XForm> Forms()
+	std::vector<Form> Forms()
 	{
-		std::vector<XForm> forms = {{"SSE2", XLiftContiguousRowSSE2, XLiftEveryOtherCellRowSSE2},
-									{"dispatched", XLiftContiguousRow, XLiftEveryOtherCellRow}};
+		std::vector<Form> forms = {{"SSE2", XLiftContiguousRowSSE2, XLiftEveryOtherCellRowSSE2},
+								   {"dispatched", XLiftContiguousRow, XLiftEveryOtherCellRow}};
 		if (__builtin_cpu_supports("avx2"))
 			forms.push_back({"AVX2", XLiftContiguousRowAVX2, XLiftEveryOtherCellRowAVX2});
 		return forms;
@@ -58,7 +58,7 @@ namespace
 TEST(LiftingRows, ContiguousRowsMatchTheKernelSumBitForBit)
 {
 	int const kTap = 53; // a row step, odd so that no tap is aligned
-	for (XForm const& form : Forms())
+	for (Form const& form : Forms())
 		for (XLiftingSum const& sum : kSums)
 			for (int n = 0; n <= 40; ++n)
 			{
@@ -74,7 +74,7 @@ TEST(LiftingRows, ContiguousRowsMatchTheKernelSumBitForBit)
 
 TEST(LiftingRows, EveryOtherCellMatchesTheKernelSumAndKeepsTheOtherPhase)
 {
-	for (XForm const& form : Forms())
+	for (Form const& form : Forms())
 		for (XLiftingSum const& sum : kSums)
 			for (int width = 1; width <= 3; ++width)
 				for (int cells = 1; cells <= 40; ++cells)

@@ -151,10 +151,10 @@ TEST(DataHolder, SettingValuesFromAnotherHolderKeepsTheRest)
 namespace
 {
 	// A parameter object of two values, keys 0 (float) and 1 (signed integer).
-	class XTestParameters : public XSelfDescriber
+	class TestParameters : public XSelfDescriber
 	{
 	public:
-		XTestParameters(float amount, std::int32_t count) : _amount(amount), _count(count) {}
+		TestParameters(float amount, std::int32_t count) : _amount(amount), _count(count) {}
 
 		boost::shared_ptr<XDataHolder> GetDataHolder() const override
 		{
@@ -166,7 +166,7 @@ namespace
 		boost::shared_ptr<XSelfDescriber> GetClone() const override { return GetSharedClone(*this); }
 		boost::shared_ptr<XSelfDescriber> ManufactureFromHolderSelf(XDataHolder const& holder) const override
 		{
-			return boost::shared_ptr<XSelfDescriber>(new XTestParameters(holder.GetFloat(0), holder.GetSInt32(1)));
+			return boost::shared_ptr<XSelfDescriber>(new TestParameters(holder.GetFloat(0), holder.GetSInt32(1)));
 		}
 
 		float _amount;
@@ -174,10 +174,10 @@ namespace
 	};
 
 	// A reader whose storage holds the given values (nothing when null).
-	class XTestReader : public XPersistantDataReader
+	class TestReader : public XPersistantDataReader
 	{
 	public:
-		explicit XTestReader(boost::shared_ptr<XDataHolder> stored) : _stored(stored) {}
+		explicit TestReader(boost::shared_ptr<XDataHolder> stored) : _stored(stored) {}
 
 		boost::shared_ptr<XDataHolder> LoadFromStorage(boost::shared_ptr<XDataHolder> holder) const override
 		{
@@ -196,16 +196,16 @@ namespace
 		boost::shared_ptr<XDataHolder> _stored;
 	};
 
-	XTestParameters const& AsParameters(boost::shared_ptr<XSelfDescriber> const& parameters)
+	TestParameters const& AsParameters(boost::shared_ptr<XSelfDescriber> const& parameters)
 	{
-		return dynamic_cast<XTestParameters const&>(*parameters);
+		return dynamic_cast<TestParameters const&>(*parameters);
 	}
 }
 
 TEST(SelfDescriber, WithoutStoredValuesTheResultIsAnIndependentCloneOfTheDefaults)
 {
-	XTestParameters defaults(2.5f, 3);
-	XTestReader const empty((boost::shared_ptr<XDataHolder>()));
+	TestParameters defaults(2.5f, 3);
+	TestReader const empty((boost::shared_ptr<XDataHolder>()));
 	for (XPersistantDataReader const* reader :
 		 {static_cast<XPersistantDataReader const*>(&empty), static_cast<XPersistantDataReader const*>(nullptr)})
 	{
@@ -221,10 +221,10 @@ TEST(SelfDescriber, WithoutStoredValuesTheResultIsAnIndependentCloneOfTheDefault
 
 TEST(SelfDescriber, StoredValuesOverrideTheDefaultsKeyByKey)
 {
-	XTestParameters const defaults(2.5f, 3);
+	TestParameters const defaults(2.5f, 3);
 	boost::shared_ptr<XDataHolder> const stored = ManufacturerDefaultDataHolder();
 	stored->SetSInt32(1, 8);
-	XTestReader const reader(stored);
+	TestReader const reader(stored);
 	boost::shared_ptr<XSelfDescriber> const made = defaults.ManufactureFromReader(&reader);
 	EXPECT_EQ(2.5f, AsParameters(made)._amount);
 	EXPECT_EQ(8, AsParameters(made)._count);
@@ -232,7 +232,7 @@ TEST(SelfDescriber, StoredValuesOverrideTheDefaultsKeyByKey)
 
 TEST(SelfDescriber, AHolderWithoutAKeyCannotMakeParameters)
 {
-	XTestParameters const defaults(2.5f, 3);
+	TestParameters const defaults(2.5f, 3);
 	boost::shared_ptr<XDataHolder> const partial = ManufacturerDefaultDataHolder();
 	partial->SetFloat(0, 1.0f);
 	EXPECT_EQ(1u, GetErrorCode([&] { defaults.ManufactureFromHolder(partial.get()); }));

@@ -10,11 +10,11 @@
 
 namespace
 {
-	typedef XPathRepresentation XPath;
+	typedef XPathRepresentation Path;
 
-	std::string GetFolderOf(XPath::XRecognizedSpecialLocations location)
+	std::string GetFolderOf(Path::XRecognizedSpecialLocations location)
 	{
-		return XPath::ManufactureAtRecognizedLocation(location)->GetFolderInPOSIXRepresentation();
+		return Path::ManufactureAtRecognizedLocation(location)->GetFolderInPOSIXRepresentation();
 	}
 
 	mode_t GetPermissions(std::string const& path)
@@ -31,10 +31,10 @@ class PathRepresentation : public PreferencesFolderFixture
 
 TEST_F(PathRepresentation, SettingsFoldersLieUnderThePreferencesFolder)
 {
-	EXPECT_EQ(GetPreferences(), GetFolderOf(XPath::kPreferencesFolder));
-	EXPECT_EQ(GetPreferences() + "/Wendale V2/Common", GetFolderOf(XPath::kCommonSettingsFolder));
-	EXPECT_EQ(GetPreferences() + "/Wendale V2/Testfilter V2", GetFolderOf(XPath::kProductSettingsFolder));
-	EXPECT_EQ(GetPreferences() + "/Wendale V2", GetFolderOf(XPath::kMakerSettingsFolder));
+	EXPECT_EQ(GetPreferences(), GetFolderOf(Path::kPreferencesFolder));
+	EXPECT_EQ(GetPreferences() + "/Wendale V2/Common", GetFolderOf(Path::kCommonSettingsFolder));
+	EXPECT_EQ(GetPreferences() + "/Wendale V2/Testfilter V2", GetFolderOf(Path::kProductSettingsFolder));
+	EXPECT_EQ(GetPreferences() + "/Wendale V2", GetFolderOf(Path::kMakerSettingsFolder));
 	// Naming a location creates nothing.
 	EXPECT_FALSE(Exists(GetPreferences()));
 }
@@ -44,7 +44,7 @@ TEST_F(PathRepresentation, UnknownLocationsAndTheMissingBundleFailAssertions)
 	// The test program is not a bundle, so no bundle was located when it loaded.
 	for (int location : {-1, 0, 5, 6, 7})
 	{
-		EXPECT_THROW(XPath::ManufactureAtRecognizedLocation(static_cast<XPath::XRecognizedSpecialLocations>(location)),
+		EXPECT_THROW(Path::ManufactureAtRecognizedLocation(static_cast<Path::XRecognizedSpecialLocations>(location)),
 					 XAssertionFailedException)
 			<< location;
 	}
@@ -53,8 +53,8 @@ TEST_F(PathRepresentation, UnknownLocationsAndTheMissingBundleFailAssertions)
 TEST_F(PathRepresentation, TheWriteFactoryCreatesTheMissingFolders)
 {
 	mode_t const previousMask = umask(022);
-	boost::shared_ptr<XPath> const path =
-		XPath::ManufactureForWriteAtRecognizedLocationWithFileName(XPath::kProductSettingsFolder, "Settings");
+	boost::shared_ptr<Path> const path =
+		Path::ManufactureForWriteAtRecognizedLocationWithFileName(Path::kProductSettingsFolder, "Settings");
 	umask(previousMask);
 	ASSERT_TRUE(path);
 	EXPECT_EQ(GetProductFolder() + "/Settings", path->GetFullPathForSTDIOFunction());
@@ -68,32 +68,32 @@ TEST_F(PathRepresentation, TheWriteFactoryCreatesTheMissingFolders)
 
 TEST_F(PathRepresentation, TheReadFactoryFindsOnlyExistingFilesAndCreatesNothing)
 {
-	EXPECT_FALSE(XPath::ManufactureForReadAtRecognizedLocationWithFileName(XPath::kCommonSettingsFolder, "List"));
+	EXPECT_FALSE(Path::ManufactureForReadAtRecognizedLocationWithFileName(Path::kCommonSettingsFolder, "List"));
 	EXPECT_FALSE(Exists(GetPreferences()));
 
-	XPath::ManufactureForWriteAtRecognizedLocationWithPOSIXPartAndFileName(XPath::kCommonSettingsFolder, "a/b", "x");
+	Path::ManufactureForWriteAtRecognizedLocationWithPOSIXPartAndFileName(Path::kCommonSettingsFolder, "a/b", "x");
 	WriteFile(GetPreferences() + "/Wendale V2/Common/a/b/x", "");
-	boost::shared_ptr<XPath> const found = XPath::ManufactureForReadAtRecognizedLocationWithPOSIXPartAndFileName(
-		XPath::kCommonSettingsFolder, "/a//b/", "x");
+	boost::shared_ptr<Path> const found = Path::ManufactureForReadAtRecognizedLocationWithPOSIXPartAndFileName(
+		Path::kCommonSettingsFolder, "/a//b/", "x");
 	ASSERT_TRUE(found);
 	EXPECT_EQ(GetPreferences() + "/Wendale V2/Common/a/b/x", found->GetFullPathInPOSIXRepresentation());
 }
 
 TEST_F(PathRepresentation, PathsAreAppendedComponentByComponent)
 {
-	boost::shared_ptr<XPath> const base = XPath::ManufactureAtRecognizedLocation(XPath::kPreferencesFolder);
+	boost::shared_ptr<Path> const base = Path::ManufactureAtRecognizedLocation(Path::kPreferencesFolder);
 	EXPECT_EQ(GetPreferences() + "/a/b", base->GetWithPOSIXPathAppended("/a//b/")->GetFolderInPOSIXRepresentation());
 	EXPECT_EQ(GetPreferences(), base->GetWithPOSIXPathAppended("///")->GetFolderInPOSIXRepresentation());
 	EXPECT_EQ(GetPreferences() + "/p/q",
 			  base->GetWithPathAppendedWhereSeparatorIs(":p::q", ':')->GetFolderInPOSIXRepresentation());
-	EXPECT_EQ((std::vector<std::string>{"a", "b"}), XPath::SplitInToComponentsWithSeparator("/a//b/", '/'));
-	EXPECT_TRUE(XPath::SplitInToComponentsWithSeparator("", '/').empty());
+	EXPECT_EQ((std::vector<std::string>{"a", "b"}), Path::SplitInToComponentsWithSeparator("/a//b/", '/'));
+	EXPECT_TRUE(Path::SplitInToComponentsWithSeparator("", '/').empty());
 }
 
 TEST_F(PathRepresentation, FullPathsParentsAndFileNames)
 {
-	boost::shared_ptr<XPath> const folder =
-		XPath::ManufactureAtRecognizedLocationWithPOSIXPath(XPath::kPreferencesFolder, "p/q");
+	boost::shared_ptr<Path> const folder =
+		Path::ManufactureAtRecognizedLocationWithPOSIXPath(Path::kPreferencesFolder, "p/q");
 	EXPECT_FALSE(folder->HasFileName());
 	EXPECT_EQ(GetPreferences() + "/p/q", folder->GetFullPathInPOSIXRepresentation());
 	EXPECT_THROW(folder->FileExists(), XAssertionFailedException);
@@ -104,7 +104,7 @@ TEST_F(PathRepresentation, FullPathsParentsAndFileNames)
 	std::string hfs = GetPreferences().substr(1) + "/p/q/x";
 	std::replace(hfs.begin(), hfs.end(), '/', ':');
 	EXPECT_EQ(hfs, folder->GetFullPathInHFSRepresentation());
-	boost::shared_ptr<XPath> const parent = folder->GetParentFolder();
+	boost::shared_ptr<Path> const parent = folder->GetParentFolder();
 	EXPECT_FALSE(parent->HasFileName());
 	EXPECT_EQ(GetPreferences() + "/p", parent->GetFullPathInPOSIXRepresentation());
 	EXPECT_FALSE(folder->GetWithPOSIXPathAppended("r")->HasFileName());

@@ -17,7 +17,7 @@
 
 namespace
 {
-	typedef XPersistantDataReaderWriterUsingFile XSettingsFile;
+	typedef XPersistantDataReaderWriterUsingFile SettingsStore;
 
 	// The defaults of a product's parameters: keys 0 to 5, one of each type.
 	boost::shared_ptr<XDataHolder> MakeDefaults()
@@ -46,7 +46,7 @@ class SettingsFile : public PreferencesFolderFixture
 protected:
 	std::string GetFile() const { return GetProductFolder() + "/Testfilter V2"; }
 
-	XSettingsFile const _settings{"Testfilter V2", XPathRepresentation::kProductSettingsFolder};
+	SettingsStore const _settings{"Testfilter V2", XPathRepresentation::kProductSettingsFolder};
 };
 
 TEST_F(SettingsFile, SavesOneLinePerKeyInAscendingOrderInTheProductFolder)
@@ -59,7 +59,7 @@ TEST_F(SettingsFile, SavesOneLinePerKeyInAscendingOrderInTheProductFolder)
 	ASSERT_TRUE(_settings.SaveToStorage(holder, true));
 	EXPECT_EQ("0:2.5\n1:1.2e-05\n4:1\n", ReadFile(GetFile()));
 	EXPECT_TRUE(_settings.IsInStorage());
-	EXPECT_TRUE(XSettingsFile::IsInStorage("Testfilter V2", XPathRepresentation::kProductSettingsFolder));
+	EXPECT_TRUE(SettingsStore::IsInStorage("Testfilter V2", XPathRepresentation::kProductSettingsFolder));
 	EXPECT_EQ(1, CountEntries(GetProductFolder()));
 }
 
@@ -258,7 +258,7 @@ TEST_F(SettingsFile, ASaveWhereNoFolderCanBeMadeFails)
 
 TEST_F(SettingsFile, TheCommonFolderIsSharedByName)
 {
-	XSettingsFile const lastCamera("LastCamera V2", XPathRepresentation::kCommonSettingsFolder);
+	SettingsStore const lastCamera("LastCamera V2", XPathRepresentation::kCommonSettingsFolder);
 	boost::shared_ptr<XDataHolder> const holder = ManufacturerDefaultDataHolder();
 	holder->SetString(0, "Maker");
 	holder->SetString(1, "Model");
@@ -271,10 +271,10 @@ namespace
 {
 	// A storage that adds values of its own to the schema form, as the host
 	// layer's storage adds the scripting descriptor's.
-	class XStorageWithExtraValues : public XPersistantDataReaderWriterUsingFile
+	class StorageWithExtraValues : public XPersistantDataReaderWriterUsingFile
 	{
 	public:
-		XStorageWithExtraValues()
+		StorageWithExtraValues()
 			: XPersistantDataReaderWriterUsingFile("Testfilter V2", XPathRepresentation::kProductSettingsFolder)
 		{
 		}
@@ -294,7 +294,7 @@ TEST_F(SettingsFile, TheHolderFormLayersOnlyTheFilesOwnValues)
 	boost::shared_ptr<XDataHolder> const saved = ManufacturerDefaultDataHolder();
 	saved->SetSInt32(1, 9);
 	ASSERT_TRUE(_settings.SaveToStorage(saved, true));
-	boost::shared_ptr<XDataHolder> const loaded = XStorageWithExtraValues().LoadFromStorage(MakeDefaults());
+	boost::shared_ptr<XDataHolder> const loaded = StorageWithExtraValues().LoadFromStorage(MakeDefaults());
 	ASSERT_TRUE(loaded);
 	EXPECT_EQ(1.5f, loaded->GetFloat(0));
 	EXPECT_EQ(9, loaded->GetSInt32(1));
@@ -314,7 +314,7 @@ TEST(SettingsFileWithoutPreferences, TheLocationErrorReachesTheCaller)
 			// A user id that no password entry names.
 			if (seteuid(54321) != 0)
 				_exit(2);
-			XSettingsFile const settings("Testfilter V2", XPathRepresentation::kProductSettingsFolder);
+			SettingsStore const settings("Testfilter V2", XPathRepresentation::kProductSettingsFolder);
 			int failures = 0;
 			auto const expectLocationError = [&failures](auto call) {
 				try
@@ -329,7 +329,7 @@ TEST(SettingsFileWithoutPreferences, TheLocationErrorReachesTheCaller)
 			};
 			expectLocationError([&] { settings.IsInStorage(); });
 			expectLocationError(
-				[&] { XSettingsFile::IsInStorage("Testfilter V2", XPathRepresentation::kProductSettingsFolder); });
+				[&] { SettingsStore::IsInStorage("Testfilter V2", XPathRepresentation::kProductSettingsFolder); });
 			expectLocationError([&] { settings.LoadFromStorage(MakeDefaults()); });
 			expectLocationError([&] { settings.SaveToStorage(MakeDefaults(), true); });
 			_exit(failures);

@@ -19,17 +19,17 @@ namespace
 	typedef XSpatialRealProcessingFunctions Real;
 
 	// A real image over its own block of floats.
-	struct XImage
+	struct Image
 	{
 		std::vector<float> block;
 		XSpatialReal<2> ring;
 
-		XImage(int W, int H, std::vector<float> values = {})
+		Image(int W, int H, std::vector<float> values = {})
 			: block(values.empty() ? std::vector<float>(std::size_t(W) * H, 0.0f) : values),
 			  ring(MakeVector(W, H), block.data())
 		{
 		}
-		XImage(XImage const&) = delete;
+		Image(Image const&) = delete;
 	};
 
 	// The vector path's exponential is the platform's vectorised one, within
@@ -48,7 +48,7 @@ namespace
 				<< name << " at " << i;
 	}
 
-	void FillRandomly(XImage& image, unsigned seed, float low, float high)
+	void FillRandomly(Image& image, unsigned seed, float low, float high)
 	{
 		TestRings::FillRandomly(image.block, seed, low, high);
 	}
@@ -66,13 +66,13 @@ namespace
 
 TEST(RealProcessing, ArgumentOrdersOfTheVectorPath)
 {
-	XImage A(2, 1, {6, 8}), B(2, 1, {3, 2}), C(2, 1);
+	Image A(2, 1, {6, 8}), B(2, 1, {3, 2}), C(2, 1);
 	Real::DivideAByB(A.ring, B.ring, C.ring);
 	EXPECT_EQ(C.block, (std::vector<float>{2, 4}));
 	Real::InPlaceDivideAByBAndPutInB(A.ring, B.ring);
 	EXPECT_EQ(B.block, (std::vector<float>{2, 4}));
 
-	XImage D(2, 1, {1, 2}), E(2, 1, {1, 2});
+	Image D(2, 1, {1, 2}), E(2, 1, {1, 2});
 	Real::InPlaceSubtractConstant(D.ring, 0.75f);
 	EXPECT_EQ(D.block, (std::vector<float>{0.25f, 1.25f}));
 	Real::InPlaceMultiplyByConstant(0.75f, E.ring);
@@ -83,7 +83,7 @@ TEST(RealProcessing, ArgumentOrdersOfTheVectorPath)
 
 TEST(RealProcessing, ASmallerOperandRepeatsOverALargerDestination)
 {
-	XImage A(2, 2), B(4, 2, std::vector<float>(8, 1.0f));
+	Image A(2, 2), B(4, 2, std::vector<float>(8, 1.0f));
 	A.ring.SetCell(1, 0, 0);
 	A.ring.SetCell(2, 1, 0);
 	A.ring.SetCell(3, 0, 1);
@@ -94,7 +94,7 @@ TEST(RealProcessing, ASmallerOperandRepeatsOverALargerDestination)
 
 TEST(RealProcessing, AliasedOperandsFailWhereTheOperationNeedsDistinctOnes)
 {
-	XImage A(4, 4, std::vector<float>(16, 3.0f)), C(4, 4);
+	Image A(4, 4, std::vector<float>(16, 3.0f)), C(4, 4);
 	EXPECT_THROW(Real::Add(A.ring, A.ring, C.ring), XAssertionFailedException);
 	EXPECT_THROW(Real::Square(A.ring, A.ring), XAssertionFailedException);
 	EXPECT_EQ(C.block, std::vector<float>(16, 0.0f));
@@ -106,7 +106,7 @@ TEST(RealProcessing, AliasedOperandsFailWhereTheOperationNeedsDistinctOnes)
 
 TEST(RealProcessing, ExponentialsNeedAMultipleOf16FloatsAbove15)
 {
-	XImage A(8, 8), small(2, 4);
+	Image A(8, 8), small(2, 4);
 	Real::InPlaceExponential(A.ring);
 	EXPECT_EQ(A.block, std::vector<float>(64, 1.0f));
 	EXPECT_THROW(Real::InPlaceExponential(small.ring), XAssertionFailedException);
@@ -117,12 +117,12 @@ TEST(RealProcessing, ExponentialsNeedAMultipleOf16FloatsAbove15)
 // swept (the first operand twice as wide, with the same cells in its corner).
 TEST(RealProcessing, VectorAndSweptPathsAgreeOnRandomData)
 {
-	struct XCase
+	struct Case
 	{
 		char const* name;
 		std::function<void(XSpatialReal<2> const&, XSpatialReal<2> const&, XSpatialReal<2> const&)> run;
 	};
-	std::vector<XCase> const cases{
+	std::vector<Case> const cases{
 		{"Add", Real::Add},
 		{"Multiply", Real::Multiply},
 		{"DivideAByB", Real::DivideAByB},
@@ -137,7 +137,7 @@ TEST(RealProcessing, VectorAndSweptPathsAgreeOnRandomData)
 	};
 	for (auto const& c : cases)
 	{
-		XImage A(16, 8), wideA(32, 8), B(16, 8), vectorB(16, 8), sweptB(16, 8), vectorC(16, 8), sweptC(16, 8);
+		Image A(16, 8), wideA(32, 8), B(16, 8), vectorB(16, 8), sweptB(16, 8), vectorC(16, 8), sweptC(16, 8);
 		FillRandomly(A, 1, -2.0f, 2.0f);
 		FillRandomly(wideA, 2, -2.0f, 2.0f);
 		FillRandomly(B, 3, 0.5f, 2.0f);
@@ -159,7 +159,7 @@ TEST(RealProcessing, VectorAndSweptPathsAgreeOnRandomData)
 
 TEST(SpectrumProcessing, AKernelOfTwiceTheExtentsGivesTheSameFloatsAsAnEqualOne)
 {
-	TestRings::XSymmetricField const field;
+	TestRings::SymmetricField const field;
 	std::vector<float> kernel(16 * 8), largeKernel(32 * 16), spectrum(16 * 8);
 	XFrequencyHermitian<2> const K(MakeVector(16, 8), kernel.data());
 	XFrequencyHermitian<2> const largeK(MakeVector(32, 16), largeKernel.data());

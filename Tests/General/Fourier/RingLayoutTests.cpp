@@ -11,7 +11,7 @@ using namespace XFFT;
 
 namespace
 {
-	typedef XFrequencyHermitian<2>::XCellDescriptor XDescriptor;
+	typedef XFrequencyHermitian<2>::XCellDescriptor Descriptor;
 
 	XMathVector<2, int> Extents(int W, int H)
 	{
@@ -81,7 +81,7 @@ TEST(PackedHalfSpectrumLayout, DescriptorsOfThe8x4Spectrum)
 	};
 	for (auto const& c : cases)
 	{
-		XDescriptor const d = ring.GetDescriptorForCell(c.x, c.y);
+		Descriptor const d = ring.GetDescriptorForCell(c.x, c.y);
 		EXPECT_EQ(d.GetRealOffset(), c.real) << c.x << "," << c.y;
 		EXPECT_EQ(d.GetImaginaryDelta(), c.delta) << c.x << "," << c.y;
 		EXPECT_EQ(d.IsConjugate(), c.conjugate) << c.x << "," << c.y;
@@ -118,7 +118,7 @@ TEST(PackedHalfSpectrumLayout, TheFiveRegionsUseEveryFloatExactlyOnce)
 				for (std::size_t i = 0; i < region.GetCount(); ++i)
 				{
 					XMathVector<2, int> const cell = region[i];
-					XDescriptor const d = ring.GetDescriptorForCell(cell[0], cell[1]);
+					Descriptor const d = ring.GetDescriptorForCell(cell[0], cell[1]);
 					++cells;
 					++uses[d.GetRealOffset()];
 					if (d.HasImaginary())

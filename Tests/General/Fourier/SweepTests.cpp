@@ -6,27 +6,27 @@
 #include <random>
 
 using namespace XFFT;
-using TestRings::XVisit;
-using TestRings::XVisitLog;
+using TestRings::Visit;
+using TestRings::VisitLog;
 
 namespace
 {
-	XVisitLog SweepLogged(int fencePeriod, XMathRectInt<2, int> const& rect)
+	VisitLog SweepLogged(int fencePeriod, XMathRectInt<2, int> const& rect)
 	{
-		XVisitLog log;
-		SweepRing(TestRings::XLoggingRing(&log, fencePeriod), rect);
+		VisitLog log;
+		SweepRing(TestRings::LoggingRing(&log, fencePeriod), rect);
 		return log;
 	}
 
-	XVisitLog BodyLogged(XMathRectInt<2, int> const& rect)
+	VisitLog BodyLogged(XMathRectInt<2, int> const& rect)
 	{
-		XVisitLog log;
-		TestRings::XLoggingRing ring(&log, 64);
+		VisitLog log;
+		TestRings::LoggingRing ring(&log, 64);
 		SweepWithIterator(ring, rect);
 		return log;
 	}
 
-	std::vector<int> Columns(XVisitLog const& log)
+	std::vector<int> Columns(VisitLog const& log)
 	{
 		std::vector<int> columns;
 		for (auto const& visit : log)
@@ -45,17 +45,17 @@ TEST(SweepOrder, BodiesAreVisitedInPairsOfEvenAndOddColumns)
 
 TEST(SweepOrder, FourWideRingsAreVisitedColumnByColumn)
 {
-	XVisitLog const log = SweepLogged(2, MakeRect(0, 0, 4, 2));
-	XVisitLog const expected{{0, 0, 'c'}, {0, 1, 'c'}, {1, 0, 'c'}, {1, 1, 'c'},
-							 {2, 0, 'c'}, {2, 1, 'c'}, {3, 0, 'c'}, {3, 1, 'c'}};
+	VisitLog const log = SweepLogged(2, MakeRect(0, 0, 4, 2));
+	VisitLog const expected{{0, 0, 'c'}, {0, 1, 'c'}, {1, 0, 'c'}, {1, 1, 'c'},
+							{2, 0, 'c'}, {2, 1, 'c'}, {3, 0, 'c'}, {3, 1, 'c'}};
 	EXPECT_EQ(log, expected);
 }
 
 TEST(SweepOrder, OneDimensionalRingsAreSweptInTwoTilesWithLeftThenRightIterators)
 {
-	XVisitLog const log = SweepLogged(4, MakeRect(-4, 0, 4, 1));
-	XVisitLog const expected{{-4, 0, 'c'}, {-2, 0, 'l'}, {-3, 0, 'l'}, {-1, 0, 'l'},
-							 {0, 0, 'c'},  {2, 0, 'r'},  {1, 0, 'r'},  {3, 0, 'r'}};
+	VisitLog const log = SweepLogged(4, MakeRect(-4, 0, 4, 1));
+	VisitLog const expected{{-4, 0, 'c'}, {-2, 0, 'l'}, {-3, 0, 'l'}, {-1, 0, 'l'},
+							{0, 0, 'c'},  {2, 0, 'r'},  {1, 0, 'r'},  {3, 0, 'r'}};
 	EXPECT_EQ(log, expected);
 }
 
@@ -67,17 +67,17 @@ TEST(SweepOrder, EmptyBoxesVisitNothing)
 
 TEST(SweepOrder, FencePeriodsThatAreNotPowersOfTwoFailBeforeAnyVisit)
 {
-	XVisitLog log;
-	EXPECT_THROW(SweepRing(TestRings::XLoggingRing(&log, 50), MakeRect(0, 0, 8, 2)), XAssertionFailedException);
-	EXPECT_THROW(SweepRing(TestRings::XLoggingRing(&log, 0), MakeRect(0, 0, 8, 2)), XAssertionFailedException);
+	VisitLog log;
+	EXPECT_THROW(SweepRing(TestRings::LoggingRing(&log, 50), MakeRect(0, 0, 8, 2)), XAssertionFailedException);
+	EXPECT_THROW(SweepRing(TestRings::LoggingRing(&log, 0), MakeRect(0, 0, 8, 2)), XAssertionFailedException);
 	EXPECT_TRUE(log.empty());
 }
 
 TEST(SweepReduction, AddsCellsAndRowPartialSumsInTheSweepOrder)
 {
-	XVisitLog log;
-	TestRings::XTermLog terms;
-	SweepRing(MakeRingReduction(TestRings::XLoggingRing(&log, 4), terms), MakeRect(0, 0, 8, 2));
+	VisitLog log;
+	TestRings::TermLog terms;
+	SweepRing(MakeRingReduction(TestRings::LoggingRing(&log, 4), terms), MakeRect(0, 0, 8, 2));
 	std::vector<std::string> const expected{"0", "100", "(1+3)", "2", "(101+103)", "102",
 											"4", "104", "(5+7)", "6", "(105+107)", "106"};
 	EXPECT_EQ(terms.terms, expected);
@@ -111,28 +111,28 @@ TEST(SweepReduction, TheFloatSumFollowsThatOrderExactly)
 
 TEST(SweepPackedSpectrum, CopyingWritesOnlyTheIndependentCellsSpecialRegionsFirst)
 {
-	XVisitLog log;
+	VisitLog log;
 	std::vector<float> block(16);
 	XFrequencyHermitian<2> const spectrum(MakeVector(4, 4), block.data());
-	spectrum.CopyIn(TestRings::XLoggingRing(&log, 0x10000));
-	XVisitLog const expected{{-2, -2, 'c'}, {-2, 0, 'c'}, {-2, 1, 'c'}, {0, -2, 'c'}, {0, 0, 'c'},
-							 {0, 1, 'c'},   {1, -2, 'c'}, {1, -1, 'c'}, {1, 0, 'c'},  {1, 1, 'c'}};
+	spectrum.CopyIn(TestRings::LoggingRing(&log, 0x10000));
+	VisitLog const expected{{-2, -2, 'c'}, {-2, 0, 'c'}, {-2, 1, 'c'}, {0, -2, 'c'}, {0, 0, 'c'},
+							{0, 1, 'c'},   {1, -2, 'c'}, {1, -1, 'c'}, {1, 0, 'c'},  {1, 1, 'c'}};
 	EXPECT_EQ(log, expected);
 }
 
 TEST(SweepPackedSpectrum, ABoxOutsideTheReadBoundsFailsBeforeAnyWrite)
 {
-	XVisitLog log;
+	VisitLog log;
 	std::vector<float> block(32, 0.0f);
 	XFrequencyHermitian<2> const spectrum(MakeVector(8, 4), block.data());
-	EXPECT_THROW(spectrum.CopyIn(TestRings::XLoggingRing(&log, 0x10000), MakeRect(0, 0, 5, 2)),
+	EXPECT_THROW(spectrum.CopyIn(TestRings::LoggingRing(&log, 0x10000), MakeRect(0, 0, 5, 2)),
 				 XAssertionFailedException);
 	EXPECT_TRUE(log.empty());
 }
 
 TEST(SweepPackedSpectrum, AFieldReadsBackAsRealValuesAtEveryCellIncludingConjugateViews)
 {
-	TestRings::XSymmetricField const field;
+	TestRings::SymmetricField const field;
 	std::vector<float> packed(64), full(128);
 	XFrequencyHermitian<2> const spectrum(MakeVector(8, 8), packed.data());
 	XFrequencyFull<2> const fullSpectrum(MakeVector(8, 8), full.data());

@@ -13,21 +13,21 @@
 
 namespace TestRings
 {
-	struct XVisit
+	struct Visit
 	{
 		int x;
 		int y;
 		char how; // 'c' cell by cell, 'l' left iterator, 'r' right iterator
 
-		bool operator==(XVisit const& other) const { return x == other.x && y == other.y && how == other.how; }
+		bool operator==(Visit const& other) const { return x == other.x && y == other.y && how == other.how; }
 	};
 
-	inline std::ostream& operator<<(std::ostream& out, XVisit const& visit)
+	inline std::ostream& operator<<(std::ostream& out, Visit const& visit)
 	{
 		return out << "(" << visit.x << "," << visit.y << "," << visit.how << ")";
 	}
 
-	typedef std::vector<XVisit> XVisitLog;
+	typedef std::vector<Visit> VisitLog;
 
 	inline void FillRandomly(std::vector<float>& values, unsigned seed, float low, float high)
 	{
@@ -38,7 +38,7 @@ namespace TestRings
 	}
 
 	// Reads as x + 100 y and logs each read.
-	class XLoggingRing : public XFFT::XRingWrapper<XLoggingRing>
+	class LoggingRing : public XFFT::XRingWrapper<LoggingRing>
 	{
 	public:
 		typedef float XCellType;
@@ -46,7 +46,7 @@ namespace TestRings
 		class XRowIterator
 		{
 		public:
-			XRowIterator(XVisitLog* log, int x, int y, char how) : mLog(log), mX(x), mY(y), mHow(how) {}
+			XRowIterator(VisitLog* log, int x, int y, char how) : mLog(log), mX(x), mY(y), mHow(how) {}
 			float GetCell()
 			{
 				mLog->push_back({mX, mY, mHow});
@@ -55,13 +55,13 @@ namespace TestRings
 			void StepTwice() { mX += 2; }
 
 		private:
-			XVisitLog* mLog;
+			VisitLog* mLog;
 			int mX;
 			int mY;
 			char mHow;
 		};
 
-		XLoggingRing(XVisitLog* log, int fencePeriod) : mLog(log), mFencePeriod(fencePeriod) {}
+		LoggingRing(VisitLog* log, int fencePeriod) : mLog(log), mFencePeriod(fencePeriod) {}
 
 		float GetCell(int x, int y) const
 		{
@@ -74,12 +74,12 @@ namespace TestRings
 		void PrepareForSweep(XMathRectInt<2, int> const&) const {}
 
 	private:
-		XVisitLog* mLog;
+		VisitLog* mLog;
 		int mFencePeriod;
 	};
 
 	// A Gaussian of the frequency, 1 at (0, 0), symmetric in x and y.
-	struct XSymmetricField
+	struct SymmetricField
 	{
 		float width = 3.0f;
 		float operator()(XMathVector<2, int> const& cell) const
@@ -90,7 +90,7 @@ namespace TestRings
 
 	// An accumulator that records the order of its additions: a value alone,
 	// or a bracket for the private sum of a row iterator.
-	struct XTermLog
+	struct TermLog
 	{
 		std::vector<std::string> terms;
 
@@ -99,7 +99,7 @@ namespace TestRings
 			terms.push_back(std::to_string(int(v)));
 			return v;
 		}
-		void Include(XTermLog const& other)
+		void Include(TermLog const& other)
 		{
 			if (other.terms.empty())
 				return;

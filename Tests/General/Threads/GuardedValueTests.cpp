@@ -13,18 +13,18 @@
 
 namespace
 {
-	typedef XMutexedObject<std::map<int, int>> XGuardedMap;
+	typedef XMutexedObject<std::map<int, int>> GuardedMap;
 
 	// Counts the messages it receives; optionally reads the value of the
 	// holder that sent them, or fails.
-	class XCountingHandler : public XMessageHandler
+	class CountingHandler : public XMessageHandler
 	{
 	public:
 		void HandleMessage(boost::shared_ptr<XMessage> const& message) const override
 		{
 			++count;
-			typedef XValueHolder<float>::XValueChangedMessage XChanged;
-			if (XChanged const* changed = dynamic_cast<XChanged const*>(message.get()))
+			typedef XValueHolder<float>::XValueChangedMessage Changed;
+			if (Changed const* changed = dynamic_cast<Changed const*>(message.get()))
 				lastValue = *changed->GetHolder().GetValue();
 			if (fails)
 				throw std::runtime_error("handler failed");
@@ -43,8 +43,8 @@ namespace
 
 TEST(MutexedObject, TheValueStartsValueInitialisedOrAsACopy)
 {
-	XGuardedMap guarded;
-	EXPECT_TRUE((*XGuardedMap::XWriteLock(guarded)).empty());
+	GuardedMap guarded;
+	EXPECT_TRUE((*GuardedMap::XWriteLock(guarded)).empty());
 	XMutexedObject<boost::shared_ptr<float>> pointer;
 	EXPECT_FALSE(*XMutexedObject<boost::shared_ptr<float>>::XWriteLock(pointer));
 	XMutexedObject<int> seven(7);
@@ -70,43 +70,43 @@ TEST(MutexedObject, WriteLocksSerialiseThreads)
 
 TEST(MutexedObject, ATryOnlyLockOnABusyValueHoldsNothing)
 {
-	XGuardedMap guarded;
+	GuardedMap guarded;
 	std::promise<void> locked;
 	std::promise<void> release;
 	std::thread holder([&] {
-		XGuardedMap::XWriteLock const lock(guarded);
+		GuardedMap::XWriteLock const lock(guarded);
 		locked.set_value();
 		release.get_future().wait();
 	});
 	locked.get_future().wait();
 	{
-		XGuardedMap::XWriteLock const attempt(guarded, true);
+		GuardedMap::XWriteLock const attempt(guarded, true);
 		EXPECT_THROW(*attempt, XAssertionFailedException);
 	}
 	// The failed attempt did not unlock the other thread's lock.
-	XGuardedMap::XWriteLock const second(guarded, true);
+	GuardedMap::XWriteLock const second(guarded, true);
 	EXPECT_THROW(*second, XAssertionFailedException);
 	release.set_value();
 	holder.join();
-	XGuardedMap::XWriteLock const free(guarded, true);
+	GuardedMap::XWriteLock const free(guarded, true);
 	(*free)[1] = 2;
 	EXPECT_EQ(2, (*free)[1]);
 }
 
 TEST(MessageBroadcaster, ListenersThatHaveGoneAreErased)
 {
-	boost::shared_ptr<XCountingHandler> const staying(new XCountingHandler);
+	boost::shared_ptr<CountingHandler> const staying(new CountingHandler);
 	XMessageBroadcaster::XListenerList listeners;
 	XMessageBroadcaster::AddListenerToSet(listeners, staying);
 	XMessageBroadcaster::AddListenerToSet(listeners, staying);
 	for (int i = 0; i < 2; ++i)
-		XMessageBroadcaster::AddListenerToSet(listeners, boost::shared_ptr<XCountingHandler>(new XCountingHandler));
+		XMessageBroadcaster::AddListenerToSet(listeners, boost::shared_ptr<CountingHandler>(new CountingHandler));
 	EXPECT_EQ(0.5f, XMessageBroadcaster::BroadcastMessageToSet(MakeMessage(), listeners));
 	EXPECT_EQ(2u, listeners.size());
 	EXPECT_EQ(2, staying->count);
 
 	XMessageBroadcaster::XListenerList gone;
-	XMessageBroadcaster::AddListenerToSet(gone, boost::shared_ptr<XCountingHandler>(new XCountingHandler));
+	XMessageBroadcaster::AddListenerToSet(gone, boost::shared_ptr<CountingHandler>(new CountingHandler));
 	EXPECT_EQ(1.0f, XMessageBroadcaster::BroadcastMessageToSet(MakeMessage(), gone));
 	EXPECT_TRUE(gone.empty());
 	EXPECT_TRUE(std::isnan(XMessageBroadcaster::BroadcastMessageToSet(MakeMessage(), gone)));
@@ -115,14 +115,14 @@ TEST(MessageBroadcaster, ListenersThatHaveGoneAreErased)
 TEST(MessageBroadcaster, ConnectionsForwardWhileBothSidesLive)
 {
 	XMessageBroadcaster broadcaster;
-	boost::shared_ptr<XCountingHandler> handler(new XCountingHandler);
+	boost::shared_ptr<CountingHandler> handler(new CountingHandler);
 	boost::shared_ptr<XMessageBroadcaster::XConnection> connection =
 		broadcaster.ManufactureConnectionToHandler(handler);
 	broadcaster.BroadcastMessage(MakeMessage());
 	EXPECT_EQ(1, handler->count);
 
 	// A connection whose handler has gone stays and forwards nothing.
-	boost::weak_ptr<XCountingHandler> const watched = handler;
+	boost::weak_ptr<CountingHandler> const watched = handler;
 	handler.reset();
 	EXPECT_TRUE(watched.expired());
 	XMessageBroadcaster::XListenerList listeners;
@@ -139,9 +139,9 @@ TEST(MessageBroadcaster, ConnectionsForwardWhileBothSidesLive)
 TEST(MessageBroadcaster, AFailingListenerStopsTheBroadcastButNotTheBroadcaster)
 {
 	XMessageBroadcaster broadcaster;
-	boost::shared_ptr<XCountingHandler> const failing(new XCountingHandler);
+	boost::shared_ptr<CountingHandler> const failing(new CountingHandler);
 	failing->fails = true;
-	boost::shared_ptr<XCountingHandler> const after(new XCountingHandler);
+	boost::shared_ptr<CountingHandler> const after(new CountingHandler);
 	broadcaster.AddListener(failing);
 	broadcaster.AddListener(after);
 	EXPECT_THROW(broadcaster.BroadcastMessage(MakeMessage()), std::runtime_error);
@@ -156,7 +156,7 @@ TEST(ValueHoldingBox, EverySetBroadcastsAndListenersMayReadTheValue)
 	XValueHoldingBox<float> box(boost::shared_ptr<float>(new float(1.0f)));
 	EXPECT_EQ(1.0f, *box.GetValue());
 	EXPECT_EQ(box.GetValue(), box.GetValueButDontBuildIfNotReady());
-	boost::shared_ptr<XCountingHandler> const handler(new XCountingHandler);
+	boost::shared_ptr<CountingHandler> const handler(new CountingHandler);
 	boost::shared_ptr<XMessageBroadcaster::XConnection> const connection =
 		box.GetBroadcaster().ManufactureConnectionToHandler(handler);
 	box.SetValue(2.0f);

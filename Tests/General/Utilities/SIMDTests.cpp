@@ -12,7 +12,7 @@ namespace
 {
 	using Floats = std::vector<float>;
 
-	struct XOperation
+	struct Operation
 	{
 		char const* name;
 		std::function<void(XSIMD&, float const*, float*)> call; // on first = {6, 8, -3}, p = {3, 2, 4}
@@ -23,7 +23,7 @@ namespace
 
 TEST(SIMD, EveryKindComputesTheSameOrLeavesTheDataAsDocumented)
 {
-	std::vector<XOperation> const operations{
+	std::vector<Operation> const operations{
 		{"add", [](XSIMD& s, float const* a, float* p) { s.VectorAdd(a, 1, p, 1, p, 1, 3); }, {9, 10, 1}, false},
 		{"add constant",
 		 [](XSIMD& s, float const*, float* p) { s.VectorAddConstantInplace(1, p, 3); },
@@ -59,7 +59,7 @@ TEST(SIMD, EveryKindComputesTheSameOrLeavesTheDataAsDocumented)
 	};
 	Floats const first{6, 8, -3};
 	for (int kind : {6, 1, 4, 5, 0})
-		for (XOperation const& operation : operations)
+		for (Operation const& operation : operations)
 		{
 			XSIMD simd(kind);
 			Floats p{3, 2, 4};

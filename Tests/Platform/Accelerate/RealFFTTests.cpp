@@ -9,26 +9,26 @@
 namespace
 {
 	// Powers of two: std::ilogb gives their log2.
-	struct XExtents
+	struct FFTExtents
 	{
 		int W;
 		int H;
 	};
 
-	void PrintTo(XExtents const& extents, std::ostream* out)
+	void PrintTo(FFTExtents const& extents, std::ostream* out)
 	{
 		*out << extents.W << "x" << extents.H;
 	}
 
-	struct XSetupDeleter
+	struct SetupDeleter
 	{
 		void operator()(OpaqueFFTSetup* setup) const { destroy_fftsetup(setup); }
 	};
-	using XSetup = std::unique_ptr<OpaqueFFTSetup, XSetupDeleter>;
+	using SetupHandle = std::unique_ptr<OpaqueFFTSetup, SetupDeleter>;
 
-	XSetup MakeSetup(int W, int H)
+	SetupHandle MakeSetup(int W, int H)
 	{
-		return XSetup(create_fftsetup(vDSP_Length(std::max(std::ilogb(W), std::ilogb(H))), kFFTRadix2));
+		return SetupHandle(create_fftsetup(vDSP_Length(std::max(std::ilogb(W), std::ilogb(H))), kFFTRadix2));
 	}
 
 	DSPSplitComplex SplitOf(std::vector<float>& block)
@@ -42,7 +42,7 @@ namespace
 		return 1e-5 * double(W) * H;
 	}
 
-	class RealFFT2D : public testing::TestWithParam<XExtents>
+	class RealFFT2D : public testing::TestWithParam<FFTExtents>
 	{
 	};
 }
@@ -52,7 +52,7 @@ TEST_P(RealFFT2D, ForwardMatchesNaiveDFTInEveryPackedSlotForEveryPlacement)
 	int const W = GetParam().W, H = GetParam().H;
 	std::vector<float> const image = NaiveDFT::RandomValues(std::size_t(W) * H, unsigned(W * 1000 + H));
 	std::vector<double> const expected = NaiveDFT::PackedSlots(NaiveDFT::TransformReal(image, W, H), W, H);
-	XSetup setup = MakeSetup(W, H);
+	SetupHandle setup = MakeSetup(W, H);
 	ASSERT_TRUE(setup);
 
 	std::vector<float> inPlace = NaiveDFT::Split(image);
@@ -83,7 +83,7 @@ TEST_P(RealFFT2D, ForwardThenInverseGivesTwiceWHTimesTheInput)
 {
 	int const W = GetParam().W, H = GetParam().H;
 	std::vector<float> const image = NaiveDFT::Split(NaiveDFT::RandomValues(std::size_t(W) * H, 7u));
-	XSetup setup = MakeSetup(W, H);
+	SetupHandle setup = MakeSetup(W, H);
 	double const factor = 2.0 * W * H;
 
 	std::vector<float> block = image;
@@ -105,9 +105,10 @@ TEST_P(RealFFT2D, ForwardThenInverseGivesTwiceWHTimesTheInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Extents, RealFFT2D,
-						 testing::Values(XExtents{2, 2}, XExtents{4, 2}, XExtents{2, 4}, XExtents{8, 4}, XExtents{4, 8},
-										 XExtents{16, 16}, XExtents{64, 32}, XExtents{32, 64}, XExtents{256, 128}),
-						 [](testing::TestParamInfo<XExtents> const& info) {
+						 testing::Values(FFTExtents{2, 2}, FFTExtents{4, 2}, FFTExtents{2, 4}, FFTExtents{8, 4},
+										 FFTExtents{4, 8}, FFTExtents{16, 16}, FFTExtents{64, 32}, FFTExtents{32, 64},
+										 FFTExtents{256, 128}),
+						 [](testing::TestParamInfo<FFTExtents> const& info) {
 							 return std::to_string(info.param.W) + "x" + std::to_string(info.param.H);
 						 });
 
@@ -116,7 +117,7 @@ TEST(RealFFT2DLayout, ImpulseAtOriginGivesExactlyTwoInEveryRealSlotAndZeroElsewh
 	int const W = 8, H = 4;
 	std::vector<float> block(W * H, 0.0f);
 	block[0] = 1.0f;
-	XSetup setup = MakeSetup(W, H);
+	SetupHandle setup = MakeSetup(W, H);
 	DSPSplitComplex split = SplitOf(block);
 	fft2d_zrip(setup.get(), &split, 1, 0, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
 	NaiveDFT::Spectrum ones(W * H, 1.0);
@@ -137,7 +138,7 @@ TEST(RealFFT2DLayout, RowStridesAddressRowsOfAWiderBlock)
 			wide[y * rowStride + k] = split[y * M + k];
 			wide[rowStride * H + y * rowStride + k] = split[W * H / 2 + y * M + k];
 		}
-	XSetup setup = MakeSetup(W, H);
+	SetupHandle setup = MakeSetup(W, H);
 	std::vector<float> packed = split;
 	DSPSplitComplex packedSplit = SplitOf(packed), wideSplit = SplitOf(wide);
 	fft2d_zrip(setup.get(), &packedSplit, 1, 0, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
@@ -157,7 +158,7 @@ TEST(RealFFT1D, ForwardMatchesNaiveDFTAndInverseGivesTwiceNTimesTheInput)
 	{
 		std::vector<float> const signal = NaiveDFT::RandomValues(n, unsigned(n));
 		std::vector<double> const expected = NaiveDFT::PackedSlots(NaiveDFT::TransformReal(signal, n, 1), n, 1);
-		XSetup setup = MakeSetup(n, 1);
+		SetupHandle setup = MakeSetup(n, 1);
 		std::vector<float> source = NaiveDFT::Split(signal), spectrum(n), back(n);
 		DSPSplitComplex sourceSplit = SplitOf(source), spectrumSplit = SplitOf(spectrum), backSplit = SplitOf(back);
 		fft_zropt(setup.get(), &sourceSplit, 1, &spectrumSplit, 1, nullptr, std::ilogb(n), kFFTDirection_Forward);

@@ -17,7 +17,7 @@ namespace
 {
 	using Floats = std::vector<float>;
 
-	struct XBinaryCase
+	struct BinaryCase
 	{
 		char const* name;
 		std::function<void(float const*, float const*, float*, vDSP_Length)> call;
@@ -28,7 +28,7 @@ namespace
 TEST(VectorFunctions, BinaryOperationsTakeThePlatformsArgumentOrders)
 {
 	Floats const A{6, 8, -3}, B{3, 2, 4};
-	std::vector<XBinaryCase> const cases{
+	std::vector<BinaryCase> const cases{
 		{"vadd",
 		 [](float const* a, float const* b, float* c, vDSP_Length n) { vadd(a, 1, b, 1, c, 1, n); },
 		 {9, 10, 1}},

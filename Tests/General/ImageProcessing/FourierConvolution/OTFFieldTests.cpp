@@ -27,7 +27,7 @@ namespace
 		return XStoksethOTFField<2>(params.GetPixelSize(), params.GetFStop(), defocus, extents);
 	}
 
-	typedef XFFT::XLockedFourierTypeBuffer<XFFT::XFrequencyHermitian<2>> XSpectrumBuffer;
+	typedef XFFT::XLockedFourierTypeBuffer<XFFT::XFrequencyHermitian<2>> SpectrumBuffer;
 }
 
 TEST(Bessel, J1KnownValuesSymmetryAndBranchJoin)
@@ -160,7 +160,7 @@ TEST(GeometricField, WorkedExampleValuesAndAxes)
 TEST(OTFGenerator, SpectrumHoldsTheFieldAsRealCells)
 {
 	XMathVector<2, int> const extents = MakeVector(32, 16);
-	XSpectrumBuffer diffraction(extents), disc(extents);
+	SpectrumBuffer diffraction(extents), disc(extents);
 	XStoksethOTFParameters const stokseth(10.0f, 2.8f, 5e-6f, -1);
 	XOTFParameters const simple(10.0f, -1);
 	XFocalBlurOTFGenerator generator;

@@ -16,7 +16,7 @@ using namespace LensTest;
 
 namespace
 {
-	typedef XFFT::XFourierTypeBufferLock<XFFT::XFrequencyHermitian<2>> XKernelLock;
+	typedef XFFT::XFourierTypeBufferLock<XFFT::XFrequencyHermitian<2>> KernelLock;
 
 	// The OTF of the point-spread function 1 at (0, 0) and -1/4 at (+-1, 0):
 	// 1 - cos(2 pi x / W) / 2.
@@ -68,7 +68,7 @@ TEST(OTFFilter, KernelIsTheNormalisedOTFScaledWithItsRealPartCopied)
 	boost::shared_ptr<XOTF::XHalfSpectrumBuffer> otf = DiscOTF(5.0f, n);
 	XBlurFilter filter(otf->GetFourierType());
 	EXPECT_EQ(MakeVector(n, n), filter.GetTileSize());
-	XKernelLock lock(filter.GetOTFBuffer());
+	KernelLock lock(filter.GetOTFBuffer());
 	XFFT::XFrequencyHermitian<2> const kernel = lock.GetFourierType();
 	std::vector<double> const reference = ReferenceKernel(otf->GetFourierType(), n);
 	float const scaling = 0.5f / float(n * n);
@@ -92,7 +92,7 @@ TEST(OTFFilter, NegativeLobesAreClippedBeforeNormalising)
 	XOTF::XHalfSpectrumBuffer otf(MakeVector(32, 32));
 	otf.GetFourierType().CopyIn(XFFT::MakeRingForFieldFunctional(NegativeLobeOTF()));
 	XBlurFilter filter(otf.GetFourierType());
-	XKernelLock lock(filter.GetOTFBuffer());
+	KernelLock lock(filter.GetOTFBuffer());
 	// Only the central sample survives: the kernel is flat.
 	for (int x = 0; x < 16; ++x)
 		ASSERT_NEAR(0.5f / 1024.0f, lock.GetFourierType().GetCell(x, 0).real(), 1e-9f) << x;

@@ -22,7 +22,7 @@ using namespace LensTest;
 
 namespace
 {
-	typedef XFFT::XFourierTypeBufferLock<XFFT::XFrequencyHermitian<2>> XKernelLock;
+	typedef XFFT::XFourierTypeBufferLock<XFFT::XFrequencyHermitian<2>> KernelLock;
 
 	// The engine without a progress bar, with the kernel of a disc filter.
 	struct Deconvolution
@@ -39,7 +39,7 @@ namespace
 
 		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> otf;
 		XBlurFilter filter;
-		XKernelLock kernel;
+		KernelLock kernel;
 		XRichardsonLucyDeconvolutionEngine engine;
 	};
 }

@@ -7,7 +7,7 @@
 
 namespace AccelerateStandIn
 {
-	struct XStridedSplit
+	struct StridedSplit
 	{
 		float* re;
 		float* im;
@@ -15,7 +15,7 @@ namespace AccelerateStandIn
 		std::ptrdiff_t rowStep; // between rows
 
 		// A row stride of 0 means rows of rowLength elements follow each other.
-		XStridedSplit(DSPSplitComplex const& split, vDSP_Stride stride, vDSP_Stride rowStride, std::size_t rowLength)
+		StridedSplit(DSPSplitComplex const& split, vDSP_Stride stride, vDSP_Stride rowStride, std::size_t rowLength)
 			: re(split.realp), im(split.imagp), step(stride),
 			  rowStep(rowStride != 0 ? rowStride : stride * std::ptrdiff_t(rowLength))
 		{
