@@ -4,7 +4,7 @@
 // stop at the end of any input). A finding ends the process as it would under libFuzzer (an
 // abort, a sanitizer's report); a file or folder that cannot be read, or no input at all,
 // fails the replay.
-//   fuzz_<target> [--prefixes] <file or folder>...
+//   _fuzz<target> [--prefixes] <file or folder>...
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

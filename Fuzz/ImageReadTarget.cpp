@@ -48,22 +48,22 @@ namespace Fuzz
 					std::perror("fuzz target: mkdtemp");
 					std::abort();
 				}
-				folder_ = pattern;
-				path_ = folder_ + "/round-trip.tif";
+				_folder = pattern;
+				_path = _folder + "/round-trip.tif";
 			}
 			~RoundTripFile()
 			{
-				std::remove(path_.c_str());
-				::rmdir(folder_.c_str());
+				std::remove(_path.c_str());
+				::rmdir(_folder.c_str());
 			}
 			RoundTripFile(RoundTripFile const&) = delete;
 			RoundTripFile& operator=(RoundTripFile const&) = delete;
 
-			std::string const& Path() const { return path_; }
+			std::string const& Path() const { return _path; }
 
 		private:
-			std::string folder_;
-			std::string path_;
+			std::string _folder;
+			std::string _path;
 		};
 
 		// The image's EXIF block read, or nothing when it has none; a block that does not parse

@@ -61,23 +61,23 @@ namespace Wendale::ImageIO
 
 	std::size_t SourceReads::Read(std::uint8_t* out, std::size_t length) noexcept
 	{
-		if (failure_ != nullptr)
+		if (_failure != nullptr)
 			return 0;
 		try
 		{
-			return source_.Read(out, length);
+			return _source.Read(out, length);
 		}
 		catch (...)
 		{
-			failure_ = std::current_exception();
+			_failure = std::current_exception();
 			return 0;
 		}
 	}
 
 	void SourceReads::ThrowFailure() const
 	{
-		if (failure_ != nullptr)
-			std::rethrow_exception(failure_);
+		if (_failure != nullptr)
+			std::rethrow_exception(_failure);
 	}
 
 	void RowWritten(ImageWriteOptions const& options, std::string const& path, int done, int total)

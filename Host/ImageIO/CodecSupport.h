@@ -32,17 +32,17 @@ namespace Wendale::ImageIO
 	class SourceReads
 	{
 	public:
-		explicit SourceReads(ImageSource& source) : source_(source) {}
+		explicit SourceReads(ImageSource& source) : _source(source) {}
 
 		// Up to `length` bytes, fewer only at the end of the file; none once a read has thrown.
 		std::size_t Read(std::uint8_t* out, std::size_t length) noexcept;
-		bool Failed() const { return failure_ != nullptr; }
+		bool Failed() const { return _failure != nullptr; }
 		// Throws what a read threw, if one did.
 		void ThrowFailure() const;
 
 	private:
-		ImageSource& source_;
-		std::exception_ptr failure_;
+		ImageSource& _source;
+		std::exception_ptr _failure;
 	};
 
 	// A writer's report that row `done` of `total` is written; throws ImageFileError when the

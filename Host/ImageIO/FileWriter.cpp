@@ -27,75 +27,75 @@ namespace Wendale::ImageIO
 	} // namespace
 
 	FileWriter::FileWriter(std::string const& path)
-		: path_(path), fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+		: _path(path), _fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
 	{
-		if (fd_ < 0)
+		if (_fd < 0)
 			throw ImageFileError(path, std::string("cannot open: ") + std::strerror(errno));
 	}
 
 	FileWriter::~FileWriter()
 	{
-		if (stream_ != nullptr)
-			std::fclose(stream_);
-		if (fd_ >= 0)
-			::close(fd_);
+		if (_stream != nullptr)
+			std::fclose(_stream);
+		if (_fd >= 0)
+			::close(_fd);
 	}
 
 	bool FileWriter::Write(void const* data, std::size_t size)
 	{
 		auto const* bytes = static_cast<std::uint8_t const*>(data);
-		while (size != 0 && refused_ == 0)
+		while (size != 0 && _refused == 0)
 		{
-			const ssize_t written = ::write(fd_, bytes, size);
+			const ssize_t written = ::write(_fd, bytes, size);
 			if (written < 0 && errno == EINTR)
 				continue;
 			if (written <= 0)
-				refused_ = written < 0 ? errno : EIO;
+				_refused = written < 0 ? errno : EIO;
 			else
 			{
 				bytes += written;
 				size -= static_cast<std::size_t>(written);
 			}
 		}
-		return refused_ == 0;
+		return _refused == 0;
 	}
 
 	bool FileWriter::WriteAt(std::uint64_t offset, void const* data, std::size_t size)
 	{
-		if (refused_ == 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
-			refused_ = errno;
+		if (_refused == 0 && ::lseek(_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+			_refused = errno;
 		return Write(data, size);
 	}
 
 	std::FILE* FileWriter::Stream()
 	{
-		if (stream_ == nullptr)
+		if (_stream == nullptr)
 		{
-			stream_ = ::fopencookie(this, "w", cookie_io_functions_t{nullptr, WriteToCookie, nullptr, nullptr});
-			if (stream_ == nullptr)
+			_stream = ::fopencookie(this, "w", cookie_io_functions_t{nullptr, WriteToCookie, nullptr, nullptr});
+			if (_stream == nullptr)
 				throw std::bad_alloc();
 		}
-		return stream_;
+		return _stream;
 	}
 
 	std::string FileWriter::WriteProblem(std::string const& libraryReason) const
 	{
-		if (refused_ != 0)
-			return "write failed: " + Reason(refused_);
+		if (_refused != 0)
+			return "write failed: " + Reason(_refused);
 		return "write failed" + (libraryReason.empty() ? std::string() : " (" + libraryReason + ")");
 	}
 
 	void FileWriter::Close()
 	{
-		std::FILE* stream = stream_;
-		stream_ = nullptr;
+		std::FILE* stream = _stream;
+		_stream = nullptr;
 		bool const flushed = stream == nullptr || std::fclose(stream) == 0;
-		int const fd = fd_;
-		fd_ = -1;
-		if (::close(fd) != 0 && refused_ == 0 && errno != EINTR)
-			refused_ = errno;
-		if (!flushed || refused_ != 0)
-			throw ImageFileError(path_, WriteProblem({}));
+		int const fd = _fd;
+		_fd = -1;
+		if (::close(fd) != 0 && _refused == 0 && errno != EINTR)
+			_refused = errno;
+		if (!flushed || _refused != 0)
+			throw ImageFileError(_path, WriteProblem({}));
 	}
 
 } // namespace Wendale::ImageIO

@@ -23,7 +23,7 @@ namespace Wendale::ImageIO
 		// refuses one (the reason is kept).
 		bool Write(void const* data, std::size_t size);
 		bool WriteAt(std::uint64_t offset, void const* data, std::size_t size);
-		int Descriptor() const { return fd_; }
+		int Descriptor() const { return _fd; }
 
 		// A stdio stream over the file, for libraries that write to one; its writes come here.
 		std::FILE* Stream();
@@ -35,10 +35,10 @@ namespace Wendale::ImageIO
 		void Close();
 
 	private:
-		std::string path_;
-		int fd_ = -1;
-		std::FILE* stream_ = nullptr;
-		int refused_ = 0; // errno of the first write refused
+		std::string _path;
+		int _fd = -1;
+		std::FILE* _stream = nullptr;
+		int _refused = 0; // errno of the first write refused
 	};
 
 } // namespace Wendale::ImageIO

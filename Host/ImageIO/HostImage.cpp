@@ -18,7 +18,7 @@ namespace Wendale::ImageIO
 	}
 
 	HostImage::HostImage(int width, int height, int channels, int bitDepth, bool zeroed)
-		: width_(width), height_(height), channels_(channels), bitDepth_(bitDepth)
+		: _width(width), _height(height), _channels(channels), _bitDepth(bitDepth)
 	{
 		if (width <= 0 || height <= 0)
 			throw std::invalid_argument("image size must be positive");
@@ -31,52 +31,52 @@ namespace Wendale::ImageIO
 									static_cast<std::uint64_t>(channels) * BytesPerSample();
 		auto const words = static_cast<std::size_t>((bytes + 1) / 2);
 		if (zeroed)
-			storage_.assign(words, 0);
+			_storage.assign(words, 0);
 		else
-			storage_.resize(words); // default-initialised: the allocator leaves the words unset
+			_storage.resize(words); // default-initialised: the allocator leaves the words unset
 	}
 
 	std::uint8_t* HostImage::Samples8()
 	{
-		if (bitDepth_ != 8)
+		if (_bitDepth != 8)
 			throw std::logic_error("8-bit access to a 16-bit image");
 		return Bytes();
 	}
 
 	std::uint8_t const* HostImage::Samples8() const
 	{
-		if (bitDepth_ != 8)
+		if (_bitDepth != 8)
 			throw std::logic_error("8-bit access to a 16-bit image");
 		return Bytes();
 	}
 
 	std::uint16_t* HostImage::Samples16()
 	{
-		if (bitDepth_ != 16)
+		if (_bitDepth != 16)
 			throw std::logic_error("16-bit access to an 8-bit image");
-		return storage_.data();
+		return _storage.data();
 	}
 
 	std::uint16_t const* HostImage::Samples16() const
 	{
-		if (bitDepth_ != 16)
+		if (_bitDepth != 16)
 			throw std::logic_error("16-bit access to an 8-bit image");
-		return storage_.data();
+		return _storage.data();
 	}
 
 	bool HostImage::SameSamplesAs(HostImage const& other) const
 	{
-		return width_ == other.width_ && height_ == other.height_ && channels_ == other.channels_ &&
-			   bitDepth_ == other.bitDepth_ &&
+		return _width == other._width && _height == other._height && _channels == other._channels &&
+			   _bitDepth == other._bitDepth &&
 			   std::memcmp(Bytes(), other.Bytes(), SampleCount() * BytesPerSample()) == 0;
 	}
 
 	void HostImage::SwapSamples(HostImage& other)
 	{
-		if (width_ != other.width_ || height_ != other.height_ || channels_ != other.channels_ ||
-			bitDepth_ != other.bitDepth_)
+		if (_width != other._width || _height != other._height || _channels != other._channels ||
+			_bitDepth != other._bitDepth)
 			throw std::invalid_argument("samples are swapped between images of one size and layout only");
-		storage_.swap(other.storage_);
+		_storage.swap(other._storage);
 	}
 
 } // namespace Wendale::ImageIO

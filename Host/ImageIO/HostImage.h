@@ -33,22 +33,22 @@ namespace Wendale::ImageIO
 		// a file that declares a large image and ends early costs little.
 		static HostImage Unfilled(int width, int height, int channels, int bitDepth);
 
-		int Width() const { return width_; }
-		int Height() const { return height_; }
-		int Channels() const { return channels_; }
-		int BitDepth() const { return bitDepth_; }
-		bool HasAlpha() const { return channels_ == 2 || channels_ == 4; }
-		int ColourChannels() const { return HasAlpha() ? channels_ - 1 : channels_; }
-		bool IsEmpty() const { return width_ == 0; }
+		int Width() const { return _width; }
+		int Height() const { return _height; }
+		int Channels() const { return _channels; }
+		int BitDepth() const { return _bitDepth; }
+		bool HasAlpha() const { return _channels == 2 || _channels == 4; }
+		int ColourChannels() const { return HasAlpha() ? _channels - 1 : _channels; }
+		bool IsEmpty() const { return _width == 0; }
 
-		std::size_t BytesPerSample() const { return bitDepth_ == 16 ? 2 : 1; }
-		std::size_t SamplesPerRow() const { return static_cast<std::size_t>(width_) * channels_; }
+		std::size_t BytesPerSample() const { return _bitDepth == 16 ? 2 : 1; }
+		std::size_t SamplesPerRow() const { return static_cast<std::size_t>(_width) * _channels; }
 		std::size_t RowBytes() const { return SamplesPerRow() * BytesPerSample(); }
-		std::size_t SampleCount() const { return SamplesPerRow() * height_; }
+		std::size_t SampleCount() const { return SamplesPerRow() * _height; }
 
 		// Raw sample bytes (either depth), row by row.
-		std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(storage_.data()); }
-		std::uint8_t const* Bytes() const { return reinterpret_cast<std::uint8_t const*>(storage_.data()); }
+		std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(_storage.data()); }
+		std::uint8_t const* Bytes() const { return reinterpret_cast<std::uint8_t const*>(_storage.data()); }
 		std::uint8_t* Row(int y) { return Bytes() + RowBytes() * static_cast<std::size_t>(y); }
 		std::uint8_t const* Row(int y) const { return Bytes() + RowBytes() * static_cast<std::size_t>(y); }
 
@@ -64,22 +64,22 @@ namespace Wendale::ImageIO
 		// std::invalid_argument otherwise.
 		void SwapSamples(HostImage& other);
 
-		std::vector<std::uint8_t> const& Exif() const { return exif_; }
-		void SetExif(std::vector<std::uint8_t> block) { exif_ = std::move(block); }
-		std::vector<std::uint8_t> const& IccProfile() const { return icc_; }
-		void SetIccProfile(std::vector<std::uint8_t> profile) { icc_ = std::move(profile); }
+		std::vector<std::uint8_t> const& Exif() const { return _exif; }
+		void SetExif(std::vector<std::uint8_t> block) { _exif = std::move(block); }
+		std::vector<std::uint8_t> const& IccProfile() const { return _icc; }
+		void SetIccProfile(std::vector<std::uint8_t> profile) { _icc = std::move(profile); }
 
 	private:
 		HostImage(int width, int height, int channels, int bitDepth, bool zeroed);
 
-		int width_ = 0;
-		int height_ = 0;
-		int channels_ = 0;
-		int bitDepth_ = 8;
+		int _width = 0;
+		int _height = 0;
+		int _channels = 0;
+		int _bitDepth = 8;
 		// 16-bit words so that 16-bit samples are aligned.
-		std::vector<std::uint16_t, Wendale::HostStandin::LargeBlockAllocator<std::uint16_t>> storage_;
-		std::vector<std::uint8_t> exif_;
-		std::vector<std::uint8_t> icc_;
+		std::vector<std::uint16_t, Wendale::HostStandin::LargeBlockAllocator<std::uint16_t>> _storage;
+		std::vector<std::uint8_t> _exif;
+		std::vector<std::uint8_t> _icc;
 	};
 
 	// The largest image the readers take, in megapixels (width x height / 10^6): enough for

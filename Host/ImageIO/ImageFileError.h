@@ -12,12 +12,12 @@ namespace Wendale::ImageIO
 	{
 	public:
 		ImageFileError(std::string const& path, std::string const& problem)
-			: std::runtime_error(path + ": " + OneLine(problem)), path_(path), problem_(OneLine(problem))
+			: std::runtime_error(path + ": " + OneLine(problem)), _path(path), _problem(OneLine(problem))
 		{
 		}
 
-		std::string const& Path() const { return path_; }
-		std::string const& Problem() const { return problem_; }
+		std::string const& Path() const { return _path; }
+		std::string const& Problem() const { return _problem; }
 
 	private:
 		// Library messages sometimes span lines; the error stays one line.
@@ -31,8 +31,8 @@ namespace Wendale::ImageIO
 			return text;
 		}
 
-		std::string path_;
-		std::string problem_;
+		std::string _path;
+		std::string _problem;
 	};
 
 	// A file whose header declares an image larger than the readers were allowed to take.

@@ -12,34 +12,34 @@ namespace Wendale::ImageIO
 	} // namespace
 
 	ScopedImageFileWarnings::ScopedImageFileWarnings(ImageFileWarningReceiver receiver)
-		: receiver_(std::move(receiver)), outer_(current)
+		: _receiver(std::move(receiver)), _outer(current)
 	{
 		current = this;
 	}
 
-	ScopedImageFileWarnings::ScopedImageFileWarnings(std::string actualPath, std::string shownPath) : outer_(current)
+	ScopedImageFileWarnings::ScopedImageFileWarnings(std::string actualPath, std::string shownPath) : _outer(current)
 	{
 		const std::string actualPrefix = actualPath + ": ";
-		receiver_ = [outer = outer_, actualPrefix, shownPath = std::move(shownPath)](std::string const& line) {
-			if (outer == nullptr || !outer->receiver_)
+		_receiver = [outer = _outer, actualPrefix, shownPath = std::move(shownPath)](std::string const& line) {
+			if (outer == nullptr || !outer->_receiver)
 				return;
 			if (line.compare(0, actualPrefix.size(), actualPrefix) == 0)
-				outer->receiver_(shownPath + ": " + line.substr(actualPrefix.size()));
+				outer->_receiver(shownPath + ": " + line.substr(actualPrefix.size()));
 			else
-				outer->receiver_(line);
+				outer->_receiver(line);
 		};
 		current = this;
 	}
 
 	ScopedImageFileWarnings::~ScopedImageFileWarnings()
 	{
-		current = outer_;
+		current = _outer;
 	}
 
 	void WarnAboutImageFile(std::string const& path, std::string const& problem)
 	{
-		if (current != nullptr && current->receiver_)
-			current->receiver_(ImageFileError(path, problem).what()); // one line, as errors are
+		if (current != nullptr && current->_receiver)
+			current->_receiver(ImageFileError(path, problem).what()); // one line, as errors are
 	}
 
 } // namespace Wendale::ImageIO

@@ -24,8 +24,8 @@ namespace Wendale::ImageIO
 		ScopedImageFileWarnings& operator=(ScopedImageFileWarnings const&) = delete;
 
 	private:
-		ImageFileWarningReceiver receiver_;
-		ScopedImageFileWarnings* outer_;
+		ImageFileWarningReceiver _receiver;
+		ScopedImageFileWarnings* _outer;
 		friend void WarnAboutImageFile(std::string const& path, std::string const& problem);
 	};
 

@@ -23,29 +23,29 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	SeekableImageSource::SeekableImageSource(std::string const& path) : ImageSource(path), bytes_(OpenFile(path))
+	SeekableImageSource::SeekableImageSource(std::string const& path) : ImageSource(path), _bytes(OpenFile(path))
 	{
 	}
 
 	SeekableImageSource::SeekableImageSource(std::uint8_t const* data, std::size_t size, std::string name)
-		: ImageSource(std::move(name)), bytes_(std::make_unique<MemoryByteSource>(data, size))
+		: ImageSource(std::move(name)), _bytes(std::make_unique<MemoryByteSource>(data, size))
 	{
 	}
 
 	std::vector<std::uint8_t> SeekableImageSource::Start(std::size_t length)
 	{
-		std::vector<std::uint8_t> start(static_cast<std::size_t>(std::min<std::uint64_t>(length, bytes_->Size())));
+		std::vector<std::uint8_t> start(static_cast<std::size_t>(std::min<std::uint64_t>(length, _bytes->Size())));
 		ReadAt(0, start.size(), start.data());
 		return start;
 	}
 
 	std::size_t SeekableImageSource::Read(std::uint8_t* out, std::size_t length)
 	{
-		const std::uint64_t size = bytes_->Size();
+		const std::uint64_t size = _bytes->Size();
 		auto const got =
-			static_cast<std::size_t>(position_ >= size ? 0 : std::min<std::uint64_t>(length, size - position_));
-		ReadAt(position_, got, out);
-		position_ += got;
+			static_cast<std::size_t>(_position >= size ? 0 : std::min<std::uint64_t>(length, size - _position));
+		ReadAt(_position, got, out);
+		_position += got;
 		return got;
 	}
 
@@ -53,7 +53,7 @@ namespace Wendale::ImageIO
 	{
 		try
 		{
-			bytes_->Read(offset, length, out);
+			_bytes->Read(offset, length, out);
 		}
 		catch (TiffStructureError const& error)
 		{

@@ -21,12 +21,12 @@ namespace Wendale::ImageIO
 	class ImageSource
 	{
 	public:
-		explicit ImageSource(std::string name) : name_(std::move(name)) {}
+		explicit ImageSource(std::string name) : _name(std::move(name)) {}
 		virtual ~ImageSource() = default;
 		ImageSource(ImageSource const&) = delete;
 		ImageSource& operator=(ImageSource const&) = delete;
 
-		std::string const& Name() const { return name_; }
+		std::string const& Name() const { return _name; }
 
 		// The file's first bytes, up to `length` (fewer when it is shorter); the first Read still
 		// starts at the start. Before any Read.
@@ -37,7 +37,7 @@ namespace Wendale::ImageIO
 		virtual ByteSource const& Whole() = 0;
 
 	private:
-		std::string name_;
+		std::string _name;
 	};
 
 	// A file read where it lies, or a file's bytes in memory: both read at any offset.
@@ -51,13 +51,13 @@ namespace Wendale::ImageIO
 
 		std::vector<std::uint8_t> Start(std::size_t length) override;
 		std::size_t Read(std::uint8_t* out, std::size_t length) override;
-		ByteSource const& Whole() override { return *bytes_; }
+		ByteSource const& Whole() override { return *_bytes; }
 
 	private:
 		void ReadAt(std::uint64_t offset, std::size_t length, std::uint8_t* out) const;
 
-		std::unique_ptr<ByteSource> bytes_;
-		std::uint64_t position_ = 0;
+		std::unique_ptr<ByteSource> _bytes;
+		std::uint64_t _position = 0;
 	};
 
 } // namespace Wendale::ImageIO

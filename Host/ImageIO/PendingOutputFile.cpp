@@ -87,7 +87,7 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	PendingOutputFile::PendingOutputFile(std::string const& finalPath) : finalPath_(finalPath)
+	PendingOutputFile::PendingOutputFile(std::string const& finalPath) : _finalPath(finalPath)
 	{
 		if (FileNameOf(finalPath).empty())
 			throw ImageFileError(finalPath, "not a file name");
@@ -103,9 +103,9 @@ namespace Wendale::ImageIO
 			if (fd < 0)
 				throw ImageFileError(finalPath, std::string("cannot create output file: ") + std::strerror(errno));
 			::close(fd);
-			temporaryPath_ = candidate;
-			slot_ = Publish(candidate);
-			open_ = true;
+			_temporaryPath = candidate;
+			_slot = Publish(candidate);
+			_open = true;
 			return;
 		}
 		throw ImageFileError(finalPath, "cannot create output file: no free temporary name");
@@ -119,38 +119,38 @@ namespace Wendale::ImageIO
 	void PendingOutputFile::Discard()
 	{
 		// Unlinked before it leaves the table: a signal in between unlinks it once more, harmlessly.
-		if (open_)
-			::unlink(temporaryPath_.c_str());
-		Withdraw(slot_);
-		slot_ = -1;
-		open_ = false;
+		if (_open)
+			::unlink(_temporaryPath.c_str());
+		Withdraw(_slot);
+		_slot = -1;
+		_open = false;
 	}
 
 	void PendingOutputFile::Commit()
 	{
-		if (!open_)
-			throw ImageFileError(finalPath_, "output already committed or discarded");
+		if (!_open)
+			throw ImageFileError(_finalPath, "output already committed or discarded");
 		struct stat existing
 		{
 		};
 		// A new file keeps the mode it was created with; a replaced file's mode is kept.
-		bool const replaces = ::stat(finalPath_.c_str(), &existing) == 0;
+		bool const replaces = ::stat(_finalPath.c_str(), &existing) == 0;
 		if (replaces && !S_ISREG(existing.st_mode))
 		{
 			// A device, a pipe or a folder put there meanwhile is never renamed over.
 			Discard();
-			throw ImageFileError(finalPath_, "cannot write output file: not a regular file");
+			throw ImageFileError(_finalPath, "cannot write output file: not a regular file");
 		}
-		if ((replaces && ::chmod(temporaryPath_.c_str(), existing.st_mode & 07777) != 0) ||
-			::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0)
+		if ((replaces && ::chmod(_temporaryPath.c_str(), existing.st_mode & 07777) != 0) ||
+			::rename(_temporaryPath.c_str(), _finalPath.c_str()) != 0)
 		{
 			const std::string reason = std::strerror(errno);
 			Discard();
-			throw ImageFileError(finalPath_, "cannot write output file: " + reason);
+			throw ImageFileError(_finalPath, "cannot write output file: " + reason);
 		}
-		Withdraw(slot_);
-		slot_ = -1;
-		open_ = false;
+		Withdraw(_slot);
+		_slot = -1;
+		_open = false;
 	}
 
 	void PendingOutputFile::RemoveAllTemporaryFiles() noexcept

@@ -24,7 +24,7 @@ namespace Wendale::ImageIO
 		PendingOutputFile(PendingOutputFile const&) = delete;
 		PendingOutputFile& operator=(PendingOutputFile const&) = delete;
 
-		std::string const& TemporaryPath() const { return temporaryPath_; }
+		std::string const& TemporaryPath() const { return _temporaryPath; }
 
 		// Gives the file the permissions a newly created file gets (or those of the file it
 		// replaces) and renames it into place; ImageFileError when that fails, or when the
@@ -38,10 +38,10 @@ namespace Wendale::ImageIO
 		static void RemoveAllTemporaryFiles() noexcept;
 
 	private:
-		std::string finalPath_;
-		std::string temporaryPath_;
-		int slot_ = -1; // the entry in the table of live temporary files
-		bool open_ = false;
+		std::string _finalPath;
+		std::string _temporaryPath;
+		int _slot = -1; // the entry in the table of live temporary files
+		bool _open = false;
 	};
 
 } // namespace Wendale::ImageIO

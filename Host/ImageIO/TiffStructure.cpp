@@ -37,35 +37,35 @@ namespace Wendale::ImageIO
 		public:
 			DirectoryReader(ByteSource const& source, ByteOrder order, TiffEntryFilter const& keep,
 							TiffReadReport& report)
-				: source_(source), order_(order), keep_(keep), report_(report),
-				  budget_(std::min(source.Size(), kLargestValueBytes))
+				: _source(source), _order(order), _keep(keep), _report(report),
+				  _budget(std::min(source.Size(), kLargestValueBytes))
 			{
 			}
 
 			TiffDirectory Read(std::uint32_t offset, int depth)
 			{
-				if (!visited_.insert(offset).second)
+				if (!_visited.insert(offset).second)
 					throw TiffStructureError("directory chain loops back on itself");
 				std::uint8_t countBytes[2];
-				source_.Read(offset, 2, countBytes);
-				std::uint16_t count = ReadU16(countBytes, order_);
+				_source.Read(offset, 2, countBytes);
+				std::uint16_t count = ReadU16(countBytes, _order);
 				const std::uint64_t tableStart = std::uint64_t{offset} + 2;
-				if (!FitsIn(tableStart, count * kEntryBytes, source_.Size()))
+				if (!FitsIn(tableStart, count * kEntryBytes, _source.Size()))
 				{
-					if (!report_.lenient || tableStart > source_.Size())
+					if (!_report.lenient || tableStart > _source.Size())
 						throw TiffStructureError("directory reaches past the end");
 					PassOver("directory reaches past the end");
-					count = static_cast<std::uint16_t>((source_.Size() - tableStart) / kEntryBytes);
+					count = static_cast<std::uint16_t>((_source.Size() - tableStart) / kEntryBytes);
 				}
 				std::vector<std::uint8_t> raw(count * kEntryBytes);
-				source_.Read(tableStart, raw.size(), raw.data());
+				_source.Read(tableStart, raw.size(), raw.data());
 				Reach(tableStart + raw.size());
-				report_.tables.emplace_back(offset, std::min(tableStart + raw.size() + 4, source_.Size()));
-				if (depth == 0 && FitsIn(tableStart + raw.size(), 4, source_.Size()))
+				_report.tables.emplace_back(offset, std::min(tableStart + raw.size() + 4, _source.Size()));
+				if (depth == 0 && FitsIn(tableStart + raw.size(), 4, _source.Size()))
 				{
 					std::uint8_t next[4];
-					source_.Read(tableStart + raw.size(), 4, next);
-					report_.nextDirectory = ReadU32(next, order_);
+					_source.Read(tableStart + raw.size(), 4, next);
+					_report.nextDirectory = ReadU32(next, _order);
 					Reach(tableStart + raw.size() + 4);
 				}
 
@@ -75,7 +75,7 @@ namespace Wendale::ImageIO
 					order[i] = i;
 				if (depth == 0)
 					std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
-						return ReadU16(raw.data() + i * kEntryBytes, order_) == TiffTag::kOrientation;
+						return ReadU16(raw.data() + i * kEntryBytes, _order) == TiffTag::kOrientation;
 					});
 
 				TiffDirectory directory;
@@ -83,8 +83,8 @@ namespace Wendale::ImageIO
 				for (std::size_t i : order)
 				{
 					std::uint8_t const* field = raw.data() + i * kEntryBytes;
-					const std::uint16_t tag = ReadU16(field, order_);
-					if (!keep_(depth, tag) || !seen.insert(tag).second)
+					const std::uint16_t tag = ReadU16(field, _order);
+					if (!_keep(depth, tag) || !seen.insert(tag).second)
 						continue;
 					try
 					{
@@ -95,7 +95,7 @@ namespace Wendale::ImageIO
 					}
 					catch (TiffStructureError const& error)
 					{
-						if (!report_.lenient)
+						if (!_report.lenient)
 							throw;
 						PassOver(error.what());
 					}
@@ -109,28 +109,28 @@ namespace Wendale::ImageIO
 		private:
 			void ReadSubDirectory(std::uint8_t const* field, int depth, TiffDirectory& directory)
 			{
-				const std::uint16_t type = ReadU16(field + 2, order_);
-				const std::uint32_t count = ReadU32(field + 4, order_);
+				const std::uint16_t type = ReadU16(field + 2, _order);
+				const std::uint32_t count = ReadU32(field + 4, _order);
 				if ((type != TiffType::kLong && type != TiffType::kIfd) || count < 1 ||
 					depth + 1 > kMaximumPointerDepth)
 					return;
-				const std::uint16_t tag = ReadU16(field, order_);
-				directory.subDirectories[tag] = Read(ReadU32(field + 8, order_), depth + 1);
+				const std::uint16_t tag = ReadU16(field, _order);
+				directory.subDirectories[tag] = Read(ReadU32(field + 8, _order), depth + 1);
 			}
 
 			void AddEntry(std::uint8_t const* field, TiffDirectory& directory)
 			{
 				TiffEntry entry;
-				entry.tag = ReadU16(field, order_);
-				entry.type = ReadU16(field + 2, order_);
-				entry.count = ReadU32(field + 4, order_);
+				entry.tag = ReadU16(field, _order);
+				entry.type = ReadU16(field + 2, _order);
+				entry.count = ReadU32(field + 4, _order);
 				const std::size_t unit = TiffTypeSize(entry.type);
 				if (unit == 0)
 					return; // unknown field types are skipped, as TIFF readers must
 				const std::uint64_t length = std::uint64_t{unit} * entry.count;
-				if (length > source_.Size())
+				if (length > _source.Size())
 					throw TiffStructureError("entry value reaches past the end");
-				if (length > budget_ - valueBytes_)
+				if (length > _budget - _valueBytes)
 					throw TiffStructureError("entry values larger together than the data that holds them");
 				entry.value.resize(static_cast<std::size_t>(length));
 				if (length <= 4)
@@ -139,29 +139,29 @@ namespace Wendale::ImageIO
 				}
 				else
 				{
-					const std::uint32_t offset = ReadU32(field + 8, order_);
-					source_.Read(offset, entry.value.size(), entry.value.data());
+					const std::uint32_t offset = ReadU32(field + 8, _order);
+					_source.Read(offset, entry.value.size(), entry.value.data());
 					Reach(std::uint64_t{offset} + length);
 				}
-				valueBytes_ += length;
+				_valueBytes += length;
 				directory.entries.push_back(std::move(entry));
 			}
 
-			void Reach(std::uint64_t end) { report_.end = std::max(report_.end, end); }
+			void Reach(std::uint64_t end) { _report.end = std::max(_report.end, end); }
 
 			void PassOver(char const* problem)
 			{
-				if (report_.passedOver++ == 0)
-					report_.firstProblem = problem;
+				if (_report.passedOver++ == 0)
+					_report.firstProblem = problem;
 			}
 
-			ByteSource const& source_;
-			ByteOrder order_;
-			TiffEntryFilter const& keep_;
-			TiffReadReport& report_;
-			std::uint64_t budget_;
-			std::set<std::uint32_t> visited_;
-			std::uint64_t valueBytes_ = 0;
+			ByteSource const& _source;
+			ByteOrder _order;
+			TiffEntryFilter const& _keep;
+			TiffReadReport& _report;
+			std::uint64_t _budget;
+			std::set<std::uint32_t> _visited;
+			std::uint64_t _valueBytes = 0;
 		};
 
 		void AppendAligned(std::vector<std::uint8_t>& out, std::uint64_t base, std::vector<std::uint8_t> const& bytes,
@@ -180,18 +180,18 @@ namespace Wendale::ImageIO
 
 	void MemoryByteSource::Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const
 	{
-		if (!FitsIn(offset, length, size_))
+		if (!FitsIn(offset, length, _size))
 			throw TiffStructureError("read past the end of the data");
 		if (length != 0)
-			std::memcpy(out, data_ + offset, length);
+			std::memcpy(out, _data + offset, length);
 	}
 
-	FileByteSource::FileByteSource(std::string const& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+	FileByteSource::FileByteSource(std::string const& path) : _fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
 	{
 		TakeSize();
 	}
 
-	FileByteSource::FileByteSource(int descriptor) : fd_(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0))
+	FileByteSource::FileByteSource(int descriptor) : _fd(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0))
 	{
 		TakeSize();
 	}
@@ -201,36 +201,36 @@ namespace Wendale::ImageIO
 		struct stat status
 		{
 		};
-		if (fd_ < 0 || ::fstat(fd_, &status) != 0)
+		if (_fd < 0 || ::fstat(_fd, &status) != 0)
 		{
 			const std::string reason = std::strerror(errno);
-			if (fd_ >= 0)
-				::close(fd_);
+			if (_fd >= 0)
+				::close(_fd);
 			throw TiffStructureError("cannot open: " + reason);
 		}
 		if (S_ISDIR(status.st_mode))
 		{
-			::close(fd_);
+			::close(_fd);
 			throw TiffStructureError(std::string("cannot read: ") + std::strerror(EISDIR));
 		}
-		size_ = static_cast<std::uint64_t>(status.st_size);
+		_size = static_cast<std::uint64_t>(status.st_size);
 	}
 
 	FileByteSource::~FileByteSource()
 	{
-		if (mapped_ != nullptr)
-			::munmap(const_cast<std::uint8_t*>(mapped_), static_cast<std::size_t>(size_));
-		::close(fd_);
+		if (_mapped != nullptr)
+			::munmap(const_cast<std::uint8_t*>(_mapped), static_cast<std::size_t>(_size));
+		::close(_fd);
 	}
 
 	void FileByteSource::Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const
 	{
-		if (!FitsIn(offset, length, size_))
+		if (!FitsIn(offset, length, _size))
 			throw TiffStructureError("read past the end of the file");
 		std::size_t done = 0;
 		while (done < length)
 		{
-			const ssize_t got = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+			const ssize_t got = ::pread(_fd, out + done, length - done, static_cast<off_t>(offset + done));
 			if (got < 0 && errno == EINTR)
 				continue;
 			if (got < 0)
@@ -243,13 +243,13 @@ namespace Wendale::ImageIO
 
 	std::uint8_t const* FileByteSource::Mapped() const
 	{
-		if (mapped_ == nullptr && size_ != 0 && size_ <= SIZE_MAX)
+		if (_mapped == nullptr && _size != 0 && _size <= SIZE_MAX)
 		{
-			void* const at = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0);
+			void* const at = ::mmap(nullptr, static_cast<std::size_t>(_size), PROT_READ, MAP_SHARED, _fd, 0);
 			if (at != MAP_FAILED)
-				mapped_ = static_cast<std::uint8_t const*>(at);
+				_mapped = static_cast<std::uint8_t const*>(at);
 		}
-		return mapped_;
+		return _mapped;
 	}
 
 	std::size_t TiffTypeSize(std::uint16_t type)

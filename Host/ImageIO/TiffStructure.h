@@ -42,17 +42,17 @@ namespace Wendale::ImageIO
 	class MemoryByteSource : public ByteSource
 	{
 	public:
-		MemoryByteSource(std::uint8_t const* data, std::size_t size) : data_(data), size_(size) {}
+		MemoryByteSource(std::uint8_t const* data, std::size_t size) : _data(data), _size(size) {}
 		explicit MemoryByteSource(std::vector<std::uint8_t> const& bytes) : MemoryByteSource(bytes.data(), bytes.size())
 		{
 		}
-		std::uint64_t Size() const override { return size_; }
+		std::uint64_t Size() const override { return _size; }
 		void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override;
-		std::uint8_t const* Mapped() const override { return size_ == 0 ? nullptr : data_; }
+		std::uint8_t const* Mapped() const override { return _size == 0 ? nullptr : _data; }
 
 	private:
-		std::uint8_t const* data_;
-		std::size_t size_;
+		std::uint8_t const* _data;
+		std::size_t _size;
 	};
 
 	// A file as it is when opened (its size then).
@@ -65,16 +65,16 @@ namespace Wendale::ImageIO
 		~FileByteSource() override;
 		FileByteSource(FileByteSource const&) = delete;
 		FileByteSource& operator=(FileByteSource const&) = delete;
-		std::uint64_t Size() const override { return size_; }
+		std::uint64_t Size() const override { return _size; }
 		void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override;
 		std::uint8_t const* Mapped() const override;
 
 	private:
 		void TakeSize();
 
-		int fd_ = -1;
-		std::uint64_t size_ = 0;
-		mutable std::uint8_t const* mapped_ = nullptr;
+		int _fd = -1;
+		std::uint64_t _size = 0;
+		mutable std::uint8_t const* _mapped = nullptr;
 	};
 
 	// TIFF field types and the size of one value of each; 0 for types this code does not know.

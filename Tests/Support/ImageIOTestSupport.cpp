@@ -20,19 +20,19 @@ namespace Wendale::ImageIOTests
 		std::string pattern = (std::filesystem::temp_directory_path() / "imageio-test-XXXXXX").string();
 		if (::mkdtemp(pattern.data()) == nullptr)
 			throw std::runtime_error("mkdtemp failed");
-		path_ = pattern;
+		_path = pattern;
 	}
 
 	TemporaryFolder::~TemporaryFolder()
 	{
 		std::error_code ignored;
-		std::filesystem::remove_all(path_, ignored);
+		std::filesystem::remove_all(_path, ignored);
 	}
 
 	std::vector<std::string> TemporaryFolder::Names() const
 	{
 		std::vector<std::string> names;
-		for (auto const& entry : std::filesystem::directory_iterator(path_))
+		for (auto const& entry : std::filesystem::directory_iterator(_path))
 			names.push_back(entry.path().filename().string());
 		std::sort(names.begin(), names.end());
 		return names;

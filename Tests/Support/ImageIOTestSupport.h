@@ -19,11 +19,11 @@ namespace Wendale::ImageIOTests
 	public:
 		TemporaryFolder();
 		~TemporaryFolder();
-		std::string Path(std::string const& name) const { return path_ + "/" + name; }
+		std::string Path(std::string const& name) const { return _path + "/" + name; }
 		std::vector<std::string> Names() const; // the folder's entries, sorted
 
 	private:
-		std::string path_;
+		std::string _path;
 	};
 
 	// The warning lines the image-file layer gives while this is in scope.

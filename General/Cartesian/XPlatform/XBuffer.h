@@ -14,16 +14,16 @@ public:
 	XBuffer() {}
 	// A shared block of count elements; a byte count too large raises the
 	// "image too large" error.
-	explicit XBuffer(unsigned long count) : mMemory(GetCheckedProduct(count, sizeof(T))) {}
+	explicit XBuffer(unsigned long count) : _memory(GetCheckedProduct(count, sizeof(T))) {}
 
 	// The shared block, to lock (or to clone).
-	XSharedLockableMemory& GetMemory() { return mMemory; }
-	XSharedLockableMemory const& GetMemory() const { return mMemory; }
+	XSharedLockableMemory& GetMemory() { return _memory; }
+	XSharedLockableMemory const& GetMemory() const { return _memory; }
 	// Element count.
-	unsigned long GetSize() const { return mMemory.GetSize() / sizeof(T); }
+	unsigned long GetSize() const { return _memory.GetSize() / sizeof(T); }
 
 private:
-	XSharedLockableMemory mMemory;
+	XSharedLockableMemory _memory;
 };
 
 template <class T>

@@ -30,40 +30,40 @@ XLockableMemory* XDelegatedMemory::ManufactureHeapLockableMemory(unsigned long n
 	return new XHeapLockableMemory(n);
 }
 
-XDelegatedMemory::XScopedFactory::XScopedFactory(XFactory factory) : mPrevious(SetFactory(factory))
+XDelegatedMemory::XScopedFactory::XScopedFactory(XFactory factory) : _previous(SetFactory(factory))
 {
 }
 
 XDelegatedMemory::XScopedFactory::~XScopedFactory()
 {
-	SetFactory(mPrevious);
+	SetFactory(_previous);
 }
 
 XHeapLockableMemory::XHeapLockableMemory(unsigned long n)
-	: mSize(n), mReserved(new (std::nothrow) char[GetPaddedSize(n)]), mLockCount(0)
+	: _size(n), _reserved(new (std::nothrow) char[GetPaddedSize(n)]), _lockCount(0)
 {
-	if (!mReserved)
+	if (!_reserved)
 		ThrowSizeTooLarge();
 }
 
 unsigned long XHeapLockableMemory::GetSize() const
 {
-	return mSize;
+	return _size;
 }
 
 char* XHeapLockableMemory::IncrementLock()
 {
-	++mLockCount;
-	return GetAlignedAddress(mReserved.get());
+	++_lockCount;
+	return GetAlignedAddress(_reserved.get());
 }
 
 void XHeapLockableMemory::DecrementLock()
 {
-	XASSERT(mLockCount > 0);
-	--mLockCount;
+	XASSERT(_lockCount > 0);
+	--_lockCount;
 }
 
 int XHeapLockableMemory::GetLockCount() const
 {
-	return mLockCount;
+	return _lockCount;
 }

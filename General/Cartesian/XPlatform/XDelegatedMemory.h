@@ -38,7 +38,7 @@ public:
 		~XScopedFactory();
 
 	private:
-		XFactory mPrevious;
+		XFactory _previous;
 	};
 };
 
@@ -55,7 +55,7 @@ public:
 	int GetLockCount() const;
 
 private:
-	unsigned long mSize;
-	std::unique_ptr<char[]> mReserved;
-	std::atomic<int> mLockCount;
+	unsigned long _size;
+	std::unique_ptr<char[]> _reserved;
+	std::atomic<int> _lockCount;
 };

@@ -17,7 +17,7 @@ public:
 	float GetSliderFromParam(float p) const;
 
 private:
-	float mBase;
-	float mP1;
-	float mP0;
+	float _base;
+	float _p1;
+	float _p0;
 };

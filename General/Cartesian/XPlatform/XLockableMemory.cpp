@@ -69,22 +69,22 @@ XSharedLockableMemory::XSharedLockableMemory()
 {
 }
 
-XSharedLockableMemory::XSharedLockableMemory(unsigned long n) : mMemory(XDelegatedMemory::ManufactureLockableMemory(n))
+XSharedLockableMemory::XSharedLockableMemory(unsigned long n) : _memory(XDelegatedMemory::ManufactureLockableMemory(n))
 {
 }
 
-XSharedLockableMemory::XSharedLockableMemory(XLockableMemory* memory) : mMemory(memory)
+XSharedLockableMemory::XSharedLockableMemory(XLockableMemory* memory) : _memory(memory)
 {
 }
 
 XSharedLockableMemory::XSharedLockableMemory(XSharedLockableMemory const& other)
-	: XLockableMemoryDecorator(), mMemory(other.mMemory)
+	: XLockableMemoryDecorator(), _memory(other._memory)
 {
 }
 
 XSharedLockableMemory& XSharedLockableMemory::operator=(XSharedLockableMemory const& other)
 {
-	mMemory = other.mMemory;
+	_memory = other._memory;
 	return *this;
 }
 
@@ -95,19 +95,19 @@ XSharedLockableMemory XSharedLockableMemory::GetClone() const
 
 XLockableMemory& XSharedLockableMemory::GetLockableMemory() const
 {
-	return *mMemory;
+	return *_memory;
 }
 
-XMemoryLock::XMemoryLock(XLockableMemory& memory) : mMemory(memory), mAddress(memory.IncrementLock())
+XMemoryLock::XMemoryLock(XLockableMemory& memory) : _memory(memory), _address(memory.IncrementLock())
 {
 }
 
-XMemoryLock::XMemoryLock(XMemoryLock const& other) : mMemory(other.mMemory), mAddress(other.mMemory.IncrementLock())
+XMemoryLock::XMemoryLock(XMemoryLock const& other) : _memory(other._memory), _address(other._memory.IncrementLock())
 {
 }
 
 XMemoryLock::~XMemoryLock()
 {
-	mMemory.DecrementLock();
-	mAddress = nullptr;
+	_memory.DecrementLock();
+	_address = nullptr;
 }

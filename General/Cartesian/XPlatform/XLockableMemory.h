@@ -59,7 +59,7 @@ public:
 	XLockableMemory& GetLockableMemory() const override;
 
 private:
-	boost::shared_ptr<XLockableMemory> mMemory;
+	boost::shared_ptr<XLockableMemory> _memory;
 };
 
 // A scoped lock; a copy takes a further lock of its own.
@@ -71,9 +71,9 @@ public:
 	XMemoryLock& operator=(XMemoryLock const&) = delete;
 	virtual ~XMemoryLock();
 
-	char* GetMemory() const { return mAddress; }
+	char* GetMemory() const { return _address; }
 
 private:
-	XLockableMemory& mMemory;
-	char* mAddress;
+	XLockableMemory& _memory;
+	char* _address;
 };

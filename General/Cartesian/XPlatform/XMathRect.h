@@ -42,22 +42,22 @@ public:
 	// Both corners uninitialised.
 	XMathRect() {}
 	// Stored without any test.
-	XMathRect(Vector const& left, Vector const& right) : mLeft(left), mRight(right) {}
+	XMathRect(Vector const& left, Vector const& right) : _left(left), _right(right) {}
 	// [0, e).
-	explicit XMathRect(Vector const& extents) : mLeft(Vector::Get0Vector()), mRight(extents) {}
+	explicit XMathRect(Vector const& extents) : _left(Vector::Get0Vector()), _right(extents) {}
 	template <class U>
-	explicit XMathRect(XMathRect<N, U> const& other) : mLeft(other.GetLeft()), mRight(other.GetRight())
+	explicit XMathRect(XMathRect<N, U> const& other) : _left(other.GetLeft()), _right(other.GetRight())
 	{
 	}
 
 	static XMathRect Get0Rect() { return XMathRect(Vector::Get0Vector(), Vector::Get0Vector()); }
 
-	Vector const& GetLeft() const { return mLeft; }
-	Vector& GetLeft() { return mLeft; }
-	Vector const& GetRight() const { return mRight; }
-	Vector& GetRight() { return mRight; }
+	Vector const& GetLeft() const { return _left; }
+	Vector& GetLeft() { return _left; }
+	Vector const& GetRight() const { return _right; }
+	Vector& GetRight() { return _right; }
 	XMathRect const& GetBounds() const { return *this; }
-	Vector GetExtents() const { return mRight - mLeft; }
+	Vector GetExtents() const { return _right - _left; }
 
 	// Number of cells, in 64 bits; a count too large for memory raises the
 	// "image too large" error. Asserts that the box is not reversed.
@@ -84,63 +84,63 @@ public:
 
 	bool Contains(XMathRect const& other) const
 	{
-		return ApplyVecPred(mLeft, other.mLeft, std::less_equal<T>()) == GetAllBitsMask<N>() &&
-			   ApplyVecPred(mRight, other.mRight, std::greater_equal<T>()) == GetAllBitsMask<N>();
+		return ApplyVecPred(_left, other._left, std::less_equal<T>()) == GetAllBitsMask<N>() &&
+			   ApplyVecPred(_right, other._right, std::greater_equal<T>()) == GetAllBitsMask<N>();
 	}
 
 	// Closed at both ends: a point on the right edge is contained.
 	bool ContainsPoint(Vector const& p) const
 	{
-		return ApplyVecPred(mLeft, p, std::less_equal<T>()) == GetAllBitsMask<N>() &&
-			   ApplyVecPred(mRight, p, std::greater_equal<T>()) == GetAllBitsMask<N>();
+		return ApplyVecPred(_left, p, std::less_equal<T>()) == GetAllBitsMask<N>() &&
+			   ApplyVecPred(_right, p, std::greater_equal<T>()) == GetAllBitsMask<N>();
 	}
 
-	bool operator==(XMathRect const& other) const { return mLeft == other.mLeft && mRight == other.mRight; }
+	bool operator==(XMathRect const& other) const { return _left == other._left && _right == other._right; }
 	bool operator!=(XMathRect const& other) const { return !(*this == other); }
 
 	// Element k is right[k] when bit k of i is set, else left[k].
-	Vector GetCorner(unsigned int i) const { return MakeVecSelect(i, mRight, mLeft); }
+	Vector GetCorner(unsigned int i) const { return MakeVecSelect(i, _right, _left); }
 
 	// (left + right) / 2; integer division truncates toward zero.
-	Vector GetCentre() const { return (mLeft + mRight) / T(2); }
+	Vector GetCentre() const { return (_left + _right) / T(2); }
 
-	T GetEdge(XMathRectEdge e) const { return e < kMathRectRightEdge ? mLeft[e] : mRight[e - kMathRectRightEdge]; }
+	T GetEdge(XMathRectEdge e) const { return e < kMathRectRightEdge ? _left[e] : _right[e - kMathRectRightEdge]; }
 	T& SetEdge(XMathRectEdge e, T x)
 	{
-		T& edge = e < kMathRectRightEdge ? mLeft[e] : mRight[e - kMathRectRightEdge];
+		T& edge = e < kMathRectRightEdge ? _left[e] : _right[e - kMathRectRightEdge];
 		edge = x;
 		return edge;
 	}
 
 	XMathRect& operator+=(Vector const& v)
 	{
-		mLeft += v;
-		mRight += v;
+		_left += v;
+		_right += v;
 		return *this;
 	}
 
 	// The cell v becomes the origin.
-	XMathRect GetReposition(Vector const& v) const { return XMathRect(mLeft - v, mRight - v); }
-	XMathRect GetTranslation(Vector const& t) const { return XMathRect(mLeft + t, mRight + t); }
+	XMathRect GetReposition(Vector const& v) const { return XMathRect(_left - v, _right - v); }
+	XMathRect GetTranslation(Vector const& t) const { return XMathRect(_left + t, _right + t); }
 
 	// Vanishing; disjoint boxes give an empty box at the larger left.
 	XMathRect GetIntersection(XMathRect const& other) const
 	{
-		return MakeVanishingRectFromLeftAndRight(GetMax(mLeft, other.mLeft), GetMin(mRight, other.mRight));
+		return MakeVanishingRectFromLeftAndRight(GetMax(_left, other._left), GetMin(_right, other._right));
 	}
 	XMathRect& operator&=(XMathRect const& other) { return *this = GetIntersection(other); }
 
 	// [l - d, r + d), vanishing: a box shrunk past empty stays empty at its new left.
 	XMathRect GetDilate(T d) const
 	{
-		return MakeVanishingRectFromLeftAndRight(mLeft - Vector::GetVectorOf(d), mRight + d);
+		return MakeVanishingRectFromLeftAndRight(_left - Vector::GetVectorOf(d), _right + d);
 	}
 
 	// Rounded outward to multiples of q (vanishing).
 	XMathRect GetQuantiseOut(Vector const& q) const
 	{
-		return MakeVanishingRectFromLeftAndRight(ApplyVecFunc(mLeft, q, quantise_down<T>()),
-												 ApplyVecFunc(mRight, q, quantise_up<T>()));
+		return MakeVanishingRectFromLeftAndRight(ApplyVecFunc(_left, q, quantise_down<T>()),
+												 ApplyVecFunc(_right, q, quantise_up<T>()));
 	}
 
 	// On each masked axis: [2p - r, 2p - l), the reflection about the grid point p.
@@ -152,18 +152,18 @@ public:
 	// Axis k removed.
 	XMathRect<N - 1, T> GetProjectDown(int k) const
 	{
-		return XMathRect<N - 1, T>(mLeft.GetProjectDown(k), mRight.GetProjectDown(k));
+		return XMathRect<N - 1, T>(_left.GetProjectDown(k), _right.GetProjectDown(k));
 	}
 
 	// Axis k moved to the last position.
 	XMathRect GetRemoveElementToEnd(int k) const
 	{
-		return XMathRect(mLeft.GetRemoveElementToEnd(k), mRight.GetRemoveElementToEnd(k));
+		return XMathRect(_left.GetRemoveElementToEnd(k), _right.GetRemoveElementToEnd(k));
 	}
 
 private:
-	Vector mLeft;
-	Vector mRight;
+	Vector _left;
+	Vector _right;
 };
 
 // ---------------------------------------------------------------------------
@@ -291,7 +291,7 @@ XMathRect<N, T> XMathRect<N, T>::GetMirrorAboutPoint(unsigned int mask, Vector c
 {
 	XMathRect moved = GetReposition(p);
 	Vector flip = MakeVecSelect<N, T>(mask, T(-1), T(1));
-	return MakeRectFromCorners(moved.mLeft * flip, moved.mRight * flip).GetTranslation(p);
+	return MakeRectFromCorners(moved._left * flip, moved._right * flip).GetTranslation(p);
 }
 
 template <int N, class T>
@@ -309,7 +309,7 @@ XMathRect<N, T> GetOutersection(XMathRect<N, T> const& a, XMathRect<N, T> const&
 template <int N, class T>
 XMathRect<N + 1, T> XMathRect<N, T>::GetProjectUp(T a, T b) const
 {
-	return MakeRectFromLeftAndRight(mLeft.GetProjectUp(a), mRight.GetProjectUp(b));
+	return MakeRectFromLeftAndRight(_left.GetProjectUp(a), _right.GetProjectUp(b));
 }
 
 template <int N, class T>

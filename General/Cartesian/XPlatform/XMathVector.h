@@ -116,13 +116,13 @@ struct alpha_blend
 template <class T>
 struct binary_threshold
 {
-	binary_threshold(T threshold, T below, T above) : mThreshold(threshold), mBelow(below), mAbove(above) {}
-	T operator()(T x) const { return x < mThreshold ? mBelow : mAbove; }
+	binary_threshold(T threshold, T below, T above) : _threshold(threshold), _below(below), _above(above) {}
+	T operator()(T x) const { return x < _threshold ? _below : _above; }
 
 private:
-	T mThreshold;
-	T mBelow;
-	T mAbove;
+	T _threshold;
+	T _below;
+	T _above;
 };
 
 // ---------------------------------------------------------------------------
@@ -158,12 +158,12 @@ public:
 	XMathVector& SetElements(T x)
 	{
 		for (int i = 0; i < N; ++i)
-			mElements[i] = x;
+			_elements[i] = x;
 		return *this;
 	}
 
-	T& operator[](int i) { return mElements[i]; }
-	T const& operator[](int i) const { return mElements[i]; }
+	T& operator[](int i) { return _elements[i]; }
+	T const& operator[](int i) const { return _elements[i]; }
 
 	XMathVector& operator+=(XMathVector const& w) { return *this = ApplyVecFunc(*this, w, std::plus<T>()); }
 	XMathVector& operator-=(XMathVector const& w) { return *this = ApplyVecFunc(*this, w, std::minus<T>()); }
@@ -183,7 +183,7 @@ public:
 	{
 		XMathVector<N + 1, T> r;
 		for (int i = 0; i < N; ++i)
-			r[i] = mElements[i];
+			r[i] = _elements[i];
 		r[N] = x;
 		return r;
 	}
@@ -194,7 +194,7 @@ public:
 		XMathVector<N - 1, T> r;
 		for (int i = 0, j = 0; i < N; ++i)
 			if (i != k)
-				r[j++] = mElements[i];
+				r[j++] = _elements[i];
 		return r;
 	}
 
@@ -204,8 +204,8 @@ public:
 		XMathVector r;
 		for (int i = 0, j = 0; i < N; ++i)
 			if (i != k)
-				r[j++] = mElements[i];
-		r[N - 1] = mElements[k];
+				r[j++] = _elements[i];
+		r[N - 1] = _elements[k];
 		return r;
 	}
 
@@ -214,7 +214,7 @@ public:
 	{
 		XMathVector r;
 		for (int i = 0, j = 0; i < N; ++i)
-			r[i] = (i == k) ? mElements[N - 1] : mElements[j++];
+			r[i] = (i == k) ? _elements[N - 1] : _elements[j++];
 		return r;
 	}
 
@@ -227,7 +227,7 @@ public:
 		{
 			// An empty axis has no cell to address; it gives offset 0 rather than
 			// dividing by zero.
-			std::size_t const e = mElements[i] > 0 ? static_cast<std::size_t>(mElements[i]) : 1;
+			std::size_t const e = _elements[i] > 0 ? static_cast<std::size_t>(_elements[i]) : 1;
 			r[i] = static_cast<T>(index % e);
 			index /= e;
 		}
@@ -235,7 +235,7 @@ public:
 	}
 
 private:
-	T mElements[N];
+	T _elements[N];
 };
 
 // ---------------------------------------------------------------------------

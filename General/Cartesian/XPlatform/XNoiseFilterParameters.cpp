@@ -14,13 +14,13 @@ double XNoiseFilterParameters::GetLevelAndBandScaling(int level, unsigned int ba
 
 XNoiseFilterParameters::XFloatShrinker XNoiseFilterParameters::GetFloatShrinker(int level, unsigned int band) const
 {
-	return XFloatShrinker(static_cast<float>(GetLevelAndBandScaling(level, band)) * mLumaNoise);
+	return XFloatShrinker(static_cast<float>(GetLevelAndBandScaling(level, band)) * _lumaNoise);
 }
 
 XNoiseFilterParameters::XCLShrinker XNoiseFilterParameters::GetCLShrinker(int level, unsigned int band) const
 {
 	float const gain = static_cast<float>(GetLevelAndBandScaling(level, band));
-	return XCLShrinker(gain * mLumaNoise, gain * mChromaNoise);
+	return XCLShrinker(gain * _lumaNoise, gain * _chromaNoise);
 }
 
 XMathVector<3, float> const& XNoiseFilterParameters::XCLShrinker::GetSensitivityVector()
@@ -77,8 +77,8 @@ namespace
 
 void XNoiseFilterParameters::XFloatShrinker::ShrinkRun(float* first, std::ptrdiff_t step, int n) const
 {
-	float const t2 = mThreshold * mThreshold;
-	float const t = mThreshold;
+	float const t2 = _threshold * _threshold;
+	float const t = _threshold;
 	float x[kShrinkChunk];
 	for (int start = 0; start < n; start += kShrinkChunk)
 	{
@@ -109,7 +109,7 @@ void XNoiseFilterParameters::XCLShrinker::ShrinkRun(XMathVector<3, float>* first
 	float const k20 = m.backward[2][0], k21 = m.backward[2][1], k22 = m.backward[2][2];
 	XMathVector<3, float> const w = GetSensitivityVector();
 	float const w0 = w[0], w1 = w[1], w2 = w[2];
-	float const tL = mLuminanceThresholdSquared, tC = mChrominanceThresholdSquared;
+	float const tL = _luminanceThresholdSquared, tC = _chrominanceThresholdSquared;
 	float r[kShrinkChunk], g[kShrinkChunk], b[kShrinkChunk];
 	for (int start = 0; start < n; start += kShrinkChunk)
 	{

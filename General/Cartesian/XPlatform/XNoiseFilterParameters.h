@@ -25,28 +25,28 @@ public:
 	class XFloatShrinker
 	{
 	public:
-		explicit XFloatShrinker(float t) : mThreshold(t) {}
+		explicit XFloatShrinker(float t) : _threshold(t) {}
 
 		// The input argument is not read: the referenced value shrinks in place.
 		void operator()(float, float& x) const
 		{
-			if (mThreshold > std::fabs(x))
+			if (_threshold > std::fabs(x))
 				x = 0.0f;
 			else
 			{
-				float const m = std::sqrt(x * x - mThreshold * mThreshold);
+				float const m = std::sqrt(x * x - _threshold * _threshold);
 				x = x > 0.0f ? m : -m;
 			}
 		}
 
-		float GetThreshold() const { return mThreshold; }
+		float GetThreshold() const { return _threshold; }
 
 		// The same for n values from first, step values apart, a chunk at a time
 		// so that the arithmetic vectorises.
 		void ShrinkRun(float* first, std::ptrdiff_t step, int n) const;
 
 	private:
-		float mThreshold;
+		float _threshold;
 	};
 
 	// Shrinks an RGB detail vector: its luminance by gL and its chrominance by gC,
@@ -55,7 +55,7 @@ public:
 	class XCLShrinker
 	{
 	public:
-		XCLShrinker(float tL, float tC) : mLuminanceThresholdSquared(tL * tL), mChrominanceThresholdSquared(tC * tC) {}
+		XCLShrinker(float tL, float tC) : _luminanceThresholdSquared(tL * tL), _chrominanceThresholdSquared(tC * tC) {}
 
 		void operator()(XMathVector<3, float> const&, XMathVector<3, float>& v) const;
 
@@ -68,16 +68,16 @@ public:
 		static XMathVector<3, float> const& GetSensitivityVector();
 
 	private:
-		float mLuminanceThresholdSquared;
-		float mChrominanceThresholdSquared;
+		float _luminanceThresholdSquared;
+		float _chrominanceThresholdSquared;
 	};
 
-	XNoiseFilterParameters() : mLumaNoise(0.0f), mChromaNoise(0.0f) {}
+	XNoiseFilterParameters() : _lumaNoise(0.0f), _chromaNoise(0.0f) {}
 
-	float GetLumaNoise() const { return mLumaNoise; }
-	float GetChromaNoise() const { return mChromaNoise; }
-	void SetLumaNoise(float noise) { mLumaNoise = noise; }
-	void SetChromaNoise(float noise) { mChromaNoise = noise; }
+	float GetLumaNoise() const { return _lumaNoise; }
+	float GetChromaNoise() const { return _chromaNoise; }
+	void SetLumaNoise(float noise) { _lumaNoise = noise; }
+	void SetChromaNoise(float noise) { _chromaNoise = noise; }
 
 	// The coarsest level that gets a stage of its own.
 	static int GetBottomLevel() { return -4; }
@@ -90,8 +90,8 @@ public:
 	XCLShrinker GetCLShrinker(int level, unsigned int band) const;
 
 private:
-	float mLumaNoise;
-	float mChromaNoise;
+	float _lumaNoise;
+	float _chromaNoise;
 };
 
 // The matrices of the colour rule: from RGB to (Y, Cr, Cb), with the luminance
@@ -112,8 +112,8 @@ inline void XNoiseFilterParameters::XCLShrinker::operator()(XMathVector<3, float
 	XMathVector<3, float> const& w = GetSensitivityVector();
 	float const r = v[0], g = v[1], b = v[2];
 	float const e = w[0] * r * r + w[1] * g * g + w[2] * b * b;
-	float const gL = e <= mLuminanceThresholdSquared ? 0.0f : std::sqrt((e - mLuminanceThresholdSquared) / e);
-	float const gC = e <= mChrominanceThresholdSquared ? 0.0f : std::sqrt((e - mChrominanceThresholdSquared) / e);
+	float const gL = e <= _luminanceThresholdSquared ? 0.0f : std::sqrt((e - _luminanceThresholdSquared) / e);
+	float const gC = e <= _chrominanceThresholdSquared ? 0.0f : std::sqrt((e - _chrominanceThresholdSquared) / e);
 	float const(&f)[3][3] = matrices.forward;
 	float const(&k)[3][3] = matrices.backward;
 	float const y = (f[0][0] * r + f[0][1] * g + f[0][2] * b) * gL;

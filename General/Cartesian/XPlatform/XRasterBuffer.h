@@ -20,16 +20,16 @@ public:
 	typedef XMathVector<N, int> Vector;
 
 	// The empty box at the origin, no samples.
-	XRasterBuffer() : mBounds(Bounds::Get0Rect()) {}
+	XRasterBuffer() : _bounds(Bounds::Get0Rect()) {}
 	// Bounds [0, extents).
-	explicit XRasterBuffer(Vector const& extents) : mBounds(extents), mBuffer(GetCount(extents)) {}
-	explicit XRasterBuffer(Bounds const& bounds) : mBounds(bounds), mBuffer(bounds.GetCount()) {}
+	explicit XRasterBuffer(Vector const& extents) : _bounds(extents), _buffer(GetCount(extents)) {}
+	explicit XRasterBuffer(Bounds const& bounds) : _bounds(bounds), _buffer(bounds.GetCount()) {}
 	// A new buffer holding a copy of the view's samples.
 	explicit XRasterBuffer(XRasterSpace<N, T> const& view) : XRasterBuffer(view.GetBounds()) { CopyFrom(view); }
 	virtual ~XRasterBuffer() {}
 
-	Bounds const& GetBounds() const { return mBounds; }
-	XBuffer<T>& GetBuffer() { return mBuffer; }
+	Bounds const& GetBounds() const { return _bounds; }
+	XBuffer<T>& GetBuffer() { return _buffer; }
 
 	// The product of the extents (checked, 64-bit).
 	static std::size_t GetCount(Vector const& extents) { return Bounds(extents).GetCount(); }
@@ -37,23 +37,23 @@ public:
 private:
 	void CopyFrom(XRasterSpace<N, T> const& view);
 
-	Bounds mBounds;
-	XBuffer<T> mBuffer;
+	Bounds _bounds;
+	XBuffer<T> _buffer;
 };
 
 template <int N, class T>
 class XRasterBufferLock
 {
 public:
-	explicit XRasterBufferLock(XRasterBuffer<N, T>& buffer) : mRasterBuffer(buffer), mLock(buffer.GetBuffer()) {}
+	explicit XRasterBufferLock(XRasterBuffer<N, T>& buffer) : _rasterBuffer(buffer), _lock(buffer.GetBuffer()) {}
 	virtual ~XRasterBufferLock() {}
 
-	T* GetMemory() const { return mLock.GetData(); }
-	XRasterSpace<N, T> GetSpace() const { return XRasterSpace<N, T>(mRasterBuffer.GetBounds(), GetMemory()); }
+	T* GetMemory() const { return _lock.GetData(); }
+	XRasterSpace<N, T> GetSpace() const { return XRasterSpace<N, T>(_rasterBuffer.GetBounds(), GetMemory()); }
 
 private:
-	XRasterBuffer<N, T>& mRasterBuffer;
-	XBufferLock<T> mLock;
+	XRasterBuffer<N, T>& _rasterBuffer;
+	XBufferLock<T> _lock;
 };
 
 template <int N, class T>

@@ -101,25 +101,25 @@ class XGaussianField : public XFieldFunctional<N, float>
 {
 public:
 	XGaussianField(XMathVector<N, float> const& sigma, float a, float b)
-		: mTwiceSigmaSquared(sigma * sigma * 2.0f),
-		  mReciprocal(XMathVector<N, float>::Get1Vector() / (sigma * sigma * 2.0f)), mPeakLevel(a + b), mBaseLevel(b),
-		  mInvertedBase(1.0f + b)
+		: _twiceSigmaSquared(sigma * sigma * 2.0f),
+		  _reciprocal(XMathVector<N, float>::Get1Vector() / (sigma * sigma * 2.0f)), _peakLevel(a + b), _baseLevel(b),
+		  _invertedBase(1.0f + b)
 	{
 	}
 
 	float operator()(XMathVector<N, int> const& x) const
 	{
 		XMathVector<N, float> xf(x);
-		float g = std::exp(-(xf * xf * mReciprocal).GetElementSum());
-		return kInverted ? mInvertedBase - mPeakLevel * g : mBaseLevel + mPeakLevel * g;
+		float g = std::exp(-(xf * xf * _reciprocal).GetElementSum());
+		return kInverted ? _invertedBase - _peakLevel * g : _baseLevel + _peakLevel * g;
 	}
 
 private:
-	XMathVector<N, float> mTwiceSigmaSquared;
-	XMathVector<N, float> mReciprocal;
-	float mPeakLevel;
-	float mBaseLevel;
-	float mInvertedBase;
+	XMathVector<N, float> _twiceSigmaSquared;
+	XMathVector<N, float> _reciprocal;
+	float _peakLevel;
+	float _baseLevel;
+	float _invertedBase;
 };
 
 // ---------------------------------------------------------------------------

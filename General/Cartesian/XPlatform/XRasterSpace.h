@@ -36,15 +36,15 @@ public:
 	enum { kDimension = N };
 
 	// Null origin, zero steps, empty bounds at the origin.
-	XRasterSpace() : mOrigin(nullptr), mSteps(Vector::Get0Vector()), mBounds(Bounds::Get0Rect()) {}
+	XRasterSpace() : _origin(nullptr), _steps(Vector::Get0Vector()), _bounds(Bounds::Get0Rect()) {}
 
-	XRasterSpace(Bounds const& bounds, Vector const& steps, T* origin) : mOrigin(origin), mSteps(steps), mBounds(bounds)
+	XRasterSpace(Bounds const& bounds, Vector const& steps, T* origin) : _origin(origin), _steps(steps), _bounds(bounds)
 	{
 	}
 
 	// Tightly packed over the bounds, the left cell at address.
 	XRasterSpace(Bounds const& bounds, T* address)
-		: mOrigin(nullptr), mSteps(GetStepsForTightRasterPacking(bounds.GetExtents())), mBounds(bounds)
+		: _origin(nullptr), _steps(GetStepsForTightRasterPacking(bounds.GetExtents())), _bounds(bounds)
 	{
 		SetAddressOfLeftCell(address);
 	}
@@ -66,33 +66,33 @@ public:
 		return s;
 	}
 
-	Bounds const& GetBounds() const { return mBounds; }
-	Vector const& GetSteps() const { return mSteps; }
-	Vector& GetSteps() { return mSteps; }
-	T* GetAddressOfOrigin() const { return mOrigin; }
+	Bounds const& GetBounds() const { return _bounds; }
+	Vector const& GetSteps() const { return _steps; }
+	Vector& GetSteps() { return _steps; }
+	T* GetAddressOfOrigin() const { return _origin; }
 
-	void SetBounds(Bounds const& bounds) { mBounds = bounds; }
-	void SetSteps(Vector const& steps) { mSteps = steps; }
-	void SetAddressOfOrigin(T* origin) { mOrigin = origin; }
+	void SetBounds(Bounds const& bounds) { _bounds = bounds; }
+	void SetSteps(Vector const& steps) { _steps = steps; }
+	void SetAddressOfOrigin(T* origin) { _origin = origin; }
 
 	// The given cell now lies at address.
-	void SetAddressOfCell(T* address, Vector const& cell) { mOrigin = XOffsetAddress(address, -GetOffsetOfCell(cell)); }
-	void SetAddressOfLeftCell(T* address) { SetAddressOfCell(address, mBounds.GetLeftCell()); }
+	void SetAddressOfCell(T* address, Vector const& cell) { _origin = XOffsetAddress(address, -GetOffsetOfCell(cell)); }
+	void SetAddressOfLeftCell(T* address) { SetAddressOfCell(address, _bounds.GetLeftCell()); }
 
 	// Sum of cell[k]·steps[k], in elements (64-bit).
 	std::ptrdiff_t GetOffsetOfCell(Vector const& cell) const
 	{
 		std::ptrdiff_t offset = 0;
 		for (int k = 0; k < N; ++k)
-			offset += static_cast<std::ptrdiff_t>(cell[k]) * mSteps[k];
+			offset += static_cast<std::ptrdiff_t>(cell[k]) * _steps[k];
 		return offset;
 	}
 
-	T* GetAddressOfCell(Vector const& cell) const { return XOffsetAddress(mOrigin, GetOffsetOfCell(cell)); }
+	T* GetAddressOfCell(Vector const& cell) const { return XOffsetAddress(_origin, GetOffsetOfCell(cell)); }
 	T& operator[](Vector const& cell) const { return *GetAddressOfCell(cell); }
 
 	// The cell at raster index i of the bounds.
-	T* GetAddressOfElement(std::size_t i) const { return GetAddressOfCell(mBounds.GetCellFromRasterIndex(i)); }
+	T* GetAddressOfElement(std::size_t i) const { return GetAddressOfCell(_bounds.GetCellFromRasterIndex(i)); }
 	T& operator[](std::size_t i) const { return *GetAddressOfElement(i); }
 
 	// ---- derived views ----
@@ -100,31 +100,31 @@ public:
 	// Cell v becomes cell 0.
 	XRasterSpace GetReposition(Vector const& v) const
 	{
-		return XRasterSpace(mBounds.GetReposition(v), mSteps, GetAddressOfCell(v));
+		return XRasterSpace(_bounds.GetReposition(v), _steps, GetAddressOfCell(v));
 	}
 	// The sample at c is now at c + t.
 	XRasterSpace GetTranslation(Vector const& t) const { return GetReposition(-t); }
 	XRasterSpace GetMoveAPointTo(Vector const& from, Vector const& to) const { return GetReposition(from - to); }
-	XRasterSpace GetMoveLeftCornerTo(Vector const& p) const { return GetMoveAPointTo(mBounds.GetLeft(), p); }
+	XRasterSpace GetMoveLeftCornerTo(Vector const& p) const { return GetMoveAPointTo(_bounds.GetLeft(), p); }
 	XRasterSpace GetMoveLeftCornerToOrigin() const { return GetMoveLeftCornerTo(Vector::Get0Vector()); }
 
 	// Bounds cut to the box (empty, never reversed, when disjoint).
 	XRasterSpace GetIntersection(XMathRect<N, int> const& box) const
 	{
-		return XRasterSpace(mBounds.GetIntersection(box), mSteps, mOrigin);
+		return XRasterSpace(_bounds.GetIntersection(box), _steps, _origin);
 	}
 
 	// The samples whose coordinate on axis k is v, with axis k removed.
 	XRasterSpace<N - 1, T> GetSlice(int k, int v) const
 	{
-		return XRasterSpace<N - 1, T>(mBounds.GetProjectDown(k), mSteps.GetProjectDown(k),
-									  XOffsetAddress(mOrigin, static_cast<std::ptrdiff_t>(v) * mSteps[k]));
+		return XRasterSpace<N - 1, T>(_bounds.GetProjectDown(k), _steps.GetProjectDown(k),
+									  XOffsetAddress(_origin, static_cast<std::ptrdiff_t>(v) * _steps[k]));
 	}
 
 	// Every f-th sample: new cell y is old cell y·f.
 	XRasterSpace GetSubSample(Vector const& f) const
 	{
-		return XRasterSpace(mBounds.GetSubSampleAtArity0(f), mSteps * f, mOrigin);
+		return XRasterSpace(_bounds.GetSubSampleAtArity0(f), _steps * f, _origin);
 	}
 	// New cell y is old cell y·f + phase.
 	XRasterSpace GetSubSample(Vector const& f, Vector const& phase) const
@@ -136,8 +136,8 @@ public:
 	XRasterSpace GetMirrorAboutCell(unsigned int mask, Vector const& c) const
 	{
 		XRasterSpace v = GetReposition(c);
-		v.mSteps *= MakeVecSelect<N, int>(mask, -1, 1);
-		v.mBounds = v.mBounds.GetMirrorAboutCell(mask, Vector::Get0Vector());
+		v._steps *= MakeVecSelect<N, int>(mask, -1, 1);
+		v._bounds = v._bounds.GetMirrorAboutCell(mask, Vector::Get0Vector());
 		return v.GetTranslation(c);
 	}
 
@@ -150,13 +150,13 @@ public:
 	// Axis k becomes the last axis.
 	XRasterSpace GetRemoveAxisToEnd(int k) const
 	{
-		return XRasterSpace(mBounds.GetRemoveElementToEnd(k), mSteps.GetRemoveElementToEnd(k), mOrigin);
+		return XRasterSpace(_bounds.GetRemoveElementToEnd(k), _steps.GetRemoveElementToEnd(k), _origin);
 	}
 
 private:
-	T* mOrigin;
-	Vector mSteps;
-	Bounds mBounds;
+	T* _origin;
+	Vector _steps;
+	Bounds _bounds;
 };
 
 template <int N, class T>

@@ -71,17 +71,17 @@ class XSpaceSupplierThatFilters : public XSpaceSupplier<N, Out>
 public:
 	typedef boost::shared_ptr<XSpaceSupplier<N, In>> XUpstream;
 
-	explicit XSpaceSupplierThatFilters(XUpstream const& supplier = XUpstream()) : mSupplier(supplier) {}
+	explicit XSpaceSupplierThatFilters(XUpstream const& supplier = XUpstream()) : _supplier(supplier) {}
 
-	bool HasSupplier() const { return mSupplier.get() != nullptr; }
+	bool HasSupplier() const { return _supplier.get() != nullptr; }
 	XSpaceSupplier<N, In>& GetSupplier() const
 	{
 		XASSERT(HasSupplier());
-		return *mSupplier;
+		return *_supplier;
 	}
 
 private:
-	XUpstream mSupplier;
+	XUpstream _supplier;
 };
 
 // Transforms the upstream's cells in place: GetSpace (R) asks the upstream for
@@ -95,7 +95,7 @@ public:
 
 	XSpaceSupplierThatWaveletTransforms(XTransformDirection direction, unsigned int axes,
 										boost::shared_ptr<XSpaceSupplier<N, T>> const& supplier)
-		: XSpaceSupplierThatFilters<N, T, T>(supplier), mDirection(direction), mAxes(axes)
+		: XSpaceSupplierThatFilters<N, T, T>(supplier), _direction(direction), _axes(axes)
 	{
 	}
 
@@ -104,15 +104,15 @@ public:
 	XRasterBuffer<N, T> GetSpace(XRect const& rect) const override
 	{
 		XWaveletTransform<N, T> const transform;
-		XRasterBuffer<N, T> buffer = this->GetSupplier().GetSpace(transform.GetReadBounds(rect, mDirection, mAxes));
+		XRasterBuffer<N, T> buffer = this->GetSupplier().GetSpace(transform.GetReadBounds(rect, _direction, _axes));
 		XRasterBufferLock<N, T> lock(buffer);
-		transform.DoTransform(lock.GetSpace(), rect, mDirection, true, mAxes);
+		transform.DoTransform(lock.GetSpace(), rect, _direction, true, _axes);
 		return buffer;
 	}
 
 private:
-	XTransformDirection mDirection;
-	unsigned int mAxes;
+	XTransformDirection _direction;
+	unsigned int _axes;
 };
 
 // Keeps the last buffer it was handed and serves later requests from it. The
@@ -127,7 +127,7 @@ public:
 	typedef typename XSpaceSupplier<N, T>::XRect XRect;
 
 	explicit XSpaceSupplierThatSimpleBuffers(boost::shared_ptr<XSpaceSupplier<N, T>> const& supplier)
-		: XSpaceSupplierThatFilters<N, T, T>(supplier), mFilled(XRect::Get0Rect()), mHasBuffer(false)
+		: XSpaceSupplierThatFilters<N, T, T>(supplier), _filled(XRect::Get0Rect()), _hasBuffer(false)
 	{
 	}
 
@@ -135,24 +135,24 @@ public:
 
 	XRasterBuffer<N, T> GetSpace(XRect const& rect) const override
 	{
-		if (!(mHasBuffer && mFilled.Contains(rect)))
+		if (!(_hasBuffer && _filled.Contains(rect)))
 		{
 			XRasterBuffer<N, T> buffer = this->GetSupplier().GetSpace(rect);
-			mBuffer = buffer;
-			mFilled = rect;
-			mHasBuffer = true;
+			_buffer = buffer;
+			_filled = rect;
+			_hasBuffer = true;
 		}
-		return mBuffer;
+		return _buffer;
 	}
 
 	// The kept buffer's bounds and the rectangle whose values it holds.
-	XRect const& GetBufferBounds() const { return mBuffer.GetBounds(); }
-	XRect const& GetFilledRect() const { return mFilled; }
+	XRect const& GetBufferBounds() const { return _buffer.GetBounds(); }
+	XRect const& GetFilledRect() const { return _filled; }
 
 private:
-	mutable XRasterBuffer<N, T> mBuffer;
-	mutable XRect mFilled;
-	mutable bool mHasBuffer;
+	mutable XRasterBuffer<N, T> _buffer;
+	mutable XRect _filled;
+	mutable bool _hasBuffer;
 };
 
 // Every second cell on the masked axes, from the even phase: cell i of a view
@@ -162,17 +162,17 @@ class XSpaceSupplierThatSubSamples : public XSpaceSupplierThatFilters<N, T, T>
 {
 public:
 	XSpaceSupplierThatSubSamples(unsigned int axes, boost::shared_ptr<XSpaceSupplier<N, T>> const& supplier)
-		: XSpaceSupplierThatFilters<N, T, T>(supplier), mAxes(axes)
+		: XSpaceSupplierThatFilters<N, T, T>(supplier), _axes(axes)
 	{
 	}
 
 	void CopyInToSpace(XRasterSpace<N, T> space) const override
 	{
-		XRasterBuffer<N, T> buffer = this->GetSupplier().GetSpace(GetUpSampleBy2(space.GetBounds(), mAxes, 0));
+		XRasterBuffer<N, T> buffer = this->GetSupplier().GetSpace(GetUpSampleBy2(space.GetBounds(), _axes, 0));
 		XRasterBufferLock<N, T> lock(buffer);
-		Copy(GetSubSampleBy2(lock.GetSpace(), mAxes, 0), space);
+		Copy(GetSubSampleBy2(lock.GetSpace(), _axes, 0), space);
 	}
 
 private:
-	unsigned int mAxes;
+	unsigned int _axes;
 };

@@ -25,7 +25,7 @@ public:
 	typedef typename XSpaceSupplier<2, Out>::XRect XRect;
 
 	XSpaceSupplierThatNoiseFilters(XNoiseFilterParameters const& parameters, XSupplierPointer const& input, int level)
-		: mOutputUnit(MakeFilterChain(parameters, input, level))
+		: _outputUnit(MakeFilterChain(parameters, input, level))
 	{
 	}
 
@@ -34,8 +34,8 @@ public:
 
 	XSpaceSupplier<2, Out>& GetOutputUnit() const
 	{
-		XASSERT(mOutputUnit.get() != nullptr);
-		return *mOutputUnit;
+		XASSERT(_outputUnit.get() != nullptr);
+		return *_outputUnit;
 	}
 
 	static XSupplierPointer MakeFWTUnit(XSupplierPointer const& upstream)
@@ -85,7 +85,7 @@ public:
 	}
 
 private:
-	XSupplierPointer mOutputUnit;
+	XSupplierPointer _outputUnit;
 };
 
 typedef XSpaceSupplierThatNoiseFilters<XFloatLuminance, XFloatLuminance> XFloatNoiseFilter;

@@ -33,7 +33,7 @@ public:
 
 	XSpaceSupplierThatShrinks(XNoiseFilterParameters const& parameters, int level, XSupplierPointer const& detail,
 							  XSupplierPointer const& form)
-		: mParameters(parameters), mLevel(level), mDetail(detail), mForm(form)
+		: _parameters(parameters), _level(level), _detail(detail), _form(form)
 	{
 	}
 
@@ -41,14 +41,14 @@ public:
 	void DoShrink(XRasterSpace<2, T> space) const
 	{
 		for (unsigned int band = 1; band <= 3; ++band)
-			XShrinkBand(GetSubSampleBy2(space, 3, band), Derived::GetShrinker(mParameters, mLevel, band));
+			XShrinkBand(GetSubSampleBy2(space, 3, band), Derived::GetShrinker(_parameters, _level, band));
 	}
 
 protected:
-	XNoiseFilterParameters const& mParameters;
-	int mLevel;
-	XSupplierPointer mDetail;
-	XSupplierPointer mForm;
+	XNoiseFilterParameters const& _parameters;
+	int _level;
+	XSupplierPointer _detail;
+	XSupplierPointer _form;
 };
 
 class XSpaceSupplierThatFloatShrinks : public XSpaceSupplierThatShrinks<XFloatLuminance, XSpaceSupplierThatFloatShrinks>
@@ -58,9 +58,9 @@ public:
 
 	void CopyInToSpace(XRasterSpace<2, XFloatLuminance> space) const override
 	{
-		mDetail->CopyInToSpace(space);
-		if (mForm)
-			mForm->CopyInToSpace(GetSubSampleBy2(space, 3, 0));
+		_detail->CopyInToSpace(space);
+		if (_form)
+			_form->CopyInToSpace(GetSubSampleBy2(space, 3, 0));
 		DoShrink(space);
 	}
 
@@ -78,15 +78,15 @@ public:
 
 	void CopyInToSpace(XRasterSpace<2, XCFloatVector> space) const override
 	{
-		if (mForm)
+		if (_form)
 		{
-			XRasterBuffer<2, XCFloatVector> form = mForm->GetSpace(GetSubSampleBy2AtArity(space.GetBounds(), 3, 0));
+			XRasterBuffer<2, XCFloatVector> form = _form->GetSpace(GetSubSampleBy2AtArity(space.GetBounds(), 3, 0));
 			XRasterBufferLock<2, XCFloatVector> lock(form);
-			mDetail->CopyInToSpace(space);
+			_detail->CopyInToSpace(space);
 			Copy(lock.GetSpace(), GetSubSampleBy2(space, 3, 0));
 		}
 		else
-			mDetail->CopyInToSpace(space);
+			_detail->CopyInToSpace(space);
 		DoShrink(space);
 	}
 

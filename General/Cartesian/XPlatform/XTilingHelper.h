@@ -25,24 +25,24 @@ public:
 	// Abutting tiles.
 	explicit XTilingHelper(Cells const& tile) : XTilingHelper(tile, tile.GetExtents()) {}
 	// Asserts a spacing of at least 1 on every axis.
-	XTilingHelper(Cells const& tile, Vector const& spacing) : mOriginTile(tile), mSpacing(spacing)
+	XTilingHelper(Cells const& tile, Vector const& spacing) : _originTile(tile), _spacing(spacing)
 	{
 		XASSERT(GetGT(spacing, 0) == GetAllBitsMask<N>());
 	}
 	// Origin tile [0, e), spacing e.
 	explicit XTilingHelper(Vector const& extents) : XTilingHelper(Cells(extents)) {}
 
-	Cells const& GetOriginTile() const { return mOriginTile; }
-	Vector const& GetSpacing() const { return mSpacing; }
+	Cells const& GetOriginTile() const { return _originTile; }
+	Vector const& GetSpacing() const { return _spacing; }
 
 	// The cell box of tile t.
 	Cells GetCellsUnderTile(Vector const& t) const
 	{
-		Cells tile = mOriginTile.GetTranslation(mSpacing * t);
+		Cells tile = _originTile.GetTranslation(_spacing * t);
 		unsigned int const single = GetReplicatedAxes();
 		if (single != 0)
-			tile = Cells(MakeVecSelect(single, mOriginTile.GetLeft() + t, tile.GetLeft()),
-						 MakeVecSelect(single, mOriginTile.GetLeft() + t + 1, tile.GetRight()));
+			tile = Cells(MakeVecSelect(single, _originTile.GetLeft() + t, tile.GetLeft()),
+						 MakeVecSelect(single, _originTile.GetLeft() + t + 1, tile.GetRight()));
 		return tile;
 	}
 
@@ -51,28 +51,28 @@ public:
 	Cells GetTilesUnderCells(Cells const& cells) const
 	{
 		Vector first, last;
-		Vector const l = mOriginTile.GetLeftCell();
-		Vector const r = mOriginTile.GetRightCell();
+		Vector const l = _originTile.GetLeftCell();
+		Vector const r = _originTile.GetRightCell();
 		Vector const a = cells.GetLeftCell();
 		Vector const b = cells.GetRightCell();
 		for (int k = 0; k < N; ++k)
 		{
-			if (mSpacing[k] == 0)
+			if (_spacing[k] == 0)
 			{
 				first[k] = a[k] - l[k];
 				last[k] = b[k] - l[k];
 			}
 			else
 			{
-				first[k] = div_up<int>()(a[k] - r[k], mSpacing[k]);
-				last[k] = div_down<int>()(b[k] - l[k], mSpacing[k]);
+				first[k] = div_up<int>()(a[k] - r[k], _spacing[k]);
+				last[k] = div_down<int>()(b[k] - l[k], _spacing[k]);
 			}
 		}
 		return MakeMathRectIntFromLeftAndRightCells(first, last);
 	}
 
 	// Axes with a single image cell (spacing 0), as a bitmask.
-	unsigned int GetReplicatedAxes() const { return ApplyVecPred(mSpacing, 0, std::equal_to<int>()); }
+	unsigned int GetReplicatedAxes() const { return ApplyVecPred(_spacing, 0, std::equal_to<int>()); }
 
 	// Origin tile = the image less its last cell on each axis, spacing n - 1;
 	// asserts that the image is not empty.
@@ -83,10 +83,10 @@ public:
 	}
 
 private:
-	XTilingHelper(Cells const& tile, Vector const& spacing, int) : mOriginTile(tile), mSpacing(spacing) {}
+	XTilingHelper(Cells const& tile, Vector const& spacing, int) : _originTile(tile), _spacing(spacing) {}
 
-	Cells mOriginTile;
-	Vector mSpacing;
+	Cells _originTile;
+	Vector _spacing;
 };
 
 // Calls functor(part) once for each tile touching the area, in raster order of

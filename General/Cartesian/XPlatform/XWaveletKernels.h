@@ -96,14 +96,14 @@ public:
 
 	XLiftingKernel(XRasterSpace<N, T> const& src, XRasterSpace<N, T> const& dst, XRect const& target,
 				   unsigned int dimension)
-		: mSrc(src), mDst(dst), mTarget(target), mDimension(dimension)
+		: _src(src), _dst(dst), _target(target), _dimension(dimension)
 	{
 	}
 
-	XRasterSpace<N, T> const& GetSrcSpace() const { return mSrc; }
-	XRasterSpace<N, T> const& GetDstSpace() const { return mDst; }
-	XRect const& GetTarget() const { return mTarget; }
-	unsigned int GetKernelDimension() const { return mDimension; }
+	XRasterSpace<N, T> const& GetSrcSpace() const { return _src; }
+	XRasterSpace<N, T> const& GetDstSpace() const { return _dst; }
+	XRect const& GetTarget() const { return _target; }
+	unsigned int GetKernelDimension() const { return _dimension; }
 
 	// first points at the first tap, s[i - 1]; step is the step between taps.
 	static void FilterCoeficient(float const* first, std::ptrdiff_t step, float& d)
@@ -128,17 +128,17 @@ public:
 	{
 		XRect const read = kernel.GetReadBounds();
 		if (work && kernel.CheckBounds())
-			kernel.RunRows(kernel.mTarget);
+			kernel.RunRows(kernel._target);
 		return read;
 	}
 
 	XRect GetReadBounds() const
 	{
-		if (!IsNotEmpty(mTarget))
-			return mTarget;
-		XRect read = mTarget;
-		read.GetLeft()[mDimension] += Kernel::GetKernelLeft();
-		read.GetRight()[mDimension] += Kernel::GetKernelRight();
+		if (!IsNotEmpty(_target))
+			return _target;
+		XRect read = _target;
+		read.GetLeft()[_dimension] += Kernel::GetKernelLeft();
+		read.GetRight()[_dimension] += Kernel::GetKernelRight();
 		return read;
 	}
 
@@ -146,24 +146,24 @@ public:
 	// not hold the target and the cells it reads.
 	bool CheckBounds() const
 	{
-		if (!IsNotEmpty(mTarget))
+		if (!IsNotEmpty(_target))
 			return false;
-		XASSERT(mDst.GetBounds().Contains(mTarget));
-		XASSERT(mSrc.GetBounds().Contains(GetReadBounds()));
+		XASSERT(_dst.GetBounds().Contains(_target));
+		XASSERT(_src.GetBounds().Contains(GetReadBounds()));
 		return true;
 	}
 
 	// Filters the target cells inside the box, row by row (after CheckBounds).
 	void RunRows(XRect const& box) const
 	{
-		std::ptrdiff_t const tap = mSrc.GetSteps()[mDimension];
-		std::ptrdiff_t const ss = mSrc.GetSteps()[0];
-		std::ptrdiff_t const ds = mDst.GetSteps()[0];
+		std::ptrdiff_t const tap = _src.GetSteps()[_dimension];
+		std::ptrdiff_t const ss = _src.GetSteps()[0];
+		std::ptrdiff_t const ds = _dst.GetSteps()[0];
 		XMathVector<N, int> shift = XMathVector<N, int>::Get0Vector();
-		shift[mDimension] = Kernel::GetKernelLeft();
-		XForEachRasterRow(mTarget.GetIntersection(box), [&](XMathVector<N, int> const& cell, int e) {
-			T const* s = mSrc.GetAddressOfCell(cell + shift);
-			T* d = mDst.GetAddressOfCell(cell);
+		shift[_dimension] = Kernel::GetKernelLeft();
+		XForEachRasterRow(_target.GetIntersection(box), [&](XMathVector<N, int> const& cell, int e) {
+			T const* s = _src.GetAddressOfCell(cell + shift);
+			T* d = _dst.GetAddressOfCell(cell);
 			FilterRow(s, ss, tap, d, ds, e);
 		});
 	}
@@ -193,10 +193,10 @@ private:
 					FilterCoeficient(sf + c + i * ss * width, tap * width, df[c + i * ds * width]);
 	}
 
-	XRasterSpace<N, T> const& mSrc;
-	XRasterSpace<N, T> const& mDst;
-	XRect const& mTarget;
-	unsigned int mDimension;
+	XRasterSpace<N, T> const& _src;
+	XRasterSpace<N, T> const& _dst;
+	XRect const& _target;
+	unsigned int _dimension;
 };
 
 // The update kernel: d[i] ±= (s[i - 1] + s[i])·(1/divisor), taps from kOffset.

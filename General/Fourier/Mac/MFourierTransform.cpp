@@ -85,14 +85,14 @@ namespace XFFT
 
 	MFourierTransform::~MFourierTransform()
 	{
-		XSetupCache::XWriteLock lock(mSetups);
+		XSetupCache::XWriteLock lock(_setups);
 		for (auto const& entry : *lock)
 			destroy_fftsetup(entry.second);
 	}
 
 	OpaqueFFTSetup* MFourierTransform::GetSetup(unsigned long log2Length) const
 	{
-		XSetupCache::XWriteLock lock(mSetups);
+		XSetupCache::XWriteLock lock(_setups);
 		std::map<unsigned long, OpaqueFFTSetup*>& setups = *lock;
 		auto found = setups.find(log2Length);
 		if (found != setups.end())
@@ -111,7 +111,7 @@ namespace XFFT
 
 	std::vector<unsigned long> MFourierTransform::GetCachedSetupLengths() const
 	{
-		XSetupCache::XWriteLock lock(mSetups);
+		XSetupCache::XWriteLock lock(_setups);
 		std::vector<unsigned long> lengths;
 		for (auto const& entry : *lock)
 			lengths.push_back(entry.first);

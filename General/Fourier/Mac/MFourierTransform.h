@@ -79,7 +79,7 @@ namespace XFFT
 	private:
 		typedef XMutexedObject<std::map<unsigned long, OpaqueFFTSetup*>> XSetupCache;
 
-		mutable XSetupCache mSetups;
+		mutable XSetupCache _setups;
 	};
 
 	MFourierTransform& GetTransformer();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-XFFTSetup::XFFTSetup() : mProcessorKind(XProcessor::CheckProcessor())
+XFFTSetup::XFFTSetup() : _processorKind(XProcessor::CheckProcessor())
 {
 }
 

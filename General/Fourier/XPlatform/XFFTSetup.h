@@ -21,10 +21,10 @@ public:
 	// On a packed half spectrum, in place: every stored imaginary part becomes 0.
 	void CopyZerosToImaginaryParts(float* data, int W, int H) const;
 
-	int GetProcessorKind() const { return mProcessorKind; }
+	int GetProcessorKind() const { return _processorKind; }
 
 private:
-	int mProcessorKind;
+	int _processorKind;
 };
 
 // The split views of a packed half spectrum, extents in the order (H, W).

@@ -15,35 +15,35 @@ namespace XFFT
 
 		// New storage of T's float count for the extents.
 		explicit XFourierTypeBuffer(XExtents const& extents)
-			: mExtents(extents), mBuffer(T::GetMemoryNeededForExtents(extents))
+			: _extents(extents), _buffer(T::GetMemoryNeededForExtents(extents))
 		{
 		}
 		// Shares the given buffer's block.
-		XFourierTypeBuffer(XExtents const& extents, XBuffer<float>& buffer) : mExtents(extents), mBuffer(buffer) {}
+		XFourierTypeBuffer(XExtents const& extents, XBuffer<float>& buffer) : _extents(extents), _buffer(buffer) {}
 
-		XExtents const& GetExtents() const { return mExtents; }
-		XBuffer<float>& GetBuffer() { return mBuffer; }
-		XBuffer<float> GetSharedCopyOfBuffer() const { return mBuffer; }
+		XExtents const& GetExtents() const { return _extents; }
+		XBuffer<float>& GetBuffer() { return _buffer; }
+		XBuffer<float> GetSharedCopyOfBuffer() const { return _buffer; }
 
 	private:
-		XExtents mExtents;
-		XBuffer<float> mBuffer;
+		XExtents _extents;
+		XBuffer<float> _buffer;
 	};
 
 	template <class T>
 	class XFourierTypeBufferLock
 	{
 	public:
-		explicit XFourierTypeBufferLock(XFourierTypeBuffer<T>& buffer) : mBuffer(buffer), mLock(buffer.GetBuffer()) {}
+		explicit XFourierTypeBufferLock(XFourierTypeBuffer<T>& buffer) : _buffer(buffer), _lock(buffer.GetBuffer()) {}
 		virtual ~XFourierTypeBufferLock() {}
 
-		float* GetMemory() const { return mLock.GetData(); }
+		float* GetMemory() const { return _lock.GetData(); }
 		// The ring over the locked memory; valid while the lock lives.
-		T GetFourierType() const { return T(mBuffer.GetExtents(), GetMemory()); }
+		T GetFourierType() const { return T(_buffer.GetExtents(), GetMemory()); }
 
 	private:
-		XFourierTypeBuffer<T>& mBuffer;
-		XBufferLock<float> mLock;
+		XFourierTypeBuffer<T>& _buffer;
+		XBufferLock<float> _lock;
 	};
 
 	// Locked from construction to destruction; a copy shares the block and

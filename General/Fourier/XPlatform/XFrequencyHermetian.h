@@ -41,45 +41,45 @@ namespace XFFT
 		{
 		public:
 			XCellDescriptor(unsigned long realOffset, unsigned long imaginaryDelta, bool conjugate)
-				: mRealOffset(realOffset), mImaginaryDelta(imaginaryDelta), mConjugate(conjugate)
+				: _realOffset(realOffset), _imaginaryDelta(imaginaryDelta), _conjugate(conjugate)
 			{
 			}
 
-			unsigned long GetRealOffset() const { return mRealOffset; }
-			unsigned long GetImaginaryDelta() const { return mImaginaryDelta; }
-			bool IsConjugate() const { return mConjugate; }
-			bool HasImaginary() const { return mImaginaryDelta != 0; }
+			unsigned long GetRealOffset() const { return _realOffset; }
+			unsigned long GetImaginaryDelta() const { return _imaginaryDelta; }
+			bool IsConjugate() const { return _conjugate; }
+			bool HasImaginary() const { return _imaginaryDelta != 0; }
 			XCellDescriptor GetOffset(unsigned long k) const
 			{
-				return XCellDescriptor(mRealOffset + k, mImaginaryDelta, mConjugate);
+				return XCellDescriptor(_realOffset + k, _imaginaryDelta, _conjugate);
 			}
-			XCellDescriptor GetConjugate() const { return XCellDescriptor(mRealOffset, mImaginaryDelta, !mConjugate); }
+			XCellDescriptor GetConjugate() const { return XCellDescriptor(_realOffset, _imaginaryDelta, !_conjugate); }
 
 			XCellType GetCell(float const* data) const
 			{
-				float const imaginary = HasImaginary() ? data[mRealOffset + mImaginaryDelta] : 0.0f;
-				return XCellType(data[mRealOffset], mConjugate ? -imaginary : imaginary);
+				float const imaginary = HasImaginary() ? data[_realOffset + _imaginaryDelta] : 0.0f;
+				return XCellType(data[_realOffset], _conjugate ? -imaginary : imaginary);
 			}
 			// A purely real cell drops the imaginary part.
 			void SetCell(XCellType const& value, float* data) const
 			{
-				data[mRealOffset] = value.real();
+				data[_realOffset] = value.real();
 				if (HasImaginary())
-					data[mRealOffset + mImaginaryDelta] = mConjugate ? -value.imag() : value.imag();
+					data[_realOffset + _imaginaryDelta] = _conjugate ? -value.imag() : value.imag();
 			}
 			XRightIterator GetRightIterator(float* data) const
 			{
-				return XRightIterator(data + mRealOffset, data + mRealOffset + mImaginaryDelta);
+				return XRightIterator(data + _realOffset, data + _realOffset + _imaginaryDelta);
 			}
 			XLeftIterator GetLeftIterator(float* data) const
 			{
-				return XLeftIterator(data + mRealOffset, data + mRealOffset + mImaginaryDelta);
+				return XLeftIterator(data + _realOffset, data + _realOffset + _imaginaryDelta);
 			}
 
 		private:
-			unsigned long mRealOffset;
-			unsigned long mImaginaryDelta;
-			bool mConjugate;
+			unsigned long _realOffset;
+			unsigned long _imaginaryDelta;
+			bool _conjugate;
 		};
 
 		// Asserts that both extents are powers of two and at least 2.

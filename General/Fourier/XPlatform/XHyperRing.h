@@ -15,19 +15,19 @@ namespace XFFT
 	public:
 		typedef XMathVector<N, int> XExtents;
 
-		XHyperRing() : mExtents(XExtents::Get0Vector()), mData(nullptr) {}
-		XHyperRing(XExtents const& extents, float* data) : mExtents(extents), mData(data) {}
+		XHyperRing() : _extents(XExtents::Get0Vector()), _data(nullptr) {}
+		XHyperRing(XExtents const& extents, float* data) : _extents(extents), _data(data) {}
 
-		XExtents const& GetExtents() const { return mExtents; }
-		float* GetData() const { return mData; }
-		unsigned long GetCount() const { return static_cast<unsigned long>(mExtents.GetElementProduct()); }
+		XExtents const& GetExtents() const { return _extents; }
+		float* GetData() const { return _data; }
+		unsigned long GetCount() const { return static_cast<unsigned long>(_extents.GetElementProduct()); }
 
 		// The ring protocol's hook before a sweep: nothing to prepare.
 		void PrepareForSweep(XMathRectInt<2, int> const&) const {}
 
 	private:
-		XExtents mExtents;
-		float* mData;
+		XExtents _extents;
+		float* _data;
 	};
 
 	// A ring storing FloatsPerCell floats per cell; its split view halves the block.

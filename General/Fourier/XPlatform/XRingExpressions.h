@@ -129,38 +129,38 @@ namespace XFFT
 		class XRowIterator
 		{
 		public:
-			explicit XRowIterator(T const& value) : mValue(value) {}
-			T GetCell() const { return mValue; }
+			explicit XRowIterator(T const& value) : _value(value) {}
+			T GetCell() const { return _value; }
 			void StepTwice() {}
 
 		private:
-			T mValue;
+			T _value;
 		};
 
-		explicit XRingForConstant(T const& value) : mValue(value) {}
+		explicit XRingForConstant(T const& value) : _value(value) {}
 
-		T GetCell(int, int) const { return mValue; }
-		XRowIterator GetLeftIterator(int, int) const { return XRowIterator(mValue); }
-		XRowIterator GetRightIterator(int, int) const { return XRowIterator(mValue); }
+		T GetCell(int, int) const { return _value; }
+		XRowIterator GetLeftIterator(int, int) const { return XRowIterator(_value); }
+		XRowIterator GetRightIterator(int, int) const { return XRowIterator(_value); }
 		int GetFencePeriod() const { return unboundedFencePeriod; }
 		void PrepareForSweep(XMathRectInt<2, int> const&) const {}
 
 	private:
-		T mValue;
+		T _value;
 	};
 
 	template <class F>
 	class XRowIteratorForFieldFunctional
 	{
 	public:
-		XRowIteratorForFieldFunctional(F const& field, int x, int y) : mField(field), mX(x), mY(y) {}
-		float GetCell() const { return mField(MakeVector(mX, mY)); }
-		void StepTwice() { mX += 2; }
+		XRowIteratorForFieldFunctional(F const& field, int x, int y) : _field(field), _x(x), _y(y) {}
+		float GetCell() const { return _field(MakeVector(_x, _y)); }
+		void StepTwice() { _x += 2; }
 
 	private:
-		F mField;
-		int mX;
-		int mY;
+		F _field;
+		int _x;
+		int _y;
 	};
 
 	// A field evaluated at each cell (a copyable functional from
@@ -172,16 +172,16 @@ namespace XFFT
 		typedef float XCellType;
 		typedef XRowIteratorForFieldFunctional<F> XRowIterator;
 
-		explicit XRingForFieldFunctional(F const& field) : mField(field) {}
+		explicit XRingForFieldFunctional(F const& field) : _field(field) {}
 
-		float GetCell(int x, int y) const { return mField(MakeVector(x, y)); }
-		XRowIterator GetLeftIterator(int x, int y) const { return XRowIterator(mField, x, y); }
-		XRowIterator GetRightIterator(int x, int y) const { return XRowIterator(mField, x, y); }
+		float GetCell(int x, int y) const { return _field(MakeVector(x, y)); }
+		XRowIterator GetLeftIterator(int x, int y) const { return XRowIterator(_field, x, y); }
+		XRowIterator GetRightIterator(int x, int y) const { return XRowIterator(_field, x, y); }
 		int GetFencePeriod() const { return unboundedFencePeriod; }
 		void PrepareForSweep(XMathRectInt<2, int> const&) const {}
 
 	private:
-		F mField;
+		F _field;
 	};
 
 	// A raster view read and written as a ring; cells are the view's cells,
@@ -196,29 +196,29 @@ namespace XFFT
 		class XRowIterator
 		{
 		public:
-			XRowIterator(T* cell, int doubledStep) : mCell(cell), mDoubledStep(doubledStep) {}
-			T GetCell() const { return *mCell; }
-			void SetCell(T const& value) { *mCell = value; }
-			void StepTwice() { mCell += mDoubledStep; }
+			XRowIterator(T* cell, int doubledStep) : _cell(cell), _doubledStep(doubledStep) {}
+			T GetCell() const { return *_cell; }
+			void SetCell(T const& value) { *_cell = value; }
+			void StepTwice() { _cell += _doubledStep; }
 
 		private:
-			T* mCell;
-			int mDoubledStep;
+			T* _cell;
+			int _doubledStep;
 		};
 
-		explicit XRingForRasterSpace(XRasterSpace<2, T> const& view) : mView(view) {}
+		explicit XRingForRasterSpace(XRasterSpace<2, T> const& view) : _view(view) {}
 
 		T GetCell(int x, int y) const { return *GetAddress(x, y); }
 		void SetCell(T const& value, int x, int y) const { *GetAddress(x, y) = value; }
 		XRowIterator GetRowIterator(int x, int y) const
 		{
-			return XRowIterator(GetAddress(x, y), 2 * mView.GetSteps()[0]);
+			return XRowIterator(GetAddress(x, y), 2 * _view.GetSteps()[0]);
 		}
 		XRowIterator GetLeftIterator(int x, int y) const { return GetRowIterator(x, y); }
 		XRowIterator GetRightIterator(int x, int y) const { return GetRowIterator(x, y); }
 
-		XMathRectInt<2, int> GetReadBounds() const { return mView.GetBounds(); }
-		int GetFencePeriod() const { return mView.GetBounds().GetExtents()[0] / 2; }
+		XMathRectInt<2, int> GetReadBounds() const { return _view.GetBounds(); }
+		int GetFencePeriod() const { return _view.GetBounds().GetExtents()[0] / 2; }
 		void PrepareForSweep(XMathRectInt<2, int> const&) const {}
 
 		template <class S>
@@ -227,16 +227,16 @@ namespace XFFT
 	private:
 		T* GetAddress(int x, int y) const
 		{
-			XMathRectInt<2, int> const& bounds = mView.GetBounds();
+			XMathRectInt<2, int> const& bounds = _view.GetBounds();
 			XDEBUG_ASSERT(x >= bounds.GetLeft()[0] && x < bounds.GetRight()[0]);
 			XDEBUG_ASSERT(y >= bounds.GetLeft()[1] && y < bounds.GetRight()[1]);
 			static_cast<void>(bounds);
 			static_cast<void>(x);
 			static_cast<void>(y);
-			return mView.GetAddressOfCell(MakeVector(x, y));
+			return _view.GetAddressOfCell(MakeVector(x, y));
 		}
 
-		XRasterSpace<2, T> mView;
+		XRasterSpace<2, T> _view;
 	};
 
 	// -----------------------------------------------------------------------
@@ -247,15 +247,15 @@ namespace XFFT
 	class XExpressionOn1Iterators
 	{
 	public:
-		XExpressionOn1Iterators(Iterator const& operand, Functor const& functor) : mOperand(operand), mFunctor(functor)
+		XExpressionOn1Iterators(Iterator const& operand, Functor const& functor) : _operand(operand), _functor(functor)
 		{
 		}
-		auto GetCell() { return mFunctor(mOperand.GetCell()); }
-		void StepTwice() { mOperand.StepTwice(); }
+		auto GetCell() { return _functor(_operand.GetCell()); }
+		void StepTwice() { _operand.StepTwice(); }
 
 	private:
-		Iterator mOperand;
-		Functor mFunctor;
+		Iterator _operand;
+		Functor _functor;
 	};
 
 	template <class R, class Functor>
@@ -264,23 +264,23 @@ namespace XFFT
 	public:
 		typedef std::decay_t<decltype(std::declval<Functor const&>()(std::declval<typename R::XCellType>()))> XCellType;
 
-		XExpressionOn1Rings(R const& operand, Functor const& functor) : mOperand(operand), mFunctor(functor) {}
+		XExpressionOn1Rings(R const& operand, Functor const& functor) : _operand(operand), _functor(functor) {}
 
-		XCellType GetCell(int x, int y) const { return mFunctor(mOperand.GetCell(x, y)); }
+		XCellType GetCell(int x, int y) const { return _functor(_operand.GetCell(x, y)); }
 		XExpressionOn1Iterators<XLeftIteratorOf<R>, Functor> GetLeftIterator(int x, int y) const
 		{
-			return {mOperand.GetLeftIterator(x, y), mFunctor};
+			return {_operand.GetLeftIterator(x, y), _functor};
 		}
 		XExpressionOn1Iterators<XRightIteratorOf<R>, Functor> GetRightIterator(int x, int y) const
 		{
-			return {mOperand.GetRightIterator(x, y), mFunctor};
+			return {_operand.GetRightIterator(x, y), _functor};
 		}
-		int GetFencePeriod() const { return mOperand.GetFencePeriod(); }
-		void PrepareForSweep(XMathRectInt<2, int> const& rect) const { mOperand.PrepareForSweep(rect); }
+		int GetFencePeriod() const { return _operand.GetFencePeriod(); }
+		void PrepareForSweep(XMathRectInt<2, int> const& rect) const { _operand.PrepareForSweep(rect); }
 
 	private:
-		R mOperand;
-		Functor mFunctor;
+		R _operand;
+		Functor _functor;
 	};
 
 	// The right operand's cell is read before the left one's.
@@ -289,25 +289,25 @@ namespace XFFT
 	{
 	public:
 		XExpressionOn2Iterators(Left const& left, Right const& right, Functor const& functor)
-			: mLeft(left), mRight(right), mFunctor(functor)
+			: _left(left), _right(right), _functor(functor)
 		{
 		}
 		auto GetCell()
 		{
-			auto const right = mRight.GetCell();
-			auto const left = mLeft.GetCell();
-			return mFunctor(left, right);
+			auto const right = _right.GetCell();
+			auto const left = _left.GetCell();
+			return _functor(left, right);
 		}
 		void StepTwice()
 		{
-			mLeft.StepTwice();
-			mRight.StepTwice();
+			_left.StepTwice();
+			_right.StepTwice();
 		}
 
 	private:
-		Left mLeft;
-		Right mRight;
-		Functor mFunctor;
+		Left _left;
+		Right _right;
+		Functor _functor;
 	};
 
 	template <class A, class B, class Functor>
@@ -319,35 +319,35 @@ namespace XFFT
 			XCellType;
 
 		XExpressionOn2Rings(A const& left, B const& right, Functor const& functor)
-			: mLeft(left), mRight(right), mFunctor(functor)
+			: _left(left), _right(right), _functor(functor)
 		{
 		}
 
 		XCellType GetCell(int x, int y) const
 		{
-			auto const right = mRight.GetCell(x, y);
-			auto const left = mLeft.GetCell(x, y);
-			return mFunctor(left, right);
+			auto const right = _right.GetCell(x, y);
+			auto const left = _left.GetCell(x, y);
+			return _functor(left, right);
 		}
 		XExpressionOn2Iterators<XLeftIteratorOf<A>, XLeftIteratorOf<B>, Functor> GetLeftIterator(int x, int y) const
 		{
-			return {mLeft.GetLeftIterator(x, y), mRight.GetLeftIterator(x, y), mFunctor};
+			return {_left.GetLeftIterator(x, y), _right.GetLeftIterator(x, y), _functor};
 		}
 		XExpressionOn2Iterators<XRightIteratorOf<A>, XRightIteratorOf<B>, Functor> GetRightIterator(int x, int y) const
 		{
-			return {mLeft.GetRightIterator(x, y), mRight.GetRightIterator(x, y), mFunctor};
+			return {_left.GetRightIterator(x, y), _right.GetRightIterator(x, y), _functor};
 		}
-		int GetFencePeriod() const { return XMin(mLeft.GetFencePeriod(), mRight.GetFencePeriod()); }
+		int GetFencePeriod() const { return XMin(_left.GetFencePeriod(), _right.GetFencePeriod()); }
 		void PrepareForSweep(XMathRectInt<2, int> const& rect) const
 		{
-			mLeft.PrepareForSweep(rect);
-			mRight.PrepareForSweep(rect);
+			_left.PrepareForSweep(rect);
+			_right.PrepareForSweep(rect);
 		}
 
 	private:
-		A mLeft;
-		B mRight;
-		Functor mFunctor;
+		A _left;
+		B _right;
+		Functor _functor;
 	};
 
 	// Copies one cell per GetCell; a float assigned to a complex cell becomes (v, 0).
@@ -356,19 +356,19 @@ namespace XFFT
 	{
 	public:
 		XRowIteratorForCopy(SourceIterator const& source, DestinationIterator const& destination)
-			: mSource(source), mDestination(destination)
+			: _source(source), _destination(destination)
 		{
 		}
-		void GetCell() { mDestination.SetCell(DestinationCell(mSource.GetCell())); }
+		void GetCell() { _destination.SetCell(DestinationCell(_source.GetCell())); }
 		void StepTwice()
 		{
-			mSource.StepTwice();
-			mDestination.StepTwice();
+			_source.StepTwice();
+			_destination.StepTwice();
 		}
 
 	private:
-		SourceIterator mSource;
-		DestinationIterator mDestination;
+		SourceIterator _source;
+		DestinationIterator _destination;
 	};
 
 	template <class S, class D>
@@ -379,28 +379,28 @@ namespace XFFT
 		typedef XRowIteratorForCopy<XLeftIteratorOf<S>, XLeftIteratorOf<D>, XCellType> XLeftIterator;
 		typedef XRowIteratorForCopy<XRightIteratorOf<S>, XRightIteratorOf<D>, XCellType> XRightIterator;
 
-		XRingForAssignment(S const& source, D const& destination) : mSource(source), mDestination(destination) {}
+		XRingForAssignment(S const& source, D const& destination) : _source(source), _destination(destination) {}
 
 		// Assigns the cell.
-		void GetCell(int x, int y) const { mDestination.SetCell(XCellType(mSource.GetCell(x, y)), x, y); }
+		void GetCell(int x, int y) const { _destination.SetCell(XCellType(_source.GetCell(x, y)), x, y); }
 		XLeftIterator GetLeftIterator(int x, int y) const
 		{
-			return XLeftIterator(mSource.GetLeftIterator(x, y), mDestination.GetLeftIterator(x, y));
+			return XLeftIterator(_source.GetLeftIterator(x, y), _destination.GetLeftIterator(x, y));
 		}
 		XRightIterator GetRightIterator(int x, int y) const
 		{
-			return XRightIterator(mSource.GetRightIterator(x, y), mDestination.GetRightIterator(x, y));
+			return XRightIterator(_source.GetRightIterator(x, y), _destination.GetRightIterator(x, y));
 		}
-		int GetFencePeriod() const { return XMin(mSource.GetFencePeriod(), mDestination.GetFencePeriod()); }
+		int GetFencePeriod() const { return XMin(_source.GetFencePeriod(), _destination.GetFencePeriod()); }
 		void PrepareForSweep(XMathRectInt<2, int> const& rect) const
 		{
-			mSource.PrepareForSweep(rect);
-			mDestination.PrepareForSweep(rect);
+			_source.PrepareForSweep(rect);
+			_destination.PrepareForSweep(rect);
 		}
 
 	private:
-		S mSource;
-		D mDestination;
+		S _source;
+		D _destination;
 	};
 
 	// Feeds every swept cell of a ring to an accumulator. Each row iterator
@@ -416,46 +416,46 @@ namespace XFFT
 		class XRowIterator
 		{
 		public:
-			XRowIterator(Iterator const& iterator, Accumulator* caller) : mIterator(iterator), mCaller(caller) {}
+			XRowIterator(Iterator const& iterator, Accumulator* caller) : _iterator(iterator), _caller(caller) {}
 			XRowIterator(XRowIterator const&) = delete;
 			XRowIterator& operator=(XRowIterator const&) = delete;
 			XRowIterator(XRowIterator&& other)
-				: mIterator(other.mIterator), mPrivate(other.mPrivate), mCaller(other.mCaller)
+				: _iterator(other._iterator), _private(other._private), _caller(other._caller)
 			{
-				other.mCaller = nullptr;
+				other._caller = nullptr;
 			}
 			~XRowIterator()
 			{
-				if (mCaller)
-					mCaller->Include(mPrivate);
+				if (_caller)
+					_caller->Include(_private);
 			}
 
-			void GetCell() { mPrivate(mIterator.GetCell()); }
-			void StepTwice() { mIterator.StepTwice(); }
+			void GetCell() { _private(_iterator.GetCell()); }
+			void StepTwice() { _iterator.StepTwice(); }
 
 		private:
-			Iterator mIterator;
-			Accumulator mPrivate;
-			Accumulator* mCaller;
+			Iterator _iterator;
+			Accumulator _private;
+			Accumulator* _caller;
 		};
 
-		XRingReduction(R const& ring, Accumulator* accumulator) : mRing(ring), mAccumulator(accumulator) {}
+		XRingReduction(R const& ring, Accumulator* accumulator) : _ring(ring), _accumulator(accumulator) {}
 
-		void GetCell(int x, int y) const { (*mAccumulator)(mRing.GetCell(x, y)); }
+		void GetCell(int x, int y) const { (*_accumulator)(_ring.GetCell(x, y)); }
 		XRowIterator<XLeftIteratorOf<R>> GetLeftIterator(int x, int y) const
 		{
-			return XRowIterator<XLeftIteratorOf<R>>(mRing.GetLeftIterator(x, y), mAccumulator);
+			return XRowIterator<XLeftIteratorOf<R>>(_ring.GetLeftIterator(x, y), _accumulator);
 		}
 		XRowIterator<XRightIteratorOf<R>> GetRightIterator(int x, int y) const
 		{
-			return XRowIterator<XRightIteratorOf<R>>(mRing.GetRightIterator(x, y), mAccumulator);
+			return XRowIterator<XRightIteratorOf<R>>(_ring.GetRightIterator(x, y), _accumulator);
 		}
-		int GetFencePeriod() const { return mRing.GetFencePeriod(); }
-		void PrepareForSweep(XMathRectInt<2, int> const& rect) const { mRing.PrepareForSweep(rect); }
+		int GetFencePeriod() const { return _ring.GetFencePeriod(); }
+		void PrepareForSweep(XMathRectInt<2, int> const& rect) const { _ring.PrepareForSweep(rect); }
 
 	private:
-		R mRing;
-		Accumulator* mAccumulator;
+		R _ring;
+		Accumulator* _accumulator;
 	};
 
 	// A single-precision running sum.

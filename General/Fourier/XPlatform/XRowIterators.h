@@ -10,14 +10,14 @@ namespace XFFT
 	class XRowIteratorForStoredRealRings
 	{
 	public:
-		explicit XRowIteratorForStoredRealRings(float* cell) : mCell(cell) {}
+		explicit XRowIteratorForStoredRealRings(float* cell) : _cell(cell) {}
 
-		float GetCell() const { return *mCell; }
-		void SetCell(float const& value) { *mCell = value; }
-		void StepTwice() { ++mCell; }
+		float GetCell() const { return *_cell; }
+		void SetCell(float const& value) { *_cell = value; }
+		void StepTwice() { ++_cell; }
 
 	private:
-		float* mCell;
+		float* _cell;
 	};
 
 	// The real and imaginary slot of a complex cell; Step floats per two cells.
@@ -27,25 +27,25 @@ namespace XFFT
 	class XRowIteratorForPlanarComplexRings
 	{
 	public:
-		XRowIteratorForPlanarComplexRings(float* real, float* imaginary) : mReal(real), mImaginary(imaginary) {}
+		XRowIteratorForPlanarComplexRings(float* real, float* imaginary) : _real(real), _imaginary(imaginary) {}
 
 		std::complex<float> GetCell() const
 		{
-			return std::complex<float>(*mReal, Conjugate ? -*mImaginary : *mImaginary);
+			return std::complex<float>(*_real, Conjugate ? -*_imaginary : *_imaginary);
 		}
 		void SetCell(std::complex<float> const& value)
 		{
-			*mReal = value.real();
-			*mImaginary = Conjugate ? -value.imag() : value.imag();
+			*_real = value.real();
+			*_imaginary = Conjugate ? -value.imag() : value.imag();
 		}
 		void StepTwice()
 		{
-			mReal += Step;
-			mImaginary += Step;
+			_real += Step;
+			_imaginary += Step;
 		}
 
 	private:
-		float* mReal;
-		float* mImaginary;
+		float* _real;
+		float* _imaginary;
 	};
 }

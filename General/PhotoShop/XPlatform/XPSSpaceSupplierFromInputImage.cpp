@@ -48,7 +48,7 @@ void XPSSpaceSupplierFromInputImage<T>::CopyInToSpace(XRasterSpace<2, T> space) 
 {
 	if (space.GetBounds().IsEmpty())
 		return;
-	XPSInputImageLock lock(space.GetBounds(), mLevel);
+	XPSInputImageLock lock(space.GetBounds(), _level);
 	XPSPixelMap const map = lock.GetImagePixelMap();
 	if constexpr (std::is_same<T, XCFloatVector>::value)
 		XASSERT(map.IsGloriousTechnicolorTM() && map.GetChannelCount() == 3);

@@ -13,14 +13,14 @@ template <class T>
 class XPSSpaceSupplierFromInputImage : public XSpaceSupplier<2, T>
 {
 public:
-	explicit XPSSpaceSupplierFromInputImage(int level) : mLevel(level) {}
+	explicit XPSSpaceSupplierFromInputImage(int level) : _level(level) {}
 
 	void CopyInToSpace(XRasterSpace<2, T> space) const override;
 
-	int GetLevel() const { return mLevel; }
+	int GetLevel() const { return _level; }
 
 private:
-	int mLevel;
+	int _level;
 };
 
 extern template class XPSSpaceSupplierFromInputImage<XFloatLuminance>;

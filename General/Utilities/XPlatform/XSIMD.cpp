@@ -56,22 +56,22 @@ namespace
 	}
 }
 
-XSIMD::XSIMD() : mKind(XProcessor::CheckProcessor())
+XSIMD::XSIMD() : _kind(XProcessor::CheckProcessor())
 {
 }
 
-XSIMD::XSIMD(int kind) : mKind(kind)
+XSIMD::XSIMD(int kind) : _kind(kind)
 {
 }
 
 bool XSIMD::UsesVectorLibrary() const
 {
-	return mKind == 1 || mKind == 6;
+	return _kind == 1 || _kind == 6;
 }
 
 bool XSIMD::UsesLoops() const
 {
-	return mKind == 4 || mKind == 5;
+	return _kind == 4 || _kind == 5;
 }
 
 void XSIMD::VectorAdd(float const* first, int firstStride, float const* second, int secondStride, float* out,
@@ -183,6 +183,6 @@ void XSIMD::VectorComplexMulInPlace(float const* a, int aStride, float* b, int b
 XSIMD& XSIMD::GetXSIMD(int kind)
 {
 	static XSIMD instance;
-	instance.mKind = kind;
+	instance._kind = kind;
 	return instance;
 }

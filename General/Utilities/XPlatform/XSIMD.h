@@ -18,7 +18,7 @@ public:
 	XSIMD();
 	explicit XSIMD(int kind);
 
-	int GetKind() const { return mKind; }
+	int GetKind() const { return _kind; }
 
 	// out = first + second
 	void VectorAdd(float const* first, int firstStride, float const* second, int secondStride, float* out,
@@ -64,5 +64,5 @@ private:
 	bool UsesVectorLibrary() const;
 	bool UsesLoops() const;
 
-	int mKind;
+	int _kind;
 };

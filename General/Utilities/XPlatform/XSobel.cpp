@@ -132,7 +132,7 @@ template XRasterSpace<2, float> DoBoxFilter<2>(XRasterSpace<2, float>, unsigned 
 namespace XSobel
 {
 	XEdgeStrengthPlugin::XEdgeStrengthPlugin(XRasterSpace<2, float> const& destination)
-		: mDestination(destination), mRowStep(destination.GetSteps()[0]), mCurrent(nullptr)
+		: _destination(destination), _rowStep(destination.GetSteps()[0]), _current(nullptr)
 	{
 	}
 

@@ -30,17 +30,17 @@ namespace XSobel
 	public:
 		explicit XEdgeStrengthPlugin(XRasterSpace<2, float> const& destination);
 
-		void HandleStartOfLine(XMathVector<2, int> const& cell) { mCurrent = mDestination.GetAddressOfCell(cell); }
+		void HandleStartOfLine(XMathVector<2, int> const& cell) { _current = _destination.GetAddressOfCell(cell); }
 		void HandleCellAndAdvanceToNext(float gy, float gx)
 		{
-			*mCurrent = std::sqrt(gy * gy + gx * gx);
-			mCurrent += mRowStep;
+			*_current = std::sqrt(gy * gy + gx * gx);
+			_current += _rowStep;
 		}
 
 	private:
-		XRasterSpace<2, float> mDestination;
-		int mRowStep;
-		float* mCurrent;
+		XRasterSpace<2, float> _destination;
+		int _rowStep;
+		float* _current;
 	};
 
 	// The unscaled 1-2-1 gradients of the 3×3 neighbourhood whose rows start at

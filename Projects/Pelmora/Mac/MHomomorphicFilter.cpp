@@ -34,7 +34,7 @@ namespace
 void XHomomorphicFilter::DoFiltering(XRasterSpace<2, float> const& out, XRasterSpace<2, float> const& work)
 {
 	XMathVector<2, int> const extents = work.GetBounds().GetExtents();
-	XASSERT(extents == mKernel.GetBounds().GetExtents());
+	XASSERT(extents == _kernel.GetBounds().GetExtents());
 	XASSERT(work.GetSteps()[0] == 1 && work.GetSteps()[1] == extents[0]);
 	int const w = extents[0];
 	int const h = extents[1];
@@ -55,7 +55,7 @@ void XHomomorphicFilter::DoFiltering(XRasterSpace<2, float> const& out, XRasterS
 			throw std::bad_alloc();
 		fft2d_zrip(owner.setup, &A, 1, 0, lw, lh, kFFTDirection_Forward);
 		simd.VectorSMulInplace(0.5f, a, 1, n);
-		XPSBufferLock<float> kernel(mPackedKernel);
+		XPSBufferLock<float> kernel(_packedKernel);
 		simd.VectorMulInplace(kernel.GetData(), 1, a, 1, n);
 		fft2d_zrip(owner.setup, &A, 1, 0, lw, lh, kFFTDirection_Inverse);
 	}

@@ -10,10 +10,10 @@
 XSIMD XHomomorphicFilter::simd;
 
 XHomomorphicFilter::XHomomorphicFilter(XMathVector<2, int> const& extents)
-	: mKernel(XMathRectInt<2, int>(MakeRectCentredAtOriginFromExtents(extents))),
-	  mPackedKernel(static_cast<unsigned long>(XRasterBuffer<2, float>::GetCount(extents))),
-	  mKernelSigma(std::numeric_limits<float>::quiet_NaN()), mKernelAmount(std::numeric_limits<float>::quiet_NaN()),
-	  mLevel(0)
+	: _kernel(XMathRectInt<2, int>(MakeRectCentredAtOriginFromExtents(extents))),
+	  _packedKernel(static_cast<unsigned long>(XRasterBuffer<2, float>::GetCount(extents))),
+	  _kernelSigma(std::numeric_limits<float>::quiet_NaN()), _kernelAmount(std::numeric_limits<float>::quiet_NaN()),
+	  _level(0)
 {
 }
 
@@ -22,20 +22,20 @@ void XHomomorphicFilter::RecalculateGaussian(float sigma, float amount)
 	// sigma 0 gives an infinite s: a flat kernel of 1 - amount.
 	float const s = static_cast<float>(kBlockSide) / sigma;
 	XGaussianField<2, true> const field(MakeVectorOf<2>(s), amount, 0.0f);
-	XRasterBufferLock<2, float> lock(mKernel);
+	XRasterBufferLock<2, float> lock(_kernel);
 	ApplyRSFunctionalWithRotation(field, lock.GetSpace());
 	PackKernel();
 }
 
 XRasterSpace<2, float> XHomomorphicFilter::GetKernel()
 {
-	XRasterBufferLock<2, float> lock(mKernel);
+	XRasterBufferLock<2, float> lock(_kernel);
 	return lock.GetSpace();
 }
 
 float const* XHomomorphicFilter::GetPackedKernel()
 {
-	XPSBufferLock<float> lock(mPackedKernel);
+	XPSBufferLock<float> lock(_packedKernel);
 	return lock.GetData();
 }
 
@@ -48,9 +48,9 @@ float const* XHomomorphicFilter::GetPackedKernel()
 // holds frequency (u, v) at cell (u mod W, v mod H) from its first cell.
 void XHomomorphicFilter::PackKernel()
 {
-	XRasterBufferLock<2, float> kernelLock(mKernel);
-	XPSBufferLock<float> packedLock(mPackedKernel);
-	XMathVector<2, int> const extents = mKernel.GetBounds().GetExtents();
+	XRasterBufferLock<2, float> kernelLock(_kernel);
+	XPSBufferLock<float> packedLock(_packedKernel);
+	XMathVector<2, int> const extents = _kernel.GetBounds().GetExtents();
 	int const w = extents[0];
 	int const h = extents[1];
 	int const half = w / 2;
@@ -84,7 +84,7 @@ void XHomomorphicFilter::DoTileFiltering(XRasterSpace<2, float> view)
 	XMathRectInt<2, int> const block = GetProcessingRect(view.GetBounds());
 	XLockedRasterBuffer<2, float> work(block);
 	{
-		XPSInputImageLock input(block, mLevel);
+		XPSInputImageLock input(block, _level);
 		CopyLuminanceComponentFromPixelMap<float>(input.GetImagePixelMap(), work.GetSpace());
 	}
 	DoFiltering(view, work.GetSpace());

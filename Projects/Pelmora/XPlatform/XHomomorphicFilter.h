@@ -31,16 +31,16 @@ public:
 	explicit XHomomorphicFilter(XMathVector<2, int> const& extents);
 
 	// The pyramid level (0 or below) at which DoTileFiltering reads the input.
-	void SetLevel(int level) { mLevel = level; }
-	int GetLevel() const { return mLevel; }
+	void SetLevel(int level) { _level = level; }
+	int GetLevel() const { return _level; }
 
 	void RecalculateGaussian(float sigma, float amount);
 	// What the kernel was last built for; NaN (unequal to every value) before
 	// the first build. The caller rebuilds on a change and records both.
-	float GetPreviousSigmaValue() const { return mKernelSigma; }
-	void SetPreviousSigmaValue(float sigma) { mKernelSigma = sigma; }
-	float GetPreviousApplyAmount() const { return mKernelAmount; }
-	void SetPreviousApplyAmount(float amount) { mKernelAmount = amount; }
+	float GetPreviousSigmaValue() const { return _kernelSigma; }
+	void SetPreviousSigmaValue(float sigma) { _kernelSigma = sigma; }
+	float GetPreviousApplyAmount() const { return _kernelAmount; }
+	void SetPreviousApplyAmount(float amount) { _kernelAmount = amount; }
 
 	// The 512 x 512 block centred on the cells; cells wider than 512 on an axis
 	// fail an assertion.
@@ -63,9 +63,9 @@ public:
 private:
 	void PackKernel();
 
-	XRasterBuffer<2, float> mKernel;
-	XPSBuffer<float> mPackedKernel;
-	float mKernelSigma;
-	float mKernelAmount;
-	int mLevel;
+	XRasterBuffer<2, float> _kernel;
+	XPSBuffer<float> _packedKernel;
+	float _kernelSigma;
+	float _kernelAmount;
+	int _level;
 };

@@ -23,14 +23,14 @@ namespace
 }
 
 XOrvaneParameters::XOrvaneParameters()
-	: mSigma(kDDefaultSigma), mAmount(kDDefaultAmount), mShadow(kDDefaultShadow), mAutoContrast(kDDefaultAutoContrast)
+	: _sigma(kDDefaultSigma), _amount(kDDefaultAmount), _shadow(kDDefaultShadow), _autoContrast(kDDefaultAutoContrast)
 {
 }
 
 XOrvaneParameters::XOrvaneParameters(XDataHolder const& holder)
-	: mSigma(ClampedOrDefault(holder.GetFloat(kSigmaKey), 0.0f, kMaximumSigma, kDDefaultSigma)),
-	  mAmount(ClampedOrDefault(holder.GetFloat(kAmountKey), 0.0f, 1.0f, kDDefaultAmount)),
-	  mShadow(holder.GetFloat(kShadowKey)), mAutoContrast(holder.GetBoolean(kAutoContrastKey))
+	: _sigma(ClampedOrDefault(holder.GetFloat(kSigmaKey), 0.0f, kMaximumSigma, kDDefaultSigma)),
+	  _amount(ClampedOrDefault(holder.GetFloat(kAmountKey), 0.0f, 1.0f, kDDefaultAmount)),
+	  _shadow(holder.GetFloat(kShadowKey)), _autoContrast(holder.GetBoolean(kAutoContrastKey))
 {
 }
 
@@ -42,10 +42,10 @@ boost::shared_ptr<XDataHolder> XOrvaneParameters::GetDataHolder() const
 {
 	boost::shared_ptr<XDataHolder> holder = ManufacturerDefaultDataHolder();
 	XASSERT(holder);
-	holder->SetFloat(kSigmaKey, mSigma);
-	holder->SetFloat(kAmountKey, mAmount);
-	holder->SetFloat(kShadowKey, mShadow);
-	holder->SetBoolean(kAutoContrastKey, mAutoContrast);
+	holder->SetFloat(kSigmaKey, _sigma);
+	holder->SetFloat(kAmountKey, _amount);
+	holder->SetFloat(kShadowKey, _shadow);
+	holder->SetBoolean(kAutoContrastKey, _autoContrast);
 	return holder;
 }
 
@@ -67,33 +67,33 @@ boost::shared_ptr<XOrvaneParameters> XOrvaneParameters::GetCloneThis() const
 boost::shared_ptr<XOrvaneParameters> XOrvaneParameters::GetParamsAtLevel(int level) const
 {
 	boost::shared_ptr<XOrvaneParameters> atLevel = GetCloneThis();
-	atLevel->mSigma = mSigma * exp2f(static_cast<float>(level));
+	atLevel->_sigma = _sigma * exp2f(static_cast<float>(level));
 	return atLevel;
 }
 
 int XOrvaneParameters::GetSigmaForDialog() const
 {
-	return XDialogValues::NearestPosition(mSigma * 10.0f);
+	return XDialogValues::NearestPosition(_sigma * 10.0f);
 }
 
 void XOrvaneParameters::SetSigmaFromDialog(int position)
 {
-	mSigma = static_cast<float>(position) / 10.0f;
+	_sigma = static_cast<float>(position) / 10.0f;
 }
 
 int XOrvaneParameters::GetSigmaForBox() const
 {
-	return XDialogValues::TruncatedForBox(mSigma);
+	return XDialogValues::TruncatedForBox(_sigma);
 }
 
 int XOrvaneParameters::GetAmountPositionForSlider() const
 {
-	return XDialogValues::NearestPosition(mAmount * 1000.0f);
+	return XDialogValues::NearestPosition(_amount * 1000.0f);
 }
 
 int XOrvaneParameters::GetAmountForDialog() const
 {
-	return XDialogValues::TruncatedForBox(mAmount * 100.0f);
+	return XDialogValues::TruncatedForBox(_amount * 100.0f);
 }
 
 boost::shared_ptr<XDataHolder> XOrvaneParameters::GenerateDefaultDataHolder()

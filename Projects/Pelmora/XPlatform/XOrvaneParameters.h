@@ -34,10 +34,10 @@ public:
 	// A copy whose sigma is scaled to the pyramid level: sigma * 2^level.
 	virtual boost::shared_ptr<XOrvaneParameters> GetParamsAtLevel(int level) const;
 
-	float GetSigma() const { return mSigma; }
-	void SetSigma(float sigma) { mSigma = sigma; }
-	float GetAmount() const { return mAmount; }
-	void SetAmount(float amount) { mAmount = amount; }
+	float GetSigma() const { return _sigma; }
+	void SetSigma(float sigma) { _sigma = sigma; }
+	float GetAmount() const { return _amount; }
+	void SetAmount(float amount) { _amount = amount; }
 
 	// The sigma slider holds 10 * sigma and the amount slider 1000 * amount,
 	// each the nearest position; the sigma box shows sigma and the amount box
@@ -51,8 +51,8 @@ public:
 	static boost::shared_ptr<XDataHolder> GenerateDefaultDataHolder();
 
 private:
-	float mSigma;
-	float mAmount;
-	float mShadow;
-	bool mAutoContrast;
+	float _sigma;
+	float _amount;
+	float _shadow;
+	bool _autoContrast;
 };

@@ -9,7 +9,7 @@
 #include "XRasterBuffer.h"
 
 XPelmoraAlgorithm::XPelmoraAlgorithm()
-	: mFilter(new XHomomorphicFilter(MakeVectorOf<2>(XHomomorphicFilter::kBlockSide)))
+	: _filter(new XHomomorphicFilter(MakeVectorOf<2>(XHomomorphicFilter::kBlockSide)))
 {
 }
 
@@ -44,11 +44,11 @@ void XPelmoraAlgorithm::UpdateKernel(XOrvaneParameters const& atLevel) const
 	float const sigma = atLevel.GetSigma();
 	float const amount = atLevel.GetAmount();
 	// An unset (NaN) record compares unequal.
-	if (sigma != mFilter->GetPreviousSigmaValue() || amount != mFilter->GetPreviousApplyAmount())
+	if (sigma != _filter->GetPreviousSigmaValue() || amount != _filter->GetPreviousApplyAmount())
 	{
-		mFilter->RecalculateGaussian(sigma, amount);
-		mFilter->SetPreviousSigmaValue(sigma);
-		mFilter->SetPreviousApplyAmount(amount);
+		_filter->RecalculateGaussian(sigma, amount);
+		_filter->SetPreviousSigmaValue(sigma);
+		_filter->SetPreviousApplyAmount(amount);
 	}
 }
 
@@ -63,7 +63,7 @@ void XPelmoraAlgorithm::ProcessInToDstSelf(XPSPixelMap& map, int level, XSelfDes
 	UpdateKernel(*atLevel);
 
 	XLockedRasterBuffer<2, float> luminance(bounds);
-	mFilter->SetLevel(level);
+	_filter->SetLevel(level);
 	XMathVector<2, int> const side = MakeVectorOf<2>(GetTileSide(atLevel->GetSigma()));
 	XTilingHelper<2> const tiles(XMathRectInt<2, int>(MakeRectFromLeftAndExtents(bounds.GetLeft(), side)), side);
 	XMathRectInt<2, int> const indices = tiles.GetTilesUnderCells(bounds);
@@ -71,7 +71,7 @@ void XPelmoraAlgorithm::ProcessInToDstSelf(XPSPixelMap& map, int level, XSelfDes
 	{
 		XMathRectInt<2, int> const tile =
 			tiles.GetCellsUnderTile(indices.GetCellFromRasterIndex(i)).GetIntersection(bounds);
-		mFilter->DoTileFiltering(luminance.GetSpace().GetIntersection(tile));
+		_filter->DoTileFiltering(luminance.GetSpace().GetIntersection(tile));
 	}
 
 	XPSInputImageLock input(bounds, level);

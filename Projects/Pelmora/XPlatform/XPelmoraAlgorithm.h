@@ -31,10 +31,10 @@ public:
 	static int GetTileSide(float sigma);
 
 	// The filter, for tests that count its kernel builds.
-	XHomomorphicFilter& GetFilter() const { return *mFilter; }
+	XHomomorphicFilter& GetFilter() const { return *_filter; }
 
 private:
 	void UpdateKernel(XOrvaneParameters const& atLevel) const;
 
-	boost::scoped_ptr<XHomomorphicFilter> mFilter;
+	boost::scoped_ptr<XHomomorphicFilter> _filter;
 };

@@ -17,16 +17,16 @@ namespace
 	{
 	public:
 		Pixels(std::vector<T> const& samples, int channels)
-			: mSamples(samples), mView(C3(MakeVector(0, 0, 0), MakeVector(int(samples.size()) / channels, 1, channels)),
-									   MakeVector(channels, int(samples.size()), 1), mSamples.data())
+			: _samples(samples), _view(C3(MakeVector(0, 0, 0), MakeVector(int(samples.size()) / channels, 1, channels)),
+									   MakeVector(channels, int(samples.size()), 1), _samples.data())
 		{
 		}
-		XRasterSpace<3, T> const& View() const { return mView; }
-		std::vector<T> const& Samples() const { return mSamples; }
+		XRasterSpace<3, T> const& View() const { return _view; }
+		std::vector<T> const& Samples() const { return _samples; }
 
 	private:
-		std::vector<T> mSamples;
-		XRasterSpace<3, T> mView;
+		std::vector<T> _samples;
+		XRasterSpace<3, T> _view;
 	};
 
 	C2 Row(int w)

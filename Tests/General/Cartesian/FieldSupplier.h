@@ -13,22 +13,22 @@ class FieldSupplier : public XSpaceSupplier<2, T>
 public:
 	typedef std::function<T(int, int)> Field;
 
-	explicit FieldSupplier(Field field) : mField(std::move(field)) {}
+	explicit FieldSupplier(Field field) : _field(std::move(field)) {}
 
 	void CopyInToSpace(XRasterSpace<2, T> space) const override
 	{
-		mRequests.push_back(space.GetBounds());
+		_requests.push_back(space.GetBounds());
 		XForEachRasterRow(space.GetBounds(), [&](XMathVector<2, int> const& cell, int e) {
 			for (int i = 0; i < e; ++i)
-				space[MakeVector(cell[0] + i, cell[1])] = mField(cell[0] + i, cell[1]);
+				space[MakeVector(cell[0] + i, cell[1])] = _field(cell[0] + i, cell[1]);
 		});
 	}
 
-	std::vector<XMathRectInt<2, int>>& Requests() const { return mRequests; }
+	std::vector<XMathRectInt<2, int>>& Requests() const { return _requests; }
 
 private:
-	Field mField;
-	mutable std::vector<XMathRectInt<2, int>> mRequests;
+	Field _field;
+	mutable std::vector<XMathRectInt<2, int>> _requests;
 };
 
 // Deterministic noise-like values in [0, 1).

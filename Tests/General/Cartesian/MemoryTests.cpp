@@ -20,18 +20,18 @@ namespace
 	class Memory : public ::testing::Test
 	{
 	protected:
-		Memory() : mFactory(&CountingLockableMemory::Manufacture)
+		Memory() : _factory(&CountingLockableMemory::Manufacture)
 		{
-			mBlocksBefore = CountingLockableMemory::LiveBlocks();
+			_blocksBefore = CountingLockableMemory::LiveBlocks();
 		}
 		~Memory() override
 		{
 			EXPECT_EQ(CountingLockableMemory::HeldLocks(), 0);
-			EXPECT_EQ(CountingLockableMemory::LiveBlocks(), mBlocksBefore);
+			EXPECT_EQ(CountingLockableMemory::LiveBlocks(), _blocksBefore);
 		}
 
-		XDelegatedMemory::XScopedFactory mFactory;
-		int mBlocksBefore;
+		XDelegatedMemory::XScopedFactory _factory;
+		int _blocksBefore;
 	};
 
 	TEST(LockableMemory, AlignedAddressIsAlwaysStrictlyAbove)

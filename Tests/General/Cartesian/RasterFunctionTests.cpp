@@ -15,13 +15,13 @@ namespace
 	class Plane
 	{
 	public:
-		Plane(C2 const& bounds, T fill) : mSamples(bounds.GetCount(), fill), mView(bounds, mSamples.data()) {}
-		XRasterSpace<2, T> const& View() const { return mView; }
-		T& operator()(int x, int y) { return mView[MakeVector(x, y)]; }
+		Plane(C2 const& bounds, T fill) : _samples(bounds.GetCount(), fill), _view(bounds, _samples.data()) {}
+		XRasterSpace<2, T> const& View() const { return _view; }
+		T& operator()(int x, int y) { return _view[MakeVector(x, y)]; }
 
 	private:
-		std::vector<T> mSamples;
-		XRasterSpace<2, T> mView;
+		std::vector<T> _samples;
+		XRasterSpace<2, T> _view;
 	};
 
 	TEST(RasterFunctions, CopyTouchesOnlyTheIntersection)

@@ -16,15 +16,15 @@ namespace
 	class NumberedRaster : public ::testing::Test
 	{
 	protected:
-		NumberedRaster() : mSamples(100)
+		NumberedRaster() : _samples(100)
 		{
-			std::iota(mSamples.begin(), mSamples.end(), 0);
-			mView = View(Box(0, 0, 10, 10), MakeVector(1, 10), mSamples.data());
+			std::iota(_samples.begin(), _samples.end(), 0);
+			_view = View(Box(0, 0, 10, 10), MakeVector(1, 10), _samples.data());
 		}
 		int At(View const& v, int x, int y) const { return v[MakeVector(x, y)]; }
 
-		std::vector<int> mSamples;
-		View mView;
+		std::vector<int> _samples;
+		View _view;
 	};
 
 	TEST(RasterSpace, TightViewPutsTheLeftCellAtTheAddress)
@@ -48,21 +48,21 @@ namespace
 
 	TEST_F(NumberedRaster, SubSamplingAndPhase)
 	{
-		View const cut = mView.GetIntersection(Box(1, 0, 6, 4));
+		View const cut = _view.GetIntersection(Box(1, 0, 6, 4));
 		View const sub = cut.GetSubSample(MakeVector(2, 2));
 		EXPECT_EQ(sub.GetSteps(), MakeVector(2, 20));
 		EXPECT_EQ(sub.GetBounds(), Box(1, 0, 3, 2));
-		EXPECT_EQ(At(sub, 1, 0), At(mView, 2, 0));
+		EXPECT_EQ(At(sub, 1, 0), At(_view, 2, 0));
 
-		View const phased = mView.GetIntersection(Box(0, 0, 6, 4)).GetSubSample(MakeVector(2, 2), MakeVector(1, 0));
+		View const phased = _view.GetIntersection(Box(0, 0, 6, 4)).GetSubSample(MakeVector(2, 2), MakeVector(1, 0));
 		EXPECT_EQ(phased.GetBounds(), Box(0, 0, 3, 2));
-		EXPECT_EQ(At(phased, 0, 0), At(mView, 1, 0));
-		EXPECT_EQ(At(phased, 2, 1), At(mView, 5, 2));
+		EXPECT_EQ(At(phased, 0, 0), At(_view, 1, 0));
+		EXPECT_EQ(At(phased, 2, 1), At(_view, 5, 2));
 	}
 
 	TEST_F(NumberedRaster, MirrorsAboutACellAndAPoint)
 	{
-		View const row = mView.GetIntersection(Box(0, 0, 4, 1));
+		View const row = _view.GetIntersection(Box(0, 0, 4, 1));
 		View const aboutCell = row.GetMirrorAboutCell(1, MakeVector(0, 0));
 		EXPECT_EQ(aboutCell.GetBounds(), Box(-3, 0, 1, 1));
 		EXPECT_EQ(At(aboutCell, -3, 0), 3);
@@ -73,25 +73,25 @@ namespace
 		EXPECT_EQ(At(aboutPoint, -1, 0), 0);
 		EXPECT_EQ(At(aboutPoint, -4, 0), 3);
 
-		View const both = mView.GetIntersection(Box(2, 3, 4, 5)).GetMirrorAboutCell(3, MakeVector(2, 3));
+		View const both = _view.GetIntersection(Box(2, 3, 4, 5)).GetMirrorAboutCell(3, MakeVector(2, 3));
 		EXPECT_EQ(both.GetBounds(), Box(1, 2, 3, 4));
-		EXPECT_EQ(At(both, 1, 2), At(mView, 3, 4));
+		EXPECT_EQ(At(both, 1, 2), At(_view, 3, 4));
 	}
 
 	TEST_F(NumberedRaster, MovesAndAxisSwaps)
 	{
-		View const moved = mView.GetIntersection(Box(2, 3, 5, 6)).GetMoveLeftCornerToOrigin();
+		View const moved = _view.GetIntersection(Box(2, 3, 5, 6)).GetMoveLeftCornerToOrigin();
 		EXPECT_EQ(moved.GetBounds(), Box(0, 0, 3, 3));
 		EXPECT_EQ(At(moved, 0, 0), 32);
-		EXPECT_EQ(At(mView.GetTranslation(MakeVector(1, 1)), 1, 1), 0);
-		EXPECT_EQ(At(mView.GetMoveAPointTo(MakeVector(4, 4), MakeVector(0, 0)), 0, 0), 44);
+		EXPECT_EQ(At(_view.GetTranslation(MakeVector(1, 1)), 1, 1), 0);
+		EXPECT_EQ(At(_view.GetMoveAPointTo(MakeVector(4, 4), MakeVector(0, 0)), 0, 0), 44);
 
-		View const swapped = mView.GetIntersection(Box(0, 0, 3, 2)).GetRemoveAxisToEnd(0);
+		View const swapped = _view.GetIntersection(Box(0, 0, 3, 2)).GetRemoveAxisToEnd(0);
 		EXPECT_EQ(swapped.GetSteps(), MakeVector(10, 1));
 		EXPECT_EQ(swapped.GetBounds(), Box(0, 0, 2, 3));
-		EXPECT_EQ(At(swapped, 1, 2), At(mView, 2, 1));
+		EXPECT_EQ(At(swapped, 1, 2), At(_view, 2, 1));
 
-		EXPECT_TRUE(mView.GetIntersection(Box(20, 20, 30, 30)).GetBounds().IsEmpty());
+		EXPECT_TRUE(_view.GetIntersection(Box(20, 20, 30, 30)).GetBounds().IsEmpty());
 	}
 
 	TEST(RasterSpace, SliceOfInterleavedPixelsIsOnePlane)

@@ -46,36 +46,36 @@ namespace TestRings
 		class XRowIterator
 		{
 		public:
-			XRowIterator(VisitLog* log, int x, int y, char how) : mLog(log), mX(x), mY(y), mHow(how) {}
+			XRowIterator(VisitLog* log, int x, int y, char how) : _log(log), _x(x), _y(y), _how(how) {}
 			float GetCell()
 			{
-				mLog->push_back({mX, mY, mHow});
-				return float(mX + 100 * mY);
+				_log->push_back({_x, _y, _how});
+				return float(_x + 100 * _y);
 			}
-			void StepTwice() { mX += 2; }
+			void StepTwice() { _x += 2; }
 
 		private:
-			VisitLog* mLog;
-			int mX;
-			int mY;
-			char mHow;
+			VisitLog* _log;
+			int _x;
+			int _y;
+			char _how;
 		};
 
-		LoggingRing(VisitLog* log, int fencePeriod) : mLog(log), mFencePeriod(fencePeriod) {}
+		LoggingRing(VisitLog* log, int fencePeriod) : _log(log), _fencePeriod(fencePeriod) {}
 
 		float GetCell(int x, int y) const
 		{
-			mLog->push_back({x, y, 'c'});
+			_log->push_back({x, y, 'c'});
 			return float(x + 100 * y);
 		}
-		XRowIterator GetLeftIterator(int x, int y) const { return XRowIterator(mLog, x, y, 'l'); }
-		XRowIterator GetRightIterator(int x, int y) const { return XRowIterator(mLog, x, y, 'r'); }
-		int GetFencePeriod() const { return mFencePeriod; }
+		XRowIterator GetLeftIterator(int x, int y) const { return XRowIterator(_log, x, y, 'l'); }
+		XRowIterator GetRightIterator(int x, int y) const { return XRowIterator(_log, x, y, 'r'); }
+		int GetFencePeriod() const { return _fencePeriod; }
 		void PrepareForSweep(XMathRectInt<2, int> const&) const {}
 
 	private:
-		VisitLog* mLog;
-		int mFencePeriod;
+		VisitLog* _log;
+		int _fencePeriod;
 	};
 
 	// A Gaussian of the frequency, 1 at (0, 0), symmetric in x and y.

@@ -32,41 +32,41 @@ namespace
 	{
 	public:
 		OnceSource(std::vector<std::uint8_t> bytes, std::size_t stopAt = SIZE_MAX)
-			: ImageSource("the stream"), bytes_(std::move(bytes)), stopAt_(stopAt)
+			: ImageSource("the stream"), _bytes(std::move(bytes)), _stopAt(stopAt)
 		{
 		}
 
 		std::vector<std::uint8_t> Start(std::size_t length) override
 		{
-			EXPECT_EQ(taken_, 0u) << "Start after a read";
-			return std::vector<std::uint8_t>(bytes_.begin(), bytes_.begin() + std::min(length, bytes_.size()));
+			EXPECT_EQ(_taken, 0u) << "Start after a read";
+			return std::vector<std::uint8_t>(_bytes.begin(), _bytes.begin() + std::min(length, _bytes.size()));
 		}
 		std::size_t Read(std::uint8_t* out, std::size_t length) override
 		{
-			EXPECT_FALSE(whole_) << "Read after Whole";
-			const std::size_t got = std::min(length, bytes_.size() - taken_);
-			if (taken_ + got > stopAt_)
+			EXPECT_FALSE(_whole) << "Read after Whole";
+			const std::size_t got = std::min(length, _bytes.size() - _taken);
+			if (_taken + got > _stopAt)
 				throw StreamEnded();
-			std::copy_n(bytes_.data() + taken_, got, out);
-			taken_ += got;
+			std::copy_n(_bytes.data() + _taken, got, out);
+			_taken += got;
 			return got;
 		}
 		ByteSource const& Whole() override
 		{
-			EXPECT_EQ(taken_, 0u) << "Whole after a read";
-			if (bytes_.size() > stopAt_)
+			EXPECT_EQ(_taken, 0u) << "Whole after a read";
+			if (_bytes.size() > _stopAt)
 				throw StreamEnded();
-			whole_.emplace(bytes_);
-			return *whole_;
+			_whole.emplace(_bytes);
+			return *_whole;
 		}
 
-		bool AskedWhole() const { return whole_.has_value(); }
+		bool AskedWhole() const { return _whole.has_value(); }
 
 	private:
-		std::vector<std::uint8_t> bytes_;
-		std::size_t stopAt_;
-		std::size_t taken_ = 0;
-		std::optional<MemoryByteSource> whole_;
+		std::vector<std::uint8_t> _bytes;
+		std::size_t _stopAt;
+		std::size_t _taken = 0;
+		std::optional<MemoryByteSource> _whole;
 	};
 
 	struct Case

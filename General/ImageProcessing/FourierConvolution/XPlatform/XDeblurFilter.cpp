@@ -33,20 +33,20 @@ namespace
 	}
 }
 
-XDeblurFilter::XDeblurFilter(XFFT::XFrequencyHermitian<2> const& otf) : XFilterThatUsesAnOTF(otf), mUseProgressBar(true)
+XDeblurFilter::XDeblurFilter(XFFT::XFrequencyHermitian<2> const& otf) : XFilterThatUsesAnOTF(otf), _useProgressBar(true)
 {
 }
 
 void XDeblurFilter::DoNotUseProgressBar()
 {
-	mUseProgressBar = false;
+	_useProgressBar = false;
 }
 
 void XDeblurFilter::DoFiltering(XRasterSpace<2, float> tile)
 {
 	CheckTileFits(tile);
 	XRichardsonLucyDeconvolutionEngine engine;
-	if (!mUseProgressBar)
+	if (!_useProgressBar)
 		engine.DoNotUseProgressBar();
 	XFFT::XFourierTypeBufferLock<XFFT::XFrequencyHermitian<2>> kernel(GetOTFBuffer());
 	engine.Deconvolve(tile, tile, kernel.GetFourierType(), kIterations);

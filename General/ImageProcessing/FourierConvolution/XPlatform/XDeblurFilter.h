@@ -39,5 +39,5 @@ public:
 	static unsigned const kIterations = 32;
 
 private:
-	bool mUseProgressBar;
+	bool _useProgressBar;
 };

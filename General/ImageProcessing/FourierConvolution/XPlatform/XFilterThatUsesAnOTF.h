@@ -24,9 +24,9 @@ public:
 	// Filters one tile in place; the tile's extents must be the OTF's.
 	virtual void DoFiltering(XRasterSpace<2, float> tile) = 0;
 
-	XFFTSetup& GetFFTSetup() { return mFFTSetup; }
-	XOTFBuffer& GetOTFBuffer() { return mOTFBuffer; }
-	XMathVector<2, int> const& GetTileSize() const { return mTileSize; }
+	XFFTSetup& GetFFTSetup() { return _fftSetup; }
+	XOTFBuffer& GetOTFBuffer() { return _otfBuffer; }
+	XMathVector<2, int> const& GetTileSize() const { return _tileSize; }
 
 protected:
 	// In place: the point-spread function clipped at 0 and scaled to unit sum.
@@ -34,7 +34,7 @@ protected:
 	void CheckTileFits(XRasterSpace<2, float> const& tile) const;
 
 private:
-	XFFTSetup mFFTSetup;
-	XOTFBuffer mOTFBuffer;
-	XMathVector<2, int> mTileSize;
+	XFFTSetup _fftSetup;
+	XOTFBuffer _otfBuffer;
+	XMathVector<2, int> _tileSize;
 };

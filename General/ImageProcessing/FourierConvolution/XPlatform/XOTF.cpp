@@ -33,7 +33,7 @@ namespace
 
 // ---- XOTF ----
 
-XOTF::XOTF(float scale) : mScale(scale)
+XOTF::XOTF(float scale) : _scale(scale)
 {
 }
 
@@ -41,12 +41,12 @@ XOTF::~XOTF() = default;
 
 boost::shared_ptr<XOTF::XHalfSpectrumBuffer> XOTF::ManufactureOTF(XMathVector<2, int> const& extents) const
 {
-	return ManufactureOTFWithExtentsAndScale(extents, mScale);
+	return ManufactureOTFWithExtentsAndScale(extents, _scale);
 }
 
 boost::shared_ptr<XOTF::XFullSpectrumBuffer> XOTF::ManufactureOTFFull(XMathVector<2, int> const& extents) const
 {
-	return ManufactureFullOTFWithExtentsAndScale(extents, mScale);
+	return ManufactureFullOTFWithExtentsAndScale(extents, _scale);
 }
 
 boost::shared_ptr<XOTF::XHalfSpectrumBuffer> XOTF::ManufactureUnscaledOTF(XMathVector<2, int> const& extents) const
@@ -56,9 +56,9 @@ boost::shared_ptr<XOTF::XHalfSpectrumBuffer> XOTF::ManufactureUnscaledOTF(XMathV
 
 unsigned XOTF::GetSupportRadius() const
 {
-	if (!mSupportRadius)
-		mSupportRadius.reset(new unsigned(CalculateSupportRadius()));
-	return *mSupportRadius;
+	if (!_supportRadius)
+		_supportRadius.reset(new unsigned(CalculateSupportRadius()));
+	return *_supportRadius;
 }
 
 float XOTF::CalculateRadiusOfGyration() const
@@ -165,7 +165,7 @@ void XOTF::NormaliseOTF(XFFT::XFrequencyHermitian<2>& spectrum)
 
 // ---- XGeometricOTF ----
 
-XGeometricOTF::XGeometricOTF(float diameter, float scale) : XOTF(scale), mDiameter(diameter)
+XGeometricOTF::XGeometricOTF(float diameter, float scale) : XOTF(scale), _diameter(diameter)
 {
 }
 
@@ -177,13 +177,13 @@ boost::shared_ptr<XGeometricOTF> XGeometricOTF::Manufacture(float diameter, floa
 boost::shared_ptr<XOTF::XHalfSpectrumBuffer>
 XGeometricOTF::ManufactureOTFWithExtentsAndScale(XMathVector<2, int> const& extents, float) const
 {
-	return ManufactureBufferWithField<XHalfSpectrumBuffer>(extents, XGeometricOTFField<2>(mDiameter, extents));
+	return ManufactureBufferWithField<XHalfSpectrumBuffer>(extents, XGeometricOTFField<2>(_diameter, extents));
 }
 
 boost::shared_ptr<XOTF::XFullSpectrumBuffer>
 XGeometricOTF::ManufactureFullOTFWithExtentsAndScale(XMathVector<2, int> const& extents, float) const
 {
-	return ManufactureBufferWithField<XFullSpectrumBuffer>(extents, XGeometricOTFField<2>(mDiameter, extents));
+	return ManufactureBufferWithField<XFullSpectrumBuffer>(extents, XGeometricOTFField<2>(_diameter, extents));
 }
 
 unsigned XGeometricOTF::CalculateSupportRadius() const
@@ -194,7 +194,7 @@ unsigned XGeometricOTF::CalculateSupportRadius() const
 // ---- XStoksethOTF ----
 
 XStoksethOTF::XStoksethOTF(float defocus, float pixelSize, float fStop, float scale)
-	: XOTF(scale), mDefocus(defocus), mPixelSize(pixelSize), mFStop(fStop)
+	: XOTF(scale), _defocus(defocus), _pixelSize(pixelSize), _fStop(fStop)
 {
 }
 
@@ -209,24 +209,24 @@ boost::shared_ptr<XOTF::XHalfSpectrumBuffer>
 XStoksethOTF::ManufactureOTFWithExtentsAndScale(XMathVector<2, int> const& extents, float scale) const
 {
 	return ManufactureBufferWithField<XHalfSpectrumBuffer>(
-		extents, XStoksethOTFField<2>(mPixelSize / scale, mFStop, mDefocus, extents));
+		extents, XStoksethOTFField<2>(_pixelSize / scale, _fStop, _defocus, extents));
 }
 
 boost::shared_ptr<XOTF::XFullSpectrumBuffer>
 XStoksethOTF::ManufactureFullOTFWithExtentsAndScale(XMathVector<2, int> const& extents, float scale) const
 {
 	return ManufactureBufferWithField<XFullSpectrumBuffer>(
-		extents, XStoksethOTFField<2>(mPixelSize / scale, mFStop, mDefocus, extents));
+		extents, XStoksethOTFField<2>(_pixelSize / scale, _fStop, _defocus, extents));
 }
 
 unsigned XStoksethOTF::CalculateSupportRadius() const
 {
 	float const s = GetScale();
 	float r;
-	if (mDefocus <= 0.4f)
-		r = 0.5f * s * (8.1915f * std::exp(-137120.0f * mPixelSize) - 1.8428f) * (1.2671f * mFStop + 2.0392f);
+	if (_defocus <= 0.4f)
+		r = 0.5f * s * (8.1915f * std::exp(-137120.0f * _pixelSize) - 1.8428f) * (1.2671f * _fStop + 2.0392f);
 	else
-		r = 0.5f * s * (5.2088f * std::exp(-183870.0f * mPixelSize) + 0.095339f) * (1.3738f * mFStop + 1.3532f);
+		r = 0.5f * s * (5.2088f * std::exp(-183870.0f * _pixelSize) + 0.095339f) * (1.3738f * _fStop + 1.3532f);
 	if (r < 10.0f)
 		r = 10.0f;
 	if (r > 200.0f)

@@ -38,7 +38,7 @@ public:
 	boost::shared_ptr<XFullSpectrumBuffer> ManufactureOTFFull(XMathVector<2, int> const& extents) const;
 	boost::shared_ptr<XHalfSpectrumBuffer> ManufactureUnscaledOTF(XMathVector<2, int> const& extents) const;
 
-	float GetScale() const { return mScale; }
+	float GetScale() const { return _scale; }
 
 	// The radius in pixels outside which the point-spread function is
 	// negligible; computed once.
@@ -78,8 +78,8 @@ protected:
 	explicit XOTF(float scale);
 
 private:
-	float mScale;
-	mutable boost::shared_ptr<unsigned> mSupportRadius;
+	float _scale;
+	mutable boost::shared_ptr<unsigned> _supportRadius;
 };
 
 class XGeometricOTF : public XOTF
@@ -94,12 +94,12 @@ public:
 																				 float scale) const override;
 	unsigned CalculateSupportRadius() const override;
 
-	float GetDiameter() const { return mDiameter; }
+	float GetDiameter() const { return _diameter; }
 
 private:
 	XGeometricOTF(float diameter, float scale);
 
-	float mDiameter;
+	float _diameter;
 };
 
 class XStoksethOTF : public XOTF
@@ -116,14 +116,14 @@ public:
 	// Fitted to the model's point-spread functions: 11 to 201 pixels.
 	unsigned CalculateSupportRadius() const override;
 
-	float GetDefocus() const { return mDefocus; }
-	float GetPixelSize() const { return mPixelSize; }
-	float GetFStop() const { return mFStop; }
+	float GetDefocus() const { return _defocus; }
+	float GetPixelSize() const { return _pixelSize; }
+	float GetFStop() const { return _fStop; }
 
 private:
 	XStoksethOTF(float defocus, float pixelSize, float fStop, float scale);
 
-	float mDefocus;
-	float mPixelSize;
-	float mFStop;
+	float _defocus;
+	float _pixelSize;
+	float _fStop;
 };

@@ -32,13 +32,13 @@ public:
 	static float const kWavelength;
 
 private:
-	float mPixelSize;
-	float mFStop;
-	float mDefocusLength;
-	float mWaveNumber;
-	XMathVector<2, float> mExtents;
-	float mTwoOverPi;
-	float mPhaseFactor;
+	float _pixelSize;
+	float _fStop;
+	float _defocusLength;
+	float _waveNumber;
+	XMathVector<2, float> _extents;
+	float _twoOverPi;
+	float _phaseFactor;
 };
 
 template <int N>
@@ -54,7 +54,7 @@ public:
 	float operator()(XMathVector<2, int> const& cell) const;
 
 private:
-	float mDiameter;
-	float mPiTimesDiameter;
-	XMathVector<2, float> mExtents;
+	float _diameter;
+	float _piTimesDiameter;
+	XMathVector<2, float> _extents;
 };

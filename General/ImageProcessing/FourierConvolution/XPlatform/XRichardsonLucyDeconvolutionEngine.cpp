@@ -89,13 +89,13 @@ namespace
 #undef XVECTORISED
 }
 
-XRichardsonLucyDeconvolutionEngine::XRichardsonLucyDeconvolutionEngine() : mUseProgressBar(true)
+XRichardsonLucyDeconvolutionEngine::XRichardsonLucyDeconvolutionEngine() : _useProgressBar(true)
 {
 }
 
 void XRichardsonLucyDeconvolutionEngine::DoNotUseProgressBar()
 {
-	mUseProgressBar = false;
+	_useProgressBar = false;
 }
 
 void XRichardsonLucyDeconvolutionEngine::Deconvolve(XRasterSpace<2, float> const& observed,
@@ -123,7 +123,7 @@ void XRichardsonLucyDeconvolutionEngine::Deconvolve(XRasterSpace<2, float> const
 	AddOffset(G.GetData(), G.GetCount());
 
 	std::optional<XPSProgressBar> progress;
-	if (mUseProgressBar)
+	if (_useProgressBar)
 		progress.emplace(iterations, true);
 
 	XFFT::XFourierTransform<2>& transformer = XFFT2D::GetTransformer();

@@ -40,5 +40,5 @@ public:
 					XFFT::XFrequencyHermitian<2> const& kernel, unsigned iterations) const;
 
 private:
-	bool mUseProgressBar;
+	bool _useProgressBar;
 };
