@@ -319,7 +319,7 @@ float XWParameter::Minimise(std::function<double(float)> const& f, double lower,
 		double const tol1 = relative * std::fabs(x) + absolute, tol2 = 2.0 * tol1;
 		if (std::fabs(x - xm) <= tol2 - (b - a) / 2.0)
 			break;
-		bool golden_step = true;
+		bool goldenStep = true;
 		if (std::fabs(e) > tol1)
 		{
 			double r = (x - w) * (fx - fv);
@@ -337,10 +337,10 @@ float XWParameter::Minimise(std::function<double(float)> const& f, double lower,
 				double const u = x + d;
 				if (u - a < tol2 || b - u < tol2)
 					d = std::copysign(tol1, xm - x);
-				golden_step = false;
+				goldenStep = false;
 			}
 		}
-		if (golden_step)
+		if (goldenStep)
 		{
 			e = x >= xm ? a - x : b - x;
 			d = golden * e;
