@@ -154,13 +154,13 @@ namespace
 	class TestParameters : public XSelfDescriber
 	{
 	public:
-		TestParameters(float amount, std::int32_t count) : _amount(amount), _count(count) {}
+		TestParameters(float amount, std::int32_t count) : amount(amount), count(count) {}
 
 		boost::shared_ptr<XDataHolder> GetDataHolder() const override
 		{
 			boost::shared_ptr<XDataHolder> const holder = ManufacturerDefaultDataHolder();
-			holder->SetFloat(0, _amount);
-			holder->SetSInt32(1, _count);
+			holder->SetFloat(0, amount);
+			holder->SetSInt32(1, count);
 			return holder;
 		}
 		boost::shared_ptr<XSelfDescriber> GetClone() const override { return GetSharedClone(*this); }
@@ -169,8 +169,8 @@ namespace
 			return boost::shared_ptr<XSelfDescriber>(new TestParameters(holder.GetFloat(0), holder.GetSInt32(1)));
 		}
 
-		float _amount;
-		std::int32_t _count;
+		float amount;
+		std::int32_t count;
 	};
 
 	// A reader whose storage holds the given values (nothing when null).
@@ -211,12 +211,12 @@ TEST(SelfDescriber, WithoutStoredValuesTheResultIsAnIndependentCloneOfTheDefault
 	{
 		boost::shared_ptr<XSelfDescriber> const made = defaults.ManufactureFromReader(reader);
 		EXPECT_NE(&defaults, made.get());
-		EXPECT_EQ(2.5f, AsParameters(made)._amount);
-		EXPECT_EQ(3, AsParameters(made)._count);
+		EXPECT_EQ(2.5f, AsParameters(made).amount);
+		EXPECT_EQ(3, AsParameters(made).count);
 	}
 	boost::shared_ptr<XSelfDescriber> const clone = defaults.ManufactureFromHolder(nullptr);
-	defaults._amount = 9.0f;
-	EXPECT_EQ(2.5f, AsParameters(clone)._amount);
+	defaults.amount = 9.0f;
+	EXPECT_EQ(2.5f, AsParameters(clone).amount);
 }
 
 TEST(SelfDescriber, StoredValuesOverrideTheDefaultsKeyByKey)
@@ -226,8 +226,8 @@ TEST(SelfDescriber, StoredValuesOverrideTheDefaultsKeyByKey)
 	stored->SetSInt32(1, 8);
 	TestReader const reader(stored);
 	boost::shared_ptr<XSelfDescriber> const made = defaults.ManufactureFromReader(&reader);
-	EXPECT_EQ(2.5f, AsParameters(made)._amount);
-	EXPECT_EQ(8, AsParameters(made)._count);
+	EXPECT_EQ(2.5f, AsParameters(made).amount);
+	EXPECT_EQ(8, AsParameters(made).count);
 }
 
 TEST(SelfDescriber, AHolderWithoutAKeyCannotMakeParameters)
