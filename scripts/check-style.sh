@@ -59,33 +59,53 @@ if [[ ! -f $build/compile_commands.json ]]; then
   echo "check-style: $build/compile_commands.json is missing: configure the build folder first" >&2
   exit 2
 fi
-# A source file is checked with its own compile command, a header with that of a source
-# file in its folder. Files the build does not compile (no command in their folder) and
-# header fragments without `#pragma once` (included inside another file's context) cannot
-# be compiled alone: they are named and left.
+# A source file is checked with its own compile command. A header is checked inside a
+# compiled source file that includes it, its diagnostics alone shown; a header no compiled
+# file includes, with the command of a source file in its folder. Files the build does not
+# compile and header fragments without `#pragma once` (included inside another file's
+# context) cannot be checked alone: they are named and left.
 mapfile -t compiled < <(/usr/bin/python3 -c '
 import json, os, sys
 for entry in json.load(open(sys.argv[1])):
     print(os.path.relpath(os.path.join(entry["directory"], entry["file"]), sys.argv[2]))
-' "$build/compile_commands.json" "$root" | sort -u)
+' "$build/compile_commands.json" "$root" | grep -v '^\.\./' | sort -u)
 declare -A folders sources
 for f in "${compiled[@]}"; do
   sources[$f]=1
   folders[$(dirname "$f")]=1
 done
-checked=()
+sourcesChecked=()
+headerChecks=()
 for f in "${changed[@]}"; do
   if [[ $f == *.h || $f == *.hpp ]]; then
-    if [[ -z ${folders[$(dirname "$f")]:-} ]] || ! grep -q '^#pragma once' "$f"; then
-      echo "check-style: $f: not compiled alone here; left"
+    if ! grep -q '^#pragma once' "$f"; then
+      echo "check-style: $f: a fragment, not checked alone; left"
       continue
     fi
-  elif [[ -z ${sources[$f]:-} ]]; then
+    includer=$(printf '%s\0' "${compiled[@]}" | xargs -0 -r grep -lF "#include \"$(basename "$f")\"" 2>/dev/null |
+      head -n 1 || true)
+    if [[ -n $includer ]]; then
+      headerChecks+=("$f" "$includer")
+    elif [[ -n ${folders[$(dirname "$f")]:-} ]]; then
+      headerChecks+=("$f" "$f")
+    else
+      echo "check-style: $f: not compiled by this build; left"
+    fi
+  elif [[ -n ${sources[$f]:-} ]]; then
+    sourcesChecked+=("$f")
+  else
     echo "check-style: $f: not compiled by this build; left"
-    continue
   fi
-  checked+=("$f")
 done
-echo "check-style: naming of ${#checked[@]} changed C++ file(s)"
-((${#checked[@]})) || exit 0
-printf '%s\0' "${checked[@]}" | xargs -0 -r -n 8 -P "$jobs" clang-tidy -p "$build" --quiet --extra-arg=-w
+echo "check-style: naming of ${#sourcesChecked[@]} source and $((${#headerChecks[@]} / 2)) header file(s)"
+tidy=(clang-tidy -p "$build" --quiet --extra-arg=-w)
+status=0
+if ((${#sourcesChecked[@]})); then
+  printf '%s\0' "${sourcesChecked[@]}" | xargs -0 -r -n 8 -P "$jobs" "${tidy[@]}" || status=1
+fi
+for ((i = 0; i < ${#headerChecks[@]}; i += 2)); do
+  header=${headerChecks[i]}
+  filter="^$(printf '%s' "$root/$header" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"
+  "${tidy[@]}" --header-filter="$filter" "${headerChecks[i + 1]}" || status=1
+done
+exit $status
