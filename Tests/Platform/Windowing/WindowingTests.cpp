@@ -36,10 +36,10 @@ namespace
 		return handler;
 	}
 
-	class Windowing_ : public WindowingTest
+	class WindowsAndControls : public WindowingTest
 	{
 	protected:
-		Windowing_()
+		WindowsAndControls()
 		{
 			commands.clear();
 			calls.clear();
@@ -47,7 +47,7 @@ namespace
 	};
 }
 
-TEST_F(Windowing_, WindowsComeFromTheirDescriptionHiddenWithEveryControl)
+TEST_F(WindowsAndControls, WindowsComeFromTheirDescriptionHiddenWithEveryControl)
 {
 	WindowRef const window = Open();
 	ASSERT_NE(nullptr, window);
@@ -86,7 +86,7 @@ TEST_F(Windowing_, WindowsComeFromTheirDescriptionHiddenWithEveryControl)
 	DisposeWindow(window);
 }
 
-TEST_F(Windowing_, DamagedOrMissingDescriptionsFailWithAStatus)
+TEST_F(WindowsAndControls, DamagedOrMissingDescriptionsFailWithAStatus)
 {
 	ScopedTemporaryFolder folder;
 	SetDescriptionFolder(folder.GetPath());
@@ -143,7 +143,7 @@ TEST_F(Windowing_, DamagedOrMissingDescriptionsFailWithAStatus)
 	CFRelease(unknownWindow);
 }
 
-TEST_F(Windowing_, ValuesArePinnedToTheLimitsAndReadBackIn16Bits)
+TEST_F(WindowsAndControls, ValuesArePinnedToTheLimitsAndReadBackIn16Bits)
 {
 	WindowRef const window = Open();
 	ControlRef const slider = FindControl(window, 11);
@@ -173,7 +173,7 @@ TEST_F(Windowing_, ValuesArePinnedToTheLimitsAndReadBackIn16Bits)
 	DisposeWindow(window);
 }
 
-TEST_F(Windowing_, TextsTitlesAndMenusKeepTheirOwnCopies)
+TEST_F(WindowsAndControls, TextsTitlesAndMenusKeepTheirOwnCopies)
 {
 	WindowRef const window = Open();
 	ControlRef const text = FindControl(window, 16);
@@ -237,7 +237,7 @@ namespace
 	}
 }
 
-TEST_F(Windowing_, HandlersRunNewestFirstUntilOneHandlesTheEvent)
+TEST_F(WindowsAndControls, HandlersRunNewestFirstUntilOneHandlesTheEvent)
 {
 	WindowRef const window = Open();
 	EventHandlerRef older = nullptr;
@@ -275,7 +275,7 @@ namespace
 	}
 }
 
-TEST_F(Windowing_, ModalLoopsNestAndDisposalWaitsUntilTheyReturn)
+TEST_F(WindowsAndControls, ModalLoopsNestAndDisposalWaitsUntilTheyReturn)
 {
 	WindowRef const outer = Open();
 	WindowRef const inner = Open("Plain");
@@ -322,7 +322,7 @@ namespace
 
 // A stop asked while windows are open closes them from the innermost out, each once, as
 // their close boxes do (Cancel where there is one, else OK).
-TEST_F(Windowing_, AStopRequestClosesEachOpenWindowAsItsCloseBoxDoes)
+TEST_F(WindowsAndControls, AStopRequestClosesEachOpenWindowAsItsCloseBoxDoes)
 {
 	WindowRef const outer = Open();
 	WindowRef const inner = Open("Plain");
@@ -351,7 +351,7 @@ TEST_F(Windowing_, AStopRequestClosesEachOpenWindowAsItsCloseBoxDoes)
 	DisposeWindow(outer);
 }
 
-TEST_F(Windowing_, MisuseIsRecordedAndHarmless)
+TEST_F(WindowsAndControls, MisuseIsRecordedAndHarmless)
 {
 	WindowRef const window = Open();
 	ControlRef const slider = FindControl(window, 11);
@@ -381,7 +381,7 @@ namespace
 	}
 }
 
-TEST_F(Windowing_, AnExceptionAtTheToolboxBoundaryEndsTheLoopAndIsRaisedAfterIt)
+TEST_F(WindowsAndControls, AnExceptionAtTheToolboxBoundaryEndsTheLoopAndIsRaisedAfterIt)
 {
 	WindowRef const window = Open();
 	InstallEventHandler(GetWindowEventTarget(window), &Throwing, 1, &kCommandEvent, nullptr, nullptr);
@@ -396,7 +396,7 @@ TEST_F(Windowing_, AnExceptionAtTheToolboxBoundaryEndsTheLoopAndIsRaisedAfterIt)
 	DisposeWindow(window);
 }
 
-TEST_F(Windowing_, ThePortKeepsItsPixelsAndFollowsItsWindow)
+TEST_F(WindowsAndControls, ThePortKeepsItsPixelsAndFollowsItsWindow)
 {
 	WindowRef const window = Open();
 	GrafPtr saved = nullptr;
@@ -427,7 +427,7 @@ TEST_F(Windowing_, ThePortKeepsItsPixelsAndFollowsItsWindow)
 	SetPort(saved);
 }
 
-TEST_F(Windowing_, TheCursorIsSetByEveryCall)
+TEST_F(WindowsAndControls, TheCursorIsSetByEveryCall)
 {
 	SetThemeCursor(kThemeOpenHandCursor);
 	SetThemeCursor(kThemeOpenHandCursor);
@@ -435,7 +435,7 @@ TEST_F(Windowing_, TheCursorIsSetByEveryCall)
 	EXPECT_EQ(2, CursorSetCount());
 }
 
-TEST_F(Windowing_, AlertsAnswerAsScriptedElseWithTheirDefaultButton)
+TEST_F(WindowsAndControls, AlertsAnswerAsScriptedElseWithTheirDefaultButton)
 {
 	CFStringRef const title = String("Title");
 	CFStringRef const message = String("Message");
