@@ -76,11 +76,11 @@ public:
 	// last one ends the dialog. Answers the run's result.
 	short RunDialog(Wendale::HostStandin::PluginBundle const& product, Wendale::HostStandin::Document& document,
 					std::deque<Windowing::ScriptedBackend::Step> steps,
-					Wendale::HostStandin::HostOptions options = Wendale::HostStandin::TestHostOptions())
+					Wendale::HostStandin::HostOptions options = Wendale::TestSupport::TestHostOptions())
 	{
 		backend.Script(std::move(steps));
 		options.playInfo = kWPPlayWithDialog;
-		host = std::make_unique<Wendale::HostStandin::TestHost>(document, options);
+		host = std::make_unique<Wendale::TestSupport::TestHost>(document, options);
 		short const result = host->Run(product);
 		EXPECT_EQ(0u, backend.StepsLeft());
 		EXPECT_TRUE(host->Problems().empty()) << ::testing::PrintToString(host->Problems());
@@ -103,7 +103,7 @@ public:
 
 	Windowing::ScriptedBackend backend;
 	// The host of the run in progress.
-	std::unique_ptr<Wendale::HostStandin::TestHost> host;
+	std::unique_ptr<Wendale::TestSupport::TestHost> host;
 	std::optional<Wendale::HostStandin::Descriptor> recorded;
 
 private:

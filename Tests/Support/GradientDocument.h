@@ -2,14 +2,14 @@
 
 #include "HostDocument.h"
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
 
 	// A document whose samples differ across the image, every plane included, and
 	// stay within the mode's range.
-	inline Document GradientDocument(int width, int height, int16_t mode, int extraChannels = 0)
+	inline HostStandin::Document GradientDocument(int width, int height, int16_t mode, int extraChannels = 0)
 	{
-		Document document(width, height, mode, extraChannels);
+		HostStandin::Document document(width, height, mode, extraChannels);
 		for (int y = 0; y < height; ++y)
 			for (int x = 0; x < width; ++x)
 				for (int k = 0; k < document.Planes(); ++k)
@@ -18,4 +18,4 @@ namespace Wendale::HostStandin
 		return document;
 	}
 
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

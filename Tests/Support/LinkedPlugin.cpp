@@ -1,6 +1,6 @@
 #include "LinkedPlugin.h"
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
 
 	namespace
@@ -19,13 +19,13 @@ namespace Wendale::HostStandin
 
 	} // namespace
 
-	std::shared_ptr<PluginBundle> MakeLinkedPlugin(PluginBody body)
+	std::shared_ptr<HostStandin::PluginBundle> MakeLinkedPlugin(PluginBody body)
 	{
 		CurrentBody() = std::move(body);
-		return PluginBundle::FromEntryPoint(LinkedEntryPoint);
+		return HostStandin::PluginBundle::FromEntryPoint(LinkedEntryPoint);
 	}
 
-	short CallStart(HostStandin& host, std::function<short(FilterRecord&)> body)
+	short CallStart(HostStandin::HostStandin& host, std::function<short(FilterRecord&)> body)
 	{
 		auto plugin = MakeLinkedPlugin([body](short selector, FilterRecord& record) -> short {
 			return selector == kWPSelectorStart ? body(record) : short{0};
@@ -33,4 +33,4 @@ namespace Wendale::HostStandin
 		return host.Call(*plugin, kWPSelectorStart);
 	}
 
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

@@ -7,15 +7,15 @@
 #include <functional>
 #include <memory>
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
 
 	using PluginBody = std::function<short(short selector, FilterRecord& record)>;
 
 	// A bundle whose entry point calls body (one such body at a time).
-	std::shared_ptr<PluginBundle> MakeLinkedPlugin(PluginBody body);
+	std::shared_ptr<HostStandin::PluginBundle> MakeLinkedPlugin(PluginBody body);
 
 	// Calls the start selector of a linked plug-in whose start runs body.
-	short CallStart(HostStandin& host, std::function<short(FilterRecord&)> body);
+	short CallStart(HostStandin::HostStandin& host, std::function<short(FilterRecord&)> body);
 
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

@@ -10,17 +10,18 @@
 
 extern "C" void PluginMain(short selector, FilterRecord* record, long* data, short* result);
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
 
 	// The linked entry point with the property resource of that file, made once.
-	inline std::shared_ptr<PluginBundle> GetLinkedProduct(std::string const& propertiesFile)
+	inline std::shared_ptr<HostStandin::PluginBundle> GetLinkedProduct(std::string const& propertiesFile)
 	{
-		static std::map<std::string, std::shared_ptr<PluginBundle>> bundles;
-		std::shared_ptr<PluginBundle>& bundle = bundles[propertiesFile];
+		static std::map<std::string, std::shared_ptr<HostStandin::PluginBundle>> bundles;
+		std::shared_ptr<HostStandin::PluginBundle>& bundle = bundles[propertiesFile];
 		if (!bundle)
-			bundle = PluginBundle::FromEntryPoint(&PluginMain, PluginProperties::LoadFromFile(propertiesFile));
+			bundle = HostStandin::PluginBundle::FromEntryPoint(
+				&PluginMain, HostStandin::PluginProperties::LoadFromFile(propertiesFile));
 		return bundle;
 	}
 
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

@@ -48,10 +48,10 @@ protected:
 	short Run(Wendale::HostStandin::Document& document, std::deque<Windowing::ScriptedBackend::Step> steps)
 	{
 		host.reset();
-		host = std::make_unique<Wendale::HostStandin::TestHost>(document);
+		host = std::make_unique<Wendale::TestSupport::TestHost>(document);
 		if (backend)
 			backend->Script(std::move(steps));
-		short const result = host->Run(*Wendale::HostStandin::GetLinkedProduct(properties));
+		short const result = host->Run(*Wendale::TestSupport::GetLinkedProduct(properties));
 		EXPECT_TRUE(host->Problems().empty()) << ::testing::PrintToString(host->Problems());
 		EXPECT_EQ(0u, backend ? backend->StepsLeft() : steps.size());
 		return result;
@@ -61,12 +61,12 @@ protected:
 	// the input; the host of the dialog's run is released first.
 	Wendale::HostStandin::Document Replayed(Wendale::HostStandin::Document input)
 	{
-		Wendale::HostStandin::HostOptions options = Wendale::HostStandin::TestHostOptions();
+		Wendale::HostStandin::HostOptions options = Wendale::TestSupport::TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = *host->RecordedDescriptor();
 		host.reset();
-		Wendale::HostStandin::TestHost replay(input, options);
-		EXPECT_EQ(kWPNoError, replay.Run(*Wendale::HostStandin::GetLinkedProduct(properties)));
+		Wendale::TestSupport::TestHost replay(input, options);
+		EXPECT_EQ(kWPNoError, replay.Run(*Wendale::TestSupport::GetLinkedProduct(properties)));
 		return input;
 	}
 
@@ -106,5 +106,5 @@ protected:
 	ScopedTemporaryFolder& settings;
 	ScopedEnvironmentVariable preferences;
 	std::unique_ptr<Windowing::ScriptedBackend> backend;
-	std::unique_ptr<Wendale::HostStandin::TestHost> host;
+	std::unique_ptr<Wendale::TestSupport::TestHost> host;
 };

@@ -3,16 +3,16 @@
 #include "HostStandin.h"
 #include "TestHost.h"
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
 
 	// Host options of a recorded action's replay: no dialog, the descriptor given.
-	inline HostOptions ReplayOptions(Descriptor const& descriptor)
+	inline HostStandin::HostOptions ReplayOptions(HostStandin::Descriptor const& descriptor)
 	{
-		HostOptions options = TestHostOptions();
+		HostStandin::HostOptions options = TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
 		options.descriptor = descriptor;
 		return options;
 	}
 
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

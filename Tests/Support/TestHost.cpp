@@ -3,14 +3,14 @@
 #include <cstring>
 #include <thread>
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
 
-	HostOptions TestHostOptions()
+	HostStandin::HostOptions TestHostOptions()
 	{
-		HostOptions options;
+		HostStandin::HostOptions options;
 		options.bufferAddressOffset = 8;
-		options.delivery = HostOptions::DeliveryPolicy::FreshCopy;
+		options.delivery = HostStandin::HostOptions::DeliveryPolicy::FreshCopy;
 		return options;
 	}
 
@@ -78,4 +78,4 @@ namespace Wendale::HostStandin
 		std::this_thread::yield();
 	}
 
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

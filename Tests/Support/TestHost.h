@@ -13,23 +13,23 @@
 #include <utility>
 #include <vector>
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
 
 	// The options of the test host; tests change them before making one.
-	HostOptions TestHostOptions();
+	HostStandin::HostOptions TestHostOptions();
 
 	// What the test host records and how it intervenes; the stand-in tells it.
-	class TestHostObserver : public HostObserver
+	class TestHostObserver : public HostStandin::HostObserver
 	{
 	public:
 		// Observations of the current run (or of the last one).
-		std::vector<AdvanceRequest> const& Advances() const { return advances; }
+		std::vector<HostStandin::AdvanceRequest> const& Advances() const { return advances; }
 		std::vector<VRect> const& Commits() const { return commits; } // each output buffer handed back, in order
 		std::vector<std::pair<int32_t, int32_t>> const& ProgressReports() const { return progressReports; }
 		int AbortPolls() const { return abortPolls; }
-		std::vector<PropertyRequest> const& PropertyRequests() const { return propertyRequests; }
-		std::vector<DisplayCall> const& DisplayCalls() const { return displayCalls; }
+		std::vector<HostStandin::PropertyRequest> const& PropertyRequests() const { return propertyRequests; }
+		std::vector<HostStandin::DisplayCall> const& DisplayCalls() const { return displayCalls; }
 		std::vector<std::string> const& OpenedURLs() const { return openedURLs; }
 		std::vector<std::string> const& Messages() const { return messages; } // lines shown through the message suite
 
@@ -39,11 +39,14 @@ namespace Wendale::HostStandin
 		void FailAdvanceState(int callNumber, WPStatus status); // the n-th advance of a run (from 1) answers status
 
 		void RunBegan() override;
-		void Advanced(AdvanceRequest const& request) override { advances.push_back(request); }
+		void Advanced(HostStandin::AdvanceRequest const& request) override { advances.push_back(request); }
 		void Committed(VRect const& rect) override { commits.push_back(rect); }
 		void Progressed(int32_t done, int32_t total) override { progressReports.emplace_back(done, total); }
-		void PropertyRequested(PropertyRequest const& request) override { propertyRequests.push_back(request); }
-		void DisplayCalled(DisplayCall const& call) override { displayCalls.push_back(call); }
+		void PropertyRequested(HostStandin::PropertyRequest const& request) override
+		{
+			propertyRequests.push_back(request);
+		}
+		void DisplayCalled(HostStandin::DisplayCall const& call) override { displayCalls.push_back(call); }
 		void URLOpened(std::string const& address) override { openedURLs.push_back(address); }
 		void MessageShown(std::string const& text) override { messages.push_back(text); }
 		bool AbortPolled() override;
@@ -53,12 +56,12 @@ namespace Wendale::HostStandin
 		void InsideBufferCall() override;
 
 	private:
-		std::vector<AdvanceRequest> advances;
+		std::vector<HostStandin::AdvanceRequest> advances;
 		std::vector<VRect> commits;
 		std::vector<std::pair<int32_t, int32_t>> progressReports;
 		int abortPolls = 0;
-		std::vector<PropertyRequest> propertyRequests;
-		std::vector<DisplayCall> displayCalls;
+		std::vector<HostStandin::PropertyRequest> propertyRequests;
+		std::vector<HostStandin::DisplayCall> displayCalls;
 		std::vector<std::string> openedURLs;
 		std::vector<std::string> messages;
 
@@ -70,13 +73,15 @@ namespace Wendale::HostStandin
 	};
 
 	// A host stand-in told of everything by its own test observer (made first, gone last).
-	class TestHost : public TestHostObserver, public HostStandin
+	class TestHost : public TestHostObserver, public HostStandin::HostStandin
 	{
 	public:
-		explicit TestHost(Document& document, HostOptions options = TestHostOptions())
+		// Inside the class, HostStandin names the base class, so the stand-in's namespace is spelt in full.
+		explicit TestHost(Wendale::HostStandin::Document& document,
+						  Wendale::HostStandin::HostOptions options = TestHostOptions())
 			: HostStandin(document, std::move(options), this)
 		{
 		}
 	};
 
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

@@ -20,6 +20,7 @@
 #include "XKestraneParameters.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {

@@ -25,6 +25,7 @@
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 using namespace MirelleTest;
 
 // The leak checker of sanitizer builds: fontconfig keeps caches for the

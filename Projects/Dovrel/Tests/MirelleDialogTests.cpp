@@ -22,6 +22,7 @@
 #include "XPSPlugin.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 using namespace MirelleTest;
 
 namespace

@@ -14,6 +14,7 @@
 
 using namespace MirelleTest;
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {

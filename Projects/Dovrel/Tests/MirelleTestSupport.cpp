@@ -8,12 +8,13 @@
 #include "XPSPixelBuffer.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace MirelleTest
 {
 	std::shared_ptr<PluginBundle> Mirelle()
 	{
-		return Wendale::HostStandin::GetLinkedProduct(MIRELLE_PROPERTIES);
+		return Wendale::TestSupport::GetLinkedProduct(MIRELLE_PROPERTIES);
 	}
 
 	HostOptions Replay(double focus, double grain)

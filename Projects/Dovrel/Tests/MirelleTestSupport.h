@@ -29,7 +29,7 @@ namespace MirelleTest
 
 	// Runs body inside a start call on the host, with a fresh algorithm and
 	// the parameters made as the host layer makes them for a replay.
-	void WithAlgorithm(Wendale::HostStandin::TestHost& host, double focus, double grain,
+	void WithAlgorithm(Wendale::TestSupport::TestHost& host, double focus, double grain,
 					   std::function<void(XDovrelAlgorithm&, XKestraneParameters&)> const& body);
 
 	// A preview of the pane at level 0, computed on the document; check sees

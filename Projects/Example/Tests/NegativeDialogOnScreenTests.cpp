@@ -33,6 +33,7 @@
 #include "TestHost.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 using namespace NegativeDialogTesting;
 
 // The leak checker of sanitizer builds: fontconfig keeps caches for the

@@ -26,6 +26,7 @@
 #include "XPSPlugin.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 namespace Input = Windowing::Input;
 using namespace NegativeDialogTesting;
 

@@ -13,6 +13,7 @@
 #include "TestHost.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {

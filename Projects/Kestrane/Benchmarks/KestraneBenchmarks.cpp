@@ -42,6 +42,7 @@
 #include "XPSFilterRecordLock.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {
@@ -54,7 +55,7 @@ namespace
 
 	std::shared_ptr<PluginBundle> Kestrane()
 	{
-		return Wendale::HostStandin::GetLinkedProduct(KESTRANE_PROPERTIES);
+		return Wendale::TestSupport::GetLinkedProduct(KESTRANE_PROPERTIES);
 	}
 
 	// A photograph-like texture: squares of three sizes, rings and a slanted

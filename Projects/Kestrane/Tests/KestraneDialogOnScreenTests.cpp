@@ -21,6 +21,7 @@
 #include "XPSPlugin.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 using namespace Wendale::HostProgram;
 
 // The leak checker of sanitizer builds: fontconfig keeps caches for the

@@ -20,6 +20,7 @@
 #include "XPSPlugin.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 using namespace KestraneTest;
 
 namespace

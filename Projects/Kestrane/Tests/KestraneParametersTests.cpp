@@ -42,8 +42,8 @@ namespace
 		Wendale::HostStandin::Document document(8, 8, kWPModeGrey);
 		if (!exif.empty())
 			document.SetEXIF(exif);
-		Wendale::HostStandin::TestHost host(document);
-		short const result = Wendale::HostStandin::CallStart(host, [&](FilterRecord& record) -> short {
+		Wendale::TestSupport::TestHost host(document);
+		short const result = Wendale::TestSupport::CallStart(host, [&](FilterRecord& record) -> short {
 			XPSFilterRecordLock lock(&record, kWPSelectorStart);
 			body();
 			return 0;

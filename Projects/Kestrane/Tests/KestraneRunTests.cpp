@@ -19,6 +19,7 @@
 
 using namespace KestraneTest;
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {

@@ -11,12 +11,13 @@
 #include "LinkedPlugin.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace KestraneTest
 {
 	std::shared_ptr<PluginBundle> Kestrane()
 	{
-		return Wendale::HostStandin::GetLinkedProduct(KESTRANE_PROPERTIES);
+		return Wendale::TestSupport::GetLinkedProduct(KESTRANE_PROPERTIES);
 	}
 
 	HostOptions Replay(double focus, double threshold, int autoFocus)

@@ -26,7 +26,7 @@ namespace
 
 	std::shared_ptr<PluginBundle> Orvane()
 	{
-		return Wendale::HostStandin::GetLinkedProduct(ORVANE_PROPERTIES);
+		return Wendale::TestSupport::GetLinkedProduct(ORVANE_PROPERTIES);
 	}
 
 	void OrvaneDefaults(benchmark::State& state, int16_t mode)

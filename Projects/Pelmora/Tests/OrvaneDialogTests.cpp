@@ -18,6 +18,7 @@
 #include "XPelmoraDialog.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 namespace Input = Windowing::Input;
 
 namespace

@@ -29,12 +29,13 @@
 #include "XPelmoraAlgorithm.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {
 	std::shared_ptr<PluginBundle> Orvane()
 	{
-		return Wendale::HostStandin::GetLinkedProduct(ORVANE_PROPERTIES);
+		return Wendale::TestSupport::GetLinkedProduct(ORVANE_PROPERTIES);
 	}
 
 	// A scene of a dark left part and a bright right part, both with fine

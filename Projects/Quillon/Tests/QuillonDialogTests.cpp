@@ -13,6 +13,7 @@
 #include "XQuillonParamRegistry.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 namespace Input = Windowing::Input;
 
 namespace

@@ -16,6 +16,7 @@
 #include "XQuillonPlugin.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 using namespace QuillonTest;
 
 TEST(QuillonParameters, SliderMapsAreExponentialWithBase3)

@@ -15,6 +15,7 @@
 #include "XQuillonParamRegistry.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 using namespace QuillonTest;
 
 namespace

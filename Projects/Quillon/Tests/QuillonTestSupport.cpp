@@ -12,12 +12,13 @@
 #include <sstream>
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace QuillonTest
 {
 	std::shared_ptr<PluginBundle> Quillon()
 	{
-		return Wendale::HostStandin::GetLinkedProduct(QUILLON_PROPERTIES);
+		return Wendale::TestSupport::GetLinkedProduct(QUILLON_PROPERTIES);
 	}
 
 	Descriptor Levels(double luminance, double chrominance)

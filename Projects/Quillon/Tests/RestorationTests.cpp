@@ -9,6 +9,7 @@
 #include "TestHost.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 using namespace QuillonTest;
 
 namespace

@@ -17,6 +17,7 @@
 #include "XMakerAddresses.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 using namespace Windowing;
 
 TEST(ErrorReport, TextAndAddressForARecord)

@@ -98,6 +98,7 @@ TEST(AlgorithmSizing, WorkingLevelFitsThePreview)
 TEST(AlgorithmSizing, WorkingLevelKeepsAPixelOfTheImage)
 {
 	using namespace Wendale::HostStandin;
+	using namespace Wendale::TestSupport;
 	Document document(3, 2000, kWPModeGrey);
 	TestHost host(document);
 	CallPublished(host, [](FilterRecord&) {

@@ -24,6 +24,7 @@
 #include "XPSPluginDialog.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "XPSLockableMemory.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 TEST(HostMemory, EightThreadsNeverOverlapInTheHost)
 {

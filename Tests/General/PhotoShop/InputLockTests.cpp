@@ -9,6 +9,7 @@
 #include "XPSInputImageLock.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {

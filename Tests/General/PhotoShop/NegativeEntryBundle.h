@@ -8,5 +8,5 @@
 // stand-in calls through its entry point.
 inline std::shared_ptr<Wendale::HostStandin::PluginBundle> Negative()
 {
-	return Wendale::HostStandin::GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES);
+	return Wendale::TestSupport::GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES);
 }

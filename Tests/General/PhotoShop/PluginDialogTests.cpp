@@ -22,6 +22,7 @@
 #include "XException.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 namespace Input = Windowing::Input;
 
 namespace

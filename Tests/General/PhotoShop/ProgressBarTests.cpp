@@ -10,6 +10,7 @@
 #include "XPSProgressBar.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {

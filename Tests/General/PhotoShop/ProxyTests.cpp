@@ -12,6 +12,7 @@
 #include "XPSProxy.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {

@@ -8,10 +8,10 @@
 #include "LinkedPlugin.h"
 #include "XPSFilterRecordLock.h"
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
 
-	inline void CallPublished(HostStandin& host, std::function<void(FilterRecord&)> const& body)
+	inline void CallPublished(HostStandin::HostStandin& host, std::function<void(FilterRecord&)> const& body)
 	{
 		CallStart(host, [&body](FilterRecord& record) -> short {
 			XPSFilterRecordLock published(&record, kWPSelectorStart);
@@ -20,4 +20,4 @@ namespace Wendale::HostStandin
 		});
 	}
 
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

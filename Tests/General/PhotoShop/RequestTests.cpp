@@ -15,6 +15,7 @@
 #include "XPSSelectionLock.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {

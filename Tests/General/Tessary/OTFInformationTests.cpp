@@ -42,6 +42,7 @@ namespace
 	void InCall(Block const& exif, std::function<void()> const& body)
 	{
 		using namespace Wendale::HostStandin;
+		using namespace Wendale::TestSupport;
 		Document document(8, 8, kWPModeRGB);
 		if (exif)
 			document.SetEXIF(*exif);

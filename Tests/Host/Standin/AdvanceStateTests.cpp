@@ -7,8 +7,10 @@
 
 #include <cstring>
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
+	using namespace HostStandin;
+
 	namespace
 	{
 
@@ -492,4 +494,4 @@ namespace Wendale::HostStandin
 		}
 
 	} // namespace
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
+	using namespace HostStandin;
+
 	namespace
 	{
 
@@ -132,4 +134,4 @@ namespace Wendale::HostStandin
 		}
 
 	} // namespace
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <limits>
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
+	using namespace HostStandin;
+
 	namespace
 	{
 
@@ -84,4 +86,4 @@ namespace Wendale::HostStandin
 		}
 
 	} // namespace
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

@@ -13,8 +13,11 @@
 
 extern "C" int PluginAPIPlaneCountFromC(int mode);
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
+	using HostStandin::HostStandin;
+	using namespace HostStandin;
+
 	namespace
 	{
 
@@ -433,4 +436,4 @@ namespace Wendale::HostStandin
 		}
 
 	} // namespace
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

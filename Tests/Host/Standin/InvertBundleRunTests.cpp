@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
-namespace Wendale::HostStandin
+namespace Wendale::TestSupport
 {
+	using namespace HostStandin;
+
 	namespace
 	{
 
@@ -168,4 +170,4 @@ namespace Wendale::HostStandin
 		}
 
 	} // namespace
-} // namespace Wendale::HostStandin
+} // namespace Wendale::TestSupport

@@ -124,13 +124,13 @@ namespace
 {
 	// Runs the deblur filter inside the start call of a linked plug-in, under a
 	// shown one-step progress bar; answers how many progress reports it made.
-	std::size_t DeblurInsideAShownBar(Wendale::HostStandin::TestHost& host, Image& tile, bool useProgress,
+	std::size_t DeblurInsideAShownBar(Wendale::TestSupport::TestHost& host, Image& tile, bool useProgress,
 									  bool& cancelled)
 	{
 		boost::shared_ptr<XOTF::XHalfSpectrumBuffer> otf = DiscOTF(6.0f, tile.side);
 		std::size_t reportsBefore = 0;
 		cancelled = false;
-		Wendale::HostStandin::CallStart(host, [&](FilterRecord& record) -> short {
+		Wendale::TestSupport::CallStart(host, [&](FilterRecord& record) -> short {
 			XPSFilterRecordLock lock(&record, kWPSelectorStart);
 			XDeblurFilter deblur(otf->GetFourierType());
 			if (!useProgress)
@@ -153,8 +153,8 @@ namespace
 
 TEST(RichardsonLucy, ReportsOneStepPerIterationOnlyWhenAskedTo)
 {
-	Wendale::HostStandin::Document document = Wendale::HostStandin::GradientDocument(16, 16, kWPModeGrey);
-	Wendale::HostStandin::TestHost host(document);
+	Wendale::HostStandin::Document document = Wendale::TestSupport::GradientDocument(16, 16, kWPModeGrey);
+	Wendale::TestSupport::TestHost host(document);
 	bool cancelled = false;
 	Image tile = Scene(32);
 	EXPECT_EQ(32u, DeblurInsideAShownBar(host, tile, true, cancelled));
@@ -164,8 +164,8 @@ TEST(RichardsonLucy, ReportsOneStepPerIterationOnlyWhenAskedTo)
 
 TEST(RichardsonLucy, AnAbortLeavesTheEstimateOfTheLastWholeIteration)
 {
-	Wendale::HostStandin::Document document = Wendale::HostStandin::GradientDocument(16, 16, kWPModeGrey);
-	Wendale::HostStandin::TestHost host(document);
+	Wendale::HostStandin::Document document = Wendale::TestSupport::GradientDocument(16, 16, kWPModeGrey);
+	Wendale::TestSupport::TestHost host(document);
 	host.AbortAfterProgressReports(static_cast<int>(host.ProgressReports().size()) + 5);
 	Image const scene = Scene(32);
 	Image tile = scene;

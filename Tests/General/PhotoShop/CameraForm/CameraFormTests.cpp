@@ -33,6 +33,7 @@
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 
 using namespace Wendale::HostStandin;
+using namespace Wendale::TestSupport;
 
 namespace
 {
