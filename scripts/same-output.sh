@@ -7,10 +7,11 @@
 #       seed, no stored settings) and prints one line per run: the run's name
 #       and the SHA-256 of the output file.
 #   scripts/same-output.sh commits <base> [<last>, default HEAD]
-#       builds the program and the bundles of <base> and of every commit after it
-#       up to <last> (in a temporary work tree), makes each one's table and
-#       compares it with <base>'s; prints one line per commit and exits 1 if any
-#       output changed.
+#       builds the program and the bundles of every commit after <base> up to
+#       <last>, and of each one's first parent (in a temporary work tree), makes
+#       each one's table and compares it with its first parent's, so that a
+#       commit of a branch made on an older main is measured against what it
+#       changed; prints one line per commit and exits 1 if any output changed.
 #
 # The input images are made with ImageMagick from Samples/rocket.jpg, once per
 # call, so that every commit is measured on the same bytes.
@@ -75,7 +76,7 @@ table() { # build folder
 }
 
 commits() { # base, last
-	local base last work list commit tables failed=0
+	local base last work list commit parent tables failed=0
 	base=$(git -C "$root" rev-parse "$1")
 	last=$(git -C "$root" rev-parse "${2:-HEAD}")
 	work=$(mktemp -d)
@@ -84,24 +85,28 @@ commits() { # base, last
 	git -C "$root" worktree add -q --detach "$work/tree" "$base"
 	trap 'git -C "$root" worktree remove --force "$work/tree"; rm -rf "$work"' RETURN
 	list=$(git -C "$root" rev-list --reverse "$base..$last")
-	for commit in $base $list; do
-		git -C "$work/tree" checkout -q "$commit"
-		cmake -S "$work/tree" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DWENDALE_BENCHMARKS=OFF >/dev/null
-		# Only the program and the bundles (`products`), where the commit has that target.
-		cmake --build "$work/build" -j"${WENDALE_JOBS:-$(nproc)}" --target products >/dev/null 2>&1 ||
-			cmake --build "$work/build" -j"${WENDALE_JOBS:-$(nproc)}" >/dev/null
-		(cd "$work/tree" && root=$work/tree table "$work/build") >"$tables/$commit"
-		if [ "$commit" = "$base" ]; then
-			echo "$(git -C "$root" log -1 --format='%h %s' "$commit"): base, $(wc -l <"$tables/$commit") outputs"
-		elif diff -q "$tables/$base" "$tables/$commit" >/dev/null; then
+	for commit in $list; do
+		parent=$(git -C "$root" rev-parse "$commit^1")
+		[ -f "$tables/$parent" ] || make_table "$work" "$parent" >"$tables/$parent"
+		make_table "$work" "$commit" >"$tables/$commit"
+		if diff -q "$tables/$parent" "$tables/$commit" >/dev/null; then
 			echo "$(git -C "$root" log -1 --format='%h %s' "$commit"): same"
 		else
 			echo "$(git -C "$root" log -1 --format='%h %s' "$commit"): CHANGED"
-			diff "$tables/$base" "$tables/$commit" | sed 's/^/    /'
+			diff "$tables/$parent" "$tables/$commit" | sed 's/^/    /' || true
 			failed=1
 		fi
 	done
 	return "$failed"
+}
+
+make_table() { # work folder, commit: builds the commit's program and bundles, prints its table
+	git -C "$1/tree" checkout -q "$2"
+	cmake -S "$1/tree" -B "$1/build" -DCMAKE_BUILD_TYPE=Release -DWENDALE_BENCHMARKS=OFF >/dev/null
+	# Only the program and the bundles (`products`), where the commit has that target.
+	cmake --build "$1/build" -j"${WENDALE_JOBS:-$(nproc)}" --target products >/dev/null 2>&1 ||
+		cmake --build "$1/build" -j"${WENDALE_JOBS:-$(nproc)}" >/dev/null
+	(cd "$1/tree" && root=$1/tree table "$1/build")
 }
 
 case "${1:-}" in
