@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -73,15 +72,20 @@ TEST_F(KestraneProgram, AnAutomaticRunSaysWhatFocusItRead)
 	std::string const photograph = Photograph(folder);
 	Outcome const run = RunKestrane(folder, photograph, {"keS4=2", "keS3=5e-6", "--record", folder.Path("a.txt")});
 	ASSERT_EQ(0, run.status) << run.error;
-	std::smatch read;
-	ASSERT_TRUE(
-		std::regex_match(run.error, read, std::regex("Kestrane V2: automatic focus read ([0-9]+\\.[0-9]{2})\n")))
+	// One line: the prefix and the amount with two decimals.
+	std::string const prefix = "Kestrane V2: automatic focus read ";
+	ASSERT_EQ(0u, run.error.rfind(prefix, 0)) << run.error;
+	ASSERT_EQ('\n', run.error.back()) << run.error;
+	std::string const read = run.error.substr(prefix.size(), run.error.size() - prefix.size() - 1);
+	ASSERT_GE(read.size(), 4u) << run.error;
+	EXPECT_EQ(read.size() - 3, read.find('.')) << run.error;
+	EXPECT_TRUE(std::all_of(read.begin(), read.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }))
 		<< run.error;
 	Wendale::HostStandin::Descriptor const recorded =
 		Wendale::HostStandin::Descriptor::LoadFromFile(folder.Path("a.txt"));
 	Wendale::HostStandin::Descriptor::Value const* focus = recorded.Find(Wendale::HostStandin::MakeKey("keS0"));
 	ASSERT_NE(nullptr, focus);
-	EXPECT_NEAR(std::get<double>(*focus), std::stod(read[1]), 0.005);
+	EXPECT_NEAR(std::get<double>(*focus), std::stod(read), 0.005);
 
 	// --quiet silences it; without automatic focus there is nothing to say.
 	EXPECT_EQ("", RunKestrane(folder, photograph, {"keS4=2", "keS3=5e-6", "--quiet"}).error);
