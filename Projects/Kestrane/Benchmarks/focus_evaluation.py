@@ -42,13 +42,12 @@ CAMERA_AMOUNTS = [0.6, 1.0, 1.4, 1.8, 2.2]
 PIXEL_SIZE = "5e-6"
 F_NUMBER = (28, 10)
 NO_READING_SENTINEL = 40.0
-# The estimate searches defocus widths up to 1.5: a focus amount of 1.5 in the
-# disc model, 1.5 x 40 / M with the camera (M the diffraction model's largest
-# focus amount, (((2 x 40 x 5 / 2.5 x 0.5) - 12) / 2.8 - 0.9) / 0.9 at 5
-# micrometres and f/2.8).
-GREATEST_WIDTH = 1.5
+# The estimate searches disc widths up to 1.5 pixels (a focus amount of 1.5)
+# and diffraction defocus up to 2 wavelengths, 2 x 40 / M with the camera (M
+# the diffraction model's largest focus amount, (((2 x 40 x 5 / 2.5 x 0.5) - 12)
+# / 2.8 - 0.9) / 0.9 at 5 micrometres and f/2.8).
 CAMERA_M = (((2 * 40 * 5 / 2.5 * 0.5) - 12) / 2.8 - 0.9) / 0.9
-CEILING = {"disc": GREATEST_WIDTH, "camera": GREATEST_WIDTH * 40 / CAMERA_M}
+CEILING = {"disc": 1.5, "camera": 2.0 * 40 / CAMERA_M}
 # A reading within 3% of the ceiling sits at the top of the search range.
 AT_CEILING = 0.97
 NEAR = 0.2

@@ -173,18 +173,23 @@ namespace
 // On one tile: disc widths in pixels; diffraction defocus in wavelengths, whose
 // transfer function reaches 0 inside the band from about 0.9. Slight blurs read
 // low (the prior's steep spectrum takes part of their fall-off for content),
-// never high; a blur beyond the searched range, whose best width would be the
-// greatest, gives no reading rather than the top of the range.
+// never high; a blur beyond the searched range (1.5 pixels, 2 wavelengths),
+// whose best width would be the greatest, gives no reading rather than the top
+// of the range.
 TEST(BlurWidth, MeasuresTheDefocusOfAKnownWidth)
 {
 	struct Case
 	{
 		float width, fStop, expected;
-	} const cases[] = {{0.3f, -1.0f, 0.0f}, {0.8f, -1.0f, 0.19f}, {1.4f, -1.0f, 1.35f},
-					   {0.4f, 2.8f, 0.19f}, {0.9f, 2.8f, 0.98f},  {1.4f, 2.8f, 1.37f}};
+	} const cases[] = {{0.3f, -1.0f, 0.0f}, {0.8f, -1.0f, 0.19f}, {1.4f, -1.0f, 1.35f}, {0.4f, 2.8f, 0.19f},
+					   {0.9f, 2.8f, 0.98f}, {1.4f, 2.8f, 1.37f},  {1.8f, 2.8f, 1.8f}};
 	for (Case const& c : cases)
 		EXPECT_NEAR(c.expected, MeasuredWidth(c.width, c.fStop), 0.1f) << c.width << " at f-number " << c.fStop;
 	EXPECT_TRUE(std::isnan(MeasuredWidth(2.5f, -1.0f)));
+	// Far beyond the diffraction model's range (2 wavelengths), where smaller
+	// widths with zeros in the band would fit the fine detail: no reading.
+	for (float const width : {4.0f, 6.0f})
+		EXPECT_TRUE(std::isnan(MeasuredWidth(width, 2.8f))) << width;
 	// The brightest value becomes 1100 x 25 for 5 micrometres.
 	XWParameter scaled(Tile(128, Squares));
 	scaled.SetPixelSizeAndFStop(XPixelSizeAndFStop::Manufacture(5e-6f, -1.0f));

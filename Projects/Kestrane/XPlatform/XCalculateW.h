@@ -28,7 +28,8 @@
 // stops the other workers at their next tile and is raised again on the calling
 // thread once all have ended.
 //
-// Designed for slight defocus: widths are searched in [0.0001, 1.5].
+// Designed for slight defocus: disc widths are searched up to 1.5 pixels,
+// diffraction defocus up to 2 wavelengths.
 class XCalculateW : public XTileInterest
 {
 public:

@@ -18,7 +18,16 @@ namespace
 	float const kBrightnessPerSquareMicrometre = 1100.0f;
 	// Tiles hold luminance times 100; the host's 16-bit full scale is 32768.
 	double const kTileFullScale = 100.0;
-	double const kLeastWidth = 0.0001, kGreatestWidth = 1.5;
+	double const kLeastWidth = 0.0001;
+	// The disc model's widths are diameters in pixels. Photographs carry a blur
+	// of their own, which the measurement reads with any blur added: over the
+	// evaluation photographs the middle half read 1.2 to 2 pixels unblurred,
+	// so the disc range ends at 1.5, and a tile that fits its end best gives no
+	// reading. The diffraction model's widths are defocus in wavelengths; at 5
+	// micrometres and f/2.8 the middle half read 0.5 to 0.9 unblurred, and 2
+	// wavelengths (a focus amount of about 3.1) hold a focus amount of 2.2 with
+	// a photograph's own blur, which 1.5 cut off.
+	double const kGreatestDiscWidth = 1.5, kGreatestDefocus = 2.0;
 	int const kScannedWidths = 31;
 	// Frequencies below this many cycles per tile are left out.
 	int const kLowestFrequency = 2;
@@ -33,6 +42,15 @@ namespace
 	// times the noise (featureless sky: about 2 to 8) gives no reading; the
 	// tiles of photographs and textures measure 20 and more.
 	double const kLeastDetailToNoise = 10.0;
+	// A blur far beyond the range (several zeros of the diffraction model's
+	// transfer function inside the band) can fit a smaller width whose side
+	// lobes carry the tile's fine detail, leaving its coarse structure (below
+	// kCoarseFrequency cycles per cell) unexplained: there the tile's power over
+	// the fitted model's, whose expectation is 1, measures 3 to 10, while the
+	// tiles of photographs and of blurs inside the range measure 0.1 to 2.5.
+	// Above kMostCoarseMisfit the tile gives no reading.
+	double const kCoarseFrequency = 1.0 / 16.0;
+	double const kMostCoarseMisfit = 4.0;
 	// The median absolute value of a normal variable, in deviations.
 	double const kMedianAbsoluteNormal = 0.6745;
 	double const kPi = 3.14159265358979323846;
@@ -251,6 +269,22 @@ double XWParameter::GetDetailToNoise(TileSpectrum const& spectrum, float w) cons
 	return *middle;
 }
 
+double XWParameter::GetCoarseMisfit(TileSpectrum const& spectrum, float w) const
+{
+	std::vector<double> const h = GetBlurredPrior(spectrum, w);
+	double amplitude = 0.0;
+	GetProfiledLikelihood(spectrum.power, h, spectrum.noise, &amplitude);
+	double sum = 0.0;
+	std::size_t count = 0;
+	for (std::size_t i = 0; i < h.size(); ++i)
+		if (std::pow(spectrum.prior[i], -1.0 / kPriorExponent) < kCoarseFrequency)
+		{
+			sum += spectrum.power[i] / (amplitude * h[i] + spectrum.noise);
+			++count;
+		}
+	return count == 0 ? 0.0 : sum / double(count);
+}
+
 boost::shared_ptr<XOTF::XHalfSpectrumBuffer> XWParameter::GetOTF(float w, unsigned width, unsigned height) const
 {
 	XMathVector<2, int> const extents = MakeVector(static_cast<int>(width), static_cast<int>(height));
@@ -276,15 +310,22 @@ XWdnBuffer XWParameter::DoBlur(XWdnBuffer const& x, XFFT::XFrequencyHermitian<2>
 float XWParameter::CountW(XWdnBuffer const& tile) const
 {
 	TileSpectrum const spectrum = GetTileSpectrum(tile);
-	float const w = ScanAndMinimise([this, &spectrum](float u) { return CountMagicNumber(spectrum, u); });
-	if (!std::isnan(w) && !(GetDetailToNoise(spectrum, w) >= kLeastDetailToNoise))
+	float const w =
+		ScanAndMinimise([this, &spectrum](float u) { return CountMagicNumber(spectrum, u); }, GetGreatestWidth());
+	if (!std::isnan(w) && (!(GetDetailToNoise(spectrum, w) >= kLeastDetailToNoise) ||
+						   !(GetCoarseMisfit(spectrum, w) <= kMostCoarseMisfit)))
 		return std::nanf("");
 	return w;
 }
 
-float XWParameter::ScanAndMinimise(std::function<double(float)> const& f)
+double XWParameter::GetGreatestWidth() const
 {
-	double const step = (kGreatestWidth - kLeastWidth) / double(kScannedWidths - 1);
+	return _camera && _camera->GetFStop() > 0.0f ? kGreatestDefocus : kGreatestDiscWidth;
+}
+
+float XWParameter::ScanAndMinimise(std::function<double(float)> const& f, double greatest)
+{
+	double const step = (greatest - kLeastWidth) / double(kScannedWidths - 1);
 	int best = -1;
 	double bestValue = 0.0, worstValue = -std::numeric_limits<double>::infinity();
 	for (int i = 0; i < kScannedWidths; ++i)
@@ -303,7 +344,7 @@ float XWParameter::ScanAndMinimise(std::function<double(float)> const& f)
 	if (best < 0 || !(worstValue > bestValue) || best == kScannedWidths - 1)
 		return std::nanf("");
 	double const centre = kLeastWidth + step * best;
-	return Minimise(f, std::max(kLeastWidth, centre - step), std::min(kGreatestWidth, centre + step));
+	return Minimise(f, std::max(kLeastWidth, centre - step), std::min(greatest, centre + step));
 }
 
 float XWParameter::Minimise(std::function<double(float)> const& f, double lower, double upper)

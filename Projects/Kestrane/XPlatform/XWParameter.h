@@ -29,7 +29,9 @@
 // hardly move), at least the quantisation of the tile's colour depth.
 //
 // The likelihood has local minima; W is found by a scan of 31 widths over
-// [0.0001, 1.5] and Brent's method between the neighbours of the best one.
+// [0.0001, greatest] and Brent's method between the neighbours of the best
+// one; the greatest width is 1.5 in the disc model (pixels), 2 in the
+// diffraction model (wavelengths).
 // When the greatest width scores best there is no reading (NaN): the blur is
 // beyond the range, or the tile's spectrum falls faster than the prior for
 // reasons of its own (most unblurred photographs read so in the disc model,
@@ -38,7 +40,10 @@
 // A tile with too little detail to tell the blur (featureless sky, whose
 // spectrum is mostly its noise): where the fitted sharp image's power at 0.25
 // to 0.5 cycles per pixel is less than 10 times the noise's, there is no
-// reading (NaN).
+// reading (NaN). Nor when the fit leaves the tile's coarse structure
+// unexplained (below 1/16 cycle per pixel, more than 4 times the power the
+// fitted model gives it): a blur far beyond the range, whose transfer
+// function has several zeros in the band, can otherwise fit a smaller width.
 //
 // Limits: the prior is that of photographs and of textures with edges at every
 // scale. Slight blurs read low (a dead-leaves texture blurred by a disc of 0.8
@@ -97,14 +102,19 @@ public:
 	// The sharp image's fitted power over the noise's, the median over
 	// frequencies from 0.25 to 0.5 cycles per cell, the amplitude fitted at w.
 	double GetDetailToNoise(TileSpectrum const& spectrum, float w) const;
+	// The tile's power over the model's fitted at w, the mean over frequencies
+	// below 1/16 cycle per cell (1 when the model explains them).
+	double GetCoarseMisfit(TileSpectrum const& spectrum, float w) const;
 
 	// Brent's minimisation of f on [lower, upper] from the middle, relative
 	// tolerance 0.01, at most 100 iterations; the result clamped to 2 at most.
 	static float Minimise(std::function<double(float)> const& f, double lower = 0.0001, double upper = 1.5);
-	// f on 31 evenly spaced widths of [0.0001, 1.5], then Minimise between the
-	// neighbours of the smallest; NaN when f is the same (or NaN) on all 31,
+	// f on 31 evenly spaced widths of [0.0001, greatest], then Minimise between
+	// the neighbours of the smallest; NaN when f is the same (or NaN) on all 31,
 	// or smallest at the greatest width.
-	static float ScanAndMinimise(std::function<double(float)> const& f);
+	static float ScanAndMinimise(std::function<double(float)> const& f, double greatest = 1.5);
+	// The top of the searched range for the camera data's model.
+	double GetGreatestWidth() const;
 
 	XWdnBuffer const& GetTileBlock() const { return _tile; }
 
