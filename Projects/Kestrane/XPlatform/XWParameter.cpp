@@ -250,10 +250,16 @@ std::vector<double> XWParameter::GetBlurredPrior(TileSpectrum const& spectrum, f
 	return h;
 }
 
-double XWParameter::GetDetailToNoise(TileSpectrum const& spectrum, float w) const
+XWParameter::ModelFit XWParameter::FitModel(TileSpectrum const& spectrum, float w) const
 {
-	double amplitude = 0.0;
-	GetProfiledLikelihood(spectrum.power, GetBlurredPrior(spectrum, w), spectrum.noise, &amplitude);
+	ModelFit fit{GetBlurredPrior(spectrum, w), 0.0};
+	GetProfiledLikelihood(spectrum.power, fit.h, spectrum.noise, &fit.amplitude);
+	return fit;
+}
+
+double XWParameter::GetDetailToNoise(TileSpectrum const& spectrum, ModelFit const& fit)
+{
+	double const amplitude = fit.amplitude;
 	std::vector<double> ratios;
 	for (std::size_t i = 0; i < spectrum.prior.size(); ++i)
 	{
@@ -269,17 +275,14 @@ double XWParameter::GetDetailToNoise(TileSpectrum const& spectrum, float w) cons
 	return *middle;
 }
 
-double XWParameter::GetCoarseMisfit(TileSpectrum const& spectrum, float w) const
+double XWParameter::GetCoarseMisfit(TileSpectrum const& spectrum, ModelFit const& fit)
 {
-	std::vector<double> const h = GetBlurredPrior(spectrum, w);
-	double amplitude = 0.0;
-	GetProfiledLikelihood(spectrum.power, h, spectrum.noise, &amplitude);
 	double sum = 0.0;
 	std::size_t count = 0;
-	for (std::size_t i = 0; i < h.size(); ++i)
+	for (std::size_t i = 0; i < fit.h.size(); ++i)
 		if (std::pow(spectrum.prior[i], -1.0 / kPriorExponent) < kCoarseFrequency)
 		{
-			sum += spectrum.power[i] / (amplitude * h[i] + spectrum.noise);
+			sum += spectrum.power[i] / (fit.amplitude * fit.h[i] + spectrum.noise);
 			++count;
 		}
 	return count == 0 ? 0.0 : sum / double(count);
@@ -312,8 +315,11 @@ float XWParameter::CountW(XWdnBuffer const& tile) const
 	TileSpectrum const spectrum = GetTileSpectrum(tile);
 	float const w =
 		ScanAndMinimise([this, &spectrum](float u) { return CountMagicNumber(spectrum, u); }, GetGreatestWidth());
-	if (!std::isnan(w) && (!(GetDetailToNoise(spectrum, w) >= kLeastDetailToNoise) ||
-						   !(GetCoarseMisfit(spectrum, w) <= kMostCoarseMisfit)))
+	if (std::isnan(w))
+		return w;
+	ModelFit const fit = FitModel(spectrum, w);
+	if (!(GetDetailToNoise(spectrum, fit) >= kLeastDetailToNoise) ||
+		!(GetCoarseMisfit(spectrum, fit) <= kMostCoarseMisfit))
 		return std::nanf("");
 	return w;
 }

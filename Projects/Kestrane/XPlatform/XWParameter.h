@@ -99,12 +99,19 @@ public:
 										double* amplitude = nullptr);
 	// |H_w|^2 x prior at the spectrum's frequencies, H_w the normalised OTF.
 	std::vector<double> GetBlurredPrior(TileSpectrum const& spectrum, float w) const;
+	// The model at one width: the blurred prior and its fitted amplitude.
+	struct ModelFit
+	{
+		std::vector<double> h; // GetBlurredPrior at the width
+		double amplitude;
+	};
+	ModelFit FitModel(TileSpectrum const& spectrum, float w) const;
 	// The sharp image's fitted power over the noise's, the median over
-	// frequencies from 0.25 to 0.5 cycles per cell, the amplitude fitted at w.
-	double GetDetailToNoise(TileSpectrum const& spectrum, float w) const;
-	// The tile's power over the model's fitted at w, the mean over frequencies
-	// below 1/16 cycle per cell (1 when the model explains them).
-	double GetCoarseMisfit(TileSpectrum const& spectrum, float w) const;
+	// frequencies from 0.25 to 0.5 cycles per cell.
+	static double GetDetailToNoise(TileSpectrum const& spectrum, ModelFit const& fit);
+	// The tile's power over the fitted model's, the mean over frequencies below
+	// 1/16 cycle per cell (1 when the model explains them).
+	static double GetCoarseMisfit(TileSpectrum const& spectrum, ModelFit const& fit);
 
 	// Brent's minimisation of f on [lower, upper] from the middle, relative
 	// tolerance 0.01, at most 100 iterations; the result clamped to 2 at most.
