@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -79,6 +80,12 @@ namespace Wendale::TestSupport
 		if (start.inheritEnvironment)
 			for (char** variable = environ; *variable != nullptr; ++variable)
 				environment.emplace_back(*variable);
+		else
+			// The sanitizers' settings reach the child as they reach the test, so that a
+			// program started by a test of a sanitizer build runs as the test does.
+			for (char const* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+				if (char const* value = std::getenv(name))
+					environment.push_back(std::string(name) + "=" + value);
 		environment.insert(environment.end(), start.environment.begin(), start.environment.end());
 		std::vector<char*> const argv = Pointers(arguments);
 		std::vector<char*> const envp = Pointers(environment);

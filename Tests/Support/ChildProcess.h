@@ -21,8 +21,10 @@ namespace Wendale::TestSupport
 
 	struct ProgramStart
 	{
-		// The whole environment is `environment` (NAME=value), or with
-		// `inheritEnvironment` those variables added over the test's own.
+		// The whole environment is `environment` (NAME=value) and the test's own
+		// sanitizer settings (ASAN_OPTIONS, LSAN_OPTIONS, UBSAN_OPTIONS,
+		// TSAN_OPTIONS), or with `inheritEnvironment` those variables added over
+		// the test's own.
 		ProgramStart(std::vector<std::string> arguments, std::vector<std::string> environment = {},
 					 bool inheritEnvironment = false)
 			: arguments(std::move(arguments)), environment(std::move(environment)),
