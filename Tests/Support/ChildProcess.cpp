@@ -82,10 +82,16 @@ namespace Wendale::TestSupport
 				environment.emplace_back(*variable);
 		else
 			// The sanitizers' settings reach the child as they reach the test, so that a
-			// program started by a test of a sanitizer build runs as the test does.
-			for (char const* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
-				if (char const* value = std::getenv(name))
-					environment.push_back(std::string(name) + "=" + value);
+			// program started by a test of a sanitizer build runs as the test does,
+			// unless the start gives its own.
+			for (std::string const name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+			{
+				char const* const value = std::getenv(name.c_str());
+				bool const given = std::any_of(start.environment.begin(), start.environment.end(),
+											   [&name](std::string const& v) { return v.rfind(name + "=", 0) == 0; });
+				if (value != nullptr && !given)
+					environment.push_back(name + "=" + value);
+			}
 		environment.insert(environment.end(), start.environment.begin(), start.environment.end());
 		std::vector<char*> const argv = Pointers(arguments);
 		std::vector<char*> const envp = Pointers(environment);

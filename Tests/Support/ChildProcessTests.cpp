@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -25,8 +26,17 @@ namespace
 		EXPECT_EQ(0, printed.status) << printed.err;
 		EXPECT_EQ("two words|'quoted'|$HOME|*||", printed.out);
 
+		// The given variables, after the sanitizers' settings of the test, if any.
+		std::string sanitizers;
+		for (char const* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+			if (char const* value = std::getenv(name))
+				sanitizers += std::string(name) + "=" + value + "\n";
 		ProgramResult const environment = RunProgram({{"/usr/bin/env"}, {"A=1", "B=two words"}});
-		EXPECT_EQ("A=1\nB=two words\n", environment.out);
+		EXPECT_EQ(sanitizers + "A=1\nB=two words\n", environment.out);
+		// A setting the start gives takes the place of the test's.
+		ProgramResult const given = RunProgram({{"/usr/bin/env"}, {"ASAN_OPTIONS=given"}});
+		EXPECT_EQ(given.out.find("ASAN_OPTIONS="), given.out.rfind("ASAN_OPTIONS=")) << given.out;
+		EXPECT_NE(std::string::npos, given.out.find("ASAN_OPTIONS=given\n")) << given.out;
 		ProgramResult const inherited = RunProgram({{"/usr/bin/env"}, {"WENDALE_CHILD_TEST=yes"}, true});
 		EXPECT_NE(std::string::npos, inherited.out.find("\nWENDALE_CHILD_TEST=yes\n")) << inherited.out;
 		EXPECT_GT(inherited.out.size(), std::string("WENDALE_CHILD_TEST=yes\n").size());
