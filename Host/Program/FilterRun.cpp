@@ -90,6 +90,28 @@ namespace Wendale::HostProgram
 			std::optional<Descriptor> written;
 		};
 
+		// Tells the job of the filter's progress and of the lines it shows, on the thread that
+		// reports them: the host's calling thread, where the plug-in keeps to the protocol.
+		class JobObserver : public Wendale::HostStandin::HostObserver
+		{
+		public:
+			explicit JobObserver(FilterJob const& job) : _job(job) {}
+
+			void Progressed(int32_t done, int32_t total) override
+			{
+				if (_job.progress)
+					_job.progress(RunPhase::Filtering, done, total);
+			}
+			void MessageShown(std::string const& text) override
+			{
+				if (_job.message)
+					_job.message(text);
+			}
+
+		private:
+			FilterJob const& _job;
+		};
+
 		RunOutcome RunInStandin(Wendale::HostStandin::PluginBundle const& filter, Document& document,
 								FilterJob const& job, InterruptToAbort& interrupt)
 		{
@@ -99,12 +121,8 @@ namespace Wendale::HostProgram
 			options.playInfo = job.showDialog ? kWPPlayWithDialog : kWPPlayWithoutDialog;
 			options.descriptor = job.parameters;
 			options.offerDisplayPixels = job.showDialog;
-			if (job.progress)
-				options.progressListener = [&job](int32_t done, int32_t total) {
-					job.progress(RunPhase::Filtering, done, total);
-				};
-			options.messageListener = job.message;
-			HostStandin host(document, options);
+			JobObserver observer(job);
+			HostStandin host(document, options, &observer);
 			// Ctrl-C reaches this host only while it exists, however the run ends.
 			struct AbortScope
 			{

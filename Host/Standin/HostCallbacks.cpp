@@ -77,8 +77,6 @@ namespace Wendale::HostStandin
 				return;
 			CheckCallingThread(*inner, "progress");
 			inner->observer.Progressed(done, total);
-			if (auto const& listener = inner->host.Options().progressListener)
-				listener(done, total);
 		}
 
 		uint8_t Abort()
@@ -311,10 +309,7 @@ namespace Wendale::HostStandin
 			if (!inner || !text)
 				return kWPBadParameter;
 			CheckCallingThread(*inner, "show message");
-			std::string const line(text);
-			inner->observer.MessageShown(line);
-			if (inner->host.Options().messageListener)
-				inner->host.Options().messageListener(line);
+			inner->observer.MessageShown(text);
 			return kWPNoError;
 		}
 

@@ -49,11 +49,6 @@ namespace Wendale::HostStandin
 		bool offerEXIFProperty = true; // answer the 'EXIF' property (an empty block for a
 			// document without one); off, the host knows no such property
 		void* platformData = nullptr; // the drawing context handed to display pixels
-		// Told of every progress report as it is made (on the host's calling thread).
-		std::function<void(int32_t done, int32_t total)> progressListener;
-		// Told of every line the plug-in shows through the message suite (on the host's
-		// calling thread).
-		std::function<void(std::string const& text)> messageListener;
 
 		// How pixels and host memory are handed out: in place and reused, as a host does
 		// whose image lies in memory as the record describes it (a request at full size

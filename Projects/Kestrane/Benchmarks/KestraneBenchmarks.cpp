@@ -119,6 +119,19 @@ namespace
 		return parameters;
 	}
 
+	// The plain host, sampling the peak of its buffer memory at every progress report.
+	class SampledHost : public HostObserver, public HostStandin
+	{
+	public:
+		SampledHost(Document& document, HostOptions const& options) : HostStandin(document, options, this) {}
+
+		void Progressed(int32_t, int32_t) override { _peakBytes = std::max(_peakBytes, Buffers().liveBytes); }
+		int64_t PeakBytes() const { return _peakBytes; }
+
+	private:
+		int64_t _peakBytes = 0;
+	};
+
 	enum Setting { kDefaults, kCamera, kFocus40 };
 
 	void FullProcessing(benchmark::State& state)
@@ -138,12 +151,7 @@ namespace
 		options.descriptor->Set(MakeKey("keS0"), double(focus));
 		if (camera)
 			options.descriptor->Set(MakeKey("keS3"), double(kPixelSize));
-		HostStandin* running = nullptr;
 		int64_t peakHostBytes = 0;
-		options.progressListener = [&](int32_t, int32_t) {
-			if (running != nullptr)
-				peakHostBytes = std::max(peakHostBytes, running->Buffers().liveBytes);
-		};
 		double peakResident = 0.0;
 		for (auto _ : state)
 		{
@@ -151,12 +159,11 @@ namespace
 			Document document = original;
 			ResetPeakResident();
 			state.ResumeTiming();
-			HostStandin host(document, options);
-			running = &host;
+			SampledHost host(document, options);
 			if (host.Run(*Kestrane()) != kWPNoError)
 				state.SkipWithError("the run failed");
-			running = nullptr;
 			state.PauseTiming();
+			peakHostBytes = std::max(peakHostBytes, host.PeakBytes());
 			peakResident = std::max(peakResident, PeakResidentBytes());
 			state.ResumeTiming();
 		}

@@ -397,15 +397,12 @@ namespace Wendale::TestSupport
 			EXPECT_EQ((std::vector<std::string>{"suites still acquired when the call ended"}), host.Problems());
 		}
 
-		// Lines reach the listener and the observer as they are shown; a null text
-		// is refused, and a line from a worker thread is misuse.
-		TEST(MessageSuite, LinesReachTheListenerAndAreKeptForTheRun)
+		// Lines reach the observer as they are shown; a null text is refused, and a
+		// line from a worker thread is misuse.
+		TEST(MessageSuite, LinesReachTheObserverAndAreKeptForTheRun)
 		{
 			Document document(2, 2, kWPModeGrey);
-			HostOptions options = TestHostOptions();
-			std::vector<std::string> heard;
-			options.messageListener = [&heard](std::string const& text) { heard.push_back(text); };
-			TestHost host(document, options);
+			TestHost host(document);
 			CallStart(host, [](FilterRecord& record) -> short {
 				void const* suite = nullptr;
 				EXPECT_EQ(kWPSuiteNotFound, record.basicSuite->acquireSuite(kWPMessageSuiteName, 2, &suite));
@@ -419,7 +416,6 @@ namespace Wendale::TestSupport
 				return kWPNoError;
 			});
 			std::vector<std::string> const shown{"Test V2: read 1.22", "from a worker"};
-			EXPECT_EQ(shown, heard);
 			EXPECT_EQ(shown, host.Messages());
 			EXPECT_TRUE(HasProblem(host, "show message from a thread other than the host's calling thread"));
 			EXPECT_FALSE(HasProblem(host, "suites still acquired"));
