@@ -12,12 +12,11 @@ namespace Wendale::HostStandin
 	namespace
 	{
 
-		std::atomic<HostStandin*> activeHost{nullptr};
+		std::atomic<HostStandin::Internals*> activeHost{nullptr};
 
 		HostStandin::Internals* Inner()
 		{
-			HostStandin* host = activeHost.load();
-			return host ? &host->Inner() : nullptr;
+			return activeHost.load();
 		}
 
 		void CheckInCall(HostStandin::Internals& inner, char const* what)
@@ -315,21 +314,20 @@ namespace Wendale::HostStandin
 
 	} // namespace
 
-	HostStandin* ActiveHost()
+	HostStandin::Internals* ActiveHost()
 	{
 		return activeHost.load();
 	}
 
-	void SetActiveHost(HostStandin* host)
+	void SetActiveHost(HostStandin::Internals* inner)
 	{
-		activeHost.store(host);
+		activeHost.store(inner);
 	}
 
 	void InstallDescriptorProcs(HostStandin::Internals& inner);
 
-	void InstallCallbacks(HostStandin& host)
+	void InstallCallbacks(HostStandin::Internals& inner, FilterRecord& record)
 	{
-		HostStandin::Internals& inner = host.Inner();
 		inner.bufferProcs = WPBufferProcs{1, AllocateBuffer, LockBuffer, UnlockBuffer, ReleaseBuffer};
 		inner.handleProcs = WPHandleProcs{1, LockHandle, UnlockHandle, HandleSize, DisposeHandle};
 		inner.propertyProcs = WPPropertyProcs{1, GetProperty};
@@ -338,11 +336,10 @@ namespace Wendale::HostStandin
 		inner.messageSuite = WPMessageSuite{ShowMessage};
 		InstallDescriptorProcs(inner);
 
-		FilterRecord& record = host.Record();
 		record.advanceState = AdvanceState;
 		record.progressProc = Progress;
 		record.abortProc = Abort;
-		record.displayPixels = host.Options().offerDisplayPixels ? DisplayPixels : nullptr;
+		record.displayPixels = inner.host.Options().offerDisplayPixels ? DisplayPixels : nullptr;
 		record.bufferProcs = &inner.bufferProcs;
 		record.handleProcs = &inner.handleProcs;
 		record.propertyProcs = &inner.propertyProcs;

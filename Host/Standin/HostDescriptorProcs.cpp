@@ -29,8 +29,7 @@ namespace Wendale::HostStandin
 
 		HostStandin::Internals* Inner()
 		{
-			HostStandin* host = ActiveHost();
-			return host ? &host->Inner() : nullptr;
+			return ActiveHost();
 		}
 
 		WPWriteDescriptor* FindWrite(HostStandin::Internals& inner, WPWriteToken token)

@@ -67,10 +67,10 @@ namespace Wendale::HostStandin
 	};
 
 	// Points the record's callbacks and suites at the stand-in's procedures.
-	void InstallCallbacks(HostStandin& host);
-	// The stand-in the callbacks serve; null when none exists.
-	HostStandin* ActiveHost();
-	void SetActiveHost(HostStandin* host);
+	void InstallCallbacks(HostStandin::Internals& inner, FilterRecord& record);
+	// The stand-in the callbacks serve, by its internals; null when none exists.
+	HostStandin::Internals* ActiveHost();
+	void SetActiveHost(HostStandin::Internals* inner);
 	// Releases descriptor tokens the plug-in left open.
 	void ForgetDescriptorTokens(HostStandin::Internals& inner);
 

@@ -82,7 +82,7 @@ namespace Wendale::HostStandin
 		if (this->options.bufferAddressOffset >= 64)
 			throw std::invalid_argument("the buffer address offset must be below 64");
 		inner = std::make_unique<Internals>(*this, observer ? *observer : nobody);
-		SetActiveHost(this);
+		SetActiveHost(inner.get());
 	}
 
 	HostStandin::~HostStandin()
@@ -107,7 +107,7 @@ namespace Wendale::HostStandin
 
 		VRect const filterRect = document.FilterRect();
 		record = FilterRecord{};
-		InstallCallbacks(*this);
+		InstallCallbacks(in, record);
 		record.imageSize = WPSize16{static_cast<int16_t>(document.Width()), static_cast<int16_t>(document.Height())};
 		record.planes = static_cast<int16_t>(document.Planes());
 		record.imageMode = document.Mode();

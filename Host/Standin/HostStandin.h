@@ -13,8 +13,8 @@
 //  - host memory, handles, document properties ('EXIF'), descriptors, progress, abort,
 //    display pixels, the file-list suite and the message suite are served, and misuse
 //    of the protocol is collected as problems;
-//  - what happens is told to an observer (HostObserver.h), which a test host uses to
-//    record the run and to intervene.
+//  - what happens is told to an observer (HostObserver.h), which the program uses to
+//    follow the run and a test host to record it and to intervene.
 // One stand-in may exist at a time: the plug-in's callbacks find it through a
 // process-wide pointer.
 #pragma once
@@ -42,7 +42,6 @@ namespace Wendale::HostStandin
 		int16_t playInfo = kWPPlayWithDialog; // what the block asks for
 		std::optional<Descriptor> descriptor; // the descriptor handed to the plug-in (a replay)
 		bool hostSupportsPadding = true; // input outside the image is filled by edge replication
-		int32_t extraRowBytes = 0; // unused bytes at the end of every delivered row
 		unsigned bufferAddressOffset = 0; // host memory lies this many bytes above a 64-byte boundary (< 64)
 		uint32_t hostSignature = WP_FOURCC('W', 'N', 'D', 'H');
 		bool offerDisplayPixels = true; // offer the display-pixels callback
@@ -97,9 +96,22 @@ namespace Wendale::HostStandin
 		void EndRun(bool applyOutput = true);
 
 		void RequestAbort(); // abort answers true from now on (async-signal-safe)
+
+		// The descriptor the scripting block held when the last run ended (none when empty).
+		std::optional<Descriptor> const& RecordedDescriptor() const;
+		// Protocol misuse seen: overlapping calls, leaks, unknown handles, calls from the
+		// wrong thread or outside a call, unbalanced suites...
+		std::vector<std::string> Problems() const;
+
+		// Implementation, shared with the callbacks (HostInternals.h).
+		struct Internals;
+
+	protected:
+		// What only hosts made for tests and measurements look at or change (the test host
+		// publishes it).
+
 		// What opens the addresses the plug-in asks the host to browse (true: opened).
 		void SetURLOpener(std::function<bool(std::string const&)> opener);
-
 		FilterRecord& Record() { return record; }
 		WPBigDocumentData& BigDocumentData() { return bigDocument; }
 		WPDescriptorParameters& DescriptorBlock() { return descriptorBlock; }
@@ -108,15 +120,6 @@ namespace Wendale::HostStandin
 		Document const& Destination() const;
 		BufferStatistics Buffers() const;
 		int LiveHandles() const;
-		// The descriptor the scripting block held when the last run ended (none when empty).
-		std::optional<Descriptor> const& RecordedDescriptor() const;
-		// Protocol misuse seen: overlapping calls, leaks, unknown handles, calls from the
-		// wrong thread or outside a call, unbalanced suites...
-		std::vector<std::string> Problems() const;
-
-		// Implementation; used by the callbacks.
-		struct Internals;
-		Internals& Inner() { return *inner; }
 
 	private:
 		void BeginRun();

@@ -171,8 +171,7 @@ namespace Wendale::HostStandin
 			// A padded request may reach far beyond the image; its rows must still be counted
 			// in the record's 32-bit row bytes.
 			int64_t const rowBytes = (int64_t{request.inRect.right} - request.inRect.left) *
-										 (request.inHiPlane - request.inLoPlane + 1) * source.BytesPerSample() +
-									 options.extraRowBytes;
+									 (request.inHiPlane - request.inLoPlane + 1) * source.BytesPerSample();
 			if (rowBytes > INT32_MAX)
 			{
 				why = "input request " + Describe(request.inRect) + " too wide to deliver";
@@ -226,7 +225,7 @@ namespace Wendale::HostStandin
 	void ImageExchange::Prepare(Delivery& delivery, VRect const& rect, int bytesPerPixel)
 	{
 		int64_t const width = rect.right - rect.left, height = rect.bottom - rect.top;
-		auto const rowBytes = static_cast<int32_t>(width * bytesPerPixel + options.extraRowBytes);
+		auto const rowBytes = static_cast<int32_t>(width * bytesPerPixel);
 		auto const size = static_cast<std::size_t>(rowBytes * height);
 		if (!InPlace() || size > delivery.capacity)
 		{
@@ -258,8 +257,7 @@ namespace Wendale::HostStandin
 
 	bool ImageExchange::CanHandOutWindow(Document const& document, int16_t loPlane, int16_t hiPlane) const
 	{
-		return InPlace() && options.extraRowBytes == 0 && loPlane == 0 && hiPlane == document.Planes() - 1 &&
-			   document.RowBytes() <= INT32_MAX;
+		return InPlace() && loPlane == 0 && hiPlane == document.Planes() - 1 && document.RowBytes() <= INT32_MAX;
 	}
 
 	void ImageExchange::HandOutWindow(Delivery& delivery, VRect const& rect, Document const& document)

@@ -82,6 +82,16 @@ namespace Wendale::TestSupport
 			: HostStandin(document, std::move(options), this)
 		{
 		}
+
+		// What only tests look at or change: the record and its blocks, the destination, the
+		// host memory in use, and what opens the addresses the plug-in browses.
+		using Wendale::HostStandin::HostStandin::BigDocumentData;
+		using Wendale::HostStandin::HostStandin::Buffers;
+		using Wendale::HostStandin::HostStandin::DescriptorBlock;
+		using Wendale::HostStandin::HostStandin::Destination;
+		using Wendale::HostStandin::HostStandin::LiveHandles;
+		using Wendale::HostStandin::HostStandin::Record;
+		using Wendale::HostStandin::HostStandin::SetURLOpener;
 	};
 
 } // namespace Wendale::TestSupport

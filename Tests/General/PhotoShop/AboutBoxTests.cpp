@@ -2,9 +2,9 @@
 // scripted windowing backend with the shared descriptions.
 #include <gtest/gtest.h>
 
-#include "HostStandin.h"
 #include "NegativeEntryBundle.h"
 #include "SharedDialogs.h"
+#include "TestHost.h"
 
 using namespace Wendale::HostStandin;
 using namespace Windowing;
@@ -12,7 +12,7 @@ using namespace Windowing;
 TEST_F(SharedDialogs, TheAboutBoxShowsTitleAndTextAndStaysOpenForItsLinks)
 {
 	Document document(1, 1, kWPModeRGB);
-	HostStandin host(document);
+	Wendale::TestSupport::TestHost host(document);
 	std::vector<std::string> opened;
 	host.SetURLOpener([&opened](std::string const& address) {
 		opened.push_back(address);

@@ -1,5 +1,6 @@
 // The host's suites and callbacks: memory, handles, properties, descriptors, progress,
-// abort, display pixels, the file list and messages.
+// abort, display pixels, the file list and messages; and what of the stand-in the
+// program sees.
 #include "LinkedPlugin.h"
 #include "TestHost.h"
 #include "WindowingFixture.h"
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 extern "C" int PluginAPIPlaneCountFromC(int mode);
 
@@ -419,6 +422,73 @@ namespace Wendale::TestSupport
 			EXPECT_EQ(shown, host.Messages());
 			EXPECT_TRUE(HasProblem(host, "show message from a thread other than the host's calling thread"));
 			EXPECT_FALSE(HasProblem(host, "suites still acquired"));
+		}
+
+		// Whether Member<T> names something reachable from outside T.
+		template <template <typename> class Member, typename T, typename = void>
+		struct Offers : std::false_type
+		{
+		};
+		template <template <typename> class Member, typename T>
+		struct Offers<Member, T, std::void_t<Member<T>>> : std::true_type
+		{
+		};
+
+		template <typename T>
+		using ProgressListenerOf = decltype(std::declval<T&>().progressListener);
+		template <typename T>
+		using MessageListenerOf = decltype(std::declval<T&>().messageListener);
+		template <typename T>
+		using ExtraRowBytesOf = decltype(std::declval<T&>().extraRowBytes);
+		template <typename T>
+		using InnerOf = decltype(std::declval<T&>().Inner());
+		template <typename T>
+		using BuffersOf = decltype(std::declval<T&>().Buffers());
+		template <typename T>
+		using LiveHandlesOf = decltype(std::declval<T&>().LiveHandles());
+		template <typename T>
+		using RecordOf = decltype(std::declval<T&>().Record());
+		template <typename T>
+		using DescriptorBlockOf = decltype(std::declval<T&>().DescriptorBlock());
+		template <typename T>
+		using BigDocumentDataOf = decltype(std::declval<T&>().BigDocumentData());
+		template <typename T>
+		using DestinationOf = decltype(std::declval<T&>().Destination());
+		template <typename T>
+		using URLOpenerOf = decltype(std::declval<T&>().SetURLOpener(nullptr));
+
+		// The program hears a run through an observer alone and sees neither the stand-in's
+		// internals nor what only tests inspect, which the test host offers.
+		TEST(StandinInterface, EventsReachTheObserverAloneAndInspectionIsTheTestHosts)
+		{
+			EXPECT_FALSE((Offers<ProgressListenerOf, HostOptions>::value));
+			EXPECT_FALSE((Offers<MessageListenerOf, HostOptions>::value));
+			EXPECT_FALSE((Offers<ExtraRowBytesOf, HostOptions>::value));
+			EXPECT_FALSE((Offers<InnerOf, HostStandin>::value));
+			EXPECT_FALSE((Offers<InnerOf, TestHost>::value));
+			struct Inspection
+			{
+				char const* member;
+				bool byStandin, byTestHost;
+			};
+			for (Inspection const& c : {
+					 Inspection{"Buffers", Offers<BuffersOf, HostStandin>::value, Offers<BuffersOf, TestHost>::value},
+					 Inspection{"LiveHandles", Offers<LiveHandlesOf, HostStandin>::value,
+								Offers<LiveHandlesOf, TestHost>::value},
+					 Inspection{"Record", Offers<RecordOf, HostStandin>::value, Offers<RecordOf, TestHost>::value},
+					 Inspection{"DescriptorBlock", Offers<DescriptorBlockOf, HostStandin>::value,
+								Offers<DescriptorBlockOf, TestHost>::value},
+					 Inspection{"BigDocumentData", Offers<BigDocumentDataOf, HostStandin>::value,
+								Offers<BigDocumentDataOf, TestHost>::value},
+					 Inspection{"Destination", Offers<DestinationOf, HostStandin>::value,
+								Offers<DestinationOf, TestHost>::value},
+					 Inspection{"SetURLOpener", Offers<URLOpenerOf, HostStandin>::value,
+								Offers<URLOpenerOf, TestHost>::value},
+				 })
+			{
+				EXPECT_FALSE(c.byStandin) << c.member;
+				EXPECT_TRUE(c.byTestHost) << c.member;
+			}
 		}
 
 		TEST(EntryPoint, AnEscapingExceptionIsCaughtAndReported)
