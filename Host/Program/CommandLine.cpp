@@ -232,7 +232,8 @@ namespace Wendale::HostProgram
 			return R"(The input may be '-' (standard input) or a pipe: it is read once. The output
 may be '-' (standard output), a named pipe or a device such as /dev/null: the
 image is written to it once complete. The input, the output, the --record file
-and the --selection mask must be four different files.
+and the --selection mask must be four different files; a standard stream
+redirected from or to a file counts as that file.
 
 Parameters: name=value sets a parameter by its name or its key, in any case
 (amount=0.5 or peL1=0.5 for Orvane); a name with a space is written with '-'

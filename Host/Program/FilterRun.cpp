@@ -221,12 +221,12 @@ namespace Wendale::HostProgram
 				Wendale::ImageIO::OutputFormatFor(job.outputPath);
 			if (job.outputPath == "-" && ::isatty(STDOUT_FILENO))
 				throw ProgramError("standard output: is a terminal; redirect it to a file or a pipe", kExitUsage);
-			std::vector<RunFile> files{{"the input", job.inputPath}};
+			std::vector<RunFile> files{{"the input", job.inputPath, STDIN_FILENO}};
 			if (job.selectionPath)
-				files.push_back({"the --selection mask", *job.selectionPath});
-			files.push_back({"the output", job.outputPath});
+				files.push_back({"the --selection mask", AsFileName(*job.selectionPath)});
+			files.push_back({"the output", job.outputPath, STDOUT_FILENO});
 			if (job.recordPath)
-				files.push_back({"the --record file", *job.recordPath});
+				files.push_back({"the --record file", AsFileName(*job.recordPath)});
 			RequireDistinctFiles(files);
 			OutputDestination::Check(job.outputPath);
 			if (job.recordPath)

@@ -43,6 +43,7 @@ namespace Wendale::HostProgramTests
 			std::vector<int> ignoredSignals; // signals ignored from the start
 			bool pipeStandardInput = false; // standard input is a pipe: WriteInputAndClose
 			std::string standardOutput = "/dev/null"; // the file standard output goes to; "": closed
+			std::string standardInput = ""; // the file standard input reads; "": /dev/null (or the pipe)
 		};
 
 		// Which program runs, and the variables it gets beside the test bundles' path (a
@@ -70,6 +71,8 @@ namespace Wendale::HostProgramTests
 			environment.insert(environment.end(), program.environment.begin(), program.environment.end());
 			Wendale::TestSupport::ProgramStart start{arguments, environment};
 			start.pipeStandardInput = launch.pipeStandardInput;
+			if (!launch.standardInput.empty())
+				start.standardInputFile = launch.standardInput;
 			if (launch.standardOutput.empty())
 				start.closeStandardOutput = true;
 			else
@@ -420,6 +423,47 @@ namespace Wendale::HostProgramTests
 					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("piped"))));
 			}
 			EXPECT_EQ((std::vector<std::string>{"fifo", "in.png", "out.png", "out.tif", "piped"}), folder.Names());
+		}
+
+		// A standard stream redirected from or to a file is that file: the output, the action
+		// file or the mask given the file standard input reads is refused in the words of a
+		// named input, and so is an image written to standard output over the input.
+		TEST(ProgramProcess, AStandardStreamIsTheFileItIsRedirectedTo)
+		{
+			TemporaryFolder folder;
+			std::string const photo = folder.Path("photo.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 12, 3, 8), photo);
+			std::vector<uint8_t> const bytes = Wendale::ImageIOTests::ReadBytes(photo);
+			std::string const rule =
+				"; the input, the output, the --record file and the --selection mask must be different files\n";
+			struct Case
+			{
+				std::vector<std::string> arguments;
+				std::string error; // empty: the run succeeds
+			};
+			Case const cases[] = {
+				{{"-", photo}, "filterhost: " + photo + ": the output is the input file" + rule},
+				{{"-", folder.Path("out.png"), "--record", photo},
+				 "filterhost: " + photo + ": the --record file is the input file" + rule},
+				{{"-", folder.Path("out.png"), "--selection", photo},
+				 "filterhost: " + photo + ": the --selection mask is the input file" + rule},
+				{{"-", folder.Path("out.png")}, ""},
+			};
+			for (Case const& c : cases)
+			{
+				std::vector<std::string> arguments{"run", "test invert"};
+				arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+				ProgramProcess process(arguments, Launch{{}, {}, false, "/dev/null", photo});
+				EXPECT_EQ(c.error.empty() ? 0 : Wendale::HostProgram::kExitUsage, process.Wait()) << c.arguments.back();
+				EXPECT_EQ(c.error, process.Error());
+				EXPECT_EQ(bytes, Wendale::ImageIOTests::ReadBytes(photo)) << c.arguments.back();
+			}
+			EXPECT_EQ((std::vector<std::string>{"out.png", "photo.png"}), folder.Names());
+
+			// Standard output opened on the input (as "> photo.png" opens it) is refused too.
+			ProgramProcess over({"run", "test invert", photo, "-", "--format", "png"}, Launch{{}, {}, false, photo});
+			EXPECT_EQ(Wendale::HostProgram::kExitUsage, over.Wait());
+			EXPECT_EQ("filterhost: standard output: the output is the input file" + rule, over.Error());
 		}
 
 		// A closed standard output is not a file the program may open: writing to it fails.
