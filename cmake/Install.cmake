@@ -2,7 +2,7 @@
 #   P/bin/filterhost                         the program
 #   P/lib/libplatform_windowing*.so          its windowing libraries
 #   P/lib/wendale/plugins/<name>.plugin      the bundles of the build's Plugins folder
-#   P/share/man/man1/filterhost.1            the manual page, made from --help
+#   P/share/man/man1/filterhost.1            the manual page, made from --help and each filter's help
 # (bin, lib and share/man as GNUInstallDirs names them). Everything installed finds
 # the rest relative to itself ($ORIGIN run paths, the program's folder), so the
 # tree works wherever it is put and holds no path into the build.
@@ -26,8 +26,9 @@ function(wendale_install_rpath target folder)
   endif()
 endfunction()
 
-# The manual page is made by help2man from the installed program, so that it names the
-# plug-in folder of this installation.
+# The manual page is made by help2man from the installed program and the help it gives of
+# each installed filter (Host/Program/ManualPage.cmake), so that it says what this
+# installation does.
 find_program(WENDALE_HELP2MAN help2man)
 if(NOT WENDALE_HELP2MAN)
   message(WARNING "help2man was not found (Debian package help2man): `cmake --install` installs no manual page")

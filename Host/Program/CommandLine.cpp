@@ -232,7 +232,8 @@ namespace Wendale::HostProgram
 			return R"(The input may be '-' (standard input) or a pipe: it is read once. The output
 may be '-' (standard output), a named pipe or a device such as /dev/null: the
 image is written to it once complete. The input, the output, the --record file
-and the --selection mask must be four different files.
+and the --selection mask must be four different files; a standard stream
+redirected from or to a file counts as that file.
 
 Parameters: name=value sets a parameter by its name or its key, in any case
 (amount=0.5 or peL1=0.5 for Orvane); a name with a space is written with '-'
@@ -260,8 +261,8 @@ Options of run:
   --dialog          set the parameters in the filter's dialog, with previews of
                     the input image (needs a display); OK filters and writes,
                     Cancel writes nothing (exit status 3)
-  -q, --quiet       show no progress bar, nor warnings about metadata left out,
-                    nor the filter's notes (such as the focus it estimated)
+  -q, --quiet       show no progress bar, no warning and none of the filter's
+                    notes (such as the focus it estimated); errors still show
   --time            print the seconds spent reading, filtering and writing
   --quality N       the quality of a JPEG output, from 1 (smallest file) to 100
                     (least loss; default )" +
@@ -276,9 +277,9 @@ Options of run:
                     6 MB per megapixel, and a run holds it twice)
   -h, --help        show the help of run
 
-A value outside its parameter's range is left to the filter, which decides
-what to make of it; a warning names the parameter and the value the filter
-used.
+A value given outside its parameter's range is left to the filter, which
+decides what to make of it; a warning names the parameter and the value the
+filter used. A parameter is given once: twice is refused.
 )";
 		}
 

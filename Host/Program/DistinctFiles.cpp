@@ -4,6 +4,7 @@
 #include "ProgramError.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <tuple>
@@ -40,6 +41,27 @@ namespace Wendale::HostProgram
 			return Identity{status.st_dev, status.st_ino, name};
 		}
 
+		// What a run file is: the file a standard stream is open on, or the named one.
+		std::optional<Identity> IdentityOf(RunFile const& file)
+		{
+			if (file.path != "-")
+				return IdentityOf(file.path);
+			struct stat status
+			{
+			};
+			// A stream on a device (a terminal, /dev/null) is left to the checks of its role.
+			if (file.stream < 0 || ::fstat(file.stream, &status) != 0 || S_ISCHR(status.st_mode))
+				return std::nullopt;
+			return Identity{status.st_dev, status.st_ino, {}};
+		}
+
+		std::string NameOf(RunFile const& file)
+		{
+			if (file.path != "-")
+				return file.path;
+			return file.stream == STDIN_FILENO ? "standard input" : "standard output";
+		}
+
 	} // namespace
 
 	void RequireDistinctFiles(std::vector<RunFile> const& files)
@@ -47,11 +69,11 @@ namespace Wendale::HostProgram
 		std::vector<std::optional<Identity>> identities;
 		for (RunFile const& file : files)
 		{
-			identities.push_back(file.path == "-" ? std::nullopt : IdentityOf(file.path));
+			identities.push_back(IdentityOf(file));
 			for (std::size_t i = 0; i + 1 < identities.size(); ++i)
 			{
 				if (identities.back() && identities[i] && *identities.back() == *identities[i])
-					throw ProgramError(file.path + ": " + file.role + " is " + files[i].role +
+					throw ProgramError(NameOf(file) + ": " + file.role + " is " + files[i].role +
 										   " file; the input, the output, the --record file and the "
 										   "--selection mask must be different files",
 									   kExitUsage);

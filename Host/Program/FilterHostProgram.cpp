@@ -11,6 +11,7 @@
 #include "ProgramError.h"
 #include "ProgressBar.h"
 #include "RunParameters.h"
+#include "WindowingCore.h"
 
 #include <filesystem>
 #include <iomanip>
@@ -33,10 +34,11 @@ namespace Wendale::HostProgram
 			return [&context](std::string const& what) { context.err << programName << ": warning: " << what << '\n'; };
 		}
 
-		PluginCatalogue Catalogue(ProgramContext const& context)
+		// The installed filters; a bundle passed over is a warning, unless the run is quiet.
+		PluginCatalogue Catalogue(ProgramContext const& context, bool quiet = false)
 		{
 			return PluginCatalogue::Scan(PluginSearchFolders(context.environment, context.programPluginsFolder),
-										 Warner(context));
+										 quiet ? [](std::string const&) {} : Warner(context));
 		}
 
 		std::shared_ptr<PluginBundle> LoadFilter(InstalledFilter const& installed)
@@ -99,14 +101,39 @@ namespace Wendale::HostProgram
 			}
 		}
 
-		// The format --format names; one is needed for standard output, and it must not
-		// contradict the output's extension.
+		char const* FormatName(Wendale::ImageIO::ImageFileFormat format)
+		{
+			switch (format)
+			{
+				case Wendale::ImageIO::ImageFileFormat::Tiff:
+					return "TIFF";
+				case Wendale::ImageIO::ImageFileFormat::Png:
+					return "PNG";
+				case Wendale::ImageIO::ImageFileFormat::Jpeg:
+					break;
+			}
+			return "JPEG";
+		}
+
+		// The format --format names; one is needed for standard output and for a name whose
+		// extension names no format the program writes, and it must not contradict the
+		// output's extension.
 		std::optional<Wendale::ImageIO::ImageFileFormat> OutputFormatOption(CommandLine const& line)
 		{
 			if (!line.format)
 			{
 				if (line.output == "-")
 					throw ProgramError("-: writing to standard output needs --format (tif, png or jpg)", kExitUsage);
+				if (!FormatOfName(line.output))
+				{
+					std::string const extension = std::filesystem::path(line.output).extension().string();
+					throw ProgramError(line.output + ": " +
+										   (extension.empty() ? std::string("the name has no extension")
+															  : extension + " is not a format filterhost writes") +
+										   "; it writes TIFF (.tif, .tiff), PNG (.png) and JPEG (.jpg, .jpeg): "
+										   "name the output so, or give --format",
+									   kExitUsage);
+				}
 				return std::nullopt;
 			}
 			std::optional<Wendale::ImageIO::ImageFileFormat> const format = FormatOfName("output." + *line.format);
@@ -123,11 +150,11 @@ namespace Wendale::HostProgram
 
 		int RunFilter(CommandLine const& line, ProgramContext const& context)
 		{
-			if (line.dialog && !Windowing::DisplayAvailable())
-				throw ProgramError("--dialog: no display to show the dialog on (DISPLAY is not set); run without "
-								   "--dialog, with parameters given as key=value",
+			if (std::string const problem = line.dialog ? Windowing::DisplayProblem() : ""; !problem.empty())
+				throw ProgramError("--dialog: no display to show the dialog on (" + problem +
+									   "); run without --dialog, with parameters given as key=value",
 								   kExitUsage);
-			PluginCatalogue const catalogue = Catalogue(context);
+			PluginCatalogue const catalogue = Catalogue(context, line.quiet);
 			InstalledFilter const& installed = catalogue.Find(line.filter);
 			FilterJob job;
 			job.inputPath = line.input;
@@ -138,8 +165,9 @@ namespace Wendale::HostProgram
 			job.showDialog = line.dialog;
 			job.maxMegapixels = line.megapixelLimit;
 			job.jpegQuality = line.jpegQuality;
-			job.parameters = BuildRunParameters(installed.properties,
-												ParameterSources{line.assignments, line.replay, line.defaults});
+			job.parameters =
+				BuildRunParameters(installed.properties, ParameterSources{line.assignments, line.replay, line.defaults},
+								   &job.givenParameters);
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
 
 			ProgressBar bar(context.err, context.errIsTerminal && !line.quiet, installed.properties.productName);
@@ -149,18 +177,30 @@ namespace Wendale::HostProgram
 				if (phase == RunPhase::Filtering && context.progressObserver)
 					context.progressObserver(done, total);
 			};
-			job.warn = [&bar, &context](std::string const& what) {
-				bar.Clear();
-				Warner(context)(what);
-			};
+			// --quiet: no warning, and no notice of the filter's, on standard error (errors still are).
 			if (!line.quiet)
 			{
+				job.warn = [&bar, &context](std::string const& what) {
+					bar.Clear();
+					Warner(context)(what);
+				};
 				job.warnAboutMetadata = job.warn;
 				job.message = [&bar, &context](std::string const& text) {
 					bar.Clear();
 					context.err << text << '\n';
 				};
 			}
+			Wendale::ImageIO::ImageFileFormat const format =
+				job.outputFormat ? *job.outputFormat : Wendale::ImageIO::OutputFormatFor(line.output);
+			if (line.quality && format != Wendale::ImageIO::ImageFileFormat::Jpeg && job.warn)
+				job.warn("--quality=" + *line.quality + " is not used: the output is written as " + FormatName(format) +
+						 ", and only JPEG has a quality");
+			struct QuietNotices
+			{
+				bool const previous = Windowing::NoticesQuiet();
+				explicit QuietNotices(bool quiet) { Windowing::SetNoticesQuiet(quiet); }
+				~QuietNotices() { Windowing::SetNoticesQuiet(previous); }
+			} const quietNotices(line.quiet);
 			FilterJobTimes times;
 			try
 			{

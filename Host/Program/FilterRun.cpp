@@ -139,27 +139,38 @@ namespace Wendale::HostProgram
 			return outcome;
 		}
 
-		// One warning for each given value outside its key's range, and for each value of a
-		// key without a range that the filter changed, naming the value the filter made of it
-		// (as it recorded it).
-		void WarnOfValuesOutOfRange(Wendale::HostStandin::PluginProperties const& properties, FilterJob const& job,
-									std::optional<Descriptor> const& written)
+		// One warning for each value the user gave outside its key's range, naming the value
+		// the filter made of it (as it recorded it), and for each given value of a key without
+		// a range that the filter did not use as given: in words where the image held a value
+		// of its own that the filter took in its place (a value recorded that is neither the
+		// given one nor the default). After a dialog the values are the ones chosen there.
+		void WarnOfGivenValuesChanged(Wendale::HostStandin::PluginProperties const& properties, FilterJob const& job,
+									  std::optional<Descriptor> const& written)
 		{
-			if (!job.parameters || !job.warn)
+			if (!job.warn)
 				return;
+			std::string const product = "\"" + properties.productName + "\"";
 			for (Wendale::HostStandin::ScriptingParameter const& parameter : properties.parameters)
 			{
-				Descriptor::Value const* given = job.parameters->Find(Wendale::HostStandin::MakeKey(parameter.key));
-				Descriptor::Value const* used =
-					written ? written->Find(Wendale::HostStandin::MakeKey(parameter.key)) : nullptr;
-				std::string const product = "\"" + properties.productName + "\"";
-				if (given && !parameter.InRange(*given))
-					job.warn(parameter.key + "=" + ValueText(*given) + " is outside its range " + RangeText(parameter) +
-							 "; " + product + " " +
+				WPDescriptorKey const key = Wendale::HostStandin::MakeKey(parameter.key);
+				Descriptor::Value const* given = job.givenParameters.Find(key);
+				if (!given)
+					continue;
+				Descriptor::Value const* used = written ? written->Find(key) : nullptr;
+				std::string const named = ParameterTitle(parameter);
+				if (!parameter.InRange(*given))
+					job.warn(named + "=" + ValueText(*given) + " is outside its range " + RangeText(parameter) + "; " +
+							 product + " " +
 							 (used ? "used " + ValueText(*used) : std::string("chose the value it used")));
-				else if (given && used && !parameter.minimum && !parameter.SameValue(*given, *used))
-					job.warn(parameter.key + "=" + ValueText(*given) + " is not a value " + product +
-							 " takes; it used " + ValueText(*used));
+				else if (!job.showDialog && used && !parameter.minimum && !parameter.SameValue(*given, *used))
+				{
+					if (!parameter.overriddenBy.empty() && !parameter.SameValue(*used, parameter.defaultValue))
+						job.warn(named + " " + ValueText(*given) + " given; " + parameter.overriddenBy + " gives " +
+								 ValueText(*used) + ", which is used");
+					else
+						job.warn(named + "=" + ValueText(*given) + " is not a value " + product + " takes; it used " +
+								 ValueText(*used));
+				}
 			}
 		}
 
@@ -239,12 +250,12 @@ namespace Wendale::HostProgram
 				Wendale::ImageIO::OutputFormatFor(job.outputPath);
 			if (job.outputPath == "-" && ::isatty(STDOUT_FILENO))
 				throw ProgramError("standard output: is a terminal; redirect it to a file or a pipe", kExitUsage);
-			std::vector<RunFile> files{{"the input", job.inputPath}};
+			std::vector<RunFile> files{{"the input", job.inputPath, STDIN_FILENO}};
 			if (job.selectionPath)
-				files.push_back({"the --selection mask", *job.selectionPath});
-			files.push_back({"the output", job.outputPath});
+				files.push_back({"the --selection mask", AsFileName(*job.selectionPath)});
+			files.push_back({"the output", job.outputPath, STDOUT_FILENO});
 			if (job.recordPath)
-				files.push_back({"the --record file", *job.recordPath});
+				files.push_back({"the --record file", AsFileName(*job.recordPath)});
 			RequireDistinctFiles(files);
 			OutputDestination::Check(job.outputPath);
 			if (job.recordPath)
@@ -302,7 +313,7 @@ namespace Wendale::HostProgram
 			if (outcome.result != kWPNoError)
 				throw ProgramError(InputFile::NameOf(job.inputPath) + ": \"" + properties.productName + "\" " +
 								   ResultText(outcome.result) + "; nothing written");
-			WarnOfValuesOutOfRange(properties, job, outcome.written);
+			WarnOfGivenValuesChanged(properties, job, outcome.written);
 			return CompleteParameters(properties, outcome.written ? outcome.written : job.parameters);
 		}
 

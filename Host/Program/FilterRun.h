@@ -37,13 +37,16 @@ namespace Wendale::HostProgram
 		// The descriptor handed to the filter with play information "no dialog"; without
 		// one the filter runs from its stored settings or its defaults.
 		std::optional<Wendale::HostStandin::Descriptor> parameters;
+		// The values among them that the user gave (on the command line or in a replayed
+		// action file): warnings name only these, never a default or a stored value.
+		Wendale::HostStandin::Descriptor givenParameters;
 		// Inputs (and the selection) larger than this are refused before they are read.
 		std::uint32_t maxMegapixels = Wendale::ImageIO::kDefaultMaxMegapixels;
 		int jpegQuality = Wendale::ImageIO::kDefaultJpegQuality; // of a JPEG output
 		// Progress of each phase: reading reports its start and end, filtering the filter's
 		// reports, writing its rows.
 		std::function<void(RunPhase phase, int32_t done, int32_t total)> progress;
-		std::function<void(std::string const&)> warn; // protocol problems, values outside a range
+		std::function<void(std::string const&)> warn; // protocol problems, given values the filter changed
 		// Metadata of the input or the outputs left out (damaged, or not held by the output's
 		// format): one line naming the file.
 		std::function<void(std::string const&)> warnAboutMetadata;

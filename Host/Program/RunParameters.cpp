@@ -5,6 +5,7 @@
 #include "ProgramError.h"
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -44,7 +45,10 @@ namespace Wendale::HostProgram
 							   kExitUsage);
 		}
 
-		void ApplyAssignment(PluginProperties const& properties, std::string const& assignment, Descriptor& descriptor)
+		// Sets the value of one name=value argument; `earlier` holds the arguments that set
+		// each key before, so that a key given twice is refused.
+		void ApplyAssignment(PluginProperties const& properties, std::string const& assignment, Descriptor& descriptor,
+							 std::map<WPDescriptorKey, std::string>& earlier)
 		{
 			std::size_t const equals = assignment.find('=');
 			if (equals == std::string::npos)
@@ -52,6 +56,11 @@ namespace Wendale::HostProgram
 			std::string const key = assignment.substr(0, equals);
 			std::string const text = assignment.substr(equals + 1);
 			ScriptingParameter const& parameter = ParameterNamed(properties, key, assignment);
+			WPDescriptorKey const code = Wendale::HostStandin::MakeKey(parameter.key);
+			if (auto const [first, isNew] = earlier.emplace(code, assignment); !isNew)
+				throw ProgramError(assignment + ": " + ParameterTitle(parameter) + " is given twice (first as " +
+									   first->second + ")",
+								   kExitUsage);
 			Descriptor::Value value;
 			try
 			{
@@ -65,18 +74,22 @@ namespace Wendale::HostProgram
 			}
 			if (auto const* string = std::get_if<std::string>(&value); string && string->size() > kLongestStringValue)
 				throw ProgramError(assignment + ": a string value holds at most 255 bytes", kExitUsage);
-			descriptor.Set(Wendale::HostStandin::MakeKey(parameter.key), std::move(value));
+			descriptor.Set(code, std::move(value));
 		}
 
 	} // namespace
 
-	std::optional<Descriptor> BuildRunParameters(PluginProperties const& properties, ParameterSources const& sources)
+	std::optional<Descriptor> BuildRunParameters(PluginProperties const& properties, ParameterSources const& sources,
+												 Descriptor* givenValues)
 	{
 		Descriptor given;
 		if (sources.replayFile)
 			given = ReadActionFile(properties, *sources.replayFile);
+		std::map<WPDescriptorKey, std::string> assigned;
 		for (std::string const& assignment : sources.assignments)
-			ApplyAssignment(properties, assignment, given);
+			ApplyAssignment(properties, assignment, given, assigned);
+		if (givenValues)
+			*givenValues = given;
 		if (!sources.replayFile && sources.assignments.empty() && !sources.defaults)
 			return std::nullopt;
 		return CompleteParameters(properties, given);

@@ -23,12 +23,15 @@ namespace Wendale::HostProgram
 
 	// The descriptor to hand to the filter, or none when nothing was given and the defaults
 	// were not asked for (the filter then uses its stored settings or its defaults). Keys
-	// given nowhere take the property resource's defaults. Throws ProgramError naming the
-	// argument or file: an unknown parameter (with the nearest names), a value that does not
-	// parse as the parameter's type, a string longer than a descriptor holds (255 bytes), an
-	// action file that cannot be read or is not one (see ActionFile.h).
+	// given nowhere take the property resource's defaults. `given`, when asked for, receives
+	// the values given (the replayed file's under the command line's), without the defaults.
+	// Throws ProgramError naming the argument or file: an unknown parameter (with the nearest
+	// names), a parameter given twice on the command line (by its name or its key), a value
+	// that does not parse as the parameter's type, a string longer than a descriptor holds
+	// (255 bytes), an action file that cannot be read or is not one (see ActionFile.h).
 	std::optional<Wendale::HostStandin::Descriptor>
-	BuildRunParameters(Wendale::HostStandin::PluginProperties const& properties, ParameterSources const& sources);
+	BuildRunParameters(Wendale::HostStandin::PluginProperties const& properties, ParameterSources const& sources,
+					   Wendale::HostStandin::Descriptor* given = nullptr);
 
 	// A value as the command line gives it (strings in double quotes), a parameter's range
 	// ("1..4096"; "" without one), and how the command line names it ("amount (peL1)", or

@@ -211,6 +211,7 @@ namespace Wendale::HostStandin
 			if (!used.empty() && used != "false")
 				throw std::invalid_argument("used is \"false\" or absent");
 			parameter.used = used.empty();
+			parameter.overriddenBy = AttributeText(element, "overridden-by");
 			parameter.dialogLabels = DialogLabels(AttributeText(element, "dialog"));
 			parameter.dialogScale = ParseDialogScale(AttributeText(element, "dialog-scale"), parameter);
 			if (parameter.dialogScale.kind != DialogScale::Kind::Same && parameter.dialogLabels.empty())

@@ -24,6 +24,9 @@
 //  - unit: what its numbers count ("pixels", "metres");
 //  - about: what it does, in one line;
 //  - used="false": the filter keeps and records it, but it changes nothing;
+//  - overridden-by: what in the image gives the filter a value of its own that it uses
+//    in place of the one given ("the photograph's EXIF"); the value it then records is
+//    neither the given one nor the default;
 //  - dialog: the label (or labels, separated by '|') of its control in the filter's
 //    dialog; dialog-scale: how the dialog shows a value: as it is (the default), a
 //    number N (the value times N), "exponential B" (0 to 100, the position of a slider
@@ -58,6 +61,7 @@ namespace Wendale::HostStandin
 		std::string unit = ""; // may be empty, as the texts below
 		std::string about = "";
 		bool used = true;
+		std::string overriddenBy = ""; // empty: the filter never takes the image's own value
 		std::vector<std::string> dialogLabels = {}; // none: not in the dialog
 		DialogScale dialogScale = {};
 

@@ -29,6 +29,8 @@ namespace Windowing
 
 	DialogItemIndex StandardErrorBackend::RunAlert(Alert const& alert)
 	{
+		if (NoticesQuiet() && alert.type != kAlertStopAlert && alert.cancelButton == 0)
+			return alert.defaultButton;
 		if (!alert.title.empty())
 			std::cerr << alert.title << ": ";
 		std::cerr << alert.message << std::endl;

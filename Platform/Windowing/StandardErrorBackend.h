@@ -11,7 +11,8 @@ namespace Windowing
 	// description), then Escape's button where it has one, else Return's; an
 	// alert as "title: message", answered with its cancel button where it has
 	// one (a question reads as No), else its default button. A loop that the
-	// button does not end is ended.
+	// button does not end is ended. A notice is not written while notices are
+	// quiet (SetNoticesQuiet).
 	class StandardErrorBackend : public Backend
 	{
 	public:

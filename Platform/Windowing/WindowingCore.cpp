@@ -65,6 +65,16 @@ namespace Windowing
 		GetState().onScreen = onScreen;
 	}
 
+	bool NoticesQuiet()
+	{
+		return GetState().noticesQuiet;
+	}
+
+	void SetNoticesQuiet(bool quiet)
+	{
+		GetState().noticesQuiet = quiet;
+	}
+
 	namespace
 	{
 		// The wake pipe: both ends non-blocking, kept for the process's life.

@@ -56,6 +56,11 @@ namespace Windowing
 	// True when the installed backend shows real windows to a person.
 	bool IsOnScreen();
 	void SetOnScreen(bool onScreen);
+	// Whether the standard-error backend answers a note or caution alert that asks
+	// nothing (it has no cancel button) without writing it: a run asked to be quiet
+	// shows no warnings. Stop alerts (errors) and questions are written all the same.
+	bool NoticesQuiet();
+	void SetNoticesQuiet(bool quiet);
 
 	// Asked after every turn of a modal loop; once it answers true (the program was
 	// asked to stop, by a signal), each open window is closed once from the innermost

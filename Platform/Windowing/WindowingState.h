@@ -37,6 +37,7 @@ namespace Windowing
 		std::string boundaryFailure; // an exception caught at the boundary, thrown after the loop
 		Backend* backend = nullptr;
 		bool onScreen = false;
+		bool noticesQuiet = false;
 		std::function<bool()> stopCheck;
 		std::thread::id thread; // of the first window: every call must come from it
 	};

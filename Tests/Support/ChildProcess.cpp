@@ -45,9 +45,10 @@ namespace Wendale::TestSupport
 		// failure the errno goes back through `report`.
 		[[noreturn]] void StartChild(ProgramStart const& start, int const input[2], int const output[2],
 									 int const error[2], int report, char* const* argv, char* const* envp,
-									 int outputFile)
+									 int inputFile, int outputFile)
 		{
-			int const inputFile = start.pipeStandardInput ? input[0] : ::open("/dev/null", O_RDONLY);
+			if (inputFile < 0)
+				inputFile = start.pipeStandardInput ? input[0] : ::open("/dev/null", O_RDONLY);
 			bool done = inputFile >= 0 && ::dup2(inputFile, STDIN_FILENO) >= 0;
 			if (start.closeStandardOutput)
 				::close(STDOUT_FILENO);
@@ -100,12 +101,22 @@ namespace Wendale::TestSupport
 		int output[2] = {-1, -1};
 		int error[2] = {-1, -1};
 		int report[2] = {-1, -1};
+		int inputFile = -1;
+		if (start.standardInputFile)
+		{
+			inputFile = ::open(start.standardInputFile->c_str(), O_RDONLY | O_CLOEXEC);
+			if (inputFile < 0)
+				throw std::runtime_error("cannot open " + *start.standardInputFile);
+		}
 		int outputFile = -1;
 		if (start.standardOutputFile)
 		{
 			outputFile = ::open(start.standardOutputFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 			if (outputFile < 0)
+			{
+				Close(inputFile);
 				throw std::runtime_error("cannot open " + *start.standardOutputFile);
+			}
 		}
 		else if (!start.closeStandardOutput)
 			OpenPipe(output);
@@ -116,8 +127,8 @@ namespace Wendale::TestSupport
 
 		pid = ::fork();
 		if (pid == 0)
-			StartChild(start, input, output, error, report[1], argv.data(), envp.data(), outputFile);
-		for (int* end : {&input[0], &output[1], &error[1], &report[1], &outputFile})
+			StartChild(start, input, output, error, report[1], argv.data(), envp.data(), inputFile, outputFile);
+		for (int* end : {&input[0], &output[1], &error[1], &report[1], &inputFile, &outputFile})
 			Close(*end);
 		inputPipe = input[1];
 		if (inputPipe >= 0) // written a part at a time while the output is read

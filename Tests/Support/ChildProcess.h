@@ -37,6 +37,7 @@ namespace Wendale::TestSupport
 		bool inheritEnvironment = false;
 		std::string workingFolder; // "": the test's own
 		bool pipeStandardInput = false; // a pipe the test writes (WriteInputAndClose); else /dev/null
+		std::optional<std::string> standardInputFile; // the file standard input reads, in place of /dev/null
 		std::optional<std::string> standardOutputFile; // the file standard output goes to; none: captured
 		bool closeStandardOutput = false; // the program starts with standard output closed
 		std::vector<std::pair<int, rlim_t>> limits; // resource and limit, set before the program starts

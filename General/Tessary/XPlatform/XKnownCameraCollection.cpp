@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -101,6 +102,29 @@ namespace
 			}
 		}
 		return deepest;
+	}
+
+	// Why a text is not XML at all (random bytes, an image), told before its nesting is
+	// counted: it must begin with a tag (after a byte-order mark and blanks) and may hold
+	// no control character but tab, line feed and carriage return. Empty otherwise,
+	// and for an empty text, which the XML reader names.
+	std::string WhyNotXML(std::string const& text)
+	{
+		std::size_t const start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+		std::size_t const first = text.find_first_not_of(" \t\r\n", start);
+		if (first != std::string::npos && text[first] != '<')
+			return "it does not begin with a tag";
+		for (std::size_t at = 0; at < text.size(); ++at)
+		{
+			unsigned char const byte = static_cast<unsigned char>(text[at]);
+			if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+			{
+				char code[8];
+				std::snprintf(code, sizeof code, "0x%02X", byte);
+				return "byte " + std::to_string(at) + " is the control character " + code;
+			}
+		}
+		return std::string();
 	}
 
 	// Why a list file cannot be read as a camera list; empty when its text is in `text`.
@@ -267,6 +291,8 @@ std::string XKnownCameraCollection::LoadAndParse(std::string const& path)
 	std::string const problem = ReadListFile(path, text);
 	if (!problem.empty())
 		return problem;
+	if (std::string const why = WhyNotXML(text); !why.empty())
+		return "it is not XML (" + why + ")";
 	if (GetNestingDepth(text) > kDeepestNesting)
 		return "its elements nest more than " + std::to_string(kDeepestNesting) + " deep";
 	// Line ends as the XML reader's own file loading makes them.

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <fstream>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -157,6 +158,11 @@ TEST_F(CameraList, ADamagedListGivesWayToTheShippedOneWithOneWarning)
 	std::string deep;
 	for (int level = 0; level < 50000; ++level)
 		deep += "<a>";
+	// Random bytes, from a tag on: their many '<' would count as tags nested ever deeper.
+	std::mt19937 generator(11);
+	std::string random = "<";
+	for (int i = 0; i < 1 << 18; ++i)
+		random += static_cast<char>(generator() & 0xFF);
 	// The list nested `levels` deep, with tags in a comment and a quoted value that do
 	// not count, made as long as a list may be.
 	auto const nested = [&own](int levels) {
@@ -179,7 +185,9 @@ TEST_F(CameraList, ADamagedListGivesWayToTheShippedOneWithOneWarning)
 		{"nested 50,000 deep", deep, "its elements nest more than 64 deep"},
 		{"nested 65 deep", nested(65), "its elements nest more than 64 deep"},
 		{"longer than a list may be", nested(64) + " ", "longer than a camera list may be (4 MiB)"},
-		{"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not well-formed XML"},
+		{"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "it is not XML (it does not begin with a tag)"},
+		{"random bytes", random, "it is not XML (byte "},
+		{"a control character", own + "\x1b", "it is not XML (byte 97 is the control character 0x1B)"},
 		{"empty", "", "not well-formed XML"},
 		{"nested 64 deep, as long as a list may be", nested(64), ""},
 	};

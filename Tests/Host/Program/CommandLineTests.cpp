@@ -145,14 +145,15 @@ namespace Wendale::HostProgramTests
 
 		TEST_F(RunParameters, ParametersAreNamedByKeyOrNameInAnyCase)
 		{
-			auto const parameters = BuildRunParameters(
-				properties,
-				{{"TIN1=0.5", "Tile-Size=8", "extra channels=true", "LABEL=x", "extra_channels=false"}, {}});
+			auto const parameters =
+				BuildRunParameters(properties, {{"TIN1=0.5", "Tile-Size=8", "extra_channels=false", "LABEL=x"}, {}});
 			EXPECT_EQ(DefaultsWith({{MakeKey("tiN0"), int32_t{8}},
 									{MakeKey("tiN1"), 0.5},
 									{MakeKey("tiN2"), false},
 									{MakeKey("tiN3"), std::string("x")}}),
 					  parameters.value());
+			EXPECT_EQ(Descriptor::Value(true),
+					  *BuildRunParameters(properties, {{"extra channels=true"}, {}})->Find(MakeKey("tiN2")));
 			// --defaults: a descriptor of the defaults, so that the stored settings are not used.
 			EXPECT_EQ(properties.Defaults(), BuildRunParameters(properties, {{}, {}, true}).value());
 

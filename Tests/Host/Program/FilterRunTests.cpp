@@ -268,12 +268,14 @@ namespace Wendale::HostProgramTests
 				Wendale::HostProgram::FilterJob job = Job(folder, "in.png", "out.png");
 				job.parameters.emplace();
 				job.parameters->Set(settingKey, given);
+				job.givenParameters = *job.parameters;
 				std::vector<std::string> warnings;
 				job.warn = [&warnings](std::string const& what) { warnings.push_back(what); };
 				Wendale::HostProgram::RunFilterJob(*Linked(SettingsPlugin), job);
 				if (given == 5.0)
-					EXPECT_EQ((std::vector<std::string>{"seA0=5 is outside its range 0..1; \"Linked\" used 1"}),
-							  warnings);
+					EXPECT_EQ(
+						(std::vector<std::string>{"amount (seA0)=5 is outside its range 0..1; \"Linked\" used 1"}),
+						warnings);
 				else
 					EXPECT_TRUE(warnings.empty());
 			}

@@ -78,6 +78,20 @@ namespace
 			return RunProgram(Installation(std::move(arguments), std::move(variables)));
 		}
 
+		static std::string ManualPage()
+		{
+			std::ifstream page(prefix + "/share/man/man1/filterhost.1");
+			return {std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+		}
+
+		// A text as the manual page writes it: minus signs escaped.
+		static std::string Roff(std::string text)
+		{
+			for (std::size_t at = 0; (at = text.find('-', at)) != std::string::npos; at += 2)
+				text.insert(at, 1, '\\');
+			return text;
+		}
+
 		// The bundles the build made, by folder name: each one is installed.
 		static std::vector<std::string> BuiltBundles()
 		{
@@ -120,10 +134,61 @@ namespace
 		}
 		if (MAN_PAGE)
 		{
-			std::ifstream page(prefix + "/share/man/man1/filterhost.1");
-			std::string const text{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+			std::string const text = ManualPage();
 			EXPECT_NE(std::string::npos, text.find("filterhost list")) << text;
 			EXPECT_FALSE(InBuild(text)) << text;
+		}
+	}
+
+	// The manual page describes each installed filter as its help does, and the folders of
+	// the installation relative to it (PREFIX), never where it was installed; each of its
+	// examples runs.
+	TEST_F(Installed, TheManualPageSaysWhatTheInstalledProgramDoes)
+	{
+		if (!MAN_PAGE)
+			GTEST_SKIP() << "help2man was not found: no manual page is installed";
+		std::string const page = ManualPage();
+		for (char const* section : {".SH FILTERS", ".SH ENVIRONMENT", ".SH FILES", ".SH EXAMPLES"})
+			EXPECT_NE(std::string::npos, page.find(section)) << section;
+		EXPECT_EQ(std::string::npos, page.find(Roff(prefix))) << page;
+		EXPECT_NE(std::string::npos, page.find("then in \\fI\\,PREFIX/lib/wendale/plugins\\/\\fP.")) << page;
+
+		ProgramResult const list = RunInstalled({"list"});
+		std::vector<std::string> const listed = LinesWith(list.out, "  (");
+		ASSERT_EQ(BuiltBundles().size(), listed.size()) << list.out;
+		for (std::string const& header : listed)
+		{
+			std::string const filter = header.substr(0, header.find("  ("));
+			ProgramResult const help = RunInstalled({"help", filter});
+			ASSERT_EQ(0, help.status) << help.err;
+			std::istringstream lines(help.out);
+			for (std::string line; std::getline(lines, line);)
+			{
+				if (std::size_t const at = line.find(prefix + "/"); at != std::string::npos)
+					line.replace(at, prefix.size(), "PREFIX");
+				EXPECT_NE(std::string::npos, page.find(Roff(line) + "\n")) << filter << ": " << line;
+			}
+		}
+
+		// The examples, on a camera photograph and a noisy picture in the working folder.
+		Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+										 folder->Path("work/photo.jpg"));
+		Wendale::ImageIOTests::AddExifToFile(
+			folder->Path("work/photo.jpg"),
+			Wendale::ImageIOTests::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
+		Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+										 folder->Path("work/noisy.png"));
+		std::vector<std::string> const examples = LinesWith(page, "filterhost run ");
+		EXPECT_EQ(BuiltBundles().size(), examples.size()) << page;
+		for (std::string example : examples)
+		{
+			for (std::size_t at; (at = example.find("\\-")) != std::string::npos;)
+				example.erase(at, 1);
+			std::istringstream words(example);
+			std::vector<std::string> arguments{std::istream_iterator<std::string>(words),
+											   std::istream_iterator<std::string>()};
+			ProgramResult const run = RunInstalled({arguments.begin() + 1, arguments.end()});
+			EXPECT_EQ(0, run.status) << example << ": " << run.err;
 		}
 	}
 

@@ -220,7 +220,7 @@ namespace Wendale::HostProgramTests
 				char const* problem;
 			};
 			Case const cases[] = {
-				{folder.Path("out.bmp"), Wendale::HostProgram::kExitFailure, "unknown output file type"},
+				{folder.Path("out.bmp"), Wendale::HostProgram::kExitUsage, ".bmp is not a format filterhost writes"},
 				{folder.Path("no-folder/out.png"), Wendale::HostProgram::kExitFailure, "cannot write into the folder"},
 				{folder.Path("in.png"), Wendale::HostProgram::kExitUsage, "is the input file"},
 				{folder.Path("./in.png"), Wendale::HostProgram::kExitUsage, "is the input file"},
@@ -319,7 +319,8 @@ namespace Wendale::HostProgramTests
 				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "tiN0=5000",
 							   "tiN1=-1e-400 ", "--record", folder.Path("run.action")});
 			EXPECT_EQ(0, result.status);
-			EXPECT_EQ("filterhost: warning: tiN0=5000 is outside its range 1..4096; \"Test Invert\" used 4096\n",
+			EXPECT_EQ("filterhost: warning: tile-size (tiN0)=5000 is outside its range 1..4096; \"Test Invert\" used "
+					  "4096\n",
 					  result.err);
 			std::vector<uint8_t> const action = Wendale::ImageIOTests::ReadBytes(folder.Path("run.action"));
 			EXPECT_EQ(recorded, std::string(action.begin(), action.end()));

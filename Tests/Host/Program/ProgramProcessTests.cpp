@@ -43,6 +43,7 @@ namespace Wendale::HostProgramTests
 			std::vector<int> ignoredSignals; // signals ignored from the start
 			bool pipeStandardInput = false; // standard input is a pipe: WriteInputAndClose
 			std::string standardOutput = "/dev/null"; // the file standard output goes to; "": closed
+			std::string standardInput = ""; // the file standard input reads; "": /dev/null (or the pipe)
 		};
 
 		// Which program runs, and the variables it gets beside the test bundles' path (a
@@ -70,6 +71,8 @@ namespace Wendale::HostProgramTests
 			environment.insert(environment.end(), program.environment.begin(), program.environment.end());
 			Wendale::TestSupport::ProgramStart start{arguments, environment};
 			start.pipeStandardInput = launch.pipeStandardInput;
+			if (!launch.standardInput.empty())
+				start.standardInputFile = launch.standardInput;
 			if (launch.standardOutput.empty())
 				start.closeStandardOutput = true;
 			else
@@ -274,6 +277,34 @@ namespace Wendale::HostProgramTests
 			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
 		}
 
+		// Without a display --dialog stops at once, naming the display it tried.
+		TEST(ProgramProcess, ADialogWithoutADisplayNamesTheDisplayItTried)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			struct Case
+			{
+				std::vector<std::string> environment;
+				char const* problem;
+			};
+			Case const cases[] = {
+				{{}, "DISPLAY is not set"},
+				{{"DISPLAY=:98765"}, "no X server answers at DISPLAY=:98765"},
+				{{"DISPLAY=:98765.0"}, "no X server answers at DISPLAY=:98765.0"},
+			};
+			for (Case const& c : cases)
+			{
+				ProgramProcess process(
+					{"run", "test invert", folder.Path("in.png"), folder.Path("out.png"), "--dialog"}, {},
+					Program{FILTERHOST_PATH, c.environment});
+				EXPECT_EQ(Wendale::HostProgram::kExitUsage, process.Wait()) << c.problem;
+				EXPECT_EQ(std::string("filterhost: --dialog: no display to show the dialog on (") + c.problem +
+							  "); run without --dialog, with parameters given as key=value\n",
+						  process.Error());
+			}
+			EXPECT_EQ((std::vector<std::string>{"in.png"}), folder.Names());
+		}
+
 		TEST(ProgramProcess, SigintDuringTheRunStopsTheFilterAndWritesNothing)
 		{
 			TemporaryFolder folder;
@@ -420,6 +451,47 @@ namespace Wendale::HostProgramTests
 					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("piped"))));
 			}
 			EXPECT_EQ((std::vector<std::string>{"fifo", "in.png", "out.png", "out.tif", "piped"}), folder.Names());
+		}
+
+		// A standard stream redirected from or to a file is that file: the output, the action
+		// file or the mask given the file standard input reads is refused in the words of a
+		// named input, and so is an image written to standard output over the input.
+		TEST(ProgramProcess, AStandardStreamIsTheFileItIsRedirectedTo)
+		{
+			TemporaryFolder folder;
+			std::string const photo = folder.Path("photo.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 12, 3, 8), photo);
+			std::vector<uint8_t> const bytes = Wendale::ImageIOTests::ReadBytes(photo);
+			std::string const rule =
+				"; the input, the output, the --record file and the --selection mask must be different files\n";
+			struct Case
+			{
+				std::vector<std::string> arguments;
+				std::string error; // empty: the run succeeds
+			};
+			Case const cases[] = {
+				{{"-", photo}, "filterhost: " + photo + ": the output is the input file" + rule},
+				{{"-", folder.Path("out.png"), "--record", photo},
+				 "filterhost: " + photo + ": the --record file is the input file" + rule},
+				{{"-", folder.Path("out.png"), "--selection", photo},
+				 "filterhost: " + photo + ": the --selection mask is the input file" + rule},
+				{{"-", folder.Path("out.png")}, ""},
+			};
+			for (Case const& c : cases)
+			{
+				std::vector<std::string> arguments{"run", "test invert"};
+				arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+				ProgramProcess process(arguments, Launch{{}, {}, false, "/dev/null", photo});
+				EXPECT_EQ(c.error.empty() ? 0 : Wendale::HostProgram::kExitUsage, process.Wait()) << c.arguments.back();
+				EXPECT_EQ(c.error, process.Error());
+				EXPECT_EQ(bytes, Wendale::ImageIOTests::ReadBytes(photo)) << c.arguments.back();
+			}
+			EXPECT_EQ((std::vector<std::string>{"out.png", "photo.png"}), folder.Names());
+
+			// Standard output opened on the input (as "> photo.png" opens it) is refused too.
+			ProgramProcess over({"run", "test invert", photo, "-", "--format", "png"}, Launch{{}, {}, false, photo});
+			EXPECT_EQ(Wendale::HostProgram::kExitUsage, over.Wait());
+			EXPECT_EQ("filterhost: standard output: the output is the input file" + rule, over.Error());
 		}
 
 		// A closed standard output is not a file the program may open: writing to it fails.
@@ -677,13 +749,13 @@ namespace Wendale::HostProgramTests
 			};
 			Case const cases[] = {
 				{{"Kestrane V2", "keS1=inf", "keS3=-1", "keS4=7", "keS0=0.1"},
-				 {"keS1=inf is outside its range 0..0.75; \"Kestrane V2\" used 0",
-				  "keS3=-1 is not a value \"Kestrane V2\" takes; it used 0",
-				  "keS4=7 is outside its range 0..2; \"Kestrane V2\" used 2"}},
+				 {"threshold (keS1)=inf is outside its range 0..0.75; \"Kestrane V2\" used 0",
+				  "pixel-size (keS3)=-1 is not a value \"Kestrane V2\" takes; it used 0",
+				  "automatic-focus (keS4)=7 is outside its range 0..2; \"Kestrane V2\" used 2"}},
 				{{"Mirelle V2", "doV2=inf", "doV1=0.75"},
-				 {"doV2=inf is outside its range 0..0.111111; \"Mirelle V2\" used 0.0204"}},
+				 {"grain (doV2)=inf is outside its range 0..0.111111; \"Mirelle V2\" used 0.0204"}},
 				{{"Quillon V2", "quL0=-1", "quL1=1.00000001"},
-				 {"quL0=-1 is outside its range 0..0.2; \"Quillon V2\" used 0"}},
+				 {"luminance-noise (quL0)=-1 is outside its range 0..0.2; \"Quillon V2\" used 0"}},
 			};
 			for (Case const& c : cases)
 			{
@@ -702,6 +774,81 @@ namespace Wendale::HostProgramTests
 								   [&c](std::string const& line) { return line.rfind(c.values[0] + ":", 0) == 0; }),
 					warnings.end());
 				EXPECT_EQ(expected, warnings) << c.values[0];
+			}
+		}
+
+		// Warnings name only the values the user gave (on the command line or in a replayed
+		// action file), by the names help gives them: a camera photograph whose EXIF gives the
+		// pixel size gets none for a pixel size nobody gave, and a given one that gives way to
+		// the EXIF's is said to. --quiet silences every warning and notice, not the errors.
+		TEST(ProgramProcess, WarningsNameOnlyTheValuesGivenAndQuietSilencesThem)
+		{
+			TemporaryFolder folder;
+			std::string const camera = folder.Path("camera.jpg"); // 5 micrometre pixels
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8), camera);
+			Wendale::ImageIOTests::AddExifToFile(
+				camera, Wendale::ImageIOTests::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
+			std::string const action = folder.Path("kestrane.action");
+			std::string const text = "wendale-descriptor 1\nkeS3 float 6e-06\n";
+			Wendale::ImageIOTests::WriteBytes(action, std::vector<uint8_t>(text.begin(), text.end()));
+			std::string const warning = "filterhost: warning: ";
+			std::string const givenWay = " 6e-06 given; the photograph's EXIF gives 5e-06, which is used\n";
+			std::string const notWebp =
+				"filterhost: " + folder.Path("o.webp") +
+				": .webp is not a format filterhost writes; it writes TIFF (.tif, .tiff), PNG (.png) and JPEG "
+				"(.jpg, .jpeg): name the output so, or give --format\n";
+			struct Case
+			{
+				std::vector<std::string> arguments; // the filter, the output's name, the rest
+				std::string error;
+			};
+			Case const cases[] = {
+				{{"Kestrane V2", "k.png", "focus=2"}, ""},
+				{{"Mirelle V2", "m.png", "blur=2"}, ""},
+				{{"Kestrane V2", "k.png", "--defaults"}, ""},
+				{{"Kestrane V2", "k.png", "pixel-size=6e-6"}, warning + "pixel-size (keS3)" + givenWay},
+				{{"Mirelle V2", "m.png", "doV3=6e-6"}, warning + "pixel-size (doV3)" + givenWay},
+				{{"Kestrane V2", "k.png", "--replay", action}, warning + "pixel-size (keS3)" + givenWay},
+				{{"Kestrane V2", "k.png", "pixel-size=5e-6"}, ""},
+				{{"Orvane V2", "o.png", "amount=5"},
+				 warning + "amount (peL1)=5 is outside its range 0..1; \"Orvane V2\" used 1\n"},
+				{{"Orvane V2", "o.png", "--quality", "80"},
+				 warning + "--quality=80 is not used: the output is written as PNG, and only JPEG has a quality\n"},
+				{{"Orvane V2", "o.tif", "--quality=80"},
+				 warning + "--quality=80 is not used: the output is written as TIFF, and only JPEG has a quality\n"},
+				{{"Orvane V2", "o.jpg", "--quality=80"}, ""},
+				{{"Kestrane V2", "k.png", "pixel-size=6e-6", "keS1=5", "-q"}, ""},
+				{{"Orvane V2", "o.png", "amount=5", "--quality=80", "--quiet"}, ""},
+				{{"Orvane V2", "o.webp", "amount=5", "-q"}, notWebp},
+			};
+			Program const program{FILTERHOST_PATH, {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings")}};
+			for (Case const& c : cases)
+			{
+				std::vector<std::string> arguments{"run", c.arguments[0], camera, folder.Path(c.arguments[1])};
+				arguments.insert(arguments.end(), c.arguments.begin() + 2, c.arguments.end());
+				ProgramProcess process(arguments, {}, program);
+				EXPECT_EQ(c.error == notWebp ? Wendale::HostProgram::kExitUsage : 0, process.Wait())
+					<< c.arguments[0] << " " << c.arguments.back();
+				EXPECT_EQ(c.error, process.Error()) << c.arguments[0] << " " << c.arguments.back();
+			}
+
+			// A damaged camera list is a notice of the filter's, silenced too.
+			std::string const list = folder.Path("damaged/Wendale V2/Common/cameradetails.xml");
+			std::filesystem::create_directories(std::filesystem::path(list).parent_path());
+			Wendale::ImageIOTests::WriteBytes(list, {'<', 'a', '>', 0x01, 0x02});
+			Program const damaged{FILTERHOST_PATH, {"WENDALE_PREFERENCES_DIR=" + folder.Path("damaged")}};
+			for (bool const quiet : {false, true})
+			{
+				std::vector<std::string> arguments{"run", "Kestrane V2", camera, folder.Path("k.png")};
+				if (quiet)
+					arguments.push_back("-q");
+				ProgramProcess process(arguments, {}, damaged);
+				EXPECT_EQ(0, process.Wait()) << process.Error();
+				if (quiet)
+					EXPECT_EQ("", process.Error());
+				else
+					EXPECT_EQ(0u, process.Error().find("Camera list damaged: " + list + " is not read: it is not XML"))
+						<< process.Error();
 			}
 		}
 
@@ -894,6 +1041,21 @@ namespace Wendale::HostProgramTests
 				 "filterhost: " + folder.Path("out.png") +
 					 ": --format=jpg but the name ends in .png; drop one of them\n"},
 				{{"run", "test invert", in, folder.Path("out.tif"), "--format=TIFF", "-q", "tiN1=0"}, 0, "", ""},
+				// A parameter given twice, by its name or its key, as in an action file.
+				{{"run", "test invert", in, folder.Path("out.png"), "amount=0.5", "amount=0.7"},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: amount=0.7: amount (tiN1) is given twice (first as amount=0.5)\n"},
+				{{"run", "test invert", in, folder.Path("out.png"), "amount=0.5", "TIN1=0.7"},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: TIN1=0.7: amount (tiN1) is given twice (first as amount=0.5)\n"},
+				{{"run", "test invert", in, folder.Path("out.webp")},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: " + folder.Path("out.webp") +
+					 ": .webp is not a format filterhost writes; it writes TIFF (.tif, .tiff), PNG (.png) and JPEG "
+					 "(.jpg, .jpeg): name the output so, or give --format\n"},
 			};
 			for (Case const& c : cases)
 			{

@@ -2,7 +2,9 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -11,6 +13,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +33,7 @@
 #include <QWindow>
 
 #include "Carbon.h"
+#include "OnScreenDisplay.h"
 #include "QtBackend.h"
 #include "WindowingInput.h"
 
@@ -306,6 +313,20 @@ TEST(QtDisplay, WindowsNeedADisplayThatExists)
 			unsetenv("DISPLAY");
 		EXPECT_EQ(c.available, DisplayAvailable()) << (c.display ? c.display : "(unset)");
 	}
+	// A server listening in the abstract namespace only (no socket file) is there;
+	// once it stops listening it is not, and the problem names the display.
+	int const server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	sockaddr_un address{};
+	address.sun_family = AF_UNIX;
+	std::string const name = "/tmp/.X11-unix/X98764";
+	std::memcpy(address.sun_path + 1, name.data(), name.size());
+	socklen_t const length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+	ASSERT_EQ(0, ::bind(server, reinterpret_cast<sockaddr const*>(&address), length));
+	ASSERT_EQ(0, ::listen(server, 1));
+	setenv("DISPLAY", ":98764", 1);
+	EXPECT_TRUE(DisplayAvailable());
+	::close(server);
+	EXPECT_EQ("no X server answers at DISPLAY=:98764", DisplayProblem());
 	setenv("QT_QPA_PLATFORM", "offscreen", 1);
 	EXPECT_TRUE(DisplayAvailable());
 	char const* const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
