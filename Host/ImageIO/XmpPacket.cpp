@@ -29,13 +29,27 @@ namespace Wendale::ImageIO
 		constexpr std::size_t kLargestPiece = kLargestPayload - kPieceHeaderBytes;
 		constexpr char kExtensionNameKey[] = "Xmp.xmpNote.HasExtendedXMP";
 
+		// exiv2 keeps the namespaces of the packets it reads in a registry of its own, whose
+		// names it frees only when they are unregistered: they are, as the program ends.
+		struct NamespacesReleasedAtExit
+		{
+			NamespacesReleasedAtExit() = default;
+			NamespacesReleasedAtExit(NamespacesReleasedAtExit const&) = delete;
+			NamespacesReleasedAtExit& operator=(NamespacesReleasedAtExit const&) = delete;
+			~NamespacesReleasedAtExit() { Exiv2::XmpProperties::unregisterNs(); }
+		};
+
 		// exiv2's XMP parser keeps its state in globals and says what it refuses on standard
 		// error: one thread at a time uses it, its messages kept from the user (the warning
 		// line says what matters).
 		class QuietExiv2
 		{
 		public:
-			QuietExiv2() : _lock(Mutex()), _handler(Exiv2::LogMsg::handler()) { Exiv2::LogMsg::setHandler(Discard); }
+			QuietExiv2() : _lock(Mutex()), _handler(Exiv2::LogMsg::handler())
+			{
+				static NamespacesReleasedAtExit const released; // (made after exiv2's registry, gone before it)
+				Exiv2::LogMsg::setHandler(Discard);
+			}
 			~QuietExiv2() { Exiv2::LogMsg::setHandler(_handler); }
 			QuietExiv2(QuietExiv2 const&) = delete;
 			QuietExiv2& operator=(QuietExiv2 const&) = delete;
