@@ -14,6 +14,7 @@
 #include "ImageCodecs.h"
 #include "ImageSource.h"
 #include "SameDirectory.h"
+#include "XmpPacket.h"
 
 namespace Fuzz
 {
@@ -118,6 +119,10 @@ namespace Fuzz
 			  "a written image reads back with its size and layout");
 		Check(std::equal(image.Bytes(), image.Bytes() + image.RowBytes() * image.Height(), again.Bytes()),
 			  "a written image reads back with its pixels");
+		Check(again.Xmp() == Wendale::ImageIO::XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), output.Path()),
+			  "a TIFF file keeps the XMP packet, its extension joined to it");
+		Check(again.Iptc() == image.Iptc() && again.PhotoshopResources() == image.PhotoshopResources(),
+			  "a TIFF file keeps the IPTC records and the Photoshop resources");
 		Wendale::ImageIO::TiffDirectory const* exifDirectory = ExifDirectoryOf(exif);
 		if (exifDirectory != nullptr)
 		{

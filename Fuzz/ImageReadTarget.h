@@ -11,7 +11,8 @@ namespace Fuzz
 	// One fuzz input as an image file of the format, taken the way the host program takes a
 	// file: read; and when it is accepted, written as a TIFF file and read back. A file is
 	// refused with ImageFileError or gives an image whose EXIF block parses; the TIFF file
-	// reads again with the same size, layout and pixels, and an EXIF block that parses.
+	// reads again with the same size, layout and pixels, an EXIF block that parses, and the
+	// same XMP packet (one, its extension joined), IPTC records and Photoshop resources.
 	void RunImageInput(std::uint8_t const* data, std::size_t size, Wendale::ImageIO::ImageFileFormat format);
 
 } // namespace Fuzz

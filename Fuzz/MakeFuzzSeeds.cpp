@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz targets into a folder, one sub-folder per target:
-// small valid files and EXIF blocks in both byte orders, made by the host's own writers
-// (and libtiff for the TIFF layouts other programs write).
+// small valid files (with EXIF, XMP, IPTC and Photoshop resources) and EXIF blocks in both
+// byte orders, made by the host's own writers (and libtiff for the TIFF layouts other
+// programs write).
 //   make_fuzz_seeds <folder>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "CraftedImageFiles.h"
 #include "ExifBlock.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
@@ -132,6 +134,9 @@ int main(int argc, char** argv)
 		std::filesystem::create_directories(folder / target);
 
 	const std::vector<std::uint8_t> icc = Wendale::ImageIOTests::MinimalIccProfile("RGB ");
+	const std::string xmp = Wendale::ImageIOTests::PhotographXmp("Seed", 0);
+	const std::vector<std::uint8_t> iptc = Wendale::ImageIOTests::PhotographIptc();
+	const std::vector<std::uint8_t> resources = Wendale::ImageIOTests::PhotoshopBlock(iptc, true);
 	for (const ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian})
 	{
 		const std::string suffix = order == ByteOrder::LittleEndian ? "-ii" : "-mm";
@@ -149,6 +154,9 @@ int main(int argc, char** argv)
 		{
 			HostImage image = Wendale::ImageIOTests::PatternImage(7, 5, kind.channels, kind.bitDepth);
 			image.SetExif(exif);
+			image.SetXmp(std::vector<std::uint8_t>(xmp.begin(), xmp.end()));
+			image.SetIptc(iptc);
+			image.SetPhotoshopResources(resources);
 			if (kind.channels >= 3)
 				image.SetIccProfile(icc);
 			for (char const* extension : {"tif", "png", "jpg"})
@@ -175,6 +183,14 @@ int main(int argc, char** argv)
 		Wendale::ImageIOTests::WriteTiffWithLibtiff(
 			(folder / "tiff" / (std::string("layout-") + layout.name + ".tif")).string(),
 			Wendale::ImageIOTests::PatternImage(20, 18, 3, 8), layout);
+	// An XMP packet with an extension in pieces, as photo managers write large ones.
+	const std::string extension = Wendale::ImageIOTests::HistoryXmp(20000);
+	const std::string jpeg = (folder / "jpeg" / "xmp-extension.jpg").string();
+	WriteImageFile(Wendale::ImageIOTests::PatternImage(7, 5, 3, 8), jpeg);
+	Wendale::ImageIOTests::InsertJpegSegments(
+		jpeg, 0xE1,
+		Wendale::ImageIOTests::XmpSegments(Wendale::ImageIOTests::XmpNamingExtension("Seed", extension), extension,
+										   6000));
 	WriteSmallPng(folder / "png" / "palette-trns.png", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE);
 	WriteSmallPng(folder / "png" / "grey4-interlaced.png", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_ADAM7);
 	return 0;

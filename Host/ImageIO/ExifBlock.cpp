@@ -80,28 +80,98 @@ namespace Wendale::ImageIO
 			return parsed;
 		}
 
-		// The block without its link to IFD1 and cut after the last byte the rest uses: the
-		// thumbnail (usually at the end) is gone, and nothing that stays has moved.
-		std::vector<std::uint8_t> WithoutThumbnail(std::vector<std::uint8_t> const& block, TiffReadReport const& report,
-												   ByteOrder order)
+		// The numbers a SHORT or LONG entry holds.
+		std::vector<std::uint32_t> Numbers(TiffEntry const* entry, ByteOrder order)
 		{
-			std::vector<std::uint8_t> kept(block.begin(),
-										   block.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(
-															   std::max<std::uint64_t>(report.end, 8), block.size())));
+			std::vector<std::uint32_t> numbers;
+			if (entry == nullptr || (entry->type != TiffType::kShort && entry->type != TiffType::kLong))
+				return numbers;
+			const std::size_t unit = TiffTypeSize(entry->type);
+			for (std::size_t at = 0; at + unit <= entry->value.size(); at += unit)
+				numbers.push_back(unit == 2 ? ReadU16(&entry->value[at], order) : ReadU32(&entry->value[at], order));
+			return numbers;
+		}
+
+		using ByteRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+		// Where in the block the thumbnail that the directory at `ifd1` describes lies: its
+		// JPEG stream or its strips, [first, second).
+		ByteRanges ThumbnailRanges(std::vector<std::uint8_t> const& block, ByteOrder order, std::uint32_t ifd1)
+		{
+			constexpr std::uint16_t kPlaces[][2] = {{513, 514}, {273, 279}}; // offsets and lengths
+			TiffReadReport report;
+			report.lenient = true;
+			const TiffDirectory directory = ReadTiffDirectory(
+				MemoryByteSource(block), order, ifd1,
+				[&](int depth, std::uint16_t tag) {
+					return depth == 0 && std::any_of(std::begin(kPlaces), std::end(kPlaces), [tag](auto const& place) {
+							   return tag == place[0] || tag == place[1];
+						   });
+				},
+				&report);
+			ByteRanges ranges;
+			for (auto const& place : kPlaces)
+			{
+				const std::vector<std::uint32_t> starts = Numbers(directory.Find(place[0]), order);
+				const std::vector<std::uint32_t> lengths = Numbers(directory.Find(place[1]), order);
+				for (std::size_t i = 0; i < std::min(starts.size(), lengths.size()); ++i)
+				{
+					const std::uint64_t end =
+						std::min<std::uint64_t>(std::uint64_t{starts[i]} + lengths[i], block.size());
+					if (starts[i] < end)
+						ranges.emplace_back(starts[i], end);
+				}
+			}
+			return ranges;
+		}
+
+		struct WithoutItsThumbnail
+		{
+			std::vector<std::uint8_t> block;
+			// Where the block may end without losing anything but the thumbnail: its size when
+			// something else may lie past the thumbnail.
+			std::size_t cut;
+		};
+
+		// The block without its link to IFD1 and with the thumbnail's bytes zeros, every other
+		// byte where it was: a maker note's offsets reach wherever the camera put its values,
+		// past the thumbnail too. (A thumbnail that would overlap the directories is left as it
+		// is.) It may be cut at the thumbnail when the thumbnail ends the block and nothing
+		// the directories use lies past its start.
+		WithoutItsThumbnail WithoutThumbnail(std::vector<std::uint8_t> const& block, TiffReadReport const& report,
+											 ByteOrder order)
+		{
+			WithoutItsThumbnail result{block, block.size()};
+			std::vector<std::uint8_t>& kept = result.block;
 			const std::uint32_t ifd0 = ReadU32(&kept[4], order);
 			const std::uint64_t link = std::uint64_t{ifd0} + 2 + std::uint64_t{ReadU16(&kept[ifd0], order)} * 12;
-			WriteU32(&kept[link], 0, order); // within the kept bytes: the read reached past it
+			WriteU32(&kept[link], 0, order); // within the block: the read reached past it
+			ByteRanges fixed = report.tables;
+			fixed.emplace_back(0, 8); // the header
+			const ByteRanges thumbnail = ThumbnailRanges(block, order, report.nextDirectory);
+			for (auto const& range : thumbnail)
+			{
+				if (std::any_of(fixed.begin(), fixed.end(), [&](auto const& other) {
+						return range.first < other.second && other.first < range.second;
+					}))
+					continue;
+				std::fill(kept.begin() + static_cast<std::ptrdiff_t>(range.first),
+						  kept.begin() + static_cast<std::ptrdiff_t>(range.second), std::uint8_t{0});
+				if (thumbnail.size() == 1 && range.first >= report.end && range.second + 1 >= block.size())
+					result.cut = static_cast<std::size_t>(range.first);
+			}
 			try
 			{
 				ParseExifBlock(kept);
-				return kept;
 			}
 			catch (TiffStructureError const&)
 			{
-				// A block whose structures overlap (the link inside another field, values shared
-				// beyond the shorter block's size) is laid out again instead.
-				return SerialiseTiffBlock(ParseExifBlock(block).ifd0, order);
+				// A block whose structures overlap (the link inside another field) is laid out
+				// again instead.
+				kept = SerialiseTiffBlock(ParseExifBlock(block).ifd0, order);
+				result.cut = kept.size();
 			}
+			return result;
 		}
 
 		// The directory with only the entries `keep` accepts, in it and its sub-directories.
@@ -146,10 +216,14 @@ namespace Wendale::ImageIO
 			TiffReadReport report;
 			std::optional<ParsedExif> parsed;
 			std::vector<std::uint8_t> result;
+			std::size_t cut = 0;
 			try
 			{
 				parsed = ParseExifBlock(block, &report);
-				result = report.nextDirectory == 0 ? block : WithoutThumbnail(block, report, parsed->order);
+				WithoutItsThumbnail kept = report.nextDirectory == 0 ? WithoutItsThumbnail{block, block.size()}
+																	 : WithoutThumbnail(block, report, parsed->order);
+				result = std::move(kept.block);
+				cut = kept.cut;
 			}
 			catch (TiffStructureError const&)
 			{
@@ -157,9 +231,15 @@ namespace Wendale::ImageIO
 				if (!parsed)
 					return {};
 				result = SerialiseTiffBlock(parsed->ifd0, parsed->order);
+				cut = result.size();
 			}
 			if (result.size() <= largest)
 				return result;
+			if (cut <= largest)
+			{
+				result.resize(cut);
+				return result;
+			}
 
 			// What stays at each step; Make, Model and Orientation always do.
 			auto const identity = [](TiffEntry const& entry) {

@@ -28,12 +28,13 @@ namespace Wendale::ImageIO
 	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path);
 
 	// The block as a JPEG or PNG output at `path` carries it: without the thumbnail (IFD1
-	// describes the unfiltered picture), the rest left where it was so that offsets inside a
-	// maker note stay valid; the pictures it holds elsewhere (a camera's preview in its maker
-	// note or a directory of its own) are blanked in place. A block larger than `largest`
-	// bytes sheds, in this order, its maker note, its values of more than a kilobyte, and
-	// everything but Make, Model, Orientation and the small Exif values, each step with a
-	// warning; empty when even that does not fit.
+	// describes the unfiltered picture: its link is gone and its bytes are zeros), the rest
+	// left where it was so that offsets inside a maker note stay valid; the pictures it holds
+	// elsewhere (a camera's preview in its maker note or a directory of its own) are blanked
+	// in place. A block larger than `largest` bytes is cut at its thumbnail when that ends the
+	// block, or else sheds, in this order, its maker note, its values of more than a
+	// kilobyte, and everything but Make, Model, Orientation and the small Exif values, each
+	// step with a warning; empty when even that does not fit.
 	std::vector<std::uint8_t> ExifBlockForOutput(std::vector<std::uint8_t> const& block, std::size_t largest,
 												 std::string const& path);
 	struct ParsedExif

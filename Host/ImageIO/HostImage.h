@@ -15,8 +15,9 @@ namespace Wendale::ImageIO
 	// last plane); the host's documents keep the planes of other modes (and extra channels,
 	// up to kMaximumChannels) the same way.
 	// 8-bit samples run 0..255; 16-bit samples use the host's 0..32768 scale.
-	// The EXIF block (TIFF-structured, offsets from its own header) and the ICC profile are
-	// optional and kept as plain bytes; empty means absent.
+	// The EXIF block (TIFF-structured, offsets from its own header), the ICC profile, the XMP
+	// packet, the IPTC records and Photoshop's image resources are optional and kept as plain
+	// bytes, as the file held them; empty means absent.
 	// An image is moved from owner to owner; a copy copies every sample.
 	class HostImage
 	{
@@ -68,6 +69,18 @@ namespace Wendale::ImageIO
 		void SetExif(std::vector<std::uint8_t> block) { _exif = std::move(block); }
 		std::vector<std::uint8_t> const& IccProfile() const { return _icc; }
 		void SetIccProfile(std::vector<std::uint8_t> profile) { _icc = std::move(profile); }
+		// The XMP packet; a JPEG file's may have an extension, the XMP its packet names as its
+		// continuation (extended XMP), kept apart.
+		std::vector<std::uint8_t> const& Xmp() const { return _xmp; }
+		void SetXmp(std::vector<std::uint8_t> packet) { _xmp = std::move(packet); }
+		std::vector<std::uint8_t> const& ExtendedXmp() const { return _extendedXmp; }
+		void SetExtendedXmp(std::vector<std::uint8_t> packet) { _extendedXmp = std::move(packet); }
+		// The IPTC records (IIM datasets), and the block of Photoshop image resources the file
+		// held (a JPEG's APP13 segments, a TIFF's tag 34377), the records among them.
+		std::vector<std::uint8_t> const& Iptc() const { return _iptc; }
+		void SetIptc(std::vector<std::uint8_t> records) { _iptc = std::move(records); }
+		std::vector<std::uint8_t> const& PhotoshopResources() const { return _photoshopResources; }
+		void SetPhotoshopResources(std::vector<std::uint8_t> block) { _photoshopResources = std::move(block); }
 
 	private:
 		HostImage(int width, int height, int channels, int bitDepth, bool zeroed);
@@ -80,6 +93,10 @@ namespace Wendale::ImageIO
 		std::vector<std::uint16_t, Wendale::HostStandin::LargeBlockAllocator<std::uint16_t>> _storage;
 		std::vector<std::uint8_t> _exif;
 		std::vector<std::uint8_t> _icc;
+		std::vector<std::uint8_t> _xmp;
+		std::vector<std::uint8_t> _extendedXmp;
+		std::vector<std::uint8_t> _iptc;
+		std::vector<std::uint8_t> _photoshopResources;
 	};
 
 	// The largest image the readers take, in megapixels (width x height / 10^6): enough for

@@ -16,7 +16,10 @@
 #include "IccProfile.h"
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
+#include "ImageFileWarnings.h"
+#include "PhotoshopResources.h"
 #include "SampleScaling.h"
+#include "XmpPacket.h"
 
 namespace Wendale::ImageIO
 {
@@ -24,6 +27,7 @@ namespace Wendale::ImageIO
 	{
 
 		constexpr unsigned char kExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
+		constexpr char kPhotoshopPrefix[] = "Photoshop 3.0"; // and its NUL
 		constexpr std::size_t kLargestMarkerPayload = 65533;
 
 		// libjpeg's default error handling ends the process; this one keeps the message and long
@@ -219,24 +223,65 @@ namespace Wendale::ImageIO
 			return "corrupt image data" + Reason(errors);
 		}
 
+		bool HasPrefix(jpeg_saved_marker_ptr marker, void const* prefix, std::size_t size)
+		{
+			return marker->data_length >= size && std::memcmp(marker->data, prefix, size) == 0;
+		}
+
 		std::vector<std::uint8_t> ExifFromMarkers(jpeg_saved_marker_ptr marker)
 		{
 			for (; marker != nullptr; marker = marker->next)
 			{
 				if (marker->marker == JPEG_APP0 + 1 && marker->data_length > sizeof kExifPrefix &&
-					std::memcmp(marker->data, kExifPrefix, sizeof kExifPrefix) == 0)
+					HasPrefix(marker, kExifPrefix, sizeof kExifPrefix))
 					return std::vector<std::uint8_t>(marker->data + sizeof kExifPrefix,
 													 marker->data + marker->data_length);
 			}
 			return {};
 		}
 
+		// The payloads of the APP1 segments, for their XMP.
+		std::vector<std::vector<std::uint8_t>> App1Payloads(jpeg_saved_marker_ptr marker)
+		{
+			std::vector<std::vector<std::uint8_t>> payloads;
+			for (; marker != nullptr; marker = marker->next)
+				if (marker->marker == JPEG_APP0 + 1 && !HasPrefix(marker, kExifPrefix, sizeof kExifPrefix))
+					payloads.emplace_back(marker->data, marker->data + marker->data_length);
+			return payloads;
+		}
+
+		// The Photoshop resource block, which large blocks continue from segment to segment.
+		std::vector<std::uint8_t> PhotoshopResourcesFromMarkers(jpeg_saved_marker_ptr marker)
+		{
+			std::vector<std::uint8_t> block;
+			for (; marker != nullptr; marker = marker->next)
+				if (marker->marker == JPEG_APP0 + 13 && HasPrefix(marker, kPhotoshopPrefix, sizeof kPhotoshopPrefix))
+					block.insert(block.end(), marker->data + sizeof kPhotoshopPrefix,
+								 marker->data + marker->data_length);
+			return block;
+		}
+
+		// The APP13 segments holding the image's resource block and IPTC records.
+		std::vector<std::vector<std::uint8_t>> PhotoshopSegments(HostImage const& image)
+		{
+			const std::vector<std::uint8_t> block = ResourcesForOutput(image.PhotoshopResources(), image.Iptc());
+			std::vector<std::vector<std::uint8_t>> segments;
+			constexpr std::size_t kLargestPart = kLargestMarkerPayload - sizeof kPhotoshopPrefix;
+			for (std::size_t at = 0; at < block.size(); at += kLargestPart)
+			{
+				segments.emplace_back(std::begin(kPhotoshopPrefix), std::end(kPhotoshopPrefix));
+				segments.back().insert(segments.back().end(), block.begin() + static_cast<std::ptrdiff_t>(at),
+									   block.begin() +
+										   static_cast<std::ptrdiff_t>(std::min(block.size(), at + kLargestPart)));
+			}
+			return segments;
+		}
+
 		bool HasIccMarker(jpeg_saved_marker_ptr marker)
 		{
 			static constexpr char kIccPrefix[] = "ICC_PROFILE";
 			for (; marker != nullptr; marker = marker->next)
-				if (marker->marker == JPEG_APP0 + 2 && marker->data_length >= sizeof kIccPrefix &&
-					std::memcmp(marker->data, kIccPrefix, sizeof kIccPrefix) == 0)
+				if (marker->marker == JPEG_APP0 + 2 && HasPrefix(marker, kIccPrefix, sizeof kIccPrefix))
 					return true;
 			return false;
 		}
@@ -265,6 +310,7 @@ namespace Wendale::ImageIO
 				InstallSource(info, input, reads);
 				jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
 				jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+				jpeg_save_markers(&info, JPEG_APP0 + 13, 0xFFFF);
 				jpeg_read_header(&info, TRUE);
 				iccRead = jpeg_read_icc_profile(&info, &decompressor.icc, &iccSize) == TRUE;
 			}))
@@ -273,6 +319,8 @@ namespace Wendale::ImageIO
 		// saved markers live only until the decompression finishes
 		// Checked once the picture has been read: a file refused for its pixels gives one line.
 		std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
+		const std::vector<std::vector<std::uint8_t>> app1 = App1Payloads(info.marker_list);
+		const std::vector<std::uint8_t> resources = PhotoshopResourcesFromMarkers(info.marker_list);
 		bool const iccDamaged = !iccRead && HasIccMarker(info.marker_list);
 		if (info.data_precision != 8)
 			throw ImageFileError(path, "unsupported bit depth " + std::to_string(info.data_precision));
@@ -299,6 +347,12 @@ namespace Wendale::ImageIO
 			throw ImageFileError(path, DecoderProblem(errors));
 
 		image.SetExif(ReadableExifBlock(std::move(exif), path));
+		JpegXmp xmp = XmpFromJpegSegments(app1, path);
+		image.SetXmp(std::move(xmp.packet));
+		image.SetExtendedXmp(std::move(xmp.extension));
+		PhotoshopMetadata photoshop = ReadablePhotoshopResources(resources, path);
+		image.SetPhotoshopResources(std::move(photoshop.resources));
+		image.SetIptc(std::move(photoshop.iptc));
 		if (iccDamaged)
 			WarnIccProfileLeftOut(path, "its parts do not fit together");
 		if (decompressor.icc != nullptr)
@@ -315,6 +369,11 @@ namespace Wendale::ImageIO
 			ExifBlockForOutput(image.Exif(), kLargestMarkerPayload - sizeof kExifPrefix, path);
 		if (!exifMarker.empty())
 			exifMarker.insert(exifMarker.begin(), std::begin(kExifPrefix), std::end(kExifPrefix));
+		const std::vector<std::vector<std::uint8_t>> xmpMarkers =
+			JpegSegmentsForXmp(image.Xmp(), image.ExtendedXmp(), path);
+		const std::vector<std::vector<std::uint8_t>> photoshopMarkers = PhotoshopSegments(image);
+		if (image.HasAlpha())
+			WarnAboutImageFile(path, "alpha channel left out: a JPEG file holds none");
 		std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()) * colour);
 		JSAMPROW rowPointer = row.data();
 
@@ -342,9 +401,13 @@ namespace Wendale::ImageIO
 			if (!exifMarker.empty())
 				jpeg_write_marker(&info, JPEG_APP0 + 1, exifMarker.data(),
 								  static_cast<unsigned int>(exifMarker.size()));
+			for (std::vector<std::uint8_t> const& marker : xmpMarkers)
+				jpeg_write_marker(&info, JPEG_APP0 + 1, marker.data(), static_cast<unsigned int>(marker.size()));
 			if (!image.IccProfile().empty())
 				jpeg_write_icc_profile(&info, image.IccProfile().data(),
 									   static_cast<unsigned int>(image.IccProfile().size()));
+			for (std::vector<std::uint8_t> const& marker : photoshopMarkers)
+				jpeg_write_marker(&info, JPEG_APP0 + 13, marker.data(), static_cast<unsigned int>(marker.size()));
 			const std::size_t pixels = static_cast<std::size_t>(image.Width());
 			while (info.next_scanline < info.image_height)
 			{

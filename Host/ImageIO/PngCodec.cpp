@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "IccProfile.h"
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
+#include "ImageFileWarnings.h"
+#include "PhotoshopResources.h"
+#include "XmpPacket.h"
 
 namespace Wendale::ImageIO
 {
@@ -111,8 +115,95 @@ namespace Wendale::ImageIO
 		}
 
 		// libpng reads ancillary chunks of up to 8 MB (its default limit): an eXIf chunk
-		// larger than that would be lost on reading the file back.
+		// larger than that would be lost on reading the file back, and so would a text chunk
+		// (its keyword and its text, decompressed).
 		constexpr std::size_t kLargestExifChunk = 8000000;
+		constexpr char kXmpKey[] = "XML:com.adobe.xmp";
+
+		bool FitsATextChunk(std::size_t keyBytes, std::size_t textBytes)
+		{
+			constexpr std::size_t kKeyEndAndItxtFields = 5;
+			return textBytes < kLargestExifChunk - keyBytes - kKeyEndAndItxtFields;
+		}
+
+		// The image's XMP packet and IPTC records as PNG text chunks hold them: the packet as
+		// it is (UTF-8 XML; a packet in UTF-16 or UTF-32 has NUL bytes a text chunk cannot
+		// hold), the records in a raw profile; what is left out is said.
+		struct TextChunks
+		{
+			std::string xmp;
+			std::string iptc;
+
+			// libpng's descriptions of the chunks, pointing into the texts above.
+			std::vector<png_text> Described()
+			{
+				std::vector<png_text> texts;
+				auto const add = [&texts](int compression, char const* key, std::string& text) {
+					if (text.empty())
+						return;
+					png_text chunk{};
+					chunk.compression = compression;
+					chunk.key = const_cast<png_charp>(key);
+					chunk.text = text.data();
+					chunk.text_length = text.size(); // (libpng measures the text itself)
+					chunk.lang = chunk.lang_key = const_cast<png_charp>("");
+					texts.push_back(chunk);
+				};
+				add(PNG_ITXT_COMPRESSION_NONE, kXmpKey, xmp);
+				add(PNG_TEXT_COMPRESSION_zTXt, kIptcProfileKey, iptc);
+				return texts;
+			}
+		};
+
+		TextChunks TextChunksFor(HostImage const& image, std::string const& path)
+		{
+			TextChunks chunks;
+			std::vector<std::uint8_t> const xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
+			auto const end = std::find_if(xmp.rbegin(), xmp.rend(), [](std::uint8_t byte) { return byte != 0; }).base();
+			if (std::find(xmp.begin(), end, 0) != end)
+				WarnAboutImageFile(path, "XMP data not in UTF-8, which a PNG file needs: left out");
+			else if (!FitsATextChunk(sizeof kXmpKey - 1, xmp.size()))
+				WarnAboutImageFile(path, "XMP data too large for this file type: left out");
+			else
+				chunks.xmp.assign(xmp.begin(), end);
+			if (!image.Iptc().empty())
+			{
+				chunks.iptc = IptcProfileText(image.Iptc());
+				if (!FitsATextChunk(sizeof kIptcProfileKey - 1, chunks.iptc.size()))
+				{
+					WarnAboutImageFile(path, "IPTC data too large for this file type: left out");
+					chunks.iptc.clear();
+				}
+			}
+			return chunks;
+		}
+
+		// The XMP packet and IPTC records of the text chunks read.
+		void TakeTextChunks(png_structp png, png_infop info, HostImage& image, std::string const& path)
+		{
+			png_textp texts = nullptr;
+			int count = 0;
+			png_get_text(png, info, &texts, &count);
+			bool xmpTaken = false, iptcTaken = false;
+			for (int i = 0; i < count; ++i)
+			{
+				png_text const& text = texts[i];
+				if (text.key == nullptr || text.text == nullptr)
+					continue;
+				const std::size_t length =
+					text.compression >= PNG_ITXT_COMPRESSION_NONE ? text.itxt_length : text.text_length;
+				if (!xmpTaken && std::strcmp(text.key, kXmpKey) == 0)
+				{
+					xmpTaken = true;
+					image.SetXmp(ReadableXmpPacket(std::vector<std::uint8_t>(text.text, text.text + length), path));
+				}
+				else if (!iptcTaken && std::strcmp(text.key, kIptcProfileKey) == 0)
+				{
+					iptcTaken = true;
+					image.SetIptc(IptcFromProfileText(std::string(text.text, length), path));
+				}
+			}
+		}
 
 	} // namespace
 
@@ -166,6 +257,7 @@ namespace Wendale::ImageIO
 		if (image.BitDepth() == 16)
 			FileSamplesToHost(image.Samples16(), image.SampleCount());
 
+		TakeTextChunks(png, info, image, path);
 		png_uint_32 exifSize = 0;
 		png_bytep exif = nullptr;
 		if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif != nullptr)
@@ -194,6 +286,8 @@ namespace Wendale::ImageIO
 		std::vector<std::uint16_t> fileRow(image.BitDepth() == 16 ? image.SamplesPerRow() : 0);
 		std::vector<std::uint8_t> exif = ExifBlockForOutput(image.Exif(), kLargestExifChunk, path);
 		std::vector<std::uint8_t> icc = image.IccProfile();
+		TextChunks chunks = TextChunksFor(image, path);
+		std::vector<png_text> const texts = chunks.Described();
 
 		bool const written = Guarded(state, [&] {
 			png_init_io(png, file.Stream());
@@ -206,6 +300,8 @@ namespace Wendale::ImageIO
 				png_set_iCCP(png, info, "ICC profile", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
 			if (!exif.empty())
 				png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
+			if (!texts.empty())
+				png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
 			png_write_info(png, info);
 			if (image.BitDepth() == 16 && HostIsLittleEndian())
 				png_set_swap(png);

@@ -18,6 +18,8 @@
 #include "ImageCodecs.h"
 #include "ImageFileError.h"
 #include "ImageFileWarnings.h"
+#include "PhotoshopResources.h"
+#include "XmpPacket.h"
 
 namespace Wendale::ImageIO
 {
@@ -360,16 +362,75 @@ namespace Wendale::ImageIO
 			return orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
 		}
 
-		// What a TIFF output adds to the IFD0 libtiff writes: the ICC profile and the EXIF
-		// block's tags and directories, each value exactly as it was.
-		TiffDirectory MetadataToAdd(HostImage const& image, ParsedExif const* exif)
+		// Tags of a TIFF file's IFD0 that hold metadata in a form of their own.
+		constexpr std::uint16_t kXmpTag = 700, kIptcTag = 33723, kPhotoshopTag = 34377;
+
+		// What a TIFF output at `path` adds to the IFD0 libtiff writes: the XMP packet, the IPTC
+		// records, the Photoshop resources, the ICC profile and the EXIF block's tags and
+		// directories, each value exactly as it was (the image's own before the block's).
+		TiffDirectory MetadataToAdd(HostImage const& image, ParsedExif const* exif, std::string const& path)
 		{
-			TiffDirectory additions = exif != nullptr ? exif->ifd0 : TiffDirectory();
+			TiffDirectory additions;
+			std::vector<std::uint8_t> const xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
+			if (!xmp.empty())
+				additions.entries.push_back({kXmpTag, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), xmp});
+			if (!image.Iptc().empty())
+			{
+				// as LONGs, which other programs write and libtiff reads: the records padded with zeros
+				std::vector<std::uint8_t> records = image.Iptc();
+				records.resize((records.size() + 3) / 4 * 4, 0);
+				additions.entries.push_back(
+					{kIptcTag, TiffType::kLong, static_cast<std::uint32_t>(records.size() / 4), records});
+			}
+			std::vector<std::uint8_t> const& resources = image.PhotoshopResources();
+			if (!resources.empty())
+				additions.entries.push_back(
+					{kPhotoshopTag, TiffType::kByte, static_cast<std::uint32_t>(resources.size()), resources});
 			std::vector<std::uint8_t> const& icc = image.IccProfile();
 			if (!icc.empty())
 				additions.entries.push_back(
 					{TiffTag::kIccProfile, TiffType::kUndefined, static_cast<std::uint32_t>(icc.size()), icc});
+			if (exif != nullptr)
+			{
+				additions.entries.insert(additions.entries.end(), exif->ifd0.entries.begin(), exif->ifd0.entries.end());
+				additions.subDirectories = exif->ifd0.subDirectories;
+			}
 			return additions;
+		}
+
+		// The value of a tag of the file's IFD0 as it is in the file, whatever its type; empty
+		// when it has none, or with a warning naming `what` when it cannot be read.
+		std::vector<std::uint8_t> FirstDirectoryValue(ByteSource const& file, std::uint16_t tag, char const* what,
+													  std::string const& path)
+		{
+			try
+			{
+				const TiffHeader header = ReadTiffHeader(file);
+				TiffReadReport report;
+				report.lenient = true;
+				const TiffDirectory ifd0 = ReadTiffDirectory(
+					file, header.order, header.firstDirectory,
+					[tag](int depth, std::uint16_t found) { return depth == 0 && found == tag; }, &report);
+				if (report.passedOver != 0)
+					WarnAboutImageFile(path, std::string(what) + " damaged (" + report.firstProblem + "); left out");
+				TiffEntry const* entry = ifd0.Find(tag);
+				return entry == nullptr ? std::vector<std::uint8_t>() : entry->value;
+			}
+			catch (TiffStructureError const&)
+			{
+				return {}; // a BigTIFF: no metadata of these kinds for this image
+			}
+		}
+
+		// The XMP packet, IPTC records and Photoshop resources of the file's IFD0.
+		void TakeMetadataTags(ByteSource const& file, std::string const& path, HostImage& image)
+		{
+			image.SetXmp(ReadableXmpPacket(FirstDirectoryValue(file, kXmpTag, "XMP data", path), path));
+			std::vector<std::uint8_t> iptc = ReadableIptc(FirstDirectoryValue(file, kIptcTag, "IPTC data", path), path);
+			PhotoshopMetadata photoshop =
+				ReadablePhotoshopResources(FirstDirectoryValue(file, kPhotoshopTag, "Photoshop resources", path), path);
+			image.SetPhotoshopResources(std::move(photoshop.resources));
+			image.SetIptc(iptc.empty() ? std::move(photoshop.iptc) : std::move(iptc));
 		}
 
 		// Puts `additions` into the finished file's IFD0: the directory laid out again with them
@@ -394,27 +455,6 @@ namespace Wendale::ImageIO
 			}
 			if (!writer.WriteAt(end, directory.data(), directory.size()) || !writer.WriteAt(4, pointer, sizeof pointer))
 				throw ImageFileError(path, writer.WriteProblem({}));
-		}
-
-		// Says that the ICC profile the file's IFD0 names could not be read (libtiff passes over
-		// it without a word).
-		void WarnOfUnreadableIccProfile(ByteSource const& file, std::string const& path)
-		{
-			try
-			{
-				const TiffHeader header = ReadTiffHeader(file);
-				TiffReadReport report;
-				report.lenient = true;
-				ReadTiffDirectory(
-					file, header.order, header.firstDirectory,
-					[](int depth, std::uint16_t tag) { return depth == 0 && tag == TiffTag::kIccProfile; }, &report);
-				if (report.passedOver != 0)
-					WarnIccProfileLeftOut(path, report.firstProblem);
-			}
-			catch (TiffStructureError const&)
-			{
-				// a BigTIFF: libtiff's reading is all there is
-			}
 		}
 
 	} // namespace
@@ -482,9 +522,10 @@ namespace Wendale::ImageIO
 		if (iccRead)
 			image.SetIccProfile(ReadableIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize), path));
 		handle.reset();
-		if (!iccRead)
-			WarnOfUnreadableIccProfile(file, path);
+		if (!iccRead) // libtiff passes over a profile it cannot read without a word
+			FirstDirectoryValue(file, TiffTag::kIccProfile, "ICC profile", path);
 		image.SetExif(ExifBlockFromTiffFile(file, path));
+		TakeMetadataTags(file, path, image);
 		return image;
 	}
 
@@ -530,7 +571,7 @@ namespace Wendale::ImageIO
 		if (TIFFFlush(tiff) != 1)
 			throw ImageFileError(path, writer.WriteProblem(messages.firstError));
 		handle.reset();
-		const TiffDirectory additions = MetadataToAdd(image, exif ? &*exif : nullptr);
+		const TiffDirectory additions = MetadataToAdd(image, exif ? &*exif : nullptr, path);
 		if (!additions.IsEmpty())
 			AddToFirstDirectory(writer, path, additions);
 		writer.Close();

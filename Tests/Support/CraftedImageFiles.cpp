@@ -10,6 +10,9 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "ImageIOTestSupport.h"
+#include "XmpPacket.h"
+
 namespace Wendale::ImageIOTests
 {
 	namespace
@@ -275,6 +278,22 @@ namespace Wendale::ImageIOTests
 			return note;
 		}
 
+		// A camera's block: Make, Model, and an Exif directory with FNumber 2.8 and the maker note.
+		std::vector<std::uint8_t> CameraBlock(std::string const& make, std::string const& model,
+											  std::vector<std::uint8_t> const& note, Wendale::ImageIO::ByteOrder order)
+		{
+			using namespace Wendale::ImageIO;
+			std::vector<std::uint8_t> fNumber(8);
+			WriteU32(fNumber.data(), 28, order);
+			WriteU32(fNumber.data() + 4, 10, order);
+			TiffDirectory ifd0;
+			ifd0.entries.push_back(Entry(TiffTag::kMake, TiffType::kAscii, Text(make)));
+			ifd0.entries.push_back(Entry(TiffTag::kModel, TiffType::kAscii, Text(model)));
+			ifd0.subDirectories[TiffTag::kExifIfd].entries = {Entry(33437, TiffType::kRational, fNumber),
+															  Entry(TiffTag::kMakerNote, TiffType::kUndefined, note)};
+			return SerialiseTiffBlock(ifd0, order);
+		}
+
 		std::size_t FindBytes(std::vector<std::uint8_t> const& bytes, std::vector<std::uint8_t> const& part)
 		{
 			auto const found = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
@@ -290,16 +309,8 @@ namespace Wendale::ImageIOTests
 			layout == PreviewLayout::ValueAfterTheNote ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
 		std::size_t previewInNote = 0;
 		const std::vector<std::uint8_t> note = NoteHolding(layout, preview, previewInNote);
-		std::vector<std::uint8_t> fNumber(8);
-		WriteU32(fNumber.data(), 28, order);
-		WriteU32(fNumber.data() + 4, 10, order);
-		TiffDirectory ifd0;
-		ifd0.entries.push_back(Entry(TiffTag::kMake, TiffType::kAscii, Text("Testmaker")));
-		ifd0.entries.push_back(Entry(TiffTag::kModel, TiffType::kAscii, Text("Model 7")));
-		ifd0.subDirectories[TiffTag::kExifIfd].entries = {Entry(33437, TiffType::kRational, fNumber),
-														  Entry(TiffTag::kMakerNote, TiffType::kUndefined, note)};
 		BlockWithPreview result;
-		result.block = SerialiseTiffBlock(ifd0, order);
+		result.block = CameraBlock("Testmaker", "Model 7", note, order);
 		const std::size_t noteOffset = FindBytes(result.block, note);
 		if (layout == PreviewLayout::ValueAfterTheNote)
 		{
@@ -384,6 +395,149 @@ namespace Wendale::ImageIOTests
 			}
 		}
 		throw std::logic_error("no such entry in IFD0");
+	}
+
+	BlockWithThumbnail CompactCameraBlock()
+	{
+		using namespace Wendale::ImageIO;
+		const ByteOrder order = ByteOrder::BigEndian;
+		// the note: its header and TIFF header, then a directory of Version (in its entry)
+		// and Quality, whose offset from the TIFF header is set once the block is laid out
+		std::vector<std::uint8_t> note = {'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};
+		PutU16(note, 2, true);
+		for (std::uint32_t field : {0x00010007u, 4u, 0x30323130u, 0x00040002u, 8u, 0u, 0u})
+			PutU32(note, field, true);
+		BlockWithThumbnail result;
+		std::vector<std::uint8_t>& block = result.block;
+		block = CameraBlock("NIKON CORPORATION", "COMPACT 1", note, order);
+		const std::size_t noteHeader = FindBytes(block, note) + 10;
+		block.resize(block.size() + block.size() % 2);
+
+		// IFD1, the thumbnail (bytes no JPEG reader would take for a picture, so that only
+		// the thumbnail's own place tells where they are), then the note's Quality value
+		const std::uint32_t ifd1 = static_cast<std::uint32_t>(block.size());
+		WriteU32(&block[8 + 2 + 12 * ReadU16(&block[8], order)], ifd1, order);
+		result.thumbnailOffset = ifd1 + 2 + 2 * 12 + 4;
+		result.thumbnailBytes = 4000;
+		PutU16(block, 2, true);
+		for (std::uint32_t field : {0x02010004u, 1u, static_cast<std::uint32_t>(result.thumbnailOffset), 0x02020004u,
+									1u, static_cast<std::uint32_t>(result.thumbnailBytes), 0u})
+			PutU32(block, field, true);
+		block.push_back(0xFF);
+		block.push_back(0xD8);
+		block.resize(result.thumbnailOffset + result.thumbnailBytes, 0x55);
+		WriteU32(&block[noteHeader + 8 + 2 + 12 + 8], static_cast<std::uint32_t>(block.size() - noteHeader), order);
+		const std::vector<std::uint8_t> quality = Text("FINE   ");
+		block.insert(block.end(), quality.begin(), quality.end());
+		return result;
+	}
+
+	std::vector<std::vector<std::uint8_t>> XmpSegments(std::string const& packet, std::string const& extension,
+													   std::size_t pieceBytes)
+	{
+		static constexpr char kPacketSignature[] = "http://ns.adobe.com/xap/1.0/";
+		static constexpr char kExtensionSignature[] = "http://ns.adobe.com/xmp/extension/";
+		std::vector<std::vector<std::uint8_t>> segments(1);
+		segments[0].assign(kPacketSignature, kPacketSignature + sizeof kPacketSignature);
+		segments[0].insert(segments[0].end(), packet.begin(), packet.end());
+		const std::string digest =
+			Wendale::ImageIO::XmpDigest(std::vector<std::uint8_t>(extension.begin(), extension.end()));
+		for (std::size_t offset = 0; offset < extension.size(); offset += pieceBytes)
+		{
+			std::vector<std::uint8_t> segment(kExtensionSignature, kExtensionSignature + sizeof kExtensionSignature);
+			segment.insert(segment.end(), digest.begin(), digest.end());
+			PutU32(segment, static_cast<std::uint32_t>(extension.size()), true);
+			PutU32(segment, static_cast<std::uint32_t>(offset), true);
+			const std::string piece = extension.substr(offset, pieceBytes);
+			segment.insert(segment.end(), piece.begin(), piece.end());
+			segments.push_back(std::move(segment));
+		}
+		return segments;
+	}
+
+	std::vector<std::uint8_t> PhotoshopBlock(std::vector<std::uint8_t> const& iptc, bool withThumbnail)
+	{
+		std::vector<std::uint8_t> block;
+		auto const add = [&block](std::uint16_t id, std::vector<std::uint8_t> const& data) {
+			block.insert(block.end(), {'8', 'B', 'I', 'M'});
+			PutU16(block, id, true);
+			block.insert(block.end(), {0, 0}); // no name
+			PutU32(block, static_cast<std::uint32_t>(data.size()), true);
+			block.insert(block.end(), data.begin(), data.end());
+			if (data.size() % 2 != 0)
+				block.push_back(0);
+		};
+		std::vector<std::uint8_t> resolution;
+		for (std::uint32_t field : {300u << 16, 0x00010001u, 300u << 16, 0x00010001u})
+			PutU32(resolution, field, true);
+		add(0x03ED, resolution);
+		add(0x0404, iptc);
+		if (withThumbnail)
+		{
+			std::vector<std::uint8_t> thumbnail = {0, 0, 0, 1}; // its format, size and layout, then a JPEG stream
+			thumbnail.resize(28, 0);
+			const std::vector<std::uint8_t> picture = SmallJpeg(32, 24);
+			thumbnail.insert(thumbnail.end(), picture.begin(), picture.end());
+			add(0x040C, thumbnail);
+		}
+		return block;
+	}
+
+	void InsertJpegSegments(std::string const& path, std::uint8_t marker,
+							std::vector<std::vector<std::uint8_t>> const& payloads)
+	{
+		std::vector<std::uint8_t> bytes = ReadBytes(path);
+		std::vector<std::uint8_t> segments;
+		for (std::vector<std::uint8_t> const& payload : payloads)
+		{
+			segments.insert(segments.end(), {0xFF, marker});
+			PutU16(segments, static_cast<std::uint32_t>(payload.size() + 2), true);
+			segments.insert(segments.end(), payload.begin(), payload.end());
+		}
+		bytes.insert(bytes.begin() + 2, segments.begin(), segments.end());
+		WriteBytes(path, bytes);
+	}
+
+	std::vector<std::vector<std::uint8_t>> JpegSegmentPayloads(std::string const& path, std::uint8_t marker)
+	{
+		const std::vector<std::uint8_t> bytes = ReadBytes(path);
+		std::vector<std::vector<std::uint8_t>> payloads;
+		std::size_t at = 2;
+		while (at + 4 <= bytes.size() && bytes[at] == 0xFF && bytes[at + 1] != 0xDA)
+		{
+			const std::size_t length = std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+			if (length < 2 || at + 2 + length > bytes.size())
+				throw std::runtime_error(path + ": a segment reaches past the end");
+			if (bytes[at + 1] == marker)
+				payloads.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+									  bytes.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+			at += 2 + length;
+		}
+		return payloads;
+	}
+
+	void WriteTiffWithMetadata(std::string const& path, Wendale::ImageIO::HostImage const& image,
+							   std::string const& xmp, std::vector<std::uint8_t> const& iptc,
+							   std::vector<std::uint8_t> const& resources)
+	{
+		TIFF* tiff = TIFFOpen(path.c_str(), "wl");
+		if (tiff == nullptr)
+			throw std::runtime_error("cannot write " + path);
+		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.Width());
+		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.Height());
+		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.Channels());
+		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.Channels() >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+		TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+		if (!xmp.empty())
+			TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(xmp.size()), xmp.data());
+		if (!iptc.empty())
+			TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, static_cast<std::uint32_t>(iptc.size()), iptc.data());
+		if (!resources.empty())
+			TIFFSetField(tiff, TIFFTAG_PHOTOSHOP, static_cast<std::uint32_t>(resources.size()), resources.data());
+		for (int y = 0; y < image.Height(); ++y)
+			TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(image.Row(y)), static_cast<std::uint32_t>(y), 0);
+		TIFFClose(tiff);
 	}
 
 } // namespace Wendale::ImageIOTests

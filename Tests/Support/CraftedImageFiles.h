@@ -66,4 +66,39 @@ namespace Wendale::ImageIOTests
 	// Points the value of IFD0's entry `tag` of a classic TIFF file past the file's end.
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag);
 
+	// A compact camera's EXIF block as one maker lays it out (big-endian): Make, Model, an
+	// Exif directory with FNumber and a maker note with a TIFF header of its own (its offsets
+	// counted from there) whose Quality value ("FINE") lies after the thumbnail, which IFD1
+	// describes; and where the thumbnail's bytes are.
+	struct BlockWithThumbnail
+	{
+		std::vector<std::uint8_t> block;
+		std::size_t thumbnailOffset = 0;
+		std::size_t thumbnailBytes = 0;
+	};
+	BlockWithThumbnail CompactCameraBlock();
+
+	// The payloads of the APP1 segments of XMP in a JPEG file: the packet, and the extension
+	// in pieces of `pieceBytes`, each with the extension's digest, length and its offset.
+	std::vector<std::vector<std::uint8_t>> XmpSegments(std::string const& packet, std::string const& extension,
+													   std::size_t pieceBytes);
+
+	// A block of Photoshop image resources as an editor writes it into a JPEG's APP13 segment:
+	// its resolution, the IPTC records and, if asked, a thumbnail of the picture.
+	std::vector<std::uint8_t> PhotoshopBlock(std::vector<std::uint8_t> const& iptc, bool withThumbnail);
+
+	// JPEG segments of `marker` (0xE1 for APP1, ...) put into a JPEG file right after its
+	// start of image, in the order given; and the payloads of a file's segments of `marker`
+	// before its first scan, in the file's order.
+	void InsertJpegSegments(std::string const& path, std::uint8_t marker,
+							std::vector<std::vector<std::uint8_t>> const& payloads);
+	std::vector<std::vector<std::uint8_t>> JpegSegmentPayloads(std::string const& path, std::uint8_t marker);
+
+	// A little-endian TIFF file of the image written by libtiff with the XMP packet (tag 700),
+	// the IPTC records (33723, as UNDEFINED bytes, as libtiff writes them) and the Photoshop
+	// resources (34377) given, each left out when empty.
+	void WriteTiffWithMetadata(std::string const& path, Wendale::ImageIO::HostImage const& image,
+							   std::string const& xmp, std::vector<std::uint8_t> const& iptc,
+							   std::vector<std::uint8_t> const& resources);
+
 } // namespace Wendale::ImageIOTests

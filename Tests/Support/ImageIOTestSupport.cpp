@@ -10,7 +10,9 @@
 
 #include <tiffio.h>
 
+#include "CraftedImageFiles.h"
 #include "SampleScaling.h"
+#include "XmpPacket.h"
 
 namespace Wendale::ImageIOTests
 {
@@ -228,24 +230,13 @@ namespace Wendale::ImageIOTests
 
 	void AddExifToFile(std::string const& path, std::vector<std::uint8_t> const& block)
 	{
-		std::vector<std::uint8_t> bytes = ReadBytes(path);
+		const std::vector<std::uint8_t> bytes = ReadBytes(path);
 		if (bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
 		{
 			// a JPEG: the APP1 segment straight after the start of image, as cameras write it
-			const std::size_t length = 2 + 6 + block.size();
-			std::vector<std::uint8_t> segment = {0xFF,
-												 0xE1,
-												 static_cast<std::uint8_t>(length >> 8),
-												 static_cast<std::uint8_t>(length & 0xFF),
-												 'E',
-												 'x',
-												 'i',
-												 'f',
-												 0,
-												 0};
-			segment.insert(segment.end(), block.begin(), block.end());
-			bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
-			WriteBytes(path, bytes);
+			std::vector<std::uint8_t> payload = {'E', 'x', 'i', 'f', 0, 0};
+			payload.insert(payload.end(), block.begin(), block.end());
+			InsertJpegSegments(path, 0xE1, {payload});
 			return;
 		}
 		auto image = Exiv2::ImageFactory::open(path);
@@ -255,6 +246,110 @@ namespace Wendale::ImageIOTests
 		for (auto const& datum : exif)
 			image->exifData()[datum.key()] = datum.value();
 		image->writeMetadata();
+	}
+
+	namespace
+	{
+		// The packet exiv2 writes for the properties.
+		std::string Encoded(Exiv2::XmpData const& xmp)
+		{
+			std::string packet;
+			if (Exiv2::XmpParser::encode(packet, xmp) != 0)
+				throw std::runtime_error("exiv2 could not write the XMP packet");
+			return packet;
+		}
+
+		std::string History(std::size_t historyBytes)
+		{
+			std::string history;
+			for (int step = 1; history.size() < historyBytes; ++step)
+				history += "step " + std::to_string(step) + ": shadows lifted, noise reduced; ";
+			return history.substr(0, historyBytes);
+		}
+	} // namespace
+
+	std::string PhotographXmp(std::string const& title, std::size_t historyBytes)
+	{
+		Exiv2::XmpData xmp;
+		xmp["Xmp.dc.title"] = "lang=\"x-default\" " + title;
+		xmp["Xmp.dc.description"] = "lang=\"x-default\" Boats in the harbour at dusk";
+		xmp["Xmp.dc.creator"] = "A. Photographer";
+		xmp["Xmp.dc.rights"] = "lang=\"x-default\" (c) A. Photographer";
+		xmp["Xmp.xmp.Rating"] = "4";
+		xmp["Xmp.xmp.Label"] = "Red";
+		for (char const* keyword : {"harbour", "dusk", "boats"})
+			xmp["Xmp.dc.subject"] = keyword;
+		if (historyBytes != 0)
+			xmp["Xmp.photoshop.History"] = History(historyBytes);
+		return Encoded(xmp);
+	}
+
+	std::string HistoryXmp(std::size_t historyBytes)
+	{
+		return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+			   "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+			   "<rdf:Description rdf:about=\"\" "
+			   "xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"><photoshop:History>" +
+			   History(historyBytes) + "</photoshop:History></rdf:Description></rdf:RDF></x:xmpmeta>";
+	}
+
+	std::string XmpNamingExtension(std::string const& title, std::string const& extension)
+	{
+		Exiv2::XmpData xmp;
+		Exiv2::XmpParser::decode(xmp, PhotographXmp(title, 0));
+		Exiv2::XmpProperties::registerNs("http://ns.adobe.com/xmp/note/", "xmpNote");
+		xmp["Xmp.xmpNote.HasExtendedXMP"] =
+			Wendale::ImageIO::XmpDigest(std::vector<std::uint8_t>(extension.begin(), extension.end()));
+		return Encoded(xmp);
+	}
+
+	std::vector<std::uint8_t> PhotographIptc()
+	{
+		Exiv2::IptcData iptc;
+		iptc["Iptc.Application2.Caption"] = "Boats in the harbour at dusk";
+		for (char const* keyword : {"harbour", "dusk", "boats"})
+		{
+			Exiv2::StringValue value(keyword);
+			iptc.add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &value);
+		}
+		iptc["Iptc.Application2.Byline"] = "A. Photographer";
+		iptc["Iptc.Application2.Copyright"] = "(c) A. Photographer";
+		const Exiv2::DataBuf records = Exiv2::IptcParser::encode(iptc);
+		return std::vector<std::uint8_t>(records.pData_, records.pData_ + records.size_);
+	}
+
+	void AddXmpAndIptcToFile(std::string const& path, std::string const& xmp, std::vector<std::uint8_t> const& iptc)
+	{
+		auto image = Exiv2::ImageFactory::open(path);
+		image->readMetadata();
+		if (!xmp.empty())
+		{
+			image->setXmpPacket(xmp);
+			image->writeXmpFromPacket(true);
+		}
+		if (!iptc.empty())
+		{
+			Exiv2::IptcData records;
+			Exiv2::IptcParser::decode(records, iptc.data(), static_cast<std::uint32_t>(iptc.size()));
+			image->setIptcData(records);
+		}
+		image->writeMetadata();
+	}
+
+	std::vector<std::string> Lines(Exiv2::XmpData const& xmp)
+	{
+		std::vector<std::string> lines;
+		for (Exiv2::Xmpdatum const& datum : xmp)
+			lines.push_back(datum.key() + "=" + datum.toString());
+		return lines;
+	}
+
+	std::vector<std::string> Lines(Exiv2::IptcData const& iptc)
+	{
+		std::vector<std::string> lines;
+		for (Exiv2::Iptcdatum const& datum : iptc)
+			lines.push_back(datum.key() + "=" + datum.toString());
+		return lines;
 	}
 
 	std::vector<std::uint8_t> MinimalIccProfile(char const colourSpace[4])

@@ -62,6 +62,22 @@ namespace Wendale::ImageIOTests
 	Exiv2::ExifData ExifOfFile(std::string const& path);
 	void AddExifToFile(std::string const& path, std::vector<std::uint8_t> const& block);
 
+	// An XMP packet as a photo manager writes it (exiv2 lays it out): title, description,
+	// creator, rights, rating, label and keywords, and `historyBytes` of editing history
+	// (none for 0) to make it as large as a test needs. A packet of the history alone,
+	// without a packet wrapper, as extensions are written (laid out by hand: any size is
+	// quick). And a packet naming `extension` as its extension.
+	std::string PhotographXmp(std::string const& title, std::size_t historyBytes);
+	std::string HistoryXmp(std::size_t historyBytes);
+	std::string XmpNamingExtension(std::string const& title, std::string const& extension);
+	// IPTC records as exiv2 writes them: caption, keywords, by-line and copyright notice.
+	std::vector<std::uint8_t> PhotographIptc();
+	// The XMP packet (as given) and IPTC records written into a PNG or TIFF file by exiv2.
+	void AddXmpAndIptcToFile(std::string const& path, std::string const& xmp, std::vector<std::uint8_t> const& iptc);
+	// exiv2's properties and records, one "key=value" line each, in its order, for comparing.
+	std::vector<std::string> Lines(Exiv2::XmpData const& xmp);
+	std::vector<std::string> Lines(Exiv2::IptcData const& iptc);
+
 	// A small ICC profile header that libpng accepts for the given colour space ("RGB " or "GRAY").
 	std::vector<std::uint8_t> MinimalIccProfile(char const colourSpace[4]);
 

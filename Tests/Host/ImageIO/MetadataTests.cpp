@@ -38,6 +38,7 @@ namespace
 		return entry == nullptr ? 0 : ReadU16(entry->value.data(), exif.order);
 	}
 
+	// The thumbnail's bytes are zeros where they were: a maker note's values may lie past them.
 	TEST(ExifThumbnail, IsLeftOutOfEveryOutputWhileMakerNotesKeepTheirOffsets)
 	{
 		const std::vector<std::uint8_t> block = CameraBlockWithThumbnail(200, 5000);
@@ -54,7 +55,9 @@ namespace
 			EXPECT_TRUE(warnings.lines.empty());
 			const std::vector<std::uint8_t> written = ReadImageFile(folder.Path(name)).Exif();
 			EXPECT_EQ(NextDirectoryOf(written), 0u);
-			EXPECT_LT(written.size(), block.size() - 5000);
+			ASSERT_EQ(written.size(), block.size());
+			EXPECT_TRUE(std::all_of(written.end() - 5000, written.end(), [](std::uint8_t byte) { return byte == 0; }))
+				<< "the thumbnail's bytes are zeros";
 			EXPECT_EQ(MakerNoteOffset(written), MakerNoteOffset(block));
 			EXPECT_TRUE(MakerNoteOffsetsHold(written));
 		}
@@ -170,8 +173,9 @@ namespace
 		EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")), exif.end());
 	}
 
-	// One JPEG segment holds 64 KB: a larger block sheds its thumbnail first (nothing else
-	// moves), then its maker note, and keeps Orientation and the camera.
+	// One JPEG segment holds 64 KB: a larger block is cut at its thumbnail first when that
+	// ends the block (nothing else moves), then sheds its maker note, and keeps Orientation
+	// and the camera.
 	TEST(ExifInJpegOutput, TooLargeForOneSegmentShedsTheThumbnailThenTheMakerNote)
 	{
 		struct Case

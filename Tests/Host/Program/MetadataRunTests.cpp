@@ -1,13 +1,17 @@
-// The program on files whose metadata is damaged or built to attack it: the picture still
-// runs, what is left out is one warning line (none under --quiet), and the memory the run
-// takes follows the file's size, not what its EXIF block claims.
+// The program on the metadata of photographs: what a photographer keeps (XMP, IPTC, the
+// camera's maker note) reaches every output unchanged; and on files whose metadata is
+// damaged or built to attack it: the picture still runs, what is left out is one warning
+// line (none under --quiet), and the memory the run takes follows the file's size, not what
+// its EXIF block claims.
 #include "ChildProcess.h"
 #include "CraftedImageFiles.h"
 #include "ExifBlock.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 #include "ProgramTestSupport.h"
+#include "XmpPacket.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -15,6 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace Wendale::HostProgramTests
@@ -78,13 +84,100 @@ namespace Wendale::HostProgramTests
 			WriteBytes(path, bytes);
 		}
 
-		// filterhost as a process with the test bundles: its exit status, standard error and
-		// peak resident memory (the kernel's account of the child).
-		Wendale::TestSupport::ProgramResult RunChild(std::vector<std::string> arguments)
+		// A 64x48 JPEG holding the XMP packet and its extension (in pieces of 40000 bytes, the
+		// one numbered `leftOut` left out), the Photoshop resource block given (in an APP13
+		// segment) and a camera's EXIF block.
+		void WriteJpegWithXmp(std::string const& path, std::string const& packet, std::string const& extension,
+							  std::size_t leftOut = 0, std::vector<uint8_t> const& resources = {})
+		{
+			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8), path);
+			if (!resources.empty())
+			{
+				static char const kSignature[] = "Photoshop 3.0";
+				std::vector<uint8_t> payload(kSignature, kSignature + sizeof kSignature);
+				payload.insert(payload.end(), resources.begin(), resources.end());
+				Wendale::ImageIOTests::InsertJpegSegments(path, 0xED, {payload});
+			}
+			std::vector<std::vector<uint8_t>> segments = Wendale::ImageIOTests::XmpSegments(packet, extension, 40000);
+			if (leftOut != 0)
+				segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(leftOut));
+			Wendale::ImageIOTests::InsertJpegSegments(path, 0xE1, segments);
+			Wendale::ImageIOTests::AddExifToFile(path, Wendale::ImageIOTests::CameraExifBlock(ByteOrder::LittleEndian));
+		}
+
+		// The XMP of a JPEG file put together as a reader of extended XMP does: the packet, the
+		// extension's pieces in the order of their offsets, and the digests the pieces give.
+		struct JpegXmpParts
+		{
+			std::string packet;
+			std::string extension;
+			std::set<std::string> digests;
+		};
+
+		JpegXmpParts XmpOfJpeg(std::string const& path)
+		{
+			std::string const packetSignature("http://ns.adobe.com/xap/1.0/", 29);
+			std::string const extensionSignature("http://ns.adobe.com/xmp/extension/", 35);
+			JpegXmpParts parts;
+			std::map<uint32_t, std::string> pieces;
+			for (std::vector<uint8_t> const& payload : Wendale::ImageIOTests::JpegSegmentPayloads(path, 0xE1))
+			{
+				std::string const text(payload.begin(), payload.end());
+				if (text.rfind(packetSignature, 0) == 0)
+				{
+					parts.packet = text.substr(packetSignature.size());
+				}
+				else if (text.rfind(extensionSignature, 0) == 0)
+				{
+					parts.digests.insert(text.substr(35, 32));
+					uint32_t const offset = Wendale::ImageIO::ReadU32(&payload[35 + 32 + 4], ByteOrder::BigEndian);
+					pieces[offset] = text.substr(35 + 32 + 8);
+				}
+			}
+			for (auto const& piece : pieces)
+				parts.extension += piece.second;
+			return parts;
+		}
+
+		// The XMP packet exiv2 read from a file, as the file holds it: exiv2 gives its own
+		// layout of the properties otherwise, and of a TIFF file the properties alone (and the
+		// tag's bytes).
+		std::string RawXmpPacket(Exiv2::Image& image)
+		{
+			image.writeXmpFromPacket(true);
+			Exiv2::ExifData const& exif = image.exifData();
+			auto const tag = exif.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
+			if (!image.xmpPacket().empty() || tag == exif.end())
+				return image.xmpPacket();
+			std::string bytes(static_cast<std::size_t>(tag->size()), '\0');
+			tag->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::littleEndian);
+			return bytes;
+		}
+
+		// The properties of a packet and its extension together, as exiv2 reads them, sorted.
+		std::vector<std::string> JoinedProperties(std::string const& packet, std::string const& extension)
+		{
+			std::vector<std::string> lines;
+			for (std::string const& xmp : {packet, extension})
+			{
+				Exiv2::XmpData data;
+				Exiv2::XmpParser::decode(data, xmp);
+				for (std::string const& line : Wendale::ImageIOTests::Lines(data))
+					if (line.rfind("Xmp.xmpNote.HasExtendedXMP=", 0) != 0)
+						lines.push_back(line);
+			}
+			std::sort(lines.begin(), lines.end());
+			return lines;
+		}
+
+		// filterhost as a process with the test bundles (or those of `plugins`): its exit
+		// status, standard error and peak resident memory (the kernel's account of the child).
+		Wendale::TestSupport::ProgramResult RunChild(std::vector<std::string> arguments,
+													 std::string const& plugins = INVERT_BUNDLES_DIR)
 		{
 			arguments.insert(arguments.begin(), FILTERHOST_PATH);
 			Wendale::TestSupport::ProgramStart start{arguments,
-													 {std::string("WENDALE_PLUGIN_PATH=") + INVERT_BUNDLES_DIR,
+													 {"WENDALE_PLUGIN_PATH=" + plugins,
 													  "XDG_DATA_HOME=/nonexistent-wendale-test-data",
 													  "PATH=/usr/bin:/bin"}};
 			start.standardOutputFile = "/dev/null";
@@ -112,6 +205,15 @@ namespace Wendale::HostProgramTests
 			Wendale::ImageIOTests::MoveTiffValuePastTheEnd(bytes, Wendale::ImageIO::TiffTag::kIccProfile);
 			WriteBytes(folder.Path("profile.tif"), bytes);
 			Wendale::ImageIOTests::WriteMultiPageTiff(folder.Path("pages.tif"), 3);
+			std::string const packet = Wendale::ImageIOTests::PhotographXmp("Harbour", 0);
+			WriteJpegWithXmp(folder.Path("damaged-xmp.jpg"), packet.substr(0, packet.find("</rdf:RDF>")), "");
+			std::string const extension = Wendale::ImageIOTests::HistoryXmp(100000);
+			WriteJpegWithXmp(folder.Path("piece-missing.jpg"),
+							 Wendale::ImageIOTests::XmpNamingExtension("Harbour", extension), extension, 2);
+			std::vector<uint8_t> iptc = Wendale::ImageIOTests::PhotographIptc();
+			iptc[0] = 0x1D; // no record's mark
+			Wendale::ImageIOTests::WriteTiffWithMetadata(
+				folder.Path("damaged-iptc.tif"), Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), packet, iptc, {});
 
 			struct Case
 			{
@@ -124,6 +226,9 @@ namespace Wendale::HostProgramTests
 				{"unmarked.jpg", "EXIF data damaged (no TIFF byte-order mark); left out"},
 				{"profile.tif", "ICC profile damaged (read past the end of the file); left out"},
 				{"pages.tif", "only the first of its 3 pages is read; the others are left out"},
+				{"damaged-xmp.jpg", "XMP data damaged (not readable as XMP); left out"},
+				{"piece-missing.jpg", "extended XMP damaged (pieces missing); left out"},
+				{"damaged-iptc.tif", "IPTC data damaged (not IPTC records); left out"},
 			};
 			for (Case const& c : cases)
 			{
@@ -144,27 +249,55 @@ namespace Wendale::HostProgramTests
 			}
 		}
 
-		// A camera's JPEG: the preview its maker note holds of the unfiltered picture reaches
-		// no output (its bytes are zeros, every other byte of the block as it was).
-		TEST(MetadataRun, ACamerasPreviewReachesNoOutput)
+		// A camera's JPEG: the pictures of the unfiltered picture its EXIF block holds (a preview
+		// in its maker note; the thumbnail, with its link) reach no output, their bytes zeros,
+		// every other byte of the block as it was: what a compact camera's maker note keeps
+		// after the thumbnail still reads.
+		TEST(MetadataRun, ACamerasPicturesReachNoOutputAndItsMakerNoteStillReads)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIOTests::BlockWithPreview const camera = Wendale::ImageIOTests::CameraBlockWithPreview(
+			Wendale::ImageIOTests::BlockWithPreview const preview = Wendale::ImageIOTests::CameraBlockWithPreview(
 				Wendale::ImageIOTests::PreviewLayout::ValueAfterTheNote, Wendale::ImageIOTests::SmallJpeg(320, 240));
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
-											 folder.Path("camera.jpg"));
-			Wendale::ImageIOTests::AddExifToFile(folder.Path("camera.jpg"), camera.block);
-			std::vector<uint8_t> expected = camera.block;
-			std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(camera.previewOffset), camera.previewBytes, 0);
-			for (char const* output : {"out.jpg", "out.png"})
+			Wendale::ImageIOTests::BlockWithThumbnail const compact = Wendale::ImageIOTests::CompactCameraBlock();
+			Exiv2::ExifData const given = Wendale::ImageIOTests::DecodeExif(compact.block);
+			ASSERT_NE(given.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")), given.end());
+			ASSERT_NE(given.findKey(Exiv2::ExifKey("Exif.Nikon3.Quality")), given.end());
+			struct Case
 			{
-				SCOPED_TRACE(output);
-				Wendale::TestSupport::ProgramResult const run =
-					RunChild({"run", "test invert", folder.Path("camera.jpg"), folder.Path(output)});
-				EXPECT_EQ(0, run.status) << run.err;
-				EXPECT_EQ("", run.err);
-				EXPECT_TRUE(Wendale::ImageIO::ReadImageFile(folder.Path(output)).Exif() == expected)
-					<< "the block changed beyond its preview";
+				std::vector<uint8_t> block;
+				std::size_t pictureOffset;
+				std::size_t pictureBytes;
+				bool thumbnail;
+			};
+			Case const cases[] = {{preview.block, preview.previewOffset, preview.previewBytes, false},
+								  {compact.block, compact.thumbnailOffset, compact.thumbnailBytes, true}};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.thumbnail ? "thumbnail" : "preview");
+				Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+												 folder.Path("camera.jpg"));
+				Wendale::ImageIOTests::AddExifToFile(folder.Path("camera.jpg"), c.block);
+				std::vector<uint8_t> expected = c.block;
+				std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(c.pictureOffset), c.pictureBytes, 0);
+				if (c.thumbnail) // IFD0's link to IFD1, big-endian
+					std::fill_n(expected.begin() + 8 + 2 + 12 * (expected[8] << 8 | expected[9]), 4, 0);
+				for (char const* output : {"out.jpg", "out.png"})
+				{
+					SCOPED_TRACE(output);
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", folder.Path("camera.jpg"), folder.Path(output)});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ("", run.err);
+					EXPECT_TRUE(Wendale::ImageIO::ReadImageFile(folder.Path(output)).Exif() == expected)
+						<< "the block changed beyond its pictures";
+					if (!c.thumbnail)
+						continue;
+					Exiv2::ExifData const exif = Wendale::ImageIOTests::ExifOfFile(folder.Path(output));
+					auto const quality = exif.findKey(Exiv2::ExifKey("Exif.Nikon3.Quality"));
+					ASSERT_NE(quality, exif.end());
+					EXPECT_EQ("FINE", quality->toString().substr(0, 4));
+					EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")), exif.end());
+				}
 			}
 		}
 
@@ -236,6 +369,144 @@ namespace Wendale::HostProgramTests
 					for (std::string const& line : lines)
 						EXPECT_EQ(0u, line.find("filterhost: warning: ")) << line;
 				}
+			}
+		}
+
+		// A photograph's XMP packet (in one JPEG segment, or with an extension in more) and its
+		// IPTC records, from JPEG, PNG and TIFF files, reach a filter's JPEG, PNG and TIFF
+		// outputs unchanged as exiv2 reads them back; a JPEG output holds a packet too large
+		// for one segment in an extension. Photoshop's resource block reaches a TIFF output too,
+		// without the thumbnail of the unfiltered picture it held.
+		TEST(MetadataRun, XmpAndIptcReachEveryOutputUnchanged)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const iptc = Wendale::ImageIOTests::PhotographIptc();
+			std::vector<uint8_t> const resources = Wendale::ImageIOTests::PhotoshopBlock(iptc, false);
+			std::string const packet = Wendale::ImageIOTests::PhotographXmp("Harbour", 0);
+			std::string const extension = Wendale::ImageIOTests::HistoryXmp(150000);
+			std::string const naming = Wendale::ImageIOTests::XmpNamingExtension("Harbour", extension);
+			std::string const large = Wendale::ImageIOTests::PhotographXmp("Harbour", 100000);
+			Wendale::ImageIO::HostImage const picture = Wendale::ImageIOTests::PatternImage(64, 48, 3, 8);
+			WriteJpegWithXmp(folder.Path("camera.jpg"), packet, "", 0,
+							 Wendale::ImageIOTests::PhotoshopBlock(iptc, true));
+			WriteJpegWithXmp(folder.Path("extended.jpg"), naming, extension, 0, resources);
+			Wendale::ImageIO::WriteImageFile(picture, folder.Path("photo.png"));
+			Wendale::ImageIOTests::AddXmpAndIptcToFile(folder.Path("photo.png"), packet, iptc);
+			Wendale::ImageIOTests::WriteTiffWithMetadata(folder.Path("photo.tif"), picture, packet, iptc, resources);
+			Wendale::ImageIOTests::WriteTiffWithMetadata(folder.Path("large.tif"), picture, large, iptc, {});
+
+			Exiv2::IptcData records;
+			Exiv2::IptcParser::decode(records, iptc.data(), static_cast<uint32_t>(iptc.size()));
+			std::vector<std::string> const expectedRecords = Wendale::ImageIOTests::Lines(records);
+			struct Case
+			{
+				char const* input;
+				std::string packet;
+				std::string extension;
+				std::vector<uint8_t> resources; // what a TIFF output's tag 34377 holds
+			};
+			Case const cases[] = {
+				{"camera.jpg", packet, "", resources}, {"extended.jpg", naming, extension, resources},
+				{"photo.png", packet, "", {}},         {"photo.tif", packet, "", resources},
+				{"large.tif", large, "", {}},
+			};
+			for (Case const& c : cases)
+			{
+				for (std::string const output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(std::string(c.input) + " to " + output);
+					std::string const path = folder.Path(output);
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "orvane", folder.Path(c.input), path, "--defaults"}, PRODUCT_BUNDLES_DIR);
+					ASSERT_EQ(0, run.status) << run.err;
+					EXPECT_EQ("", run.err);
+
+					auto written = Exiv2::ImageFactory::open(path);
+					written->readMetadata();
+					EXPECT_EQ(expectedRecords, Wendale::ImageIOTests::Lines(written->iptcData()));
+					if (output == "out.jpg")
+					{
+						JpegXmpParts const parts = XmpOfJpeg(path);
+						bool const fits = c.packet.size() <= 65504;
+						// a packet too large for one segment is all in the extension
+						EXPECT_TRUE(parts.packet == (fits ? c.packet : RawXmpPacket(*written)));
+						EXPECT_TRUE(parts.extension == (fits ? c.extension : c.packet));
+						std::string const digest = Wendale::ImageIO::XmpDigest(
+							std::vector<uint8_t>(parts.extension.begin(), parts.extension.end()));
+						EXPECT_EQ(parts.extension.empty() ? std::set<std::string>{} : std::set<std::string>{digest},
+								  parts.digests);
+						if (!fits)
+						{
+							EXPECT_EQ(std::vector<std::string>{"Xmp.xmpNote.HasExtendedXMP=" + digest},
+									  Wendale::ImageIOTests::Lines(written->xmpData()));
+						}
+					}
+					else if (c.extension.empty())
+					{
+						EXPECT_TRUE(RawXmpPacket(*written) == c.packet);
+					}
+					else
+					{
+						std::vector<std::string> properties = Wendale::ImageIOTests::Lines(written->xmpData());
+						std::sort(properties.begin(), properties.end());
+						EXPECT_EQ(JoinedProperties(c.packet, c.extension), properties);
+					}
+					if (output == "out.tif")
+					{
+						Exiv2::ExifData const& exif = written->exifData();
+						auto const block = exif.findKey(Exiv2::ExifKey("Exif.Image.ImageResources"));
+						std::vector<uint8_t> held;
+						if (block != exif.end())
+						{
+							held.resize(block->size());
+							block->copy(held.data(), Exiv2::littleEndian);
+						}
+						EXPECT_TRUE(held == c.resources);
+					}
+				}
+			}
+		}
+
+		// What an output cannot hold (an XMP packet beyond what PNG readers take, an alpha
+		// channel in a JPEG file) is one warning line naming it, none under --quiet; the rest of
+		// the metadata stays.
+		TEST(MetadataRun, WhatAnOutputCannotHoldIsOneWarningLineAndNoneUnderQuiet)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const iptc = Wendale::ImageIOTests::PhotographIptc();
+			Wendale::ImageIOTests::WriteTiffWithMetadata(folder.Path("huge-xmp.tif"),
+														 Wendale::ImageIOTests::PatternImage(16, 16, 3, 8),
+														 Wendale::ImageIOTests::HistoryXmp(8100000), iptc, {});
+			Wendale::ImageIO::HostImage alpha = Wendale::ImageIOTests::PatternImage(16, 16, 4, 8);
+			alpha.SetIptc(iptc);
+			Wendale::ImageIO::WriteImageFile(alpha, folder.Path("alpha.png"));
+			struct Case
+			{
+				char const* input;
+				char const* output;
+				char const* warning;
+			};
+			Case const cases[] = {
+				{"huge-xmp.tif", "out.png", "XMP data too large for this file type: left out"},
+				{"alpha.png", "out.jpg", "alpha channel left out: a JPEG file holds none"},
+			};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.input);
+				std::string const output = folder.Path(c.output);
+				Wendale::TestSupport::ProgramResult const warned =
+					RunChild({"run", "test invert", folder.Path(c.input), output, "tiN1=0"});
+				EXPECT_EQ(0, warned.status) << warned.err;
+				EXPECT_EQ("filterhost: warning: " + output + ": " + c.warning + "\n", warned.err);
+				auto written = Exiv2::ImageFactory::open(output);
+				written->readMetadata();
+				EXPECT_EQ("", RawXmpPacket(*written).substr(0, 100));
+				EXPECT_EQ(6u, written->iptcData().count()); // caption, three keywords, by-line, copyright
+
+				Wendale::TestSupport::ProgramResult const quiet =
+					RunChild({"run", "-q", "test invert", folder.Path(c.input), output, "tiN1=0"});
+				EXPECT_EQ(0, quiet.status) << quiet.err;
+				EXPECT_EQ("", quiet.err);
 			}
 		}
 

@@ -1,0 +1,272 @@
+#include "PhotoshopResources.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ImageFileWarnings.h"
+
+namespace Wendale::ImageIO
+{
+	namespace
+	{
+
+		constexpr std::uint16_t kIptcResource = 0x0404;
+		// The thumbnails of Photoshop 4 and of Photoshop 5 and later.
+		constexpr std::uint16_t kThumbnailResources[] = {0x0409, 0x040C};
+		constexpr std::uint8_t kRecordMark = 0x1C;
+
+		std::uint32_t BigEndian(std::uint8_t const* bytes, std::size_t count)
+		{
+			std::uint32_t value = 0;
+			for (std::size_t i = 0; i < count; ++i)
+				value = value << 8 | bytes[i];
+			return value;
+		}
+
+		bool AllZeros(std::vector<std::uint8_t> const& bytes, std::size_t from)
+		{
+			return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+							   [](std::uint8_t byte) { return byte == 0; });
+		}
+
+		struct Resource
+		{
+			std::uint16_t id;
+			std::size_t begin; // its signature
+			std::size_t data; // its data, `size` bytes
+			std::size_t size;
+			std::size_t end; // past its padding
+		};
+
+		// The block's resources; "" or why it cannot be read.
+		std::string Parse(std::vector<std::uint8_t> const& block, std::vector<Resource>& resources)
+		{
+			static constexpr char kSignatures[][5] = {"8BIM", "PHUT", "AgHg", "DCSR"};
+			std::size_t at = 0;
+			while (at < block.size())
+			{
+				if (block.size() - at < 4 + 2 + 2 + 4 ||
+					std::none_of(std::begin(kSignatures), std::end(kSignatures),
+								 [&](char const* signature) { return std::memcmp(&block[at], signature, 4) == 0; }))
+				{
+					if (!resources.empty() && AllZeros(block, at))
+						return {}; // padding after the last resource
+					return "not a resource at byte " + std::to_string(at);
+				}
+				Resource resource{};
+				resource.begin = at;
+				resource.id = static_cast<std::uint16_t>(BigEndian(&block[at + 4], 2));
+				const std::size_t name = 1 + std::size_t{block[at + 6]};
+				const std::size_t sizeField = at + 6 + name + name % 2;
+				if (sizeField + 4 > block.size())
+					return "a resource reaches past its end";
+				resource.data = sizeField + 4;
+				resource.size = BigEndian(&block[sizeField], 4);
+				if (resource.size > block.size() - resource.data)
+					return "a resource reaches past its end";
+				// the last resource's padding may be missing
+				resource.end = std::min(resource.data + resource.size + resource.size % 2, block.size());
+				resources.push_back(resource);
+				at = resource.end;
+			}
+			return {};
+		}
+
+		// The records' length without their padding; "" or why they cannot be read.
+		std::string RecordsEnd(std::vector<std::uint8_t> const& records, std::size_t& end)
+		{
+			std::size_t at = 0;
+			end = 0;
+			while (at < records.size() && records[at] == kRecordMark)
+			{
+				if (records.size() - at < 5)
+					return "a record reaches past the end";
+				std::size_t header = 5;
+				std::uint32_t length = BigEndian(&records[at + 3], 2);
+				if ((length & 0x8000) != 0) // an extended record: the next bytes give its length
+				{
+					const std::size_t count = length & 0x7FFF;
+					if (count == 0 || count > 4 || records.size() - at - header < count)
+						return "a record reaches past the end";
+					length = BigEndian(&records[at + header], count);
+					header += count;
+				}
+				if (length > records.size() - at - header)
+					return "a record reaches past the end";
+				at += header + length;
+				end = at;
+			}
+			if (!AllZeros(records, at))
+				return "not IPTC records";
+			return {};
+		}
+
+		void WarnIptcLeftOut(std::string const& path, std::string const& reason)
+		{
+			WarnAboutImageFile(path, "IPTC data damaged (" + reason + "); left out");
+		}
+
+		void AppendBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int count)
+		{
+			for (int shift = 8 * (count - 1); shift >= 0; shift -= 8)
+				bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+		}
+
+		// A resource of its own holding the records, without a name.
+		std::vector<std::uint8_t> IptcResource(std::vector<std::uint8_t> const& iptc)
+		{
+			std::vector<std::uint8_t> resource = {'8', 'B', 'I', 'M'};
+			AppendBigEndian(resource, kIptcResource, 2);
+			resource.insert(resource.end(), {0, 0});
+			AppendBigEndian(resource, static_cast<std::uint32_t>(iptc.size()), 4);
+			resource.insert(resource.end(), iptc.begin(), iptc.end());
+			if (iptc.size() % 2 != 0)
+				resource.push_back(0);
+			return resource;
+		}
+
+		int HexDigit(char c)
+		{
+			if (c >= '0' && c <= '9')
+				return c - '0';
+			if (c >= 'a' && c <= 'f')
+				return c - 'a' + 10;
+			if (c >= 'A' && c <= 'F')
+				return c - 'A' + 10;
+			return -1;
+		}
+
+		bool IsSpace(char c)
+		{
+			return c == '\n' || c == '\r' || c == ' ' || c == '\t';
+		}
+
+		// The bytes of a raw profile text; "" or why they cannot be read.
+		std::string ProfileBytes(std::string const& text, std::vector<std::uint8_t>& bytes)
+		{
+			std::size_t at = text.find_first_not_of('\n');
+			at = at == std::string::npos ? std::string::npos : text.find('\n', at); // past its type
+			std::size_t length = 0;
+			while (at < text.size() && IsSpace(text[at]))
+				++at;
+			std::size_t digits = 0;
+			for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 10; ++at, ++digits)
+				length = length * 10 + static_cast<std::size_t>(text[at] - '0');
+			if (digits == 0 || length > text.size() / 2)
+				return "no length, or a length beyond its digits";
+			bytes.reserve(length);
+			int high = -1;
+			for (; at < text.size() && bytes.size() < length; ++at)
+			{
+				if (IsSpace(text[at]))
+					continue;
+				int const digit = HexDigit(text[at]);
+				if (digit < 0)
+					return "not hexadecimal digits";
+				if (high < 0)
+				{
+					high = digit;
+				}
+				else
+				{
+					bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
+					high = -1;
+				}
+			}
+			if (bytes.size() != length)
+				return "fewer digits than its length";
+			return {};
+		}
+
+	} // namespace
+
+	PhotoshopMetadata ReadablePhotoshopResources(std::vector<std::uint8_t> const& block, std::string const& path)
+	{
+		PhotoshopMetadata read;
+		if (block.empty())
+			return read;
+		std::vector<Resource> resources;
+		const std::string problem = Parse(block, resources);
+		if (!problem.empty())
+		{
+			WarnAboutImageFile(path, "Photoshop resources damaged (" + problem + "); left out");
+			return read;
+		}
+		std::vector<std::uint8_t> records;
+		for (Resource const& resource : resources)
+			if (resource.id == kIptcResource)
+				records.insert(records.end(), block.begin() + static_cast<std::ptrdiff_t>(resource.data),
+							   block.begin() + static_cast<std::ptrdiff_t>(resource.data + resource.size));
+		read.iptc = ReadableIptc(records, path);
+		bool const iptcLeftOut = read.iptc.empty() && !records.empty();
+		for (Resource const& resource : resources)
+		{
+			bool const thumbnail = std::find(std::begin(kThumbnailResources), std::end(kThumbnailResources),
+											 resource.id) != std::end(kThumbnailResources);
+			if (!thumbnail && !(iptcLeftOut && resource.id == kIptcResource))
+				read.resources.insert(read.resources.end(), block.begin() + static_cast<std::ptrdiff_t>(resource.begin),
+									  block.begin() + static_cast<std::ptrdiff_t>(resource.end));
+		}
+		if (read.resources.size() % 2 != 0)
+			read.resources.push_back(0); // the last resource's padding
+		return read;
+	}
+
+	std::vector<std::uint8_t> ReadableIptc(std::vector<std::uint8_t> const& records, std::string const& path)
+	{
+		std::size_t end = 0;
+		const std::string problem = RecordsEnd(records, end);
+		if (!problem.empty())
+		{
+			WarnIptcLeftOut(path, problem);
+			return {};
+		}
+		return std::vector<std::uint8_t>(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(end));
+	}
+
+	std::vector<std::uint8_t> ResourcesForOutput(std::vector<std::uint8_t> const& resources,
+												 std::vector<std::uint8_t> const& iptc)
+	{
+		std::vector<Resource> parsed;
+		Parse(resources, parsed);
+		if (iptc.empty() || std::any_of(parsed.begin(), parsed.end(),
+										[](Resource const& resource) { return resource.id == kIptcResource; }))
+			return resources;
+		std::vector<std::uint8_t> block = resources;
+		const std::vector<std::uint8_t> resource = IptcResource(iptc);
+		block.insert(block.end(), resource.begin(), resource.end());
+		return block;
+	}
+
+	std::string IptcProfileText(std::vector<std::uint8_t> const& iptc)
+	{
+		static constexpr char kHex[] = "0123456789abcdef";
+		const std::vector<std::uint8_t> block = IptcResource(iptc);
+		std::string length = std::to_string(block.size());
+		std::string text = "\niptc\n" + std::string(length.size() < 8 ? 8 - length.size() : 0, ' ') + length;
+		for (std::size_t i = 0; i < block.size(); ++i)
+		{
+			if (i % 36 == 0)
+				text.push_back('\n');
+			text.push_back(kHex[block[i] >> 4]);
+			text.push_back(kHex[block[i] & 0x0F]);
+		}
+		text.push_back('\n');
+		return text;
+	}
+
+	std::vector<std::uint8_t> IptcFromProfileText(std::string const& text, std::string const& path)
+	{
+		std::vector<std::uint8_t> bytes;
+		const std::string problem = ProfileBytes(text, bytes);
+		if (!problem.empty())
+		{
+			WarnIptcLeftOut(path, problem);
+			return {};
+		}
+		if (bytes.size() >= 4 && std::memcmp(bytes.data(), "8BIM", 4) == 0)
+			return ReadablePhotoshopResources(bytes, path).iptc;
+		return ReadableIptc(bytes, path);
+	}
+
+} // namespace Wendale::ImageIO

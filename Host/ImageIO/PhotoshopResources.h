@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Wendale::ImageIO
+{
+
+	// IPTC records (the IIM datasets of captions, keywords, credits: each a 0x1C mark, its
+	// record and dataset numbers, its length and its value) and the block of Photoshop image
+	// resources that holds them in JPEG files (APP13 "Photoshop 3.0") and beside them in TIFF
+	// files (tag 34377; the records alone in tag 33723). A block is a run of resources, each a
+	// signature ("8BIM"), a 16-bit id, a name padded to an even length, a 32-bit size and the
+	// data padded to an even length; resource 0x0404 holds the IPTC records.
+
+	struct PhotoshopMetadata
+	{
+		std::vector<std::uint8_t> resources;
+		std::vector<std::uint8_t> iptc;
+	};
+
+	// What an image read from `path` carries of its resource block: the block without the
+	// thumbnails it holds (pictures of the unfiltered image), every other resource as it was,
+	// and the IPTC records of its 0x0404 resources. A damaged block is left out, damaged
+	// records (and their resources) too, each with one warning line naming `path`.
+	PhotoshopMetadata ReadablePhotoshopResources(std::vector<std::uint8_t> const& block, std::string const& path);
+
+	// The records an image read from `path` carries: up to the end of the last one (the zeros
+	// that pad them to a TIFF value's length dropped); empty, with a warning line, when they
+	// are damaged.
+	std::vector<std::uint8_t> ReadableIptc(std::vector<std::uint8_t> const& records, std::string const& path);
+
+	// The resource block an output's APP13 segments hold: `resources` with a resource holding
+	// `iptc` added when it has none.
+	std::vector<std::uint8_t> ResourcesForOutput(std::vector<std::uint8_t> const& resources,
+												 std::vector<std::uint8_t> const& iptc);
+
+	// PNG files have no chunk of their own for IPTC records; the common readers take them from
+	// a text chunk "Raw profile type iptc" holding a resource block in hexadecimal: a line
+	// feed, the profile's type, a line feed, its length in bytes and its hexadecimal digits in
+	// lines of 72.
+	constexpr char kIptcProfileKey[] = "Raw profile type iptc";
+	std::string IptcProfileText(std::vector<std::uint8_t> const& iptc);
+	// The records such a text holds (a resource block's, or records written without one);
+	// empty, with a warning line naming `path`, when they cannot be read.
+	std::vector<std::uint8_t> IptcFromProfileText(std::string const& text, std::string const& path);
+
+} // namespace Wendale::ImageIO

@@ -1,0 +1,344 @@
+#include "XmpPacket.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include <exiv2/exiv2.hpp>
+#include <nettle/md5.h>
+
+#include "ImageFileWarnings.h"
+
+namespace Wendale::ImageIO
+{
+	namespace
+	{
+
+		constexpr char kPacketSignature[] = "http://ns.adobe.com/xap/1.0/"; // and its NUL
+		constexpr char kExtensionSignature[] = "http://ns.adobe.com/xmp/extension/";
+		constexpr std::size_t kDigestBytes = 32;
+		// A JPEG segment's payload, and what of it a packet or a piece of an extension may take.
+		constexpr std::size_t kLargestPayload = 65533;
+		constexpr std::size_t kLargestPacketInOneSegment = kLargestPayload - sizeof kPacketSignature;
+		constexpr std::size_t kPieceHeaderBytes = sizeof kExtensionSignature + kDigestBytes + 4 + 4;
+		constexpr std::size_t kLargestPiece = kLargestPayload - kPieceHeaderBytes;
+		constexpr char kExtensionNameKey[] = "Xmp.xmpNote.HasExtendedXMP";
+
+		// exiv2 keeps the namespaces of the packets it reads in a registry of its own, whose
+		// names it frees only when they are unregistered: they are, as the program ends.
+		struct NamespacesReleasedAtExit
+		{
+			NamespacesReleasedAtExit() = default;
+			NamespacesReleasedAtExit(NamespacesReleasedAtExit const&) = delete;
+			NamespacesReleasedAtExit& operator=(NamespacesReleasedAtExit const&) = delete;
+			~NamespacesReleasedAtExit() { Exiv2::XmpProperties::unregisterNs(); }
+		};
+
+		// exiv2's XMP parser keeps its state in globals and says what it refuses on standard
+		// error: one thread at a time uses it, its messages kept from the user (the warning
+		// line says what matters).
+		class QuietExiv2
+		{
+		public:
+			QuietExiv2() : _lock(Mutex()), _handler(Exiv2::LogMsg::handler())
+			{
+				static NamespacesReleasedAtExit const released; // (made after exiv2's registry, gone before it)
+				Exiv2::LogMsg::setHandler(Discard);
+			}
+			~QuietExiv2() { Exiv2::LogMsg::setHandler(_handler); }
+			QuietExiv2(QuietExiv2 const&) = delete;
+			QuietExiv2& operator=(QuietExiv2 const&) = delete;
+
+		private:
+			static std::recursive_mutex& Mutex()
+			{
+				static std::recursive_mutex mutex;
+				return mutex;
+			}
+			static void Discard(int, char const*) {}
+
+			std::lock_guard<std::recursive_mutex> _lock;
+			Exiv2::LogMsg::Handler _handler;
+		};
+
+		// The properties of a packet, or nothing when it does not read as XMP.
+		std::optional<Exiv2::XmpData> Decoded(std::vector<std::uint8_t> const& packet)
+		{
+			const std::string text(packet.begin(), packet.end());
+			Exiv2::XmpData data;
+			QuietExiv2 const quiet;
+			try
+			{
+				if (Exiv2::XmpParser::decode(data, text) != 0)
+					return std::nullopt;
+			}
+			catch (std::exception const&)
+			{
+				return std::nullopt;
+			}
+			return data;
+		}
+
+		// The property of a packet that names its extension, or its end.
+		Exiv2::XmpData::const_iterator ExtensionName(Exiv2::XmpData const& data)
+		{
+			return std::find_if(data.begin(), data.end(),
+								[](Exiv2::Xmpdatum const& datum) { return datum.key() == kExtensionNameKey; });
+		}
+
+		// The extension a packet names, or "" when it names none.
+		std::string ExtensionNamed(Exiv2::XmpData const& data)
+		{
+			auto const name = ExtensionName(data);
+			return name == data.end() ? std::string() : name->toString();
+		}
+
+		bool StartsWith(std::vector<std::uint8_t> const& bytes, char const* signature, std::size_t size)
+		{
+			return bytes.size() >= size && std::memcmp(bytes.data(), signature, size) == 0;
+		}
+
+		std::uint32_t BigEndian32(std::uint8_t const* bytes)
+		{
+			return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
+				   bytes[3];
+		}
+
+		void AppendBigEndian32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+		{
+			for (int shift = 24; shift >= 0; shift -= 8)
+				bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+		}
+
+		bool SameDigest(std::string const& a, std::string const& b)
+		{
+			return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+					   return std::toupper(static_cast<unsigned char>(x)) ==
+							  std::toupper(static_cast<unsigned char>(y));
+				   });
+		}
+
+		struct Piece
+		{
+			std::uint32_t fullLength;
+			std::uint32_t offset;
+			std::vector<std::uint8_t> const* segment; // its bytes from kPieceHeaderBytes on
+		};
+
+		// The extension put together from its pieces; "" or why it cannot be.
+		std::string Assembled(std::vector<Piece> pieces, std::vector<std::uint8_t>& extension)
+		{
+			const std::uint32_t fullLength = pieces.front().fullLength;
+			if (std::any_of(pieces.begin(), pieces.end(),
+							[&](Piece const& piece) { return piece.fullLength != fullLength; }))
+				return "its pieces disagree on its length";
+			if (fullLength > kLargestXmpBytes)
+				return "larger than " + std::to_string(kLargestXmpBytes >> 20) + " MB";
+			std::stable_sort(pieces.begin(), pieces.end(),
+							 [](Piece const& a, Piece const& b) { return a.offset < b.offset; });
+			std::uint64_t end = 0;
+			for (Piece const& piece : pieces)
+			{
+				const std::size_t size = piece.segment->size() - kPieceHeaderBytes;
+				if (piece.offset > end)
+					break; // a gap
+				if (piece.offset < end)
+					return "its pieces overlap";
+				if (std::uint64_t{piece.offset} + size > fullLength)
+					return "its pieces disagree on its length";
+				end += size;
+			}
+			if (end != fullLength)
+				return "pieces missing";
+			extension.reserve(fullLength);
+			for (Piece const& piece : pieces)
+				extension.insert(extension.end(),
+								 piece.segment->begin() + static_cast<std::ptrdiff_t>(kPieceHeaderBytes),
+								 piece.segment->end());
+			return {};
+		}
+
+		void WarnExtensionLeftOut(std::string const& path, std::string const& reason)
+		{
+			WarnAboutImageFile(path, "extended XMP damaged (" + reason + "); left out");
+		}
+
+		// A packet of its own that names `digest` as its extension and says nothing else.
+		std::vector<std::uint8_t> PacketNaming(std::string const& digest)
+		{
+			const std::string text = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+									 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+									 "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+									 "<rdf:Description rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\""
+									 " xmpNote:HasExtendedXMP=\"" +
+									 digest + "\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+			return std::vector<std::uint8_t>(text.begin(), text.end());
+		}
+
+		void AddPieces(std::vector<std::vector<std::uint8_t>>& segments, std::vector<std::uint8_t> const& extension)
+		{
+			const std::string digest = XmpDigest(extension);
+			for (std::size_t offset = 0; offset < extension.size(); offset += kLargestPiece)
+			{
+				std::vector<std::uint8_t> segment(std::begin(kExtensionSignature), std::end(kExtensionSignature));
+				segment.insert(segment.end(), digest.begin(), digest.end());
+				AppendBigEndian32(segment, static_cast<std::uint32_t>(extension.size()));
+				AppendBigEndian32(segment, static_cast<std::uint32_t>(offset));
+				const std::size_t size = std::min(kLargestPiece, extension.size() - offset);
+				segment.insert(segment.end(), extension.begin() + static_cast<std::ptrdiff_t>(offset),
+							   extension.begin() + static_cast<std::ptrdiff_t>(offset + size));
+				segments.push_back(std::move(segment));
+			}
+		}
+
+	} // namespace
+
+	std::vector<std::uint8_t> ReadableXmpPacket(std::vector<std::uint8_t> packet, std::string const& path)
+	{
+		if (packet.empty())
+			return packet;
+		if (packet.size() > kLargestXmpBytes)
+		{
+			WarnAboutImageFile(path, "XMP data too large (more than " + std::to_string(kLargestXmpBytes >> 20) +
+										 " MB); left out");
+			return {};
+		}
+		if (!Decoded(packet))
+		{
+			WarnAboutImageFile(path, "XMP data damaged (not readable as XMP); left out");
+			return {};
+		}
+		return packet;
+	}
+
+	JpegXmp XmpFromJpegSegments(std::vector<std::vector<std::uint8_t>> const& app1, std::string const& path)
+	{
+		JpegXmp xmp;
+		auto const first = std::find_if(app1.begin(), app1.end(), [](std::vector<std::uint8_t> const& segment) {
+			return StartsWith(segment, kPacketSignature, sizeof kPacketSignature);
+		});
+		if (first == app1.end())
+			return xmp;
+		xmp.packet =
+			ReadableXmpPacket(std::vector<std::uint8_t>(
+								  first->begin() + static_cast<std::ptrdiff_t>(sizeof kPacketSignature), first->end()),
+							  path);
+		std::vector<Piece> pieces;
+		std::vector<std::vector<std::uint8_t> const*> others; // pieces of any extension
+		for (std::vector<std::uint8_t> const& segment : app1)
+			if (StartsWith(segment, kExtensionSignature, sizeof kExtensionSignature) &&
+				segment.size() > kPieceHeaderBytes)
+				others.push_back(&segment);
+		if (xmp.packet.empty() || others.empty())
+			return xmp;
+
+		const std::string named = ExtensionNamed(*Decoded(xmp.packet));
+		for (std::vector<std::uint8_t> const* segment : others)
+		{
+			std::uint8_t const* header = segment->data() + sizeof kExtensionSignature;
+			const std::string digest(header, header + kDigestBytes);
+			if (!named.empty() && digest == named)
+				pieces.push_back({BigEndian32(header + kDigestBytes), BigEndian32(header + kDigestBytes + 4), segment});
+		}
+		if (pieces.empty())
+		{
+			WarnExtensionLeftOut(path, named.empty() ? "the XMP packet names none"
+													 : "its pieces name another digest than the XMP packet");
+			return xmp;
+		}
+		std::vector<std::uint8_t> extension;
+		std::string problem = Assembled(pieces, extension);
+		if (problem.empty() && !SameDigest(XmpDigest(extension), named))
+			problem = "its bytes do not match their digest";
+		if (problem.empty() && !Decoded(extension))
+			problem = "not readable as XMP";
+		if (!problem.empty())
+			WarnExtensionLeftOut(path, problem);
+		else
+			xmp.extension = std::move(extension);
+		return xmp;
+	}
+
+	std::vector<std::vector<std::uint8_t>> JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
+															  std::vector<std::uint8_t> const& extension,
+															  std::string const& path)
+	{
+		std::vector<std::vector<std::uint8_t>> segments;
+		if (packet.empty())
+			return segments;
+		std::vector<std::uint8_t> standard = packet;
+		std::vector<std::uint8_t> extended = extension;
+		if (standard.size() > kLargestPacketInOneSegment)
+		{
+			extended = XmpAsOnePacket(packet, extension, path);
+			standard = PacketNaming(XmpDigest(extended));
+		}
+		segments.emplace_back(std::begin(kPacketSignature), std::end(kPacketSignature));
+		segments.back().insert(segments.back().end(), standard.begin(), standard.end());
+		AddPieces(segments, extended);
+		return segments;
+	}
+
+	std::vector<std::uint8_t> XmpAsOnePacket(std::vector<std::uint8_t> const& packet,
+											 std::vector<std::uint8_t> const& extension, std::string const& path)
+	{
+		if (extension.empty())
+			return packet;
+		QuietExiv2 const quiet;
+		std::optional<Exiv2::XmpData> joined = Decoded(packet);
+		const std::optional<Exiv2::XmpData> extended = Decoded(extension);
+		if (joined && joined->count() == 1 && !ExtensionNamed(*joined).empty())
+			return extension;
+		std::string text;
+		try
+		{
+			if (joined && extended)
+			{
+				auto const name = ExtensionName(*joined);
+				if (name != joined->end())
+					joined->erase(joined->begin() + (name - joined->begin()));
+				std::set<std::string> held;
+				for (Exiv2::Xmpdatum const& datum : *joined)
+					held.insert(datum.key());
+				for (Exiv2::Xmpdatum const& datum : *extended)
+					if (held.count(datum.key()) == 0)
+						joined->add(datum);
+				if (Exiv2::XmpParser::encode(text, *joined) != 0)
+					text.clear();
+			}
+		}
+		catch (std::exception const&)
+		{
+			text.clear();
+		}
+		if (text.empty())
+		{
+			WarnAboutImageFile(path, "extended XMP could not be joined to its packet; left out");
+			return packet;
+		}
+		return std::vector<std::uint8_t>(text.begin(), text.end());
+	}
+
+	std::string XmpDigest(std::vector<std::uint8_t> const& bytes)
+	{
+		md5_ctx context;
+		md5_init(&context);
+		md5_update(&context, bytes.size(), bytes.data());
+		std::uint8_t digest[MD5_DIGEST_SIZE];
+		md5_digest(&context, sizeof digest, digest);
+		static constexpr char kHex[] = "0123456789ABCDEF";
+		std::string text;
+		for (std::uint8_t const byte : digest)
+		{
+			text.push_back(kHex[byte >> 4]);
+			text.push_back(kHex[byte & 0x0F]);
+		}
+		return text;
+	}
+
+} // namespace Wendale::ImageIO

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Wendale::ImageIO
+{
+
+	// XMP packets (titles, ratings, keywords, copyright, captions as XML) as image files hold
+	// them: a PNG file in an iTXt chunk, a TIFF file in tag 700, a JPEG file in an APP1 segment
+	// and, when they do not fit one, in further APP1 segments holding its extension (extended
+	// XMP: the packet names the extension by the MD5 digest of its bytes, and each segment
+	// holds a piece of it with the digest, the extension's length and the piece's offset).
+	// Packets are carried as the file held them; exiv2's XMP parser tells whether one reads
+	// as XMP.
+
+	// The largest packet (or extension) the host carries.
+	constexpr std::size_t kLargestXmpBytes = std::size_t{1} << 24;
+
+	// The packet an image read from `path` carries: the packet itself when it reads as XMP;
+	// empty, with a warning line naming `path`, when it does not or is larger than
+	// kLargestXmpBytes.
+	std::vector<std::uint8_t> ReadableXmpPacket(std::vector<std::uint8_t> packet, std::string const& path);
+
+	struct JpegXmp
+	{
+		std::vector<std::uint8_t> packet;
+		std::vector<std::uint8_t> extension; // empty when the packet names none
+	};
+
+	// The XMP of a JPEG file at `path` from the payloads of its APP1 segments, in the file's
+	// order (those of other kinds are passed over): the first XMP segment's packet, and the
+	// extension it names put together from its pieces. A packet that does not read is left
+	// out with its extension; an extension whose pieces do not fit together (missing,
+	// overlapping, of other lengths, not matching their digest) or that does not read is left
+	// out alone; each with one warning line. Pieces naming another extension are not the
+	// packet's and are passed over.
+	JpegXmp XmpFromJpegSegments(std::vector<std::vector<std::uint8_t>> const& app1, std::string const& path);
+
+	// The payloads of the APP1 segments that hold the XMP in a JPEG file at `path`: the packet
+	// and the pieces of its extension. A packet too large for one segment goes whole into an
+	// extension, named by a packet of its own that holds nothing else.
+	std::vector<std::vector<std::uint8_t>> JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
+															  std::vector<std::uint8_t> const& extension,
+															  std::string const& path);
+
+	// The XMP as one packet, for a PNG or TIFF file at `path`: the packet when it has no
+	// extension; the extension when the packet holds nothing but its name; otherwise both
+	// read and written again as one packet (the extension left out, with a warning, if that
+	// fails).
+	std::vector<std::uint8_t> XmpAsOnePacket(std::vector<std::uint8_t> const& packet,
+											 std::vector<std::uint8_t> const& extension, std::string const& path);
+
+	// The MD5 digest of the bytes as extended XMP names it: 32 hexadecimal digits, capitals.
+	std::string XmpDigest(std::vector<std::uint8_t> const& bytes);
+
+} // namespace Wendale::ImageIO

@@ -1,0 +1,168 @@
+// The XMP packet and the IPTC records of a photograph, carried from file to file as they
+// were, and what is left out of them when they are damaged: one warning line each.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CraftedImageFiles.h"
+#include "ExifBlock.h"
+#include "ImageFile.h"
+#include "ImageIOTestSupport.h"
+#include "XmpPacket.h"
+
+using namespace Wendale::ImageIO;
+using namespace Wendale::ImageIOTests;
+
+namespace
+{
+
+	constexpr std::size_t kPieceHeader = 35 + 32 + 4 + 4;
+
+	std::vector<std::uint8_t> Bytes(std::string const& text)
+	{
+		return std::vector<std::uint8_t>(text.begin(), text.end());
+	}
+
+	// The records with one more of an odd length, so that a TIFF file pads them.
+	std::vector<std::uint8_t> OddIptc()
+	{
+		std::vector<std::uint8_t> records = PhotographIptc();
+		if (records.size() % 2 == 0)
+			records.insert(records.end(), {0x1C, 2, 90, 0, 2, 'A', 'b'}); // City
+		return records;
+	}
+
+	// An XMP packet too large for one JPEG segment, the IPTC records and Photoshop's resources
+	// come back byte for byte from a JPEG, a TIFF file of either byte order and a PNG file
+	// (which has no place for the resources), whatever file they were read from.
+	TEST(XmpAndIptc, ComeBackUnchangedThroughEveryFormat)
+	{
+		HostImage image = PatternImage(16, 8, 3, 8);
+		const std::vector<std::uint8_t> packet = Bytes(PhotographXmp("Harbour", 90000));
+		const std::vector<std::uint8_t> iptc = OddIptc();
+		const std::vector<std::uint8_t> resources = PhotoshopBlock(iptc, false);
+		image.SetXmp(packet);
+		image.SetIptc(iptc);
+		image.SetPhotoshopResources(resources);
+		TemporaryFolder folder;
+		WarningLines warnings;
+		for (ByteOrder const order : {ByteOrder::BigEndian, ByteOrder::LittleEndian})
+		{
+			image.SetExif(CameraExifBlock(order)); // a TIFF output takes its byte order
+			HostImage carried = image;
+			for (char const* name : {"a.jpg", "b.tif", "c.jpg", "d.png", "e.tif"})
+			{
+				SCOPED_TRACE(name);
+				WriteImageFile(carried, folder.Path(name));
+				carried = ReadImageFile(folder.Path(name));
+				// a JPEG file holds the packet in an extension
+				bool const jpeg = std::string(name).find(".jpg") != std::string::npos;
+				EXPECT_TRUE((jpeg ? carried.ExtendedXmp() : carried.Xmp()) == packet);
+				EXPECT_TRUE(XmpAsOnePacket(carried.Xmp(), carried.ExtendedXmp(), name) == packet);
+				EXPECT_TRUE(carried.Iptc() == iptc);
+				bool const png = std::string(name) == "d.png";
+				EXPECT_TRUE(carried.PhotoshopResources() == (png ? std::vector<std::uint8_t>() : resources));
+				if (png)
+					carried.SetPhotoshopResources(resources);
+			}
+		}
+		EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+	}
+
+	// A JPEG's Photoshop resources keep everything but their thumbnail (a picture of the
+	// unfiltered image); damaged ones are left out, damaged IPTC records among good resources
+	// alone; each with one warning line.
+	TEST(PhotoshopResources, LoseTheirThumbnailAndWhatIsDamaged)
+	{
+		const std::vector<std::uint8_t> iptc = PhotographIptc();
+		std::vector<std::uint8_t> notIptc = iptc;
+		notIptc[0] = 0x1D;
+		std::vector<std::uint8_t> tooLong = PhotoshopBlock(iptc, false);
+		tooLong[4 + 2 + 2 + 3] += 2; // the first resource's size
+		struct Case
+		{
+			char const* name;
+			std::vector<std::uint8_t> block;
+			std::vector<std::uint8_t> resources;
+			std::vector<std::uint8_t> iptc;
+			char const* warning;
+		};
+		const std::vector<std::uint8_t> resolutionOnly = PhotoshopBlock({}, false);
+		const Case cases[] = {
+			{"thumbnail", PhotoshopBlock(iptc, true), PhotoshopBlock(iptc, false), iptc, nullptr},
+			{"damaged block", tooLong, {}, {}, "Photoshop resources damaged (not a resource at byte 30); left out"},
+			{"damaged records",
+			 PhotoshopBlock(notIptc, false),
+			 std::vector<std::uint8_t>(resolutionOnly.begin(), resolutionOnly.begin() + 28),
+			 {},
+			 "IPTC data damaged (not IPTC records); left out"},
+		};
+		TemporaryFolder folder;
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			const std::string path = folder.Path("in.jpg");
+			WriteImageFile(PatternImage(16, 8, 3, 8), path);
+			std::vector<std::uint8_t> payload = Bytes(std::string("Photoshop 3.0", 14));
+			payload.insert(payload.end(), c.block.begin(), c.block.end());
+			InsertJpegSegments(path, 0xED, {payload});
+			WarningLines warnings;
+			const HostImage read = ReadImageFile(path);
+			EXPECT_TRUE(read.PhotoshopResources() == c.resources);
+			EXPECT_TRUE(read.Iptc() == c.iptc);
+			EXPECT_EQ(warnings.lines, c.warning == nullptr ? std::vector<std::string>()
+														   : std::vector<std::string>{path + ": " + c.warning});
+		}
+	}
+
+	// An extension whose pieces do not fit together, or that does not read, is left out with
+	// one warning line; the packet stays as it was.
+	TEST(ExtendedXmp, ThatDoesNotFitTogetherIsLeftOutWithOneWarning)
+	{
+		const std::string extension = HistoryXmp(100000);
+		const std::string naming = XmpNamingExtension("Harbour", extension);
+		const std::string notXmp(100000, 'x');
+		struct Case
+		{
+			char const* reason;
+			std::string packet;
+			std::vector<std::vector<std::uint8_t>> segments;
+		};
+		std::vector<std::vector<std::uint8_t>> const whole = XmpSegments(naming, extension, 40000);
+		auto const changed = [&](auto&& change) {
+			std::vector<std::vector<std::uint8_t>> segments = whole;
+			change(segments);
+			return segments;
+		};
+		const Case cases[] = {
+			{"pieces missing", naming, changed([](auto& s) { s.pop_back(); })},
+			{"its pieces name another digest than the XMP packet", naming, changed([](auto& s) {
+				 for (std::size_t i = 1; i < s.size(); ++i)
+					 s[i][35] = 'X';
+			 })},
+			{"its pieces disagree on its length", naming, changed([](auto& s) { s[2][35 + 32 + 3] += 1; })},
+			{"its pieces overlap", naming, changed([](auto& s) { s[2][35 + 32 + 4 + 2] -= 1; })},
+			{"its bytes do not match their digest", naming, changed([](auto& s) { s[3][kPieceHeader + 50] ^= 1; })},
+			{"not readable as XMP", XmpNamingExtension("Harbour", notXmp), XmpSegments(naming, notXmp, 40000)},
+			{"the XMP packet names none", PhotographXmp("Harbour", 0), changed([](auto&) {})},
+		};
+		TemporaryFolder folder;
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.reason);
+			const std::string path = folder.Path("in.jpg");
+			WriteImageFile(PatternImage(16, 8, 3, 8), path);
+			std::vector<std::vector<std::uint8_t>> segments = c.segments;
+			segments[0] = XmpSegments(c.packet, "", 1)[0];
+			InsertJpegSegments(path, 0xE1, segments);
+			WarningLines warnings;
+			const HostImage read = ReadImageFile(path);
+			EXPECT_TRUE(read.Xmp() == Bytes(c.packet));
+			EXPECT_TRUE(read.ExtendedXmp().empty());
+			EXPECT_EQ(warnings.lines,
+					  std::vector<std::string>{path + ": extended XMP damaged (" + c.reason + "); left out"});
+		}
+	}
+
+} // namespace
