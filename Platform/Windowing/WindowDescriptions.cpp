@@ -115,9 +115,9 @@ namespace Windowing
 			control.bold = Flag(element, "bold", false);
 			std::string const align = Text(element, "align", "left");
 			if (align == "centre")
-				control.alignment = ControlDescription::Alignment::kCentre;
+				control.alignment = ControlDescription::Alignment::Centre;
 			else if (align == "right")
-				control.alignment = ControlDescription::Alignment::kRight;
+				control.alignment = ControlDescription::Alignment::Right;
 			else if (align != "left")
 				Fail("unknown alignment \"" + align + "\"");
 			return control;

@@ -30,8 +30,8 @@ namespace Windowing
 		bool visible = true;
 		bool enabled = true;
 		bool bold = false; // texts: shown in the bold face
-		enum class Alignment { kLeft, kCentre, kRight };
-		Alignment alignment = Alignment::kLeft; // texts: where a line sits in the bounds
+		enum class Alignment { Left, Centre, Right };
+		Alignment alignment = Alignment::Left; // texts: where a line sits in the bounds
 		std::vector<std::string> items; // pop-up entries
 	};
 

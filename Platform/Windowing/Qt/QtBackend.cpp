@@ -198,9 +198,9 @@ namespace Windowing
 		{
 			switch (description.alignment)
 			{
-				case ControlDescription::Alignment::kCentre:
+				case ControlDescription::Alignment::Centre:
 					return Qt::AlignHCenter;
-				case ControlDescription::Alignment::kRight:
+				case ControlDescription::Alignment::Right:
 					return Qt::AlignRight;
 				default:
 					return Qt::AlignLeft;
