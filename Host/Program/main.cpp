@@ -1,5 +1,6 @@
 // filterhost: runs the filter bundles on image files from the command line.
 #include "FilterHostProgram.h"
+#include "ProductVersion.h"
 #include "ProgramError.h"
 
 #include <fcntl.h>
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
 	context.errIsTerminal = ::isatty(STDERR_FILENO) != 0;
 	context.environment = [](char const* name) -> char const* { return std::getenv(name); };
 	context.programPluginsFolder = ProgramFile(FILTERHOST_PLUGINS_DIR);
-	context.version = FILTERHOST_VERSION;
+	context.version = WENDALE_PRODUCT_VERSION;
 	context.onScreenBackend = ProgramFile(std::filesystem::path(FILTERHOST_LIBRARY_DIR) / FILTERHOST_ONSCREEN_BACKEND);
 	int const status = Wendale::HostProgram::RunProgram(std::vector<std::string>(argv + 1, argv + argc), context);
 	if (status == Wendale::HostProgram::kExitSuccess && !std::cout.flush())

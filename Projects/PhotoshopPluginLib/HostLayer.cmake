@@ -38,12 +38,8 @@ target_include_directories(hostlayer PUBLIC
   ${GENERAL}/Exceptions/XPlatform
   ${GENERAL}/EXIF/XPlatform
 )
-target_link_libraries(hostlayer PUBLIC foundation raster otfparameters platform_pluginapi dialogs)
-
-# ProductVersion.h: the project's version, for each product's identity.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/ProductVersion.h.in ${CMAKE_CURRENT_BINARY_DIR}/Generated/ProductVersion.h
-  @ONLY)
-target_include_directories(hostlayer PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/Generated)
+# product_version: ProductVersion.h, for each product's identity.
+target_link_libraries(hostlayer PUBLIC foundation raster otfparameters platform_pluginapi dialogs product_version)
 
 # The exported entry point and the product identity the foundation asks for,
 # compiled into every bundle (archive members that nothing in the bundle calls

@@ -1,5 +1,6 @@
 // The product identity of the test programs: every bundle defines its own, and
 // so does each test executable that builds user texts.
+#include "ProductVersion.h"
 #include "XProductInfo.h"
 
 namespace
@@ -8,7 +9,7 @@ namespace
 	{
 	public:
 		std::string GetProductName() const override { return "Testfilter V2"; }
-		std::string GetProductVersion() const override { return "2.1.0.009"; }
+		std::string GetProductVersion() const override { return WENDALE_PRODUCT_VERSION; }
 	};
 }
 

@@ -8,6 +8,7 @@
 
 #include "EXIFBlockBuilder.h"
 #include "MirelleTestSupport.h"
+#include "ProductVersion.h"
 #include "TestHost.h"
 #include "XDovrelAlgorithm.h"
 #include "XDovrelPlugin.h"
@@ -61,7 +62,7 @@ TEST(MirelleIdentity, NamesKeysAndAbout)
 {
 	XDovrelPlugin const plugin;
 	EXPECT_EQ("Mirelle V2", plugin.GetProductName());
-	EXPECT_EQ("2.1.0.009", plugin.GetVersionString());
+	EXPECT_EQ(WENDALE_PRODUCT_VERSION, plugin.GetVersionString());
 	EXPECT_EQ(2, plugin.GetMajorVersion());
 	EXPECT_FALSE(plugin.PluginIsBeta());
 	char const* const keys[] = {"doV0", "doV1", "doV2", "doV3", "doV4"};

@@ -10,6 +10,7 @@
 
 #include "KestraneTestSupport.h"
 #include "LinkedPlugin.h"
+#include "ProductVersion.h"
 #include "TestHost.h"
 #include "XException.h"
 #include "XKestraneAlgorithm.h"
@@ -30,7 +31,7 @@ TEST(KestraneIdentity, NamesKeysAndAbout)
 {
 	XKestranePlugin const plugin;
 	EXPECT_EQ("Kestrane V2", plugin.GetProductName());
-	EXPECT_EQ("2.1.0.009", plugin.GetVersionString());
+	EXPECT_EQ(WENDALE_PRODUCT_VERSION, plugin.GetVersionString());
 	EXPECT_EQ(2, plugin.GetMajorVersion());
 	EXPECT_FALSE(plugin.PluginIsBeta());
 	char const* const keys[] = {"keS0", "keS1", "keS2", "keS3", "keS4"};

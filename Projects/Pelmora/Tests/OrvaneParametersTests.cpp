@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ProductVersion.h"
 #include "XDataHolderException.h"
 #include "XDataHolderUsingMap.h"
 #include "XOrvaneParameters.h"
@@ -105,7 +106,7 @@ TEST(OrvanePlugin, IdentityScriptingKeysAndAboutText)
 {
 	XPelmoraPlugin plugin;
 	EXPECT_EQ("Orvane V2", plugin.GetProductName());
-	EXPECT_EQ("2.1.0.009", plugin.GetVersionString());
+	EXPECT_EQ(WENDALE_PRODUCT_VERSION, plugin.GetVersionString());
 	EXPECT_EQ(2, plugin.GetMajorVersion());
 	EXPECT_FALSE(plugin.PluginIsBeta());
 	EXPECT_EQ("", plugin.GetVersionSuffix());

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 
+#include "ProductVersion.h"
 #include "QuillonTestSupport.h"
 #include "TestHost.h"
 #include "XDataHolderException.h"
@@ -89,7 +90,7 @@ TEST(QuillonParameters, PluginIdentity)
 	EXPECT_EQ(WP_FOURCC('q', 'u', 'L', '0'), plugin.GetPluginPSKey(0));
 	EXPECT_EQ(WP_FOURCC('q', 'u', 'L', '1'), plugin.GetPluginPSKey(1));
 	EXPECT_EQ("Quillon V2", plugin.GetProductName());
-	EXPECT_EQ("2.1.0.009", plugin.GetVersionString());
+	EXPECT_EQ(WENDALE_PRODUCT_VERSION, plugin.GetVersionString());
 	EXPECT_EQ(2, plugin.GetMajorVersion());
 	EXPECT_FALSE(plugin.PluginIsBeta());
 	std::string const about = plugin.GetAboutString();

@@ -6,6 +6,7 @@
 #include "FailingNegative.h"
 #include "HostStandin.h"
 #include "NegativeEntryBundle.h"
+#include "ProductVersion.h"
 #include "PublishedCall.h"
 #include "RecordingURLOpener.h"
 #include "ScopedEnvironmentVariable.h"
@@ -40,7 +41,7 @@ TEST(ErrorReport, TextAndAddressForARecord)
 
 		std::string const address = report.GetReportAddress();
 		std::string const start = std::string(XMakerAddresses::kReportPage) +
-								  "?prod=Negative%20V2&ver=2.1.0.009&msg=bad%20thing%20%26%"
+								  "?prod=Negative%20V2&ver=" WENDALE_PRODUCT_VERSION "&msg=bad%20thing%20%26%"
 								  "20more&info=Image%20size%3Aw%3A6000%2C%20h%3A4000.";
 		EXPECT_EQ(0u, address.find(start)) << address;
 		size_t const os = address.find("&os=Linux");

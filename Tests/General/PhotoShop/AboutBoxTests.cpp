@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NegativeEntryBundle.h"
+#include "ProductVersion.h"
 #include "SharedDialogs.h"
 #include "TestHost.h"
 
@@ -22,9 +23,9 @@ TEST_F(SharedDialogs, TheAboutBoxShowsTitleAndTextAndStaysOpenForItsLinks)
 	OSStatus other = noErr;
 	backend.Script({[&] {
 						visible = Window("About")->visible;
-						EXPECT_EQ("Negative V2 - version 2.1.0.009", Control("About", 6)->text);
+						EXPECT_EQ("Negative V2 - version " WENDALE_PRODUCT_VERSION, Control("About", 6)->text);
 						EXPECT_EQ(0u, Control("About", 3)->text.find("Thanks for using a Wendale product!"));
-						EXPECT_EQ("Negative V2 - version 2.1.0.009", Window("About")->title);
+						EXPECT_EQ("Negative V2 - version " WENDALE_PRODUCT_VERSION, Window("About")->title);
 						Input::Command(Window("About"), Code("WEBL"));
 						Input::Command(Window("About"), Code("USEG"));
 						other = Input::Command(Window("About"), Code("PRIV"));

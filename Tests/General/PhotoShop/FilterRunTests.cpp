@@ -14,6 +14,7 @@
 #include "GradientDocument.h"
 #include "HostStandin.h"
 #include "NegativeEntryBundle.h"
+#include "ProductVersion.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
@@ -138,7 +139,8 @@ TEST_F(FilterRun, SelectorsAndResults)
 		EXPECT_EQ(c.result, host.Call(*Negative(), c.selector)) << c.selector;
 	EXPECT_EQ(0, host.Call(*Negative(), kWPSelectorAbout));
 	ASSERT_EQ(1u, dialogs.abouts.size());
-	EXPECT_EQ(0u, dialogs.abouts[0].find("Negative V2 - version 2.1.0.009|Thanks for using a Wendale product!"));
+	EXPECT_EQ(0u, dialogs.abouts[0].find("Negative V2 - version " WENDALE_PRODUCT_VERSION
+										 "|Thanks for using a Wendale product!"));
 	EXPECT_TRUE(host.Problems().empty());
 }
 

@@ -3,6 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "MOSStatusException.h"
+#include "ProductVersion.h"
 #include "XException.h"
 #include "XExceptionHolder.h"
 #include "XStringConversions.h"
@@ -165,7 +166,7 @@ TEST(StringMap, DefaultsFirstEntriesAndSubstitution)
 {
 	XStringMap map(&InitialiseTestTable);
 	EXPECT_EQ("first", map.GetString(1));
-	EXPECT_EQ("Testfilter V2 version 2.1.0.009 failed", map.GetString(2));
+	EXPECT_EQ("Testfilter V2 version " WENDALE_PRODUCT_VERSION " failed", map.GetString(2));
 	EXPECT_EQ("default for PRODUCT_NAME", map.GetString(3));
 	EXPECT_TRUE(map.HasKey(2));
 	EXPECT_FALSE(map.HasKey(3));

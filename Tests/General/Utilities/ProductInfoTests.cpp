@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ProductVersion.h"
 #include "XProductInfo.h"
 
 TEST(ProductInfo, SubstitutesNameThenVersionWithoutWordBoundaries)
@@ -10,8 +11,10 @@ TEST(ProductInfo, SubstitutesNameThenVersionWithoutWordBoundaries)
 		char const* expected;
 	};
 	Case const cases[] = {
-		{"no tokens here", "no tokens here"},  {"PRODUCT_NAME PRODUCT_NAME", "Testfilter V2 Testfilter V2"},
-		{"product_name", "product_name"},      {"PRODUCT_VERSION of PRODUCT_NAME", "2.1.0.009 of Testfilter V2"},
+		{"no tokens here", "no tokens here"},
+		{"PRODUCT_NAME PRODUCT_NAME", "Testfilter V2 Testfilter V2"},
+		{"product_name", "product_name"},
+		{"PRODUCT_VERSION of PRODUCT_NAME", WENDALE_PRODUCT_VERSION " of Testfilter V2"},
 		{"xPRODUCT_NAMEy", "xTestfilter V2y"},
 	};
 	for (Case const& c : cases)

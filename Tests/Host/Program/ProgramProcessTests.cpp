@@ -2,6 +2,7 @@
 #include "ChildProcess.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
+#include "ProductVersion.h"
 #include "ProgramError.h"
 #include "ProgramTestSupport.h"
 
@@ -1026,6 +1027,7 @@ namespace Wendale::HostProgramTests
 			Case const cases[] = {
 				{{}, Wendale::HostProgram::kExitUsage, "", "Usage: filterhost list"},
 				{{"-h"}, 0, "Usage: filterhost list", ""},
+				{{"--version"}, 0, "filterhost " WENDALE_PRODUCT_VERSION "\n", ""},
 				{{"run", "--help"}, 0, runUsage, ""},
 				{{"run", "-h"}, 0, runUsage, ""},
 				{{"help", "run"}, 0, runUsage, ""},

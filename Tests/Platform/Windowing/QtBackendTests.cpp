@@ -34,6 +34,7 @@
 
 #include "Carbon.h"
 #include "OnScreenDisplay.h"
+#include "ProductVersion.h"
 #include "QtBackend.h"
 #include "WindowingInput.h"
 
@@ -260,7 +261,7 @@ TEST_F(QtWindowing, OnlyThePanesShowThePortAndTextsSitWhereTheirDescriptionAlign
 TEST_F(QtWindowing, TheSharedWindowsShowTheirTextsAndEndTheirLoopsWithReturn)
 {
 	WindowRef const about = Open(GENERAL_DESCRIPTIONS_DIR, "General", "About");
-	SetText(about, 6, "Negative V2 - version 2.1.0.009");
+	SetText(about, 6, "Negative V2 - version " WENDALE_PRODUCT_VERSION);
 	SetText(about, 3, "Thanks for using a Wendale product!\n\nhttps://wendale.example.com");
 	ShowWindow(about);
 	QImage const image = Grab(about, "about");
