@@ -23,39 +23,8 @@ namespace Wendale::HostProgram
 
 	std::string ModeName(int16_t mode)
 	{
-		switch (mode)
-		{
-			case kWPModeBitmap:
-				return "bitmap";
-			case kWPModeGrey:
-				return "8-bit greyscale";
-			case kWPModeIndexed:
-				return "indexed colour";
-			case kWPModeRGB:
-				return "8-bit RGB";
-			case kWPModeCMYK:
-				return "8-bit CMYK";
-			case kWPModeHSL:
-				return "8-bit HSL";
-			case kWPModeHSB:
-				return "8-bit HSB";
-			case kWPModeMultichannel:
-				return "multichannel";
-			case kWPModeDuotone:
-				return "duotone";
-			case kWPModeLab:
-				return "8-bit Lab";
-			case kWPModeGrey16:
-				return "16-bit greyscale";
-			case kWPModeRGB16:
-				return "16-bit RGB";
-			case kWPModeLab16:
-				return "16-bit Lab";
-			case kWPModeCMYK16:
-				return "16-bit CMYK";
-			default:
-				return "mode " + std::to_string(mode);
-		}
+		char const* name = WPModeName(mode);
+		return name ? name : "mode " + std::to_string(mode);
 	}
 
 	Document DocumentFromImage(HostImage image)

@@ -23,6 +23,7 @@
  */
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -102,6 +103,45 @@ extern "C"
 				return 4;
 			default:
 				return defaultPlanes;
+		}
+	}
+
+	/* The name of an image mode in messages ("8-bit greyscale", "16-bit RGB"); NULL for a
+	   value that is no mode. */
+	static inline char const* WPModeName(int mode)
+	{
+		switch (mode)
+		{
+			case kWPModeBitmap:
+				return "bitmap";
+			case kWPModeGrey:
+				return "8-bit greyscale";
+			case kWPModeIndexed:
+				return "indexed colour";
+			case kWPModeRGB:
+				return "8-bit RGB";
+			case kWPModeCMYK:
+				return "8-bit CMYK";
+			case kWPModeHSL:
+				return "8-bit HSL";
+			case kWPModeHSB:
+				return "8-bit HSB";
+			case kWPModeMultichannel:
+				return "multichannel";
+			case kWPModeDuotone:
+				return "duotone";
+			case kWPModeLab:
+				return "8-bit Lab";
+			case kWPModeGrey16:
+				return "16-bit greyscale";
+			case kWPModeRGB16:
+				return "16-bit RGB";
+			case kWPModeLab16:
+				return "16-bit Lab";
+			case kWPModeCMYK16:
+				return "16-bit CMYK";
+			default:
+				return NULL;
 		}
 	}
 

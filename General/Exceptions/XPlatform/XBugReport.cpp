@@ -33,31 +33,8 @@ std::string XBugReport::GetExceptionString() const
 
 std::string XBugReport::GetXStringFromImageMode(int mode) const
 {
-	switch (mode)
-	{
-		case kWPModeGrey:
-			return "8-bit greyscale";
-		case kWPModeRGB:
-			return "8-bit RGB";
-		case kWPModeCMYK:
-			return "8-bit CMYK";
-		case kWPModeHSL:
-			return "8-bit HSL";
-		case kWPModeHSB:
-			return "8-bit HSB";
-		case kWPModeLab:
-			return "8-bit LAB";
-		case kWPModeGrey16:
-			return "16-bit greyscale";
-		case kWPModeRGB16:
-			return "16-bit RGB";
-		case kWPModeLab16:
-			return "16-bit LAB";
-		case kWPModeCMYK16:
-			return "16-bit CMYK";
-		default:
-			return "Uknown type";
-	}
+	char const* name = WPModeName(mode);
+	return name ? name : "Uknown type";
 }
 
 std::string XBugReport::GetHost() const

@@ -32,7 +32,10 @@ TEST(ErrorReport, TextAndAddressForARecord)
 		std::string const info = "Image size:w:6000, h:4000. Image mode:16-bit RGB. Colour planes: 3. No lasso. "
 								 "Filter:0,0:6000,4000";
 		EXPECT_EQ(info, report.GetFilterRecordInformation());
-		EXPECT_EQ("Uknown type", report.GetXStringFromImageMode(2));
+		// Each mode by the name the program's messages give it.
+		for (int mode = kWPModeBitmap; mode <= kWPModeCMYK16; ++mode)
+			EXPECT_EQ(WPModeName(mode), report.GetXStringFromImageMode(mode)) << mode;
+		EXPECT_EQ("Uknown type", report.GetXStringFromImageMode(kWPModeCMYK16 + 1));
 		EXPECT_EQ("Adobe Photoshop (or Elements)", report.GetHost());
 		std::string const text = report.GetEntireErrorString();
 		EXPECT_EQ(0u, text.find("Error message:\r\n\r\nbad thing & more\r\n\r\nImage format information (no content):"
