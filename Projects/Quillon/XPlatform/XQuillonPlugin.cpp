@@ -35,8 +35,6 @@ boost::shared_ptr<XPSAlgorithm> XQuillonPlugin::ManufactureAlgorithm()
 	return boost::shared_ptr<XPSAlgorithm>(new XQuillonAlgorithm);
 }
 
-// The product's own dialog is not built yet: the host layer's filter dialog
-// stands in for it.
 boost::shared_ptr<XPSPluginDialog> XQuillonPlugin::ManufacturePluginDialog()
 {
 	return boost::shared_ptr<XPSPluginDialog>(new XQuillonDialog);
