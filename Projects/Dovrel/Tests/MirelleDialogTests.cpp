@@ -12,12 +12,14 @@
 
 #include "CameraDialogSession.h"
 #include "MirelleTestSupport.h"
+#include "ParameterDescriptions.h"
 #include "ScriptedBackend.h"
 #include "TestHost.h"
 #include "WindowLimitsExpectation.h"
 #include "WindowingCore.h"
 #include "WindowingInput.h"
 #include "XDovrelDialog.h"
+#include "XKestraneParameters.h"
 #include "XPSPixelBuffer.h"
 #include "XPSPlugin.h"
 
@@ -246,4 +248,22 @@ TEST(MirelleDialogPositions, EveryPositionRoundTrips)
 		EXPECT_EQ(position, std::lround(values.GetFocusAdjustmentMappedToDisplayRange() * 1000.0f));
 		EXPECT_EQ(position, std::lround(values.GetGaussianVarianceNormalised() * 1000.0f));
 	}
+}
+
+// What 'filterhost help' says of the dialog, against the dialog.
+TEST(ParameterDescriptions, EveryDialogLabelIsALabelOfTheWindow)
+{
+	ExpectDialogLabelsInTheWindow(MIRELLE_PROPERTIES, MIRELLE_RESOURCES_DIR "/Mirelle V2.wdesc.xml");
+}
+
+TEST(ParameterDescriptions, TheDialogScalesAreTheProductsOwn)
+{
+	auto const with = ParametersWith<XKestraneParameters>;
+	ExpectTheDialogScalesOf(
+		MIRELLE_PROPERTIES,
+		{// The amount box shows the amount itself.
+		 {"doV0", [&](float v) { return with(XKestraneParameters::kFocusKey, v).GetRawFocusAdjustmentValue(); }, 1e-4},
+		 {"doV2",
+		  [&](float v) { return with(XKestraneParameters::kGaussianVarianceKey, v).GetGaussianVarianceForUser(); },
+		  1e-4}});
 }

@@ -17,6 +17,7 @@
 #include "LinkedProduct.h"
 #include "NegativeDialog.h"
 #include "NegativeDialogTestSupport.h"
+#include "ParameterDescriptions.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
@@ -338,4 +339,10 @@ TEST_F(NegativeDialogRun, CommandsAndEditBoxes)
 			}
 			Input::Escape(Window());
 		}});
+}
+
+// What 'filterhost help' says of the dialog, against the dialog.
+TEST(ParameterDescriptions, EveryDialogLabelIsALabelOfTheWindow)
+{
+	ExpectDialogLabelsInTheWindow(NEGATIVE_FILTER_PROPERTIES, NEGATIVE_RESOURCES_DIR "/Negative V2.wdesc.xml");
 }

@@ -11,12 +11,14 @@
 
 #include "CameraDialogSession.h"
 #include "KestraneTestSupport.h"
+#include "ParameterDescriptions.h"
 #include "ReplayOptions.h"
 #include "ScriptedBackend.h"
 #include "TestHost.h"
 #include "WindowingCore.h"
 #include "WindowingInput.h"
 #include "XKestraneDialog.h"
+#include "XKestraneParameters.h"
 #include "XPSPlugin.h"
 
 using namespace Wendale::HostStandin;
@@ -336,4 +338,24 @@ TEST_F(KestraneDialog, PreviewAreaEstimateAtNegativeZoomMeasuresWhatThePaneShows
 			EXPECT_LT(Recorded("keS0"), 0.3);
 		}
 	}
+}
+
+// What 'filterhost help' says of the dialog, against the dialog.
+TEST(ParameterDescriptions, EveryDialogLabelIsALabelOfTheWindow)
+{
+	ExpectDialogLabelsInTheWindow(KESTRANE_PROPERTIES, KESTRANE_RESOURCES_DIR "/Kestrane V2.wdesc.xml");
+}
+
+TEST(ParameterDescriptions, TheDialogScalesAreTheProductsOwn)
+{
+	auto const with = ParametersWith<XKestraneParameters>;
+	ExpectTheDialogScalesOf(
+		KESTRANE_PROPERTIES,
+		{// The amount box shows the amount itself.
+		 {"keS0", [&](float v) { return with(XKestraneParameters::kFocusKey, v).GetRawFocusAdjustmentValue(); }, 1e-4},
+		 {"keS1",
+		  [&](float v) {
+			  return 100.0 * with(XKestraneParameters::kThresholdKey, v).GetThresholdMappedToDisplayRange();
+		  },
+		  1e-3}});
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "GradientDocument.h"
+#include "ParameterDescriptions.h"
 #include "ProductDialogRun.h"
 #include "WindowLimitsExpectation.h"
 #include "WindowingInput.h"
@@ -205,4 +206,28 @@ TEST_F(OrvaneDialog, TheWindowKeepsWithinItsLimitsAndThePanesShareItsWidth)
 			EXPECT_EQ(160, Control(1)->bounds.left - okBefore.left);
 			Input::Return(Window());
 		}});
+}
+
+// What 'filterhost help' says of the dialog, against the dialog.
+TEST(ParameterDescriptions, EveryDialogLabelIsALabelOfTheWindow)
+{
+	ExpectDialogLabelsInTheWindow(ORVANE_PROPERTIES, ORVANE_RESOURCES_DIR "/Orvane V2.wdesc.xml");
+}
+
+TEST(ParameterDescriptions, TheDialogScalesAreTheProductsOwn)
+{
+	ExpectTheDialogScalesOf(ORVANE_PROPERTIES, {{"peL0",
+												 [](float v) {
+													 XOrvaneParameters parameters;
+													 parameters.SetSigma(v);
+													 return parameters.GetSigmaForBox();
+												 },
+												 1},
+												{"peL1",
+												 [](float v) {
+													 XOrvaneParameters parameters;
+													 parameters.SetAmount(v);
+													 return parameters.GetAmountForDialog();
+												 },
+												 1}});
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GradientDocument.h"
+#include "ParameterDescriptions.h"
 #include "ProductDialogRun.h"
 #include "QuillonTestSupport.h"
 #include "WindowLimitsExpectation.h"
@@ -223,4 +224,28 @@ TEST_F(QuillonDialog, RunningOutOfMemoryInAStepperClickEndsTheDialogForTheHostTo
 	EXPECT_TRUE(Windowing::Windows().empty());
 	EXPECT_TRUE(document.SamePixelsAs(original));
 	EXPECT_TRUE(WindowSizeSaved());
+}
+
+// What 'filterhost help' says of the dialog, against the dialog.
+TEST(ParameterDescriptions, EveryDialogLabelIsALabelOfTheWindow)
+{
+	ExpectDialogLabelsInTheWindow(QUILLON_PROPERTIES, QUILLON_RESOURCES_DIR "/Quillon V2.wdesc.xml");
+}
+
+TEST(ParameterDescriptions, TheDialogScalesAreTheProductsOwn)
+{
+	ExpectTheDialogScalesOf(QUILLON_PROPERTIES, {{"quL0",
+												  [](float v) {
+													  XQuillonParamRegistry registry;
+													  registry.SetLuminance(v);
+													  return 100.0 * registry.GetLuminanceConvertedForDialog();
+												  },
+												  1e-3},
+												 {"quL1",
+												  [](float v) {
+													  XQuillonParamRegistry registry;
+													  registry.SetChrominance(v);
+													  return 100.0 * registry.GetChrominanceConvertedForDialog();
+												  },
+												  1e-3}});
 }
