@@ -138,10 +138,12 @@ with open(plan, "wb") as out:
         shown = json.dumps([{"name": "/" + name} for name in files])
         out.write(unit.encode() + b"\0" + shown.encode() + b"\0")
 ' "$root" "$build" "$plan"
-# Each unit's output is printed whole when it ends, so that parallel checks do not mix.
+# Each unit's output is printed whole when it ends, so that parallel checks do not mix, and
+# without clang's count of the warnings it left out.
 # shellcheck disable=SC2016
 xargs -0 -r -n 2 -P "$jobs" sh -c '
   out=$(clang-tidy -p "$0" --quiet --extra-arg=-w --header-filter=".*" --line-filter="$2" "$1" 2>&1)
   status=$?
+  out=$(printf "%s\n" "$out" | grep -v -E "^[0-9]+ warnings? generated\.$")
   [ -z "$out" ] || printf "%s\n" "$out"
   exit $status' "$build" <"$plan" || exit 1
