@@ -33,6 +33,22 @@ std::string XBugReport::GetExceptionString() const
 
 std::string XBugReport::GetXStringFromImageMode(int mode) const
 {
+	// The report's readers know its own words: Lab in capitals, and the modes a filter is
+	// never run in (bitmap, indexed colour, multichannel, duotone) as unknown.
+	switch (mode)
+	{
+		case kWPModeLab:
+			return "8-bit LAB";
+		case kWPModeLab16:
+			return "16-bit LAB";
+		case kWPModeBitmap:
+		case kWPModeIndexed:
+		case kWPModeMultichannel:
+		case kWPModeDuotone:
+			return "Uknown type";
+		default:
+			break;
+	}
 	char const* name = WPModeName(mode);
 	return name ? name : "Uknown type";
 }

@@ -32,10 +32,27 @@ TEST(ErrorReport, TextAndAddressForARecord)
 		std::string const info = "Image size:w:6000, h:4000. Image mode:16-bit RGB. Colour planes: 3. No lasso. "
 								 "Filter:0,0:6000,4000";
 		EXPECT_EQ(info, report.GetFilterRecordInformation());
-		// Each mode by the name the program's messages give it.
-		for (int mode = kWPModeBitmap; mode <= kWPModeCMYK16; ++mode)
-			EXPECT_EQ(WPModeName(mode), report.GetXStringFromImageMode(mode)) << mode;
-		EXPECT_EQ("Uknown type", report.GetXStringFromImageMode(kWPModeCMYK16 + 1));
+		struct
+		{
+			int mode;
+			char const* name;
+		} const modes[] = {{kWPModeGrey, "8-bit greyscale"},
+						   {kWPModeRGB, "8-bit RGB"},
+						   {kWPModeCMYK, "8-bit CMYK"},
+						   {kWPModeHSL, "8-bit HSL"},
+						   {kWPModeHSB, "8-bit HSB"},
+						   {kWPModeLab, "8-bit LAB"},
+						   {kWPModeGrey16, "16-bit greyscale"},
+						   {kWPModeRGB16, "16-bit RGB"},
+						   {kWPModeLab16, "16-bit LAB"},
+						   {kWPModeCMYK16, "16-bit CMYK"},
+						   {kWPModeBitmap, "Uknown type"},
+						   {kWPModeIndexed, "Uknown type"},
+						   {kWPModeMultichannel, "Uknown type"},
+						   {kWPModeDuotone, "Uknown type"},
+						   {14, "Uknown type"}};
+		for (auto const& [mode, name] : modes)
+			EXPECT_EQ(name, report.GetXStringFromImageMode(mode)) << mode;
 		EXPECT_EQ("Adobe Photoshop (or Elements)", report.GetHost());
 		std::string const text = report.GetEntireErrorString();
 		EXPECT_EQ(0u, text.find("Error message:\r\n\r\nbad thing & more\r\n\r\nImage format information (no content):"
