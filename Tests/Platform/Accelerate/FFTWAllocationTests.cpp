@@ -30,7 +30,7 @@ namespace
 // FFTW takes all its memory through memalign (fftwf_malloc and its planner's and
 // solvers' blocks alike); the dynamic linker binds its calls to this definition, visible
 // from the program, before the C library's.
-extern "C" [[gnu::visibility("default")]] void* memalign(std::size_t alignment, std::size_t size)
+extern "C" __attribute__((visibility("default"))) void* memalign(std::size_t alignment, std::size_t size)
 {
 	if (counting)
 		++allocations;
