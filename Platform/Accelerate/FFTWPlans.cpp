@@ -21,7 +21,9 @@ namespace AccelerateStandIn
 	// Without buffering, running a plan allocates nothing: FFTW's buffered solvers
 	// allocate their buffers on every run (up to megabytes for the columns of a
 	// complex transform), and FFTW ends the process when an allocation fails. The
-	// real transforms' plans are the same either way.
+	// real transforms' plans are the same either way. (A complex transform of one
+	// row of 2^19 points or more still takes a buffer when it runs; the filters run
+	// none.)
 	unsigned GetPlannerFlags()
 	{
 		return FFTW_ESTIMATE | FFTW_NO_BUFFERING;
