@@ -184,9 +184,9 @@ namespace Wendale::HostProgramTests
 		// Kestrane's focus estimate measures its tiles on worker threads, and FFTW and the
 		// C library end the process when they cannot allocate. Above the least address space
 		// in which the filter gets to run, a run with the estimate ends in the one line or
-		// succeeds; where the first worker planned the estimate's transforms itself, FFTW's
-		// planner ran out 10 to 14 MiB above it, on one processor as on eight (a photograph,
-		// whose tiles the estimate measures).
+		// succeeds. The limits tried, 9 to 13 MiB above it, are where the first worker starts
+		// with too little room left for FFTW's planner, on one processor as on eight (on a
+		// photograph, whose tiles the estimate measures).
 		TEST(ProgramMemory, TheFocusEstimateRunningOutOfMemoryIsTheProgramsOneLine)
 		{
 #ifdef __SANITIZE_ADDRESS__
