@@ -1,5 +1,6 @@
 #include "FFTWPlans.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -17,9 +18,15 @@ namespace AccelerateStandIn
 
 	// Estimated plans take milliseconds to make and give the same arithmetic on
 	// every run; measured plans take up to seconds per size and vary between runs.
+	// Without buffering, running a plan allocates nothing: FFTW's buffered solvers
+	// allocate their buffers on every run (up to megabytes for the columns of a
+	// complex transform), and FFTW ends the process when an allocation fails. The
+	// real transforms' plans are the same either way. (A complex transform of one
+	// row of 2^19 points or more still takes a buffer when it runs; the filters run
+	// none.)
 	unsigned GetPlannerFlags()
 	{
-		return FFTW_ESTIMATE;
+		return FFTW_ESTIMATE | FFTW_NO_BUFFERING;
 	}
 
 	namespace
@@ -125,6 +132,10 @@ namespace AccelerateStandIn
 			return cache;
 		}
 
+		// More than FFTW's planner takes for any plan: its first plan sets the planner
+		// up in about 200 KB, and planning a 4096 x 4096 transform takes less; where the
+		// C library cannot extend its heap it maps 1 MB at least.
+		std::size_t const plannerMargin = std::size_t(4) << 20;
 	}
 
 	fftwf_plan GetPlan(PlanKey const& key, float* scratch)
@@ -134,9 +145,11 @@ namespace AccelerateStandIn
 		auto found = cache.plans.find(key);
 		if (found != cache.plans.end())
 			return found->second;
-		// FFTW ends the process when its planner cannot allocate: the planner's memory,
-		// well below a scratch block's size, is made sure of first.
-		if (void* const room = std::malloc(GetScratchFloats(key) * sizeof(float)))
+		// FFTW ends the process when its planner cannot allocate: room for the planner,
+		// the larger of a scratch block and the planner's margin, is made sure of first.
+		// That holds while no other thread allocates in the meantime, so that code
+		// running transforms on several threads plans them before the threads start.
+		if (void* const room = std::malloc(std::max(GetScratchFloats(key) * sizeof(float), plannerMargin)))
 			std::free(room);
 		else
 			throw std::bad_alloc();

@@ -27,7 +27,8 @@ namespace AccelerateStandIn
 		bool operator<(PlanKey const& other) const;
 	};
 
-	// Planner flags used for every plan: chosen for cheap, repeatable planning.
+	// Planner flags used for every plan: chosen for cheap, repeatable planning,
+	// and plans that allocate nothing when they run.
 	unsigned GetPlannerFlags();
 
 	// A real transform keeps its row-major image at the start of the scratch
@@ -44,7 +45,10 @@ namespace AccelerateStandIn
 
 	// The plan of the key, made on first use (planning is serialised).
 	// The scratch passed must be a block from GetThreadScratch large enough for the key.
-	// Throws std::bad_alloc when FFTW cannot make the plan.
+	// Throws std::bad_alloc when FFTW cannot make the plan, or when the room its
+	// planner may take cannot be had (FFTW would end the process): a plan made while
+	// other threads allocate may still find that room taken, so code that runs
+	// transforms on several threads runs each kind and size once before they start.
 	fftwf_plan GetPlan(PlanKey const& key, float* scratch);
 
 	// How many plans the cache holds: what the process has planned so far.

@@ -18,6 +18,15 @@
 // worker threads, in batches of at most the thread count, one tile per thread;
 // the host is read one tile at a time under the tile mutex.
 //
+// Running out of memory is an exception, never the end of the process, which
+// FFTW's planner and the C library cause when they cannot allocate: the
+// measurement's transforms are run once on the calling thread before any
+// worker starts, so that no worker plans one (XWParameter::PrepareTransforms),
+// and a batch's workers are started one at a time, each running them once on
+// its own thread while the others wait, after room for that was made sure of
+// (the thread's first use of the filter's thread-local objects allocates);
+// then the batch measures.
+//
 // An estimate needs a pixel size; the measurement uses the same camera data as
 // the parameters' OTF (the diffraction model when they can give its parameters,
 // else the disc model with f-number -1). Without a pixel size, on an image of
@@ -70,6 +79,10 @@ public:
 	static int const kSmallestSide = 256;
 
 private:
+	// A worker's first transforms, on its own thread (XWParameter::PrepareTransforms);
+	// a failure is kept as a measurement's is.
+	void PrepareWorker();
+
 	float _w;
 	bool _measured;
 	boost::shared_ptr<XPixelSizeAndFStop> _camera;

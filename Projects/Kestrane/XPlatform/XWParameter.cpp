@@ -98,6 +98,15 @@ XWParameter::XWParameter(XWdnBuffer const& tile) : _tile(tile), _quantisationSte
 
 XWParameter::~XWParameter() = default;
 
+void XWParameter::PrepareTransforms(int width, int height)
+{
+	// The forward transform of GetTileSpectrum and the inverse of the OTF's normalisation.
+	std::vector<float> zeros(std::size_t(width) * std::size_t(height), 0.0f);
+	WithSpectrumOf(zeros.data(), width, height, [](XFFT::XFrequencyHermitian<2> const& spectrum) {
+		XFFT2D::GetTransformer().DoInverseTransformInPlace(spectrum);
+	});
+}
+
 float XWParameter::GetW()
 {
 	if (!ScaleImage())

@@ -75,6 +75,14 @@ public:
 	explicit XWParameter(XWdnBuffer const& tile);
 	virtual ~XWParameter();
 
+	// Runs the measurement's transforms of a tile of this size once on the
+	// calling thread, which makes the platform's plans for them there. FFTW ends
+	// the process when its planner cannot allocate, and only planning while no
+	// other thread allocates is sure to find the room the planner was granted:
+	// measurements on several threads are prepared before the threads start.
+	// Throws when out of memory, as a measurement does.
+	static void PrepareTransforms(int width, int height);
+
 	void SetPixelSizeAndFStop(boost::shared_ptr<XPixelSizeAndFStop> const& camera) { _camera = camera; }
 	// Once per object: the tile is rescaled in place.
 	float GetW();

@@ -181,5 +181,44 @@ namespace Wendale::HostProgramTests
 			}
 		}
 
+		// Kestrane's focus estimate measures its tiles on worker threads, and FFTW and the
+		// C library end the process when they cannot allocate. Above the least address space
+		// in which the filter gets to run, a run with the estimate ends in the one line or
+		// succeeds. The limits tried, 9 to 13 MiB above it, are where the first worker starts
+		// with too little room left for FFTW's planner, on one processor as on eight (on a
+		// photograph, whose tiles the estimate measures).
+		TEST(ProgramMemory, TheFocusEstimateRunningOutOfMemoryIsTheProgramsOneLine)
+		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: the program cannot start under an "
+							"address-space limit";
+#endif
+			TemporaryFolder folder;
+			std::string const input = ROCKET_PHOTOGRAPH;
+			std::string const ranOut =
+				"filterhost: " + input + ": not enough memory to run \"Kestrane V2\"; nothing written\n";
+			auto const run = [&](rlim_t mebibytes) {
+				return RunProgram(
+					folder,
+					{"run", "Kestrane V2", input, folder.Path("out.tif"), "automatic-focus=1", "pixel-size=5e-6", "-q"},
+					mebibytes << 20, PRODUCT_BUNDLES_DIR);
+			};
+			// The least address space in which the filter runs (or the process ends).
+			rlim_t tooSmall = 32, enough = 80;
+			while (enough - tooSmall > 1)
+			{
+				rlim_t const middle = (tooSmall + enough) / 2;
+				Finished const finished = run(middle);
+				bool const ran = finished.status != Wendale::HostProgram::kExitFailure || finished.error == ranOut;
+				(ran ? enough : tooSmall) = middle;
+			}
+			for (rlim_t mebibytes = enough + 9; mebibytes <= enough + 13; ++mebibytes)
+			{
+				Finished const finished = run(mebibytes);
+				EXPECT_TRUE(finished.status == 0 ? finished.error.empty() : finished.error == ranOut)
+					<< mebibytes << " MiB: " << finished.status << " " << finished.error;
+			}
+		}
+
 	} // namespace
 } // namespace Wendale::HostProgramTests
