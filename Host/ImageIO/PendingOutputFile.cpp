@@ -75,14 +75,14 @@ namespace Wendale::ImageIO
 			{
 				sigset_t all;
 				sigfillset(&all);
-				pthread_sigmask(SIG_BLOCK, &all, &previous);
+				pthread_sigmask(SIG_BLOCK, &all, &_previous);
 			}
-			~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+			~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &_previous, nullptr); }
 			SignalsHeld(SignalsHeld const&) = delete;
 			SignalsHeld& operator=(SignalsHeld const&) = delete;
 
 		private:
-			sigset_t previous{};
+			sigset_t _previous{};
 		};
 
 	} // namespace

@@ -37,7 +37,7 @@ namespace Wendale::ImageIO
 		// messages of the file this thread is reading or writing.
 		struct TiffMessages
 		{
-			TiffMessages() : previous(current)
+			TiffMessages() : previous(_current)
 			{
 				static bool const installed = [] {
 					TIFFSetErrorHandler(KeepGlobalError);
@@ -45,17 +45,17 @@ namespace Wendale::ImageIO
 					return true;
 				}();
 				(void)installed;
-				current = this;
+				_current = this;
 			}
-			~TiffMessages() { current = previous; }
+			~TiffMessages() { _current = previous; }
 			TiffMessages(TiffMessages const&) = delete;
 			TiffMessages& operator=(TiffMessages const&) = delete;
 
 			std::string firstError;
 			TiffMessages* previous;
-			static thread_local TiffMessages* current;
+			static thread_local TiffMessages* _current;
 		};
-		thread_local TiffMessages* TiffMessages::current = nullptr;
+		thread_local TiffMessages* TiffMessages::_current = nullptr;
 
 		int KeepError(TIFF*, void* userData, char const* module, char const* format, va_list arguments)
 		{
@@ -78,7 +78,7 @@ namespace Wendale::ImageIO
 
 		void KeepGlobalError(char const* module, char const* format, va_list arguments)
 		{
-			KeepError(nullptr, TiffMessages::current, module, format, arguments);
+			KeepError(nullptr, TiffMessages::_current, module, format, arguments);
 		}
 
 		struct TiffCloser

@@ -29,18 +29,18 @@ namespace Wendale::HostProgram
 		class FileDescriptor
 		{
 		public:
-			explicit FileDescriptor(int fd) : fd(fd) {}
+			explicit FileDescriptor(int fd) : _fd(fd) {}
 			~FileDescriptor()
 			{
-				if (fd >= 0)
-					::close(fd);
+				if (_fd >= 0)
+					::close(_fd);
 			}
 			FileDescriptor(FileDescriptor const&) = delete;
 			FileDescriptor& operator=(FileDescriptor const&) = delete;
-			int Get() const { return fd; }
+			int Get() const { return _fd; }
 
 		private:
-			int fd;
+			int _fd;
 		};
 
 		// The whole file, when it is a regular file of an action file's size.

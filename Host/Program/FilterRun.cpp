@@ -38,13 +38,13 @@ namespace Wendale::HostProgram
 			double Lap()
 			{
 				auto const now = std::chrono::steady_clock::now();
-				double const seconds = std::chrono::duration<double>(now - start).count();
-				start = now;
+				double const seconds = std::chrono::duration<double>(now - _start).count();
+				_start = now;
 				return seconds;
 			}
 
 		private:
-			std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+			std::chrono::steady_clock::time_point _start = std::chrono::steady_clock::now();
 		};
 
 		// A run stopped by a signal: nothing is written (or, stopped while copying out to a

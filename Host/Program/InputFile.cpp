@@ -16,13 +16,13 @@ namespace Wendale::HostProgram
 	using Wendale::ImageIO::ImageFileError;
 
 	InputFile::InputFile(std::string const& path, std::uint32_t maxMegapixels, StreamWait const& wait)
-		: name(NameOf(path)), readable(path)
+		: _name(NameOf(path)), _readable(path)
 	{
 		// Opened without blocking: a named pipe would wait for its writer here, a device
 		// could wait for ever. Either is looked at first.
 		int const source = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 		if (source < 0)
-			throw ImageFileError(name, std::string("cannot open: ") + std::strerror(errno));
+			throw ImageFileError(_name, std::string("cannot open: ") + std::strerror(errno));
 		struct stat status
 		{
 		};
@@ -45,7 +45,7 @@ namespace Wendale::HostProgram
 				::fcntl(source, F_SETFL, ::fcntl(source, F_GETFL) & ~O_NONBLOCK);
 			try
 			{
-				stream = std::make_unique<StreamSource>(source, name, maxMegapixels, wait);
+				_stream = std::make_unique<StreamSource>(source, _name, maxMegapixels, wait);
 			}
 			catch (...)
 			{
@@ -56,11 +56,11 @@ namespace Wendale::HostProgram
 			return;
 		}
 		if (path == "-" && problem.empty())
-			readable = "/proc/self/fd/0"; // a file given as standard input: read in place
+			_readable = "/proc/self/fd/0"; // a file given as standard input: read in place
 		if (source != STDIN_FILENO)
 			::close(source);
 		if (!problem.empty())
-			throw ImageFileError(name, problem);
+			throw ImageFileError(_name, problem);
 	}
 
 	InputFile::~InputFile() = default;
@@ -69,16 +69,16 @@ namespace Wendale::HostProgram
 	{
 		try
 		{
-			return stream ? Wendale::ImageIO::ReadImage(*stream, options)
-						  : Wendale::ImageIO::ReadImageFile(readable, options);
+			return _stream ? Wendale::ImageIO::ReadImage(*_stream, options)
+						   : Wendale::ImageIO::ReadImageFile(_readable, options);
 		}
 		catch (Wendale::ImageIO::ImageTooLargeError const& error)
 		{
-			throw Wendale::ImageIO::ImageTooLargeError(name, error.Problem());
+			throw Wendale::ImageIO::ImageTooLargeError(_name, error.Problem());
 		}
 		catch (ImageFileError const& error)
 		{
-			throw ImageFileError(name, error.Problem());
+			throw ImageFileError(_name, error.Problem());
 		}
 	}
 

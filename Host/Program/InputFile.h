@@ -27,7 +27,7 @@ namespace Wendale::HostProgram
 		InputFile& operator=(InputFile const&) = delete;
 
 		// The name for messages: the path, or "standard input".
-		std::string const& Name() const { return name; }
+		std::string const& Name() const { return _name; }
 		static std::string NameOf(std::string const& path) { return path == "-" ? "standard input" : path; }
 		// Reads the image (a stream once); ImageFileError (ImageTooLargeError above the limit,
 		// or when a stream holds more bytes than an image file of `maxMegapixels` can:
@@ -35,9 +35,9 @@ namespace Wendale::HostProgram
 		Wendale::ImageIO::HostImage ReadImage(Wendale::ImageIO::ImageReadOptions const& options) const;
 
 	private:
-		std::string name;
-		std::string readable; // the path of a file read where it lies
-		std::unique_ptr<StreamSource> stream; // or the stream
+		std::string _name;
+		std::string _readable; // the path of a file read where it lies
+		std::unique_ptr<StreamSource> _stream; // or the stream
 	};
 
 } // namespace Wendale::HostProgram

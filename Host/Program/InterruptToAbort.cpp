@@ -64,8 +64,8 @@ namespace Wendale::HostProgram
 		for (int i = 0; i < kSignals; ++i)
 		{
 			int const signal = handledSignals[i];
-			sigaction(signal, nullptr, &previous[i]);
-			if (previous[i].sa_handler == SIG_IGN && !(previous[i].sa_flags & SA_SIGINFO))
+			sigaction(signal, nullptr, &_previous[i]);
+			if (_previous[i].sa_handler == SIG_IGN && !(_previous[i].sa_flags & SA_SIGINFO))
 				continue; // ignored by whoever started the program: it stays so
 			struct sigaction action
 			{
@@ -84,7 +84,7 @@ namespace Wendale::HostProgram
 	{
 		Windowing::SetStopCheck(nullptr);
 		for (int i = 0; i < kSignals; ++i)
-			sigaction(handledSignals[i], &previous[i], nullptr);
+			sigaction(handledSignals[i], &_previous[i], nullptr);
 		target.store(nullptr);
 		installed.store(false);
 	}

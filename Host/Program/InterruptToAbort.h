@@ -46,7 +46,7 @@ namespace Wendale::HostProgram
 
 	private:
 		static constexpr int kSignals = 5;
-		struct sigaction previous[kSignals] = {};
+		struct sigaction _previous[kSignals] = {};
 	};
 
 } // namespace Wendale::HostProgram

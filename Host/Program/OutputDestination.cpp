@@ -88,30 +88,30 @@ namespace Wendale::HostProgram
 		return path == "-" ? "standard output" : path;
 	}
 
-	OutputDestination::OutputDestination(std::string const& path) : path(path)
+	OutputDestination::OutputDestination(std::string const& path) : _path(path)
 	{
 		if (NamesAStream(path))
-			stream = std::make_unique<UnnamedFile>(NameOf(path));
+			_stream = std::make_unique<UnnamedFile>(NameOf(path));
 		else
-			pending = std::make_unique<Wendale::ImageIO::PendingOutputFile>(path);
+			_pending = std::make_unique<Wendale::ImageIO::PendingOutputFile>(path);
 	}
 
 	std::string OutputDestination::WritePath() const
 	{
-		return stream ? stream->Path() : pending->TemporaryPath();
+		return _stream ? _stream->Path() : _pending->TemporaryPath();
 	}
 
 	void OutputDestination::Commit(StreamWait const& wait)
 	{
-		if (pending)
-			return pending->Commit();
-		::lseek(stream->Descriptor(), 0, SEEK_SET);
-		if (path == "-")
-			return CopyAll(stream->Descriptor(), STDOUT_FILENO, NameOf(path), UINT64_MAX, wait);
-		int const fd = OpenStream(path, wait);
+		if (_pending)
+			return _pending->Commit();
+		::lseek(_stream->Descriptor(), 0, SEEK_SET);
+		if (_path == "-")
+			return CopyAll(_stream->Descriptor(), STDOUT_FILENO, NameOf(_path), UINT64_MAX, wait);
+		int const fd = OpenStream(_path, wait);
 		try
 		{
-			CopyAll(stream->Descriptor(), fd, path, UINT64_MAX, wait);
+			CopyAll(_stream->Descriptor(), fd, _path, UINT64_MAX, wait);
 		}
 		catch (...)
 		{
@@ -119,7 +119,7 @@ namespace Wendale::HostProgram
 			throw;
 		}
 		if (::close(fd) != 0 && errno != EINTR)
-			throw Wendale::ImageIO::ImageFileError(path, std::string("cannot write: ") + std::strerror(errno));
+			throw Wendale::ImageIO::ImageFileError(_path, std::string("cannot write: ") + std::strerror(errno));
 	}
 
 } // namespace Wendale::HostProgram

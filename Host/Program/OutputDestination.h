@@ -41,9 +41,9 @@ namespace Wendale::HostProgram
 		void Commit(StreamWait const& wait);
 
 	private:
-		std::string path;
-		std::unique_ptr<Wendale::ImageIO::PendingOutputFile> pending;
-		std::unique_ptr<UnnamedFile> stream;
+		std::string _path;
+		std::unique_ptr<Wendale::ImageIO::PendingOutputFile> _pending;
+		std::unique_ptr<UnnamedFile> _stream;
 	};
 
 } // namespace Wendale::HostProgram

@@ -120,12 +120,12 @@ namespace Wendale::HostProgram
 				}
 				std::string const product = LowerCase(filter.properties.productName);
 				auto const first = std::find_if(
-					catalogue.filters.begin(), catalogue.filters.end(),
+					catalogue._filters.begin(), catalogue._filters.end(),
 					[&product](InstalledFilter const& f) { return LowerCase(f.properties.productName) == product; });
-				if (first != catalogue.filters.end())
+				if (first != catalogue._filters.end())
 					first->shadowedBundles.push_back(filter.bundlePath);
 				else
-					catalogue.filters.push_back(std::move(filter));
+					catalogue._filters.push_back(std::move(filter));
 			}
 		}
 		return catalogue;
@@ -139,7 +139,7 @@ namespace Wendale::HostProgram
 		bool const versioned = WithoutVersion(wanted) != wanted;
 		// Named in full first, then by a beginning.
 		std::vector<InstalledFilter const*> named, begun;
-		for (InstalledFilter const& filter : filters)
+		for (InstalledFilter const& filter : _filters)
 		{
 			bool full = false, start = false;
 			for (std::string const& given : NamesOf(filter))
@@ -164,10 +164,10 @@ namespace Wendale::HostProgram
 								   "; give more of the name",
 							   kExitUsage);
 		std::vector<std::string> products;
-		for (InstalledFilter const& filter : filters)
+		for (InstalledFilter const& filter : _filters)
 			products.push_back(WithoutVersion(filter.properties.productName));
 		for (std::size_t near : NearestNames(WithoutVersion(wanted), products))
-			meant.push_back("\"" + filters[near].properties.productName + "\"");
+			meant.push_back("\"" + _filters[near].properties.productName + "\"");
 		throw ProgramError(name + ": no such filter is installed" +
 							   (meant.empty() ? std::string(" (see 'filterhost list')")
 											  : "; did you mean " + ListText(meant, "or") + "?"),

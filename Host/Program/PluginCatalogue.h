@@ -41,7 +41,7 @@ namespace Wendale::HostProgram
 		static PluginCatalogue Scan(std::vector<std::string> const& folders,
 									std::function<void(std::string const&)> const& warn);
 
-		std::vector<InstalledFilter> const& Filters() const { return filters; }
+		std::vector<InstalledFilter> const& Filters() const { return _filters; }
 		// The filter a person names, ignoring case: by its product name or a bundle's name
 		// (with or without ".plugin"), either without its version suffix when `name` has
 		// none ("Orvane" for "Orvane V2"), or else by the start of one that names no other
@@ -50,7 +50,7 @@ namespace Wendale::HostProgram
 		InstalledFilter const& Find(std::string const& name) const;
 
 	private:
-		std::vector<InstalledFilter> filters;
+		std::vector<InstalledFilter> _filters;
 	};
 
 } // namespace Wendale::HostProgram

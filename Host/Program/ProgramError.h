@@ -21,13 +21,13 @@ namespace Wendale::HostProgram
 	{
 	public:
 		ProgramError(std::string const& what, ExitStatus status = kExitFailure)
-			: std::runtime_error(what), status(status)
+			: std::runtime_error(what), _status(status)
 		{
 		}
-		ExitStatus Status() const { return status; }
+		ExitStatus Status() const { return _status; }
 
 	private:
-		ExitStatus status;
+		ExitStatus _status;
 	};
 
 } // namespace Wendale::HostProgram

@@ -13,7 +13,7 @@ namespace Wendale::HostProgram
 	} // namespace
 
 	ProgressBar::ProgressBar(std::ostream& terminal, bool enabled, std::string label)
-		: terminal(terminal), enabled(enabled), label(std::move(label))
+		: _terminal(terminal), _enabled(enabled), _label(std::move(label))
 	{
 	}
 
@@ -24,36 +24,36 @@ namespace Wendale::HostProgram
 
 	void ProgressBar::Phase(std::string name)
 	{
-		if (name == phase)
+		if (name == _phase)
 			return;
-		phase = std::move(name);
-		shownPercent = -1;
+		_phase = std::move(name);
+		_shownPercent = -1;
 	}
 
 	void ProgressBar::Report(int32_t done, int32_t total)
 	{
-		if (!enabled || total <= 0)
+		if (!_enabled || total <= 0)
 			return;
 		int const percent = static_cast<int>(std::clamp<int64_t>(int64_t{done} * 100 / total, 0, 100));
-		if (percent == shownPercent)
+		if (percent == _shownPercent)
 			return;
-		shownPercent = percent;
+		_shownPercent = percent;
 		int const filled = percent * barWidth / 100;
-		std::string const line = label + (phase.empty() ? "" : ", " + phase) + " [" + std::string(filled, '#') +
+		std::string const line = _label + (_phase.empty() ? "" : ", " + _phase) + " [" + std::string(filled, '#') +
 								 std::string(barWidth - filled, '.') + "] " + std::to_string(percent) + "%";
 		// A shorter line than the one shown is padded so that none of it is left.
-		terminal << '\r' << line << std::string(shownWidth > line.size() ? shownWidth - line.size() : 0, ' ')
-				 << std::flush;
-		shownWidth = std::max(shownWidth, line.size());
+		_terminal << '\r' << line << std::string(_shownWidth > line.size() ? _shownWidth - line.size() : 0, ' ')
+				  << std::flush;
+		_shownWidth = std::max(_shownWidth, line.size());
 	}
 
 	void ProgressBar::Clear()
 	{
-		if (shownWidth == 0)
+		if (_shownWidth == 0)
 			return;
-		terminal << '\r' << std::string(shownWidth, ' ') << '\r' << std::flush;
-		shownWidth = 0;
-		shownPercent = -1;
+		_terminal << '\r' << std::string(_shownWidth, ' ') << '\r' << std::flush;
+		_shownWidth = 0;
+		_shownPercent = -1;
 	}
 
 } // namespace Wendale::HostProgram

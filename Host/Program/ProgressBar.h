@@ -26,12 +26,12 @@ namespace Wendale::HostProgram
 		void Clear();
 
 	private:
-		std::ostream& terminal;
-		bool enabled;
-		std::string label;
-		std::string phase;
-		int shownPercent = -1;
-		std::size_t shownWidth = 0;
+		std::ostream& _terminal;
+		bool _enabled;
+		std::string _label;
+		std::string _phase;
+		int _shownPercent = -1;
+		std::size_t _shownWidth = 0;
 	};
 
 } // namespace Wendale::HostProgram

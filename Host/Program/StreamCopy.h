@@ -22,14 +22,14 @@ namespace Wendale::HostProgram
 	{
 	public:
 		explicit StreamStopped(bool partlyWritten)
-			: std::runtime_error("the copy was stopped"), partlyWritten(partlyWritten)
+			: std::runtime_error("the copy was stopped"), _partlyWritten(partlyWritten)
 		{
 		}
 		// Whether some bytes had reached the destination.
-		bool PartlyWritten() const { return partlyWritten; }
+		bool PartlyWritten() const { return _partlyWritten; }
 
 	private:
-		bool partlyWritten;
+		bool _partlyWritten;
 	};
 
 	// The copy went past its limit.

@@ -18,15 +18,15 @@ namespace Wendale::HostProgram
 	} // namespace
 
 	StreamSource::StreamSource(int fd, std::string name, std::uint32_t maxMegapixels, StreamWait wait)
-		: ImageSource(std::move(name)), fd(fd), maxMegapixels(maxMegapixels), limit(StreamFileLimit(maxMegapixels)),
-		  wait(std::move(wait))
+		: ImageSource(std::move(name)), _fd(fd), _maxMegapixels(maxMegapixels), _limit(StreamFileLimit(maxMegapixels)),
+		  _wait(std::move(wait))
 	{
 	}
 
 	StreamSource::~StreamSource()
 	{
-		if (fd != STDIN_FILENO)
-			::close(fd);
+		if (_fd != STDIN_FILENO)
+			::close(_fd);
 	}
 
 	std::uint64_t StreamSource::StreamFileLimit(std::uint32_t maxMegapixels)
@@ -36,22 +36,22 @@ namespace Wendale::HostProgram
 
 	std::vector<std::uint8_t> StreamSource::Start(std::size_t length)
 	{
-		while (start.size() < length)
+		while (_start.size() < length)
 		{
-			std::size_t const had = start.size();
-			start.resize(length);
-			start.resize(had + Take(start.data() + had, length - had));
-			if (start.size() == had)
+			std::size_t const had = _start.size();
+			_start.resize(length);
+			_start.resize(had + Take(_start.data() + had, length - had));
+			if (_start.size() == had)
 				break;
 		}
-		return start;
+		return _start;
 	}
 
 	std::size_t StreamSource::Read(std::uint8_t* out, std::size_t length)
 	{
-		std::size_t done = std::min(length, start.size() - startHandedOut);
-		std::copy_n(start.data() + startHandedOut, done, out);
-		startHandedOut += done;
+		std::size_t done = std::min(length, _start.size() - _startHandedOut);
+		std::copy_n(_start.data() + _startHandedOut, done, out);
+		_startHandedOut += done;
 		while (done < length)
 		{
 			std::size_t const got = Take(out + done, length - done);
@@ -64,13 +64,13 @@ namespace Wendale::HostProgram
 
 	Wendale::ImageIO::ByteSource const& StreamSource::Whole()
 	{
-		if (whole)
-			return *whole;
-		copy = std::make_unique<UnnamedFile>(Name());
-		WriteAll(copy->Descriptor(), start.data(), start.size(), Name());
+		if (_whole)
+			return *_whole;
+		_copy = std::make_unique<UnnamedFile>(Name());
+		WriteAll(_copy->Descriptor(), _start.data(), _start.size(), Name());
 		try
 		{
-			CopyAll(fd, copy->Descriptor(), Name(), limit - taken, wait);
+			CopyAll(_fd, _copy->Descriptor(), Name(), _limit - _taken, _wait);
 		}
 		catch (StreamTooLong const&)
 		{
@@ -78,29 +78,29 @@ namespace Wendale::HostProgram
 		}
 		try
 		{
-			whole = std::make_unique<Wendale::ImageIO::FileByteSource>(copy->Descriptor());
+			_whole = std::make_unique<Wendale::ImageIO::FileByteSource>(_copy->Descriptor());
 		}
 		catch (Wendale::ImageIO::TiffStructureError const& error)
 		{
 			throw Wendale::ImageIO::ImageFileError(Name(), error.what());
 		}
-		return *whole;
+		return *_whole;
 	}
 
 	std::size_t StreamSource::Take(std::uint8_t* out, std::size_t length)
 	{
-		std::size_t const got = ReadSome(fd, out, length, Name(), wait);
-		taken += got;
-		if (taken > limit)
+		std::size_t const got = ReadSome(_fd, out, length, Name(), _wait);
+		_taken += got;
+		if (_taken > _limit)
 			ThrowTooLarge();
 		return got;
 	}
 
 	void StreamSource::ThrowTooLarge() const
 	{
-		throw Wendale::ImageIO::ImageTooLargeError(Name(), "more than " + std::to_string(limit >> 20) +
+		throw Wendale::ImageIO::ImageTooLargeError(Name(), "more than " + std::to_string(_limit >> 20) +
 															   " MiB, more than an image file of at most " +
-															   std::to_string(maxMegapixels) + " megapixels holds");
+															   std::to_string(_maxMegapixels) + " megapixels holds");
 	}
 
 } // namespace Wendale::HostProgram

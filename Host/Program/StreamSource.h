@@ -40,15 +40,15 @@ namespace Wendale::HostProgram
 		std::size_t Take(std::uint8_t* out, std::size_t length);
 		[[noreturn]] void ThrowTooLarge() const;
 
-		int fd;
-		std::uint32_t maxMegapixels;
-		std::uint64_t limit;
-		StreamWait wait;
-		std::uint64_t taken = 0;
-		std::vector<std::uint8_t> start; // what Start took, handed out first by Read
-		std::size_t startHandedOut = 0;
-		std::unique_ptr<UnnamedFile> copy;
-		std::unique_ptr<Wendale::ImageIO::FileByteSource> whole;
+		int _fd;
+		std::uint32_t _maxMegapixels;
+		std::uint64_t _limit;
+		StreamWait _wait;
+		std::uint64_t _taken = 0;
+		std::vector<std::uint8_t> _start; // what Start took, handed out first by Read
+		std::size_t _startHandedOut = 0;
+		std::unique_ptr<UnnamedFile> _copy;
+		std::unique_ptr<Wendale::ImageIO::FileByteSource> _whole;
 	};
 
 } // namespace Wendale::HostProgram

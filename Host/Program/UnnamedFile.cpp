@@ -28,20 +28,20 @@ namespace Wendale::HostProgram
 	UnnamedFile::UnnamedFile(std::string const& forWhom)
 	{
 		std::string const folder = TemporaryFolder();
-		fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-		if (fd >= 0)
+		_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+		if (_fd >= 0)
 			return;
 		// A file system without unnamed files: a named one, unlinked at once.
 		std::string pattern = folder + "/filterhost-XXXXXX";
-		fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-		if (fd < 0)
+		_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+		if (_fd < 0)
 			throw ImageFileError(forWhom, "cannot make a temporary file in " + folder + ": " + std::strerror(errno));
 		::unlink(pattern.c_str());
 	}
 
 	UnnamedFile::~UnnamedFile()
 	{
-		::close(fd);
+		::close(_fd);
 	}
 
 } // namespace Wendale::HostProgram

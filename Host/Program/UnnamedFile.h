@@ -20,11 +20,11 @@ namespace Wendale::HostProgram
 		UnnamedFile(UnnamedFile const&) = delete;
 		UnnamedFile& operator=(UnnamedFile const&) = delete;
 
-		int Descriptor() const { return fd; }
-		std::string Path() const { return "/proc/self/fd/" + std::to_string(fd); }
+		int Descriptor() const { return _fd; }
+		std::string Path() const { return "/proc/self/fd/" + std::to_string(_fd); }
 
 	private:
-		int fd = -1;
+		int _fd = -1;
 	};
 
 } // namespace Wendale::HostProgram

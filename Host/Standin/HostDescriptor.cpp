@@ -160,7 +160,7 @@ namespace Wendale::HostStandin
 
 	void Descriptor::Set(WPDescriptorKey key, Value value)
 	{
-		for (Item& item : items)
+		for (Item& item : _items)
 		{
 			if (item.key == key)
 			{
@@ -168,12 +168,12 @@ namespace Wendale::HostStandin
 				return;
 			}
 		}
-		items.push_back(Item{key, std::move(value)});
+		_items.push_back(Item{key, std::move(value)});
 	}
 
 	Descriptor::Value const* Descriptor::Find(WPDescriptorKey key) const
 	{
-		for (Item const& item : items)
+		for (Item const& item : _items)
 			if (item.key == key)
 				return &item.value;
 		return nullptr;
@@ -240,7 +240,7 @@ namespace Wendale::HostStandin
 	std::string Descriptor::ToText() const
 	{
 		std::string text = std::string(header) + "\n";
-		for (Item const& item : items)
+		for (Item const& item : _items)
 		{
 			text += KeyText(item.key);
 			std::visit(
@@ -325,10 +325,10 @@ namespace Wendale::HostStandin
 
 	bool Descriptor::operator==(Descriptor const& other) const
 	{
-		if (items.size() != other.items.size())
+		if (_items.size() != other._items.size())
 			return false;
-		for (std::size_t i = 0; i < items.size(); ++i)
-			if (items[i].key != other.items[i].key || items[i].value != other.items[i].value)
+		for (std::size_t i = 0; i < _items.size(); ++i)
+			if (_items[i].key != other._items[i].key || _items[i].value != other._items[i].value)
 				return false;
 		return true;
 	}

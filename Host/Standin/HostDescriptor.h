@@ -44,8 +44,8 @@ namespace Wendale::HostStandin
 		// Sets a value; a key already present keeps its place and takes the new value.
 		void Set(WPDescriptorKey key, Value value);
 		Value const* Find(WPDescriptorKey key) const;
-		std::vector<Item> const& Items() const { return items; }
-		bool Empty() const { return items.empty(); }
+		std::vector<Item> const& Items() const { return _items; }
+		bool Empty() const { return _items.empty(); }
 
 		// Text form, one value a line after a header line:
 		//   wendale-descriptor 1
@@ -69,7 +69,7 @@ namespace Wendale::HostStandin
 		bool operator!=(Descriptor const& other) const { return !(*this == other); }
 
 	private:
-		std::vector<Item> items;
+		std::vector<Item> _items;
 	};
 
 } // namespace Wendale::HostStandin

@@ -19,47 +19,47 @@ namespace Wendale::HostStandin
 	} // namespace
 
 	Document::Document(int width, int height, int16_t mode, int extraChannels)
-		: width(width), height(height), mode(mode), extraChannels(extraChannels)
+		: _width(width), _height(height), _mode(mode), _extraChannels(extraChannels)
 	{
 		CheckGeometry();
-		image = Wendale::ImageIO::HostImage(width, height, Planes(), BytesPerSample() * 8);
+		_image = Wendale::ImageIO::HostImage(width, height, Planes(), BytesPerSample() * 8);
 	}
 
 	Document::Document(Wendale::ImageIO::HostImage taken, int16_t mode, int extraChannels)
-		: width(taken.Width()), height(taken.Height()), mode(mode), extraChannels(extraChannels),
-		  image(std::move(taken))
+		: _width(taken.Width()), _height(taken.Height()), _mode(mode), _extraChannels(extraChannels),
+		  _image(std::move(taken))
 	{
 		CheckGeometry();
-		if (image.Channels() != Planes() || static_cast<int>(image.BytesPerSample()) != BytesPerSample())
+		if (_image.Channels() != Planes() || static_cast<int>(_image.BytesPerSample()) != BytesPerSample())
 			throw std::invalid_argument("the image's channels and depth are not those of the document's mode");
 	}
 
 	void Document::CheckGeometry() const
 	{
-		if (width < 1 || height < 1)
+		if (_width < 1 || _height < 1)
 			throw std::invalid_argument("a document has at least one pixel on each axis");
-		if (!IsColourMode(mode))
-			throw std::invalid_argument("the host holds no documents of image mode " + std::to_string(mode));
-		if (extraChannels < 0 || Planes() > Wendale::ImageIO::HostImage::kMaximumChannels)
+		if (!IsColourMode(_mode))
+			throw std::invalid_argument("the host holds no documents of image mode " + std::to_string(_mode));
+		if (_extraChannels < 0 || Planes() > Wendale::ImageIO::HostImage::kMaximumChannels)
 			throw std::invalid_argument("unsupported number of extra channels");
 	}
 
 	void Document::SwapPixels(Document& other)
 	{
-		if (width != other.width || height != other.height || mode != other.mode ||
-			extraChannels != other.extraChannels)
+		if (_width != other._width || _height != other._height || _mode != other._mode ||
+			_extraChannels != other._extraChannels)
 			throw std::invalid_argument("pixels are swapped between documents of one geometry only");
-		image.SwapSamples(other.image);
+		_image.SwapSamples(other._image);
 	}
 
 	int Document::ColourPlanes() const
 	{
-		return WPPlaneCountOfMode(mode, 0);
+		return WPPlaneCountOfMode(_mode, 0);
 	}
 
 	int Document::BytesPerSample() const
 	{
-		return mode >= kWPModeGrey16 ? 2 : 1;
+		return _mode >= kWPModeGrey16 ? 2 : 1;
 	}
 
 	unsigned Document::FullScale() const
@@ -69,14 +69,14 @@ namespace Wendale::HostStandin
 
 	std::size_t Document::RowBytes() const
 	{
-		return static_cast<std::size_t>(width) * Planes() * BytesPerSample();
+		return static_cast<std::size_t>(_width) * Planes() * BytesPerSample();
 	}
 
 	std::size_t Document::Offset(int x, int y, int plane) const
 	{
-		if (x < 0 || x >= width || y < 0 || y >= height || plane < 0 || plane >= Planes())
+		if (x < 0 || x >= _width || y < 0 || y >= _height || plane < 0 || plane >= Planes())
 			throw std::out_of_range("sample outside the document");
-		if (image.IsEmpty())
+		if (_image.IsEmpty())
 			throw std::logic_error("the document's image was taken");
 		return static_cast<std::size_t>(y) * RowBytes() +
 			   (static_cast<std::size_t>(x) * Planes() + plane) * BytesPerSample();
@@ -110,28 +110,28 @@ namespace Wendale::HostStandin
 
 	void Document::SetSelection(std::vector<uint8_t> mask)
 	{
-		if (mask.size() != static_cast<std::size_t>(width) * height)
+		if (mask.size() != static_cast<std::size_t>(_width) * _height)
 			throw std::invalid_argument("the selection must have one value per pixel");
-		selection = std::move(mask);
+		_selection = std::move(mask);
 	}
 
 	uint8_t Document::SelectionAt(int x, int y) const
 	{
-		if (x < 0 || x >= width || y < 0 || y >= height)
+		if (x < 0 || x >= _width || y < 0 || y >= _height)
 			throw std::out_of_range("selection pixel outside the document");
-		return selection ? (*selection)[static_cast<std::size_t>(y) * width + x] : 255;
+		return _selection ? (*_selection)[static_cast<std::size_t>(y) * _width + x] : 255;
 	}
 
 	VRect Document::FilterRect() const
 	{
-		if (!selection)
-			return VRect{0, 0, height, width};
-		VRect box{height, width, 0, 0};
-		for (int y = 0; y < height; ++y)
+		if (!_selection)
+			return VRect{0, 0, _height, _width};
+		VRect box{_height, _width, 0, 0};
+		for (int y = 0; y < _height; ++y)
 		{
-			for (int x = 0; x < width; ++x)
+			for (int x = 0; x < _width; ++x)
 			{
-				if ((*selection)[static_cast<std::size_t>(y) * width + x] == 0)
+				if ((*_selection)[static_cast<std::size_t>(y) * _width + x] == 0)
 					continue;
 				box.top = std::min(box.top, y);
 				box.left = std::min(box.left, x);
@@ -146,8 +146,8 @@ namespace Wendale::HostStandin
 
 	bool Document::SamePixelsAs(Document const& other) const
 	{
-		return width == other.width && height == other.height && mode == other.mode &&
-			   extraChannels == other.extraChannels && image.SameSamplesAs(other.image);
+		return _width == other._width && _height == other._height && _mode == other._mode &&
+			   _extraChannels == other._extraChannels && _image.SameSamplesAs(other._image);
 	}
 
 } // namespace Wendale::HostStandin

@@ -29,17 +29,17 @@ namespace Wendale::HostStandin
 		Document(Wendale::ImageIO::HostImage image, int16_t mode, int extraChannels = 0);
 
 		// The pixels and metadata; TakeImage leaves the document without them.
-		Wendale::ImageIO::HostImage const& Image() const { return image; }
-		Wendale::ImageIO::HostImage TakeImage() { return std::move(image); }
+		Wendale::ImageIO::HostImage const& Image() const { return _image; }
+		Wendale::ImageIO::HostImage TakeImage() { return std::move(_image); }
 		// Exchanges the pixels (not the metadata or selection) with a document of the same
 		// geometry: the end of a run hands over the destination's pixels this way.
 		void SwapPixels(Document& other);
 
-		int Width() const { return width; }
-		int Height() const { return height; }
-		int16_t Mode() const { return mode; }
+		int Width() const { return _width; }
+		int Height() const { return _height; }
+		int16_t Mode() const { return _mode; }
 		int ColourPlanes() const;
-		int Planes() const { return ColourPlanes() + extraChannels; }
+		int Planes() const { return ColourPlanes() + _extraChannels; }
 		int BytesPerSample() const; // 1 or 2
 		unsigned FullScale() const; // 255 or 32768
 
@@ -50,19 +50,19 @@ namespace Wendale::HostStandin
 		// The selection: one byte 0..255 per pixel, row after row. No selection means the
 		// whole image is filtered and nothing is masked.
 		void SetSelection(std::vector<uint8_t> mask);
-		bool HasSelection() const { return selection.has_value(); }
+		bool HasSelection() const { return _selection.has_value(); }
 		uint8_t SelectionAt(int x, int y) const; // 255 without a selection
 		// The bounding box of the selected (non-zero) pixels, or the whole image without a
 		// selection; empty when nothing is selected.
 		VRect FilterRect() const;
 
 		// The EXIF block; empty means none.
-		void SetEXIF(std::vector<uint8_t> block) { image.SetExif(std::move(block)); }
-		std::vector<uint8_t> const& EXIF() const { return image.Exif(); }
+		void SetEXIF(std::vector<uint8_t> block) { _image.SetExif(std::move(block)); }
+		std::vector<uint8_t> const& EXIF() const { return _image.Exif(); }
 
 		// Raw interleaved samples (uint8_t or uint16_t per BytesPerSample).
-		unsigned char* Data() { return image.Bytes(); }
-		unsigned char const* Data() const { return image.Bytes(); }
+		unsigned char* Data() { return _image.Bytes(); }
+		unsigned char const* Data() const { return _image.Bytes(); }
 		std::size_t RowBytes() const;
 
 		bool SamePixelsAs(Document const& other) const;
@@ -71,12 +71,12 @@ namespace Wendale::HostStandin
 		std::size_t Offset(int x, int y, int plane) const;
 		void CheckGeometry() const;
 
-		int width;
-		int height;
-		int16_t mode;
-		int extraChannels;
-		Wendale::ImageIO::HostImage image;
-		std::optional<std::vector<uint8_t>> selection;
+		int _width;
+		int _height;
+		int16_t _mode;
+		int _extraChannels;
+		Wendale::ImageIO::HostImage _image;
+		std::optional<std::vector<uint8_t>> _selection;
 	};
 
 } // namespace Wendale::HostStandin

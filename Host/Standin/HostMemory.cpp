@@ -37,21 +37,21 @@ namespace Wendale::HostStandin
 	class HostMemory::OverlapCheck
 	{
 	public:
-		explicit OverlapCheck(HostMemory& memory) : memory(memory)
+		explicit OverlapCheck(HostMemory& memory) : _memory(memory)
 		{
-			if (memory.buffersBusy.fetch_add(1) != 0)
-				memory.reportProblem("buffer-suite calls overlapped (the plug-in must serialise them)");
-			memory.observer.InsideBufferCall();
+			if (memory._buffersBusy.fetch_add(1) != 0)
+				memory._reportProblem("buffer-suite calls overlapped (the plug-in must serialise them)");
+			memory._observer.InsideBufferCall();
 		}
-		~OverlapCheck() { memory.buffersBusy.fetch_sub(1); }
+		~OverlapCheck() { _memory._buffersBusy.fetch_sub(1); }
 
 	private:
-		HostMemory& memory;
+		HostMemory& _memory;
 	};
 
 	HostMemory::HostMemory(ProblemReporter reportProblem, HostOptions::DeliveryPolicy policy, HostObserver& observer)
-		: reportProblem(std::move(reportProblem)), reuse(policy == HostOptions::DeliveryPolicy::InPlaceReused),
-		  observer(observer)
+		: _reportProblem(std::move(reportProblem)), _reuse(policy == HostOptions::DeliveryPolicy::InPlaceReused),
+		  _observer(observer)
 	{
 	}
 
@@ -60,16 +60,16 @@ namespace Wendale::HostStandin
 	WPStatus HostMemory::Allocate(uint64_t byteCount, PSBuffer** buffer, unsigned addressOffset)
 	{
 		OverlapCheck check(*this);
-		std::lock_guard<std::mutex> lock(mutex);
+		std::lock_guard<std::mutex> lock(_mutex);
 		if (!buffer)
 		{
-			reportProblem("buffer allocation without a place for the buffer");
+			_reportProblem("buffer allocation without a place for the buffer");
 			return kWPBadParameter;
 		}
 		*buffer = nullptr;
-		if (std::optional<WPStatus> const refusal = observer.AllocationAnswer())
+		if (std::optional<WPStatus> const refusal = _observer.AllocationAnswer())
 		{
-			++statistics.refusals;
+			++_statistics.refusals;
 			return *refusal;
 		}
 		uint64_t const alignment = 64;
@@ -78,16 +78,16 @@ namespace Wendale::HostStandin
 		uint64_t const needed = byteCount + 2 * alignment;
 		auto block = std::make_unique<Block>();
 		// The smallest spare that holds the block, at most twice its size.
-		auto spare = spares.end();
-		for (auto s = spares.begin(); s != spares.end(); ++s)
+		auto spare = _spares.end();
+		for (auto s = _spares.begin(); s != _spares.end(); ++s)
 			if (s->capacity >= needed && s->capacity / 2 <= needed &&
-				(spare == spares.end() || s->capacity < spare->capacity))
+				(spare == _spares.end() || s->capacity < spare->capacity))
 				spare = s;
-		if (spare != spares.end())
+		if (spare != _spares.end())
 		{
 			block->storage = std::move(spare->storage);
 			block->capacity = spare->capacity;
-			spares.erase(spare);
+			_spares.erase(spare);
 		}
 		else
 		{
@@ -100,23 +100,23 @@ namespace Wendale::HostStandin
 		uintptr_t aligned = (base + alignment - 1) / alignment * alignment;
 		block->address = reinterpret_cast<char*>(block->storage.get() + (aligned - base) + addressOffset % alignment);
 		block->size = byteCount;
-		observer.HandingOut(reinterpret_cast<unsigned char*>(block->address), byteCount);
+		_observer.HandingOut(reinterpret_cast<unsigned char*>(block->address), byteCount);
 		// The handle the plug-in sees is the block's own address, opaque to it.
 		PSBuffer* id = reinterpret_cast<PSBuffer*>(block.get());
-		blocks.emplace(id, std::move(block));
+		_blocks.emplace(id, std::move(block));
 		*buffer = id;
-		++statistics.allocations;
-		++statistics.live;
-		statistics.liveBytes += static_cast<int64_t>(byteCount);
+		++_statistics.allocations;
+		++_statistics.live;
+		_statistics.liveBytes += static_cast<int64_t>(byteCount);
 		return kWPNoError;
 	}
 
 	HostMemory::Block* HostMemory::FindBlock(PSBuffer* buffer, char const* operation)
 	{
-		auto found = blocks.find(buffer);
-		if (found == blocks.end())
+		auto found = _blocks.find(buffer);
+		if (found == _blocks.end())
 		{
-			reportProblem(std::string(operation) + " of a buffer the host did not allocate (or already released)");
+			_reportProblem(std::string(operation) + " of a buffer the host did not allocate (or already released)");
 			return nullptr;
 		}
 		return found->second.get();
@@ -125,67 +125,67 @@ namespace Wendale::HostStandin
 	char* HostMemory::Lock(PSBuffer* buffer)
 	{
 		OverlapCheck check(*this);
-		std::lock_guard<std::mutex> lock(mutex);
+		std::lock_guard<std::mutex> lock(_mutex);
 		Block* block = FindBlock(buffer, "lock");
 		if (!block)
 			return nullptr;
 		++block->locks;
-		++statistics.locks;
+		++_statistics.locks;
 		return block->address;
 	}
 
 	void HostMemory::Unlock(PSBuffer* buffer)
 	{
 		OverlapCheck check(*this);
-		std::lock_guard<std::mutex> lock(mutex);
+		std::lock_guard<std::mutex> lock(_mutex);
 		Block* block = FindBlock(buffer, "unlock");
 		if (!block)
 			return;
 		if (block->locks == 0)
 		{
-			reportProblem("unlock of a buffer that is not locked");
+			_reportProblem("unlock of a buffer that is not locked");
 			return;
 		}
 		--block->locks;
-		++statistics.unlocks;
+		++_statistics.unlocks;
 	}
 
 	void HostMemory::Release(PSBuffer* buffer)
 	{
 		OverlapCheck check(*this);
-		std::lock_guard<std::mutex> lock(mutex);
+		std::lock_guard<std::mutex> lock(_mutex);
 		Block* block = FindBlock(buffer, "release");
 		if (!block)
 			return;
-		++statistics.releases;
-		--statistics.live;
-		statistics.liveBytes -= static_cast<int64_t>(block->size);
-		if (reuse)
+		++_statistics.releases;
+		--_statistics.live;
+		_statistics.liveBytes -= static_cast<int64_t>(block->size);
+		if (_reuse)
 		{
-			spares.push_back(Spare{std::move(block->storage), block->capacity});
-			if (spares.size() > kMaxSpares)
-				spares.erase(std::min_element(spares.begin(), spares.end(),
-											  [](Spare const& a, Spare const& b) { return a.capacity < b.capacity; }));
+			_spares.push_back(Spare{std::move(block->storage), block->capacity});
+			if (_spares.size() > kMaxSpares)
+				_spares.erase(std::min_element(_spares.begin(), _spares.end(),
+											   [](Spare const& a, Spare const& b) { return a.capacity < b.capacity; }));
 		}
-		blocks.erase(buffer);
+		_blocks.erase(buffer);
 	}
 
 	BufferStatistics HostMemory::Statistics() const
 	{
-		std::lock_guard<std::mutex> lock(mutex);
-		return statistics;
+		std::lock_guard<std::mutex> lock(_mutex);
+		return _statistics;
 	}
 
 	void HostMemory::ReportLeakedBuffers()
 	{
-		std::lock_guard<std::mutex> lock(mutex);
-		if (!blocks.empty())
-			reportProblem(std::to_string(blocks.size()) + " host buffer(s) still allocated when the call ended");
+		std::lock_guard<std::mutex> lock(_mutex);
+		if (!_blocks.empty())
+			_reportProblem(std::to_string(_blocks.size()) + " host buffer(s) still allocated when the call ended");
 	}
 
 	WPHandle HostMemory::NewHandle(std::string const& bytes)
 	{
-		std::lock_guard<std::mutex> lock(mutex);
+		std::lock_guard<std::mutex> lock(_mutex);
 		auto handle = std::make_unique<Handle>();
 		handle->storage.reset(new char[bytes.size() + 1]);
 		std::memcpy(handle->storage.get(), bytes.data(), bytes.size());
@@ -193,16 +193,16 @@ namespace Wendale::HostStandin
 		handle->data = handle->storage.get();
 		handle->size = bytes.size();
 		WPHandle id = &handle->data;
-		handles.emplace(id, std::move(handle));
+		_handles.emplace(id, std::move(handle));
 		return id;
 	}
 
 	HostMemory::Handle* HostMemory::FindHandle(WPHandle handle, char const* operation)
 	{
-		auto found = handles.find(handle);
-		if (found == handles.end())
+		auto found = _handles.find(handle);
+		if (found == _handles.end())
 		{
-			reportProblem(std::string(operation) + " of a handle the host did not make (or already disposed)");
+			_reportProblem(std::string(operation) + " of a handle the host did not make (or already disposed)");
 			return nullptr;
 		}
 		return found->second.get();
@@ -210,7 +210,7 @@ namespace Wendale::HostStandin
 
 	char* HostMemory::LockHandle(WPHandle handle)
 	{
-		std::lock_guard<std::mutex> lock(mutex);
+		std::lock_guard<std::mutex> lock(_mutex);
 		Handle* found = FindHandle(handle, "lock");
 		if (!found)
 			return nullptr;
@@ -220,49 +220,49 @@ namespace Wendale::HostStandin
 
 	void HostMemory::UnlockHandle(WPHandle handle)
 	{
-		std::lock_guard<std::mutex> lock(mutex);
+		std::lock_guard<std::mutex> lock(_mutex);
 		Handle* found = FindHandle(handle, "unlock");
 		if (!found)
 			return;
 		if (found->locks == 0)
-			reportProblem("unlock of a handle that is not locked");
+			_reportProblem("unlock of a handle that is not locked");
 		else
 			--found->locks;
 	}
 
 	int64_t HostMemory::HandleSize(WPHandle handle)
 	{
-		std::lock_guard<std::mutex> lock(mutex);
+		std::lock_guard<std::mutex> lock(_mutex);
 		Handle* found = FindHandle(handle, "size");
 		return found ? static_cast<int64_t>(found->size) : 0;
 	}
 
 	void HostMemory::DisposeHandle(WPHandle handle)
 	{
-		std::lock_guard<std::mutex> lock(mutex);
+		std::lock_guard<std::mutex> lock(_mutex);
 		if (FindHandle(handle, "dispose"))
-			handles.erase(handle);
+			_handles.erase(handle);
 	}
 
 	bool HostMemory::IsHandle(WPHandle handle) const
 	{
-		std::lock_guard<std::mutex> lock(mutex);
-		return handles.count(handle) != 0;
+		std::lock_guard<std::mutex> lock(_mutex);
+		return _handles.count(handle) != 0;
 	}
 
 	std::string HostMemory::HandleBytes(WPHandle handle) const
 	{
-		std::lock_guard<std::mutex> lock(mutex);
-		auto found = handles.find(handle);
-		if (found == handles.end())
+		std::lock_guard<std::mutex> lock(_mutex);
+		auto found = _handles.find(handle);
+		if (found == _handles.end())
 			return std::string();
 		return std::string(found->second->data, found->second->size);
 	}
 
 	int HostMemory::LiveHandles() const
 	{
-		std::lock_guard<std::mutex> lock(mutex);
-		return static_cast<int>(handles.size());
+		std::lock_guard<std::mutex> lock(_mutex);
+		return static_cast<int>(_handles.size());
 	}
 
 } // namespace Wendale::HostStandin

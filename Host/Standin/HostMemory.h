@@ -53,12 +53,12 @@ namespace Wendale::HostStandin
 		Block* FindBlock(PSBuffer* buffer, char const* operation);
 		Handle* FindHandle(WPHandle handle, char const* operation);
 
-		ProblemReporter reportProblem;
-		bool const reuse;
-		HostObserver& observer;
-		mutable std::mutex mutex;
-		std::atomic<int> buffersBusy{0};
-		std::map<PSBuffer*, std::unique_ptr<Block>> blocks;
+		ProblemReporter _reportProblem;
+		bool const _reuse;
+		HostObserver& _observer;
+		mutable std::mutex _mutex;
+		std::atomic<int> _buffersBusy{0};
+		std::map<PSBuffer*, std::unique_ptr<Block>> _blocks;
 		// Storage of released blocks that later allocations reuse: the host keeps its
 		// memory as a real host does (with a fresh copy every time, none are kept).
 		struct Spare
@@ -66,9 +66,9 @@ namespace Wendale::HostStandin
 			std::unique_ptr<unsigned char[]> storage;
 			uint64_t capacity;
 		};
-		std::vector<Spare> spares;
-		std::map<WPHandle, std::unique_ptr<Handle>> handles;
-		BufferStatistics statistics;
+		std::vector<Spare> _spares;
+		std::map<WPHandle, std::unique_ptr<Handle>> _handles;
+		BufferStatistics _statistics;
 	};
 
 } // namespace Wendale::HostStandin

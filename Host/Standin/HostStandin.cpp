@@ -73,16 +73,16 @@ namespace Wendale::HostStandin
 	}
 
 	HostStandin::HostStandin(Document& document, HostOptions options, HostObserver* observer)
-		: document(document), options(std::move(options))
+		: _document(document), _options(std::move(options))
 	{
 		// Nothing to be told: an observer that does nothing.
 		static HostObserver nobody;
 		if (ActiveHost())
 			throw std::logic_error("only one host stand-in may exist at a time");
-		if (this->options.bufferAddressOffset >= 64)
+		if (this->_options.bufferAddressOffset >= 64)
 			throw std::invalid_argument("the buffer address offset must be below 64");
-		inner = std::make_unique<Internals>(*this, observer ? *observer : nobody);
-		SetActiveHost(inner.get());
+		_inner = std::make_unique<Internals>(*this, observer ? *observer : nobody);
+		SetActiveHost(_inner.get());
 	}
 
 	HostStandin::~HostStandin()
@@ -92,68 +92,68 @@ namespace Wendale::HostStandin
 
 	void HostStandin::BeginRun()
 	{
-		if (!options.bigDocument && (document.Width() > INT16_MAX || document.Height() > INT16_MAX))
+		if (!_options.bigDocument && (_document.Width() > INT16_MAX || _document.Height() > INT16_MAX))
 			throw std::runtime_error("a document this large needs big-document coordinates");
-		Internals& in = *inner;
-		in.source = &document;
+		Internals& in = *_inner;
+		in.source = &_document;
 		in.lastDestination.reset(); // before the new copy is made, so that two never coexist
 		in.destinationIsDocument = false;
-		in.destination = std::make_unique<Document>(document);
+		in.destination = std::make_unique<Document>(_document);
 		in.exchange =
-			std::make_unique<ImageExchange>(*in.source, *in.destination, record, bigDocument, options, in.observer,
+			std::make_unique<ImageExchange>(*in.source, *in.destination, _record, _bigDocument, _options, in.observer,
 											[&in](std::string const& what) { in.Problem(what); });
 		in.recordedDescriptor.reset();
 		in.observer.RunBegan();
 
-		VRect const filterRect = document.FilterRect();
-		record = FilterRecord{};
-		InstallCallbacks(in, record);
-		record.imageSize = WPSize16{static_cast<int16_t>(document.Width()), static_cast<int16_t>(document.Height())};
-		record.planes = static_cast<int16_t>(document.Planes());
-		record.imageMode = document.Mode();
-		record.inLayerPlanes = 0;
-		record.inNonLayerPlanes = static_cast<int16_t>(document.ColourPlanes());
-		record.filterRect = Narrow(filterRect);
-		record.hostSupportsPadding = options.hostSupportsPadding ? 1 : 0;
-		record.platformData = options.platformData;
-		record.hostSignature = options.hostSignature;
-		record.haveMask = document.HasSelection() ? 1 : 0;
+		VRect const filterRect = _document.FilterRect();
+		_record = FilterRecord{};
+		InstallCallbacks(in, _record);
+		_record.imageSize = WPSize16{static_cast<int16_t>(_document.Width()), static_cast<int16_t>(_document.Height())};
+		_record.planes = static_cast<int16_t>(_document.Planes());
+		_record.imageMode = _document.Mode();
+		_record.inLayerPlanes = 0;
+		_record.inNonLayerPlanes = static_cast<int16_t>(_document.ColourPlanes());
+		_record.filterRect = Narrow(filterRect);
+		_record.hostSupportsPadding = _options.hostSupportsPadding ? 1 : 0;
+		_record.platformData = _options.platformData;
+		_record.hostSignature = _options.hostSignature;
+		_record.haveMask = _document.HasSelection() ? 1 : 0;
 
-		bigDocument = WPBigDocumentData{};
-		bigDocument.imageSize = WPSize32{document.Width(), document.Height()};
-		bigDocument.filterRect = filterRect;
-		record.bigDocumentData = options.bigDocument ? &bigDocument : nullptr;
+		_bigDocument = WPBigDocumentData{};
+		_bigDocument.imageSize = WPSize32{_document.Width(), _document.Height()};
+		_bigDocument.filterRect = filterRect;
+		_record.bigDocumentData = _options.bigDocument ? &_bigDocument : nullptr;
 
-		descriptorBlock = WPDescriptorParameters{};
-		descriptorBlock.version = 1;
-		descriptorBlock.playInfo = options.playInfo;
-		descriptorBlock.recordInfo = -1; // not yet said by the plug-in
-		descriptorBlock.writeProcs = &in.writeProcs;
-		descriptorBlock.readProcs = &in.readProcs;
-		if (options.descriptor)
-			descriptorBlock.descriptor = in.memory.NewHandle(options.descriptor->ToText());
-		in.givenDescriptor = descriptorBlock.descriptor;
-		record.descriptorParameters = options.descriptorBlock ? &descriptorBlock : nullptr;
+		_descriptorBlock = WPDescriptorParameters{};
+		_descriptorBlock.version = 1;
+		_descriptorBlock.playInfo = _options.playInfo;
+		_descriptorBlock.recordInfo = -1; // not yet said by the plug-in
+		_descriptorBlock.writeProcs = &in.writeProcs;
+		_descriptorBlock.readProcs = &in.readProcs;
+		if (_options.descriptor)
+			_descriptorBlock.descriptor = in.memory.NewHandle(_options.descriptor->ToText());
+		in.givenDescriptor = _descriptorBlock.descriptor;
+		_record.descriptorParameters = _options.descriptorBlock ? &_descriptorBlock : nullptr;
 
-		aboutRecord = AboutRecord{options.platformData, &in.basicSuite};
+		_aboutRecord = AboutRecord{_options.platformData, &in.basicSuite};
 	}
 
 	void HostStandin::ClearRequests()
 	{
-		record.inRect = record.outRect = record.maskRect = Rect{0, 0, 0, 0};
-		bigDocument.inRect = bigDocument.outRect = bigDocument.maskRect = VRect{0, 0, 0, 0};
-		record.inputRate = record.maskRate = 0;
-		record.inLoPlane = record.inHiPlane = record.outLoPlane = record.outHiPlane = 0;
-		record.inData = record.outData = record.maskData = nullptr;
-		record.inRowBytes = record.outRowBytes = record.maskRowBytes = 0;
-		record.inColumnBytes = record.inPlaneBytes = record.outColumnBytes = record.outPlaneBytes = 0;
-		record.inputPadding = 0;
-		inner->exchange->Forget();
+		_record.inRect = _record.outRect = _record.maskRect = Rect{0, 0, 0, 0};
+		_bigDocument.inRect = _bigDocument.outRect = _bigDocument.maskRect = VRect{0, 0, 0, 0};
+		_record.inputRate = _record.maskRate = 0;
+		_record.inLoPlane = _record.inHiPlane = _record.outLoPlane = _record.outHiPlane = 0;
+		_record.inData = _record.outData = _record.maskData = nullptr;
+		_record.inRowBytes = _record.outRowBytes = _record.maskRowBytes = 0;
+		_record.inColumnBytes = _record.inPlaneBytes = _record.outColumnBytes = _record.outPlaneBytes = 0;
+		_record.inputPadding = 0;
+		_inner->exchange->Forget();
 	}
 
 	short HostStandin::Call(PluginBundle const& plugin, short selector)
 	{
-		Internals& in = *inner;
+		Internals& in = *_inner;
 		if (!in.exchange || !in.source)
 			BeginRun();
 		if (selector != kWPSelectorContinue)
@@ -162,7 +162,7 @@ namespace Wendale::HostStandin
 		in.callingThread = std::this_thread::get_id();
 		short result = 0;
 		long data = 0;
-		FilterRecord* block = selector == kWPSelectorAbout ? reinterpret_cast<FilterRecord*>(&aboutRecord) : &record;
+		FilterRecord* block = selector == kWPSelectorAbout ? reinterpret_cast<FilterRecord*>(&_aboutRecord) : &_record;
 		try
 		{
 			plugin.EntryPoint()(selector, block, &data, &result);
@@ -178,7 +178,7 @@ namespace Wendale::HostStandin
 
 	void HostStandin::AfterCall()
 	{
-		Internals& in = *inner;
+		Internals& in = *_inner;
 		in.exchange->CommitOutput();
 		in.memory.ReportLeakedBuffers();
 		ForgetDescriptorTokens(in);
@@ -192,14 +192,14 @@ namespace Wendale::HostStandin
 
 	bool HostStandin::RecordAsksForData() const
 	{
-		return inner->exchange->AsksForData();
+		return _inner->exchange->AsksForData();
 	}
 
 	short HostStandin::Run(PluginBundle const& plugin)
 	{
 		EndRun(false);
 		BeginRun();
-		bool const wantsDialog = !options.descriptorBlock || options.playInfo == kWPPlayWithDialog;
+		bool const wantsDialog = !_options.descriptorBlock || _options.playInfo == kWPPlayWithDialog;
 		short result = wantsDialog ? Call(plugin, kWPSelectorParameters) : short{0};
 		if (result == 0)
 			result = Call(plugin, kWPSelectorPrepare);
@@ -209,15 +209,15 @@ namespace Wendale::HostStandin
 		{
 			if (continues == continueLimit)
 			{
-				inner->Problem("the plug-in kept asking for data");
+				_inner->Problem("the plug-in kept asking for data");
 				result = kWPBadParameter;
 				break;
 			}
 			std::string why;
-			WPStatus const status = inner->exchange->Advance(why);
+			WPStatus const status = _inner->exchange->Advance(why);
 			if (status != kWPNoError)
 			{
-				inner->Problem("the host could not serve the request: " + why);
+				_inner->Problem("the host could not serve the request: " + why);
 				result = status;
 				break;
 			}
@@ -231,10 +231,10 @@ namespace Wendale::HostStandin
 
 	void HostStandin::EndRun(bool applyOutput)
 	{
-		Internals& in = *inner;
+		Internals& in = *_inner;
 		if (!in.source)
 			return;
-		WPHandle const held = options.descriptorBlock ? descriptorBlock.descriptor : nullptr;
+		WPHandle const held = _options.descriptorBlock ? _descriptorBlock.descriptor : nullptr;
 		if (held)
 		{
 			if (in.memory.IsHandle(held))
@@ -253,17 +253,17 @@ namespace Wendale::HostStandin
 			{
 				in.Problem("the scripting block holds a handle the host did not make (or one already disposed)");
 			}
-			descriptorBlock.descriptor = nullptr;
+			_descriptorBlock.descriptor = nullptr;
 		}
 		// Without a selection the destination's pixels become the document's as they are;
 		// the source's are released with the destination.
 		bool const handedOver = applyOutput && !in.source->HasSelection();
 		if (handedOver)
-			document.SwapPixels(*in.destination);
-		else if (applyOutput && document.BytesPerSample() == 1)
-			BlendThroughSelection<uint8_t>(*in.source, *in.destination, document);
+			_document.SwapPixels(*in.destination);
+		else if (applyOutput && _document.BytesPerSample() == 1)
+			BlendThroughSelection<uint8_t>(*in.source, *in.destination, _document);
 		else if (applyOutput)
-			BlendThroughSelection<uint16_t>(*in.source, *in.destination, document);
+			BlendThroughSelection<uint16_t>(*in.source, *in.destination, _document);
 		in.userAbort = false;
 		// The destination stays for inspection until the next run (in the document itself
 		// when it was handed over).
@@ -279,19 +279,19 @@ namespace Wendale::HostStandin
 
 	void HostStandin::RequestAbort()
 	{
-		inner->userAbort.store(true);
+		_inner->userAbort.store(true);
 	}
 
 	void HostStandin::SetURLOpener(std::function<bool(std::string const&)> opener)
 	{
-		inner->urlOpener = std::move(opener);
+		_inner->urlOpener = std::move(opener);
 	}
 
 	Document const& HostStandin::Destination() const
 	{
-		Document const* d = inner->destination             ? inner->destination.get()
-							: inner->destinationIsDocument ? &document
-														   : inner->lastDestination.get();
+		Document const* d = _inner->destination             ? _inner->destination.get()
+							: _inner->destinationIsDocument ? &_document
+															: _inner->lastDestination.get();
 		if (!d)
 			throw std::logic_error("no run has begun");
 		return *d;
@@ -299,21 +299,21 @@ namespace Wendale::HostStandin
 
 	BufferStatistics HostStandin::Buffers() const
 	{
-		return inner->memory.Statistics();
+		return _inner->memory.Statistics();
 	}
 	int HostStandin::LiveHandles() const
 	{
-		return inner->memory.LiveHandles();
+		return _inner->memory.LiveHandles();
 	}
 	std::optional<Descriptor> const& HostStandin::RecordedDescriptor() const
 	{
-		return inner->recordedDescriptor;
+		return _inner->recordedDescriptor;
 	}
 
 	std::vector<std::string> HostStandin::Problems() const
 	{
-		std::lock_guard<std::mutex> lock(inner->problemMutex);
-		return inner->problems;
+		std::lock_guard<std::mutex> lock(_inner->problemMutex);
+		return _inner->problems;
 	}
 
 } // namespace Wendale::HostStandin

@@ -81,7 +81,7 @@ namespace Wendale::HostStandin
 		HostStandin(HostStandin const&) = delete;
 		HostStandin& operator=(HostStandin const&) = delete;
 
-		HostOptions& Options() { return options; }
+		HostOptions& Options() { return _options; }
 
 		// A whole filter run as the host makes it: parameters (when the dialog is wanted),
 		// prepare, start, continue while the record still asks for data, finish; stops at
@@ -112,9 +112,9 @@ namespace Wendale::HostStandin
 
 		// What opens the addresses the plug-in asks the host to browse (true: opened).
 		void SetURLOpener(std::function<bool(std::string const&)> opener);
-		FilterRecord& Record() { return record; }
-		WPBigDocumentData& BigDocumentData() { return bigDocument; }
-		WPDescriptorParameters& DescriptorBlock() { return descriptorBlock; }
+		FilterRecord& Record() { return _record; }
+		WPBigDocumentData& BigDocumentData() { return _bigDocument; }
+		WPDescriptorParameters& DescriptorBlock() { return _descriptorBlock; }
 		// The source with every committed output; after a run without a selection that
 		// applied its output, the document itself.
 		Document const& Destination() const;
@@ -127,13 +127,13 @@ namespace Wendale::HostStandin
 		void AfterCall();
 		bool RecordAsksForData() const;
 
-		Document& document;
-		HostOptions options;
-		FilterRecord record{};
-		WPBigDocumentData bigDocument{};
-		WPDescriptorParameters descriptorBlock{};
-		AboutRecord aboutRecord{};
-		std::unique_ptr<Internals> inner;
+		Document& _document;
+		HostOptions _options;
+		FilterRecord _record{};
+		WPBigDocumentData _bigDocument{};
+		WPDescriptorParameters _descriptorBlock{};
+		AboutRecord _aboutRecord{};
+		std::unique_ptr<Internals> _inner;
 	};
 
 } // namespace Wendale::HostStandin

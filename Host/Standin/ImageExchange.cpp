@@ -88,16 +88,16 @@ namespace Wendale::HostStandin
 	ImageExchange::ImageExchange(Document const& source, Document& destination, FilterRecord& record,
 								 WPBigDocumentData& bigDocument, HostOptions const& options, HostObserver& observer,
 								 ProblemReporter reportProblem)
-		: source(source), destination(destination), record(record), bigDocument(bigDocument), options(options),
-		  observer(observer), reportProblem(std::move(reportProblem))
+		: _source(source), _destination(destination), _record(record), _bigDocument(bigDocument), _options(options),
+		  _observer(observer), _reportProblem(std::move(reportProblem))
 	{
 	}
 
 	void ImageExchange::Forget()
 	{
-		Drop(input);
-		Drop(output);
-		Drop(mask);
+		Drop(_input);
+		Drop(_output);
+		Drop(_mask);
 	}
 
 	void ImageExchange::Drop(Delivery& delivery) const
@@ -113,27 +113,27 @@ namespace Wendale::HostStandin
 
 	bool ImageExchange::InPlace() const
 	{
-		return options.delivery == HostOptions::DeliveryPolicy::InPlaceReused;
+		return _options.delivery == HostOptions::DeliveryPolicy::InPlaceReused;
 	}
 
 	bool ImageExchange::Uses32Bit() const
 	{
-		return options.bigDocument && bigDocument.pluginUsing32BitCoordinates != 0;
+		return _options.bigDocument && _bigDocument.pluginUsing32BitCoordinates != 0;
 	}
 
 	AdvanceRequest ImageExchange::CurrentRequest() const
 	{
 		bool const wide = Uses32Bit();
 		AdvanceRequest request{};
-		request.inRect = wide ? bigDocument.inRect : Widen(record.inRect);
-		request.inputRate = record.inputRate;
-		request.inLoPlane = record.inLoPlane;
-		request.inHiPlane = record.inHiPlane;
-		request.outRect = wide ? bigDocument.outRect : Widen(record.outRect);
-		request.outLoPlane = record.outLoPlane;
-		request.outHiPlane = record.outHiPlane;
-		request.maskRect = wide ? bigDocument.maskRect : Widen(record.maskRect);
-		request.maskRate = record.maskRate;
+		request.inRect = wide ? _bigDocument.inRect : Widen(_record.inRect);
+		request.inputRate = _record.inputRate;
+		request.inLoPlane = _record.inLoPlane;
+		request.inHiPlane = _record.inHiPlane;
+		request.outRect = wide ? _bigDocument.outRect : Widen(_record.outRect);
+		request.outLoPlane = _record.outLoPlane;
+		request.outHiPlane = _record.outHiPlane;
+		request.maskRect = wide ? _bigDocument.maskRect : Widen(_record.maskRect);
+		request.maskRate = _record.maskRate;
 		return request;
 	}
 
@@ -145,7 +145,7 @@ namespace Wendale::HostStandin
 
 	bool ImageExchange::Check(AdvanceRequest const& request, std::string& why) const
 	{
-		int const planes = source.Planes();
+		int const planes = _source.Planes();
 		auto planesOk = [planes](int lo, int hi) { return lo >= 0 && lo <= hi && hi < planes; };
 		int shift = 0;
 
@@ -161,8 +161,8 @@ namespace Wendale::HostStandin
 				why = "input planes outside the image's planes";
 				return false;
 			}
-			int const w = source.Width() >> shift, h = source.Height() >> shift;
-			bool const canPad = options.hostSupportsPadding && record.inputPadding == kWPPaddingEdgeReplicate;
+			int const w = _source.Width() >> shift, h = _source.Height() >> shift;
+			bool const canPad = _options.hostSupportsPadding && _record.inputPadding == kWPPaddingEdgeReplicate;
 			if (!Inside(request.inRect, w, h) && !(canPad && w > 0 && h > 0))
 			{
 				why = "input request " + Describe(request.inRect) + " outside the image at its level";
@@ -171,7 +171,7 @@ namespace Wendale::HostStandin
 			// A padded request may reach far beyond the image; its rows must still be counted
 			// in the record's 32-bit row bytes.
 			int64_t const rowBytes = (int64_t{request.inRect.right} - request.inRect.left) *
-									 (request.inHiPlane - request.inLoPlane + 1) * source.BytesPerSample();
+									 (request.inHiPlane - request.inLoPlane + 1) * _source.BytesPerSample();
 			if (rowBytes > INT32_MAX)
 			{
 				why = "input request " + Describe(request.inRect) + " too wide to deliver";
@@ -185,20 +185,20 @@ namespace Wendale::HostStandin
 				why = "output planes outside the image's planes";
 				return false;
 			}
-			if (!Inside(request.outRect, source.Width(), source.Height()))
+			if (!Inside(request.outRect, _source.Width(), _source.Height()))
 			{
 				why = "output request " + Describe(request.outRect) + " outside the image";
 				return false;
 			}
 		}
-		if (!IsEmpty(request.maskRect) && source.HasSelection())
+		if (!IsEmpty(request.maskRect) && _source.HasSelection())
 		{
 			if (!ShiftOfRate(request.maskRate, shift))
 			{
 				why = "mask sampling rate " + std::to_string(request.maskRate) + " is not 2^(16 - level)";
 				return false;
 			}
-			if (!Inside(request.maskRect, source.Width() >> shift, source.Height() >> shift))
+			if (!Inside(request.maskRect, _source.Width() >> shift, _source.Height() >> shift))
 			{
 				why = "mask request " + Describe(request.maskRect) + " outside the image at its level";
 				return false;
@@ -239,20 +239,20 @@ namespace Wendale::HostStandin
 		delivery.data = delivery.bytes.get();
 		delivery.inDocument = false;
 		delivery.rowBytes = rowBytes;
-		observer.HandingOut(delivery.bytes.get(), size);
-		delivery.generation = nextGeneration++;
+		_observer.HandingOut(delivery.bytes.get(), size);
+		delivery.generation = _nextGeneration++;
 	}
 
 	bool ImageExchange::InputStays(AdvanceRequest const& request) const
 	{
-		return input.held && SameRect(input.rect, request.inRect) && input.rate == request.inputRate &&
-			   input.loPlane == request.inLoPlane && input.hiPlane == request.inHiPlane;
+		return _input.held && SameRect(_input.rect, request.inRect) && _input.rate == request.inputRate &&
+			   _input.loPlane == request.inLoPlane && _input.hiPlane == request.inHiPlane;
 	}
 
 	bool ImageExchange::OutputStays(AdvanceRequest const& request) const
 	{
-		return output.held && SameRect(output.rect, request.outRect) && output.loPlane == request.outLoPlane &&
-			   output.hiPlane == request.outHiPlane;
+		return _output.held && SameRect(_output.rect, request.outRect) && _output.loPlane == request.outLoPlane &&
+			   _output.hiPlane == request.outHiPlane;
 	}
 
 	bool ImageExchange::CanHandOutWindow(Document const& document, int16_t loPlane, int16_t hiPlane) const
@@ -283,49 +283,49 @@ namespace Wendale::HostStandin
 
 	void ImageExchange::DeliverInput(AdvanceRequest const& request)
 	{
-		int const bps = source.BytesPerSample();
+		int const bps = _source.BytesPerSample();
 		int const planeCount = request.inHiPlane - request.inLoPlane + 1;
 		if (IsEmpty(request.inRect))
 		{
-			Drop(input);
+			Drop(_input);
 		}
 		else if (!InputStays(request))
 		{
 			// A request at full size inside the image is a window on the document's rows, as a
 			// host hands out whose image lies in memory as the record describes it.
-			if (request.inputRate == kWPRateLevel0 && Inside(request.inRect, source.Width(), source.Height()) &&
-				CanHandOutWindow(source, request.inLoPlane, request.inHiPlane))
-				HandOutWindow(input, request.inRect, source);
+			if (request.inputRate == kWPRateLevel0 && Inside(request.inRect, _source.Width(), _source.Height()) &&
+				CanHandOutWindow(_source, request.inLoPlane, request.inHiPlane))
+				HandOutWindow(_input, request.inRect, _source);
 			else
 			{
-				Prepare(input, request.inRect, planeCount * bps);
+				Prepare(_input, request.inRect, planeCount * bps);
 				CopyInputRows(request);
 			}
-			input.rate = request.inputRate;
-			input.loPlane = request.inLoPlane;
-			input.hiPlane = request.inHiPlane;
+			_input.rate = request.inputRate;
+			_input.loPlane = request.inLoPlane;
+			_input.hiPlane = request.inHiPlane;
 		}
-		Publish(input, planeCount * bps, bps, record.inData, record.inRowBytes, record.inColumnBytes,
-				record.inPlaneBytes);
+		Publish(_input, planeCount * bps, bps, _record.inData, _record.inRowBytes, _record.inColumnBytes,
+				_record.inPlaneBytes);
 	}
 
 	void ImageExchange::CopyInputRows(AdvanceRequest const& request)
 	{
 		int shift = 0;
 		ShiftOfRate(request.inputRate, shift);
-		int const w = source.Width() >> shift, h = source.Height() >> shift;
+		int const w = _source.Width() >> shift, h = _source.Height() >> shift;
 		VRect const& rect = request.inRect;
-		std::size_t const bps = static_cast<std::size_t>(source.BytesPerSample());
-		std::size_t const sourcePixelBytes = static_cast<std::size_t>(source.Planes()) * bps;
+		std::size_t const bps = static_cast<std::size_t>(_source.BytesPerSample());
+		std::size_t const sourcePixelBytes = static_cast<std::size_t>(_source.Planes()) * bps;
 		std::size_t const pixelBytes = static_cast<std::size_t>(request.inHiPlane - request.inLoPlane + 1) * bps;
 		// Point sampling; outside the level's image the edge pixel is repeated. Each row has
 		// three segments: the columns left of the image, those inside, those right of it.
 		int const inStart = std::clamp(0, rect.left, rect.right), inEnd = std::clamp(w, rect.left, rect.right);
 		for (int y = rect.top; y < rect.bottom; ++y)
 		{
-			unsigned char* row = input.data + static_cast<std::ptrdiff_t>(y - rect.top) * input.rowBytes;
+			unsigned char* row = _input.data + static_cast<std::ptrdiff_t>(y - rect.top) * _input.rowBytes;
 			unsigned char const* sourceRow =
-				source.Data() + static_cast<std::size_t>(std::clamp(y, 0, h - 1) << shift) * source.RowBytes() +
+				_source.Data() + static_cast<std::size_t>(std::clamp(y, 0, h - 1) << shift) * _source.RowBytes() +
 				static_cast<std::size_t>(request.inLoPlane) * bps;
 			auto at = [&](int x) { return row + static_cast<std::ptrdiff_t>(x - rect.left) * pixelBytes; };
 			auto sourceAt = [&](int sx) {
@@ -340,57 +340,58 @@ namespace Wendale::HostStandin
 
 	void ImageExchange::DeliverOutput(AdvanceRequest const& request)
 	{
-		int const bps = destination.BytesPerSample();
+		int const bps = _destination.BytesPerSample();
 		int const planeCount = request.outHiPlane - request.outLoPlane + 1;
 		if (IsEmpty(request.outRect))
 		{
-			Drop(output);
+			Drop(_output);
 		}
 		else if (!OutputStays(request))
 		{
 			// The destination's own rows: what the plug-in writes there is committed as it is
 			// written, which nothing can tell from a commit at the next request.
-			if (CanHandOutWindow(destination, request.outLoPlane, request.outHiPlane))
+			if (CanHandOutWindow(_destination, request.outLoPlane, request.outHiPlane))
 			{
-				HandOutWindow(output, request.outRect, destination);
-				output.inDocument = true;
-				output.generation = nextGeneration++;
+				HandOutWindow(_output, request.outRect, _destination);
+				_output.inDocument = true;
+				_output.generation = _nextGeneration++;
 			}
 			else
 			{
-				Prepare(output, request.outRect, planeCount * bps);
+				Prepare(_output, request.outRect, planeCount * bps);
 				// The destination's current pixels: the source wherever nothing was committed yet.
-				TransferTile(destination, request.outRect, request.outLoPlane, planeCount, output.data, output.rowBytes,
-							 false);
+				TransferTile(_destination, request.outRect, request.outLoPlane, planeCount, _output.data,
+							 _output.rowBytes, false);
 			}
-			output.loPlane = request.outLoPlane;
-			output.hiPlane = request.outHiPlane;
+			_output.loPlane = request.outLoPlane;
+			_output.hiPlane = request.outHiPlane;
 		}
-		Publish(output, planeCount * bps, bps, record.outData, record.outRowBytes, record.outColumnBytes,
-				record.outPlaneBytes);
+		Publish(_output, planeCount * bps, bps, _record.outData, _record.outRowBytes, _record.outColumnBytes,
+				_record.outPlaneBytes);
 	}
 
 	void ImageExchange::DeliverMask(AdvanceRequest const& request)
 	{
-		if (IsEmpty(request.maskRect) || !source.HasSelection())
+		if (IsEmpty(request.maskRect) || !_source.HasSelection())
 		{
-			Drop(mask);
+			Drop(_mask);
 		}
-		else if (!(mask.held && SameRect(mask.rect, request.maskRect) && mask.rate == request.maskRate))
+		else if (!(_mask.held && SameRect(_mask.rect, request.maskRect) && _mask.rate == request.maskRate))
 		{
 			int shift = 0;
 			ShiftOfRate(request.maskRate, shift);
-			Prepare(mask, request.maskRect, 1);
-			mask.rate = request.maskRate;
+			Prepare(_mask, request.maskRect, 1);
+			_mask.rate = request.maskRate;
 			for (int y = request.maskRect.top; y < request.maskRect.bottom; ++y)
 			{
-				unsigned char* row = mask.data + static_cast<std::ptrdiff_t>(y - request.maskRect.top) * mask.rowBytes;
+				unsigned char* row =
+					_mask.data + static_cast<std::ptrdiff_t>(y - request.maskRect.top) * _mask.rowBytes;
 				for (int x = request.maskRect.left; x < request.maskRect.right; ++x)
-					row[x - request.maskRect.left] = source.SelectionAt(x << shift, y << shift);
+					row[x - request.maskRect.left] = _source.SelectionAt(x << shift, y << shift);
 			}
 		}
-		record.maskData = mask.held ? mask.data : nullptr;
-		record.maskRowBytes = mask.held ? mask.rowBytes : 0;
+		_record.maskData = _mask.held ? _mask.data : nullptr;
+		_record.maskRowBytes = _mask.held ? _mask.rowBytes : 0;
 	}
 
 	void ImageExchange::CheckSixteenBitRange(Delivery const& tile) const
@@ -413,7 +414,7 @@ namespace Wendale::HostStandin
 			for (int i = 0; i < samplesPerRow; ++i)
 				if (sampleAt(row, i) > 32768)
 				{
-					reportProblem("committed 16-bit output above 32768 (" + std::to_string(sampleAt(row, i)) + ")");
+					_reportProblem("committed 16-bit output above 32768 (" + std::to_string(sampleAt(row, i)) + ")");
 					return;
 				}
 		}
@@ -421,17 +422,17 @@ namespace Wendale::HostStandin
 
 	void ImageExchange::CommitOutput()
 	{
-		if (!output.held)
+		if (!_output.held)
 			return;
-		if (!output.inDocument)
-			TransferTile(destination, output.rect, output.loPlane, output.hiPlane - output.loPlane + 1, output.data,
-						 output.rowBytes, true);
-		if (destination.BytesPerSample() == 2)
-			CheckSixteenBitRange(output);
-		if (output.generation != lastCommittedGeneration)
+		if (!_output.inDocument)
+			TransferTile(_destination, _output.rect, _output.loPlane, _output.hiPlane - _output.loPlane + 1,
+						 _output.data, _output.rowBytes, true);
+		if (_destination.BytesPerSample() == 2)
+			CheckSixteenBitRange(_output);
+		if (_output.generation != _lastCommittedGeneration)
 		{
-			observer.Committed(output.rect);
-			lastCommittedGeneration = output.generation;
+			_observer.Committed(_output.rect);
+			_lastCommittedGeneration = _output.generation;
 		}
 	}
 

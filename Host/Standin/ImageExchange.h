@@ -82,16 +82,16 @@ namespace Wendale::HostStandin
 		void Drop(Delivery& delivery) const;
 		void CheckSixteenBitRange(Delivery const& tile) const;
 
-		Document const& source;
-		Document& destination;
-		FilterRecord& record;
-		WPBigDocumentData& bigDocument;
-		HostOptions const& options;
-		HostObserver& observer;
-		ProblemReporter reportProblem;
-		Delivery input, output, mask;
-		uint64_t nextGeneration = 1;
-		uint64_t lastCommittedGeneration = 0;
+		Document const& _source;
+		Document& _destination;
+		FilterRecord& _record;
+		WPBigDocumentData& _bigDocument;
+		HostOptions const& _options;
+		HostObserver& _observer;
+		ProblemReporter _reportProblem;
+		Delivery _input, _output, _mask;
+		uint64_t _nextGeneration = 1;
+		uint64_t _lastCommittedGeneration = 0;
 	};
 
 } // namespace Wendale::HostStandin

@@ -35,21 +35,21 @@ namespace Wendale::HostStandin
 	std::shared_ptr<PluginBundle> PluginBundle::Load(std::string const& path)
 	{
 		std::shared_ptr<PluginBundle> bundle(new PluginBundle);
-		bundle->bundlePath = WithoutTrailingSeparators(path);
-		BundleName(bundle->bundlePath); // checks the folder's name
-		bundle->properties = PluginProperties::LoadFromFile(bundle->ResourcesPath() + "/" + propertiesFileName);
+		bundle->_bundlePath = WithoutTrailingSeparators(path);
+		BundleName(bundle->_bundlePath); // checks the folder's name
+		bundle->_properties = PluginProperties::LoadFromFile(bundle->ResourcesPath() + "/" + propertiesFileName);
 
 		std::string const library = bundle->LibraryPath();
-		bundle->library = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-		if (!bundle->library)
+		bundle->_library = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+		if (!bundle->_library)
 		{
 			char const* why = dlerror();
 			throw std::runtime_error("cannot load \"" + library + "\": " + (why ? why : "unknown error"));
 		}
-		void* symbol = dlsym(bundle->library, bundle->properties.entryPoint.c_str());
+		void* symbol = dlsym(bundle->_library, bundle->_properties.entryPoint.c_str());
 		if (!symbol)
-			throw std::runtime_error("\"" + library + "\" does not export \"" + bundle->properties.entryPoint + "\"");
-		bundle->entryPoint = reinterpret_cast<WPEntryPoint>(symbol);
+			throw std::runtime_error("\"" + library + "\" does not export \"" + bundle->_properties.entryPoint + "\"");
+		bundle->_entryPoint = reinterpret_cast<WPEntryPoint>(symbol);
 		return bundle;
 	}
 
@@ -58,25 +58,25 @@ namespace Wendale::HostStandin
 		if (!entryPoint)
 			throw std::invalid_argument("a linked plug-in needs an entry point");
 		std::shared_ptr<PluginBundle> bundle(new PluginBundle);
-		bundle->entryPoint = entryPoint;
-		bundle->properties = std::move(properties);
+		bundle->_entryPoint = entryPoint;
+		bundle->_properties = std::move(properties);
 		return bundle;
 	}
 
 	PluginBundle::~PluginBundle()
 	{
-		if (library)
-			dlclose(library);
+		if (_library)
+			dlclose(_library);
 	}
 
 	std::string PluginBundle::ResourcesPath() const
 	{
-		return bundlePath.empty() ? std::string() : bundlePath + "/Contents/Resources";
+		return _bundlePath.empty() ? std::string() : _bundlePath + "/Contents/Resources";
 	}
 
 	std::string PluginBundle::LibraryPath() const
 	{
-		return bundlePath.empty() ? std::string() : bundlePath + "/Contents/Linux/" + BundleName(bundlePath);
+		return _bundlePath.empty() ? std::string() : _bundlePath + "/Contents/Linux/" + BundleName(_bundlePath);
 	}
 
 } // namespace Wendale::HostStandin

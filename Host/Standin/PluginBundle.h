@@ -27,8 +27,8 @@ namespace Wendale::HostStandin
 		PluginBundle(PluginBundle const&) = delete;
 		PluginBundle& operator=(PluginBundle const&) = delete;
 
-		WPEntryPoint EntryPoint() const { return entryPoint; }
-		PluginProperties const& Properties() const { return properties; }
+		WPEntryPoint EntryPoint() const { return _entryPoint; }
+		PluginProperties const& Properties() const { return _properties; }
 		std::string ResourcesPath() const;
 		std::string LibraryPath() const;
 
@@ -38,10 +38,10 @@ namespace Wendale::HostStandin
 	private:
 		PluginBundle() = default;
 
-		std::string bundlePath;
-		void* library = nullptr;
-		WPEntryPoint entryPoint = nullptr;
-		PluginProperties properties;
+		std::string _bundlePath;
+		void* _library = nullptr;
+		WPEntryPoint _entryPoint = nullptr;
+		PluginProperties _properties;
 	};
 
 } // namespace Wendale::HostStandin

@@ -18,7 +18,7 @@ namespace AccelerateStandIn
 			std::size_t const rows = std::size_t(1) << log2Rows;
 			StridedSplit const source(*in, inStride, inRowStride, columns);
 			StridedSplit const destination(*out, outStride, outRowStride, columns);
-			PlanKey const key{TransformKind::complex, unsigned(log2Columns), unsigned(log2Rows), direction};
+			PlanKey const key{TransformKind::Complex, unsigned(log2Columns), unsigned(log2Rows), direction};
 			float* re = GetThreadScratch(GetScratchFloats(key));
 			float* im = re + columns * rows;
 			fftwf_plan plan = GetPlan(key, re);

@@ -44,26 +44,26 @@ namespace AccelerateStandIn
 		class Scratch
 		{
 		public:
-			~Scratch() { fftwf_free(data); }
+			~Scratch() { fftwf_free(_data); }
 
 			float* Get(std::size_t floats)
 			{
-				if (floats > size)
+				if (floats > _size)
 				{
-					fftwf_free(data);
-					data = nullptr;
-					size = 0;
-					data = static_cast<float*>(fftwf_malloc(floats * sizeof(float)));
-					if (!data)
+					fftwf_free(_data);
+					_data = nullptr;
+					_size = 0;
+					_data = static_cast<float*>(fftwf_malloc(floats * sizeof(float)));
+					if (!_data)
 						throw std::bad_alloc();
-					size = floats;
+					_size = floats;
 				}
-				return data;
+				return _data;
 			}
 
 		private:
-			float* data = nullptr;
-			std::size_t size = 0;
+			float* _data = nullptr;
+			std::size_t _size = 0;
 		};
 
 		fftwf_plan MakePlan(PlanKey const& key, float* scratch)
@@ -72,7 +72,7 @@ namespace AccelerateStandIn
 			int const rows = int(GetRows(key));
 			unsigned const flags = GetPlannerFlags();
 			bool const twoD = key.log2Rows > 0;
-			if (key.kind == TransformKind::real)
+			if (key.kind == TransformKind::Real)
 			{
 				fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(scratch + GetRealSpectrumStart(key));
 				if (key.direction > 0)
@@ -100,7 +100,7 @@ namespace AccelerateStandIn
 
 	std::size_t GetScratchFloats(PlanKey const& key)
 	{
-		if (key.kind == TransformKind::real)
+		if (key.kind == TransformKind::Real)
 			return GetRealSpectrumStart(key) + (GetColumns(key) + 2) * GetRows(key);
 		return 2 * GetColumns(key) * GetRows(key);
 	}
@@ -169,7 +169,7 @@ namespace AccelerateStandIn
 
 	void ExecutePlan(PlanKey const& key, fftwf_plan plan, float* scratch)
 	{
-		if (key.kind == TransformKind::real)
+		if (key.kind == TransformKind::Real)
 		{
 			fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(scratch + GetRealSpectrumStart(key));
 			if (key.direction > 0)

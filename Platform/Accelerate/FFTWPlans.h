@@ -12,8 +12,8 @@
 namespace AccelerateStandIn
 {
 	enum class TransformKind {
-		real, // r2c forward, c2r inverse, between image and spectrum scratch
-		complex // split-array complex DFT, in place
+		Real, // r2c forward, c2r inverse, between image and spectrum scratch
+		Complex // split-array complex DFT, in place
 	};
 
 	// log2Rows of 0 asks for a one-dimensional transform.

@@ -152,7 +152,7 @@ namespace AccelerateStandIn
 			CheckTransformArguments(setup, log2Columns, log2Rows, direction);
 			if (log2Columns < 1)
 				throw std::invalid_argument("real FFT needs at least 2 columns");
-			PlanKey const key{TransformKind::real, unsigned(log2Columns), unsigned(log2Rows), direction};
+			PlanKey const key{TransformKind::Real, unsigned(log2Columns), unsigned(log2Rows), direction};
 			std::size_t const columns = std::size_t(1) << log2Columns, rows = std::size_t(1) << log2Rows;
 			RealShape const shape{columns / 2, rows, columns + 2, columns, GetRealSpectrumStart(key)};
 			float* scratch = GetThreadScratch(GetScratchFloats(key));

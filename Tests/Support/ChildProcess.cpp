@@ -125,92 +125,92 @@ namespace Wendale::TestSupport
 		OpenPipe(error);
 		OpenPipe(report);
 
-		pid = ::fork();
-		if (pid == 0)
+		_pid = ::fork();
+		if (_pid == 0)
 			StartChild(start, input, output, error, report[1], argv.data(), envp.data(), inputFile, outputFile);
 		for (int* end : {&input[0], &output[1], &error[1], &report[1], &inputFile, &outputFile})
 			Close(*end);
-		inputPipe = input[1];
-		if (inputPipe >= 0) // written a part at a time while the output is read
-			::fcntl(inputPipe, F_SETFL, O_NONBLOCK);
-		outputPipe = output[0];
-		errorPipe = error[0];
+		_inputPipe = input[1];
+		if (_inputPipe >= 0) // written a part at a time while the output is read
+			::fcntl(_inputPipe, F_SETFL, O_NONBLOCK);
+		_outputPipe = output[0];
+		_errorPipe = error[0];
 		int failure = 0;
-		bool const failed = pid < 0 || ::read(report[0], &failure, sizeof failure) == sizeof failure;
+		bool const failed = _pid < 0 || ::read(report[0], &failure, sizeof failure) == sizeof failure;
 		Close(report[0]);
 		if (failed)
 		{
-			std::string const why = std::strerror(pid < 0 ? errno : failure);
-			if (pid > 0)
+			std::string const why = std::strerror(_pid < 0 ? errno : failure);
+			if (_pid > 0)
 				Wait();
-			Close(inputPipe);
-			Close(outputPipe);
-			Close(errorPipe);
+			Close(_inputPipe);
+			Close(_outputPipe);
+			Close(_errorPipe);
 			throw std::runtime_error("cannot start " + start.arguments.front() + ": " + why);
 		}
 	}
 
 	ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-		: pid(std::exchange(other.pid, -1)), outputPipe(std::exchange(other.outputPipe, -1)),
-		  errorPipe(std::exchange(other.errorPipe, -1)), inputPipe(std::exchange(other.inputPipe, -1)),
-		  endSignal(other.endSignal), peakKiB(other.peakKiB), output(std::move(other.output)),
-		  error(std::move(other.error))
+		: _pid(std::exchange(other._pid, -1)), _outputPipe(std::exchange(other._outputPipe, -1)),
+		  _errorPipe(std::exchange(other._errorPipe, -1)), _inputPipe(std::exchange(other._inputPipe, -1)),
+		  _endSignal(other._endSignal), _peakKiB(other._peakKiB), _output(std::move(other._output)),
+		  _error(std::move(other._error))
 	{
 	}
 
 	ChildProcess::~ChildProcess()
 	{
-		if (pid > 0)
+		if (_pid > 0)
 		{
-			::kill(pid, SIGKILL);
-			Close(inputPipe);
+			::kill(_pid, SIGKILL);
+			Close(_inputPipe);
 			Wait();
 		}
-		Close(inputPipe);
-		Close(outputPipe);
-		Close(errorPipe);
+		Close(_inputPipe);
+		Close(_outputPipe);
+		Close(_errorPipe);
 	}
 
 	void ChildProcess::WriteInputAndClose(std::vector<uint8_t> const& bytes)
 	{
 		// The program's output is read meanwhile, so that neither side waits on a full pipe.
-		for (std::size_t done = 0; inputPipe >= 0 && done < bytes.size();)
+		for (std::size_t done = 0; _inputPipe >= 0 && done < bytes.size();)
 		{
-			pollfd p{inputPipe, POLLOUT, 0};
+			pollfd p{_inputPipe, POLLOUT, 0};
 			if (::poll(&p, 1, 10) > 0)
 			{
-				ssize_t const put = ::write(inputPipe, bytes.data() + done, bytes.size() - done);
+				ssize_t const put = ::write(_inputPipe, bytes.data() + done, bytes.size() - done);
 				if (put < 0 && errno != EAGAIN && errno != EINTR)
 					break;
 				done += static_cast<std::size_t>(std::max<ssize_t>(put, 0));
 			}
 			Pump(0);
 		}
-		Close(inputPipe);
+		Close(_inputPipe);
 	}
 
 	bool ChildProcess::WaitForError(std::string const& text, std::chrono::milliseconds limit)
 	{
 		auto const end = std::chrono::steady_clock::now() + limit;
-		while (error.find(text) == std::string::npos)
+		while (_error.find(text) == std::string::npos)
 		{
 			auto const left =
 				std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
 			if (left.count() <= 0 || !Pump(static_cast<int>(left.count())))
-				return error.find(text) != std::string::npos;
+				return _error.find(text) != std::string::npos;
 		}
 		return true;
 	}
 
 	void ChildProcess::Signal(int signal) const
 	{
-		if (pid > 0)
-			::kill(pid, signal);
+		if (_pid > 0)
+			::kill(_pid, signal);
 	}
 
 	bool ChildProcess::Pump(int milliseconds)
 	{
-		std::pair<int*, std::string*> const streams[] = {{&outputPipe, &output}, {&errorPipe, &error}};
+		std::pair<int*, std::string*> const streams[] = {{&_outputPipe, &_output}, {&_errorPipe, &_error}};
 		pollfd polls[2];
 		nfds_t count = 0;
 		for (auto const& stream : streams)
@@ -239,21 +239,21 @@ namespace Wendale::TestSupport
 
 	int ChildProcess::Finish(int status, rusage const& usage)
 	{
-		pid = -1;
-		peakKiB = usage.ru_maxrss;
-		endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+		_pid = -1;
+		_peakKiB = usage.ru_maxrss;
+		_endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
 
 	int ChildProcess::Wait()
 	{
-		Close(inputPipe);
+		Close(_inputPipe);
 		while (Pump(-1))
 		{
 		}
 		int status = 0;
 		rusage usage{};
-		while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR)
+		while (::wait4(_pid, &status, 0, &usage) < 0 && errno == EINTR)
 		{
 		}
 		return Finish(status, usage);
@@ -264,11 +264,11 @@ namespace Wendale::TestSupport
 		auto const end = std::chrono::steady_clock::now() + limit;
 		int status = 0;
 		rusage usage{};
-		while (::wait4(pid, &status, WNOHANG, &usage) == 0)
+		while (::wait4(_pid, &status, WNOHANG, &usage) == 0)
 		{
 			if (std::chrono::steady_clock::now() > end)
 			{
-				::kill(pid, SIGKILL);
+				::kill(_pid, SIGKILL);
 				Wait();
 				return -2;
 			}

@@ -60,7 +60,7 @@ namespace Wendale::TestSupport
 		// Reads until standard error holds `text` or the time is up.
 		bool WaitForError(std::string const& text, std::chrono::milliseconds limit);
 		void Signal(int signal) const;
-		pid_t Pid() const { return pid; }
+		pid_t Pid() const { return _pid; }
 
 		// The exit status (-1 when the program did not exit by itself), once all
 		// of its output is read.
@@ -70,24 +70,24 @@ namespace Wendale::TestSupport
 
 		// Once Wait() returned: the signal that ended the program (0: it exited)
 		// and its peak resident memory.
-		int EndSignal() const { return endSignal; }
-		long PeakKiB() const { return peakKiB; }
-		std::string const& Output() const { return output; }
-		std::string const& Error() const { return error; }
+		int EndSignal() const { return _endSignal; }
+		long PeakKiB() const { return _peakKiB; }
+		std::string const& Output() const { return _output; }
+		std::string const& Error() const { return _error; }
 
 	private:
 		// Reads what is ready within `milliseconds`; false when both streams are at their end.
 		bool Pump(int milliseconds);
 		int Finish(int status, rusage const& usage);
 
-		pid_t pid = -1;
-		int outputPipe = -1;
-		int errorPipe = -1;
-		int inputPipe = -1;
-		int endSignal = 0;
-		long peakKiB = 0;
-		std::string output;
-		std::string error;
+		pid_t _pid = -1;
+		int _outputPipe = -1;
+		int _errorPipe = -1;
+		int _inputPipe = -1;
+		int _endSignal = 0;
+		long _peakKiB = 0;
+		std::string _output;
+		std::string _error;
 	};
 
 	struct ProgramResult

@@ -14,7 +14,7 @@
 class FixedSeedTest : public ::testing::Test
 {
 protected:
-	FixedSeedTest() : preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
+	FixedSeedTest() : _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str())
 	{
 		XRunSeed::SetFixedRunSeed(kSeed);
 	}
@@ -22,6 +22,6 @@ protected:
 
 	static constexpr std::uint32_t kSeed = 12345;
 
-	ScopedTemporaryFolder settings;
-	ScopedEnvironmentVariable preferences;
+	ScopedTemporaryFolder _settings;
+	ScopedEnvironmentVariable _preferences;
 };

@@ -32,9 +32,9 @@ protected:
 	// built bundle's resources folder. Without scripted, the installed backend
 	// (the on-screen one) serves the run and Run's steps must be empty.
 	ProductDialogRun(std::string product, std::string properties, std::string resources, bool scripted = true)
-		: product(std::move(product)), properties(std::move(properties)), settings(Settings()),
-		  preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str()),
-		  backend(scripted ? new Windowing::ScriptedBackend : nullptr)
+		: _product(std::move(product)), _properties(std::move(properties)), _settings(Settings()),
+		  _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str()),
+		  _backend(scripted ? new Windowing::ScriptedBackend : nullptr)
 	{
 		std::filesystem::remove_all(SettingsFolder());
 		Windowing::SetDescriptionFolder(resources);
@@ -47,13 +47,13 @@ protected:
 
 	short Run(Wendale::HostStandin::Document& document, std::deque<Windowing::ScriptedBackend::Step> steps)
 	{
-		host.reset();
-		host = std::make_unique<Wendale::TestSupport::TestHost>(document);
-		if (backend)
-			backend->Script(std::move(steps));
-		short const result = host->Run(*Wendale::TestSupport::GetLinkedProduct(properties));
-		EXPECT_TRUE(host->Problems().empty()) << ::testing::PrintToString(host->Problems());
-		EXPECT_EQ(0u, backend ? backend->StepsLeft() : steps.size());
+		_host.reset();
+		_host = std::make_unique<Wendale::TestSupport::TestHost>(document);
+		if (_backend)
+			_backend->Script(std::move(steps));
+		short const result = _host->Run(*Wendale::TestSupport::GetLinkedProduct(_properties));
+		EXPECT_TRUE(_host->Problems().empty()) << ::testing::PrintToString(_host->Problems());
+		EXPECT_EQ(0u, _backend ? _backend->StepsLeft() : steps.size());
 		return result;
 	}
 
@@ -63,19 +63,19 @@ protected:
 	{
 		Wendale::HostStandin::HostOptions options = Wendale::TestSupport::TestHostOptions();
 		options.playInfo = kWPPlayWithoutDialog;
-		options.descriptor = *host->RecordedDescriptor();
-		host.reset();
+		options.descriptor = *_host->RecordedDescriptor();
+		_host.reset();
 		Wendale::TestSupport::TestHost replay(input, options);
-		EXPECT_EQ(kWPNoError, replay.Run(*Wendale::TestSupport::GetLinkedProduct(properties)));
+		EXPECT_EQ(kWPNoError, replay.Run(*Wendale::TestSupport::GetLinkedProduct(_properties)));
 		return input;
 	}
 
 	// Whether the work computed a preview: each takes buffers from the host.
 	bool Computes(std::function<void()> const& work) const
 	{
-		int const before = host->Buffers().allocations;
+		int const before = _host->Buffers().allocations;
 		work();
-		return host->Buffers().allocations > before;
+		return _host->Buffers().allocations > before;
 	}
 
 	void StoreSettings(std::string const& text) const
@@ -91,8 +91,8 @@ protected:
 		return text.str();
 	}
 
-	std::string SettingsFolder() const { return settings.GetPath() + "/Wendale V2/" + product; }
-	std::string SettingsFile() const { return SettingsFolder() + "/" + product; }
+	std::string SettingsFolder() const { return _settings.GetPath() + "/Wendale V2/" + _product; }
+	std::string SettingsFile() const { return SettingsFolder() + "/" + _product; }
 	bool WindowSizeSaved() const { return std::ifstream(SettingsFile() + " WindowSize").good(); }
 
 	static ScopedTemporaryFolder& Settings()
@@ -101,10 +101,10 @@ protected:
 		return folder;
 	}
 
-	std::string product;
-	std::string properties;
-	ScopedTemporaryFolder& settings;
-	ScopedEnvironmentVariable preferences;
-	std::unique_ptr<Windowing::ScriptedBackend> backend;
-	std::unique_ptr<Wendale::TestSupport::TestHost> host;
+	std::string _product;
+	std::string _properties;
+	ScopedTemporaryFolder& _settings;
+	ScopedEnvironmentVariable _preferences;
+	std::unique_ptr<Windowing::ScriptedBackend> _backend;
+	std::unique_ptr<Wendale::TestSupport::TestHost> _host;
 };

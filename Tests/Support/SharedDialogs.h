@@ -13,7 +13,7 @@
 class SharedDialogs : public ::testing::Test
 {
 protected:
-	SharedDialogs() : preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
+	SharedDialogs() : _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str())
 	{
 		Windowing::SetDescriptionFolder(GENERAL_DESCRIPTIONS_DIR);
 	}
@@ -30,7 +30,7 @@ protected:
 		return Windowing::FindControl(Windowing::FindWindow(window), id);
 	}
 
-	Windowing::ScriptedBackend backend;
-	ScopedTemporaryFolder settings;
-	ScopedEnvironmentVariable preferences;
+	Windowing::ScriptedBackend _backend;
+	ScopedTemporaryFolder _settings;
+	ScopedEnvironmentVariable _preferences;
 };

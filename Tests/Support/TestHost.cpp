@@ -16,43 +16,43 @@ namespace Wendale::TestSupport
 
 	void TestHostObserver::AbortAfterProgressReports(int count)
 	{
-		abortAfterReports = count;
+		_abortAfterReports = count;
 	}
 
 	void TestHostObserver::RefuseAllocationsAfter(int granted, WPStatus status)
 	{
-		grantsLeft = granted;
-		refusalStatus = status;
+		_grantsLeft = granted;
+		_refusalStatus = status;
 	}
 
 	void TestHostObserver::FailAdvanceState(int callNumber, WPStatus status)
 	{
-		advanceFailures[callNumber] = status;
+		_advanceFailures[callNumber] = status;
 	}
 
 	void TestHostObserver::RunBegan()
 	{
-		advances.clear();
-		commits.clear();
-		progressReports.clear();
-		abortPolls = 0;
-		propertyRequests.clear();
-		displayCalls.clear();
-		openedURLs.clear();
-		messages.clear();
-		advanceCount = 0;
+		_advances.clear();
+		_commits.clear();
+		_progressReports.clear();
+		_abortPolls = 0;
+		_propertyRequests.clear();
+		_displayCalls.clear();
+		_openedUrLs.clear();
+		_messages.clear();
+		_advanceCount = 0;
 	}
 
 	bool TestHostObserver::AbortPolled()
 	{
-		++abortPolls;
-		return abortAfterReports >= 0 && static_cast<int>(progressReports.size()) >= abortAfterReports;
+		++_abortPolls;
+		return _abortAfterReports >= 0 && static_cast<int>(_progressReports.size()) >= _abortAfterReports;
 	}
 
 	std::optional<WPStatus> TestHostObserver::AdvanceAnswer()
 	{
-		auto const failure = advanceFailures.find(++advanceCount);
-		if (failure == advanceFailures.end())
+		auto const failure = _advanceFailures.find(++_advanceCount);
+		if (failure == _advanceFailures.end())
 			return std::nullopt;
 		return failure->second;
 	}
@@ -60,10 +60,10 @@ namespace Wendale::TestSupport
 	std::optional<WPStatus> TestHostObserver::AllocationAnswer()
 	{
 		// Called inside the buffer suite, which the plug-in serialises.
-		if (grantsLeft == 0)
-			return refusalStatus;
-		if (grantsLeft > 0)
-			--grantsLeft;
+		if (_grantsLeft == 0)
+			return _refusalStatus;
+		if (_grantsLeft > 0)
+			--_grantsLeft;
 		return std::nullopt;
 	}
 

@@ -24,14 +24,14 @@ namespace Wendale::TestSupport
 	{
 	public:
 		// Observations of the current run (or of the last one).
-		std::vector<HostStandin::AdvanceRequest> const& Advances() const { return advances; }
-		std::vector<VRect> const& Commits() const { return commits; } // each output buffer handed back, in order
-		std::vector<std::pair<int32_t, int32_t>> const& ProgressReports() const { return progressReports; }
-		int AbortPolls() const { return abortPolls; }
-		std::vector<HostStandin::PropertyRequest> const& PropertyRequests() const { return propertyRequests; }
-		std::vector<HostStandin::DisplayCall> const& DisplayCalls() const { return displayCalls; }
-		std::vector<std::string> const& OpenedURLs() const { return openedURLs; }
-		std::vector<std::string> const& Messages() const { return messages; } // lines shown through the message suite
+		std::vector<HostStandin::AdvanceRequest> const& Advances() const { return _advances; }
+		std::vector<VRect> const& Commits() const { return _commits; } // each output buffer handed back, in order
+		std::vector<std::pair<int32_t, int32_t>> const& ProgressReports() const { return _progressReports; }
+		int AbortPolls() const { return _abortPolls; }
+		std::vector<HostStandin::PropertyRequest> const& PropertyRequests() const { return _propertyRequests; }
+		std::vector<HostStandin::DisplayCall> const& DisplayCalls() const { return _displayCalls; }
+		std::vector<std::string> const& OpenedURLs() const { return _openedUrLs; }
+		std::vector<std::string> const& Messages() const { return _messages; } // lines shown through the message suite
 
 		// Injections.
 		void AbortAfterProgressReports(int count); // abort answers true once count reports of a run were made
@@ -39,16 +39,16 @@ namespace Wendale::TestSupport
 		void FailAdvanceState(int callNumber, WPStatus status); // the n-th advance of a run (from 1) answers status
 
 		void RunBegan() override;
-		void Advanced(HostStandin::AdvanceRequest const& request) override { advances.push_back(request); }
-		void Committed(VRect const& rect) override { commits.push_back(rect); }
-		void Progressed(int32_t done, int32_t total) override { progressReports.emplace_back(done, total); }
+		void Advanced(HostStandin::AdvanceRequest const& request) override { _advances.push_back(request); }
+		void Committed(VRect const& rect) override { _commits.push_back(rect); }
+		void Progressed(int32_t done, int32_t total) override { _progressReports.emplace_back(done, total); }
 		void PropertyRequested(HostStandin::PropertyRequest const& request) override
 		{
-			propertyRequests.push_back(request);
+			_propertyRequests.push_back(request);
 		}
-		void DisplayCalled(HostStandin::DisplayCall const& call) override { displayCalls.push_back(call); }
-		void URLOpened(std::string const& address) override { openedURLs.push_back(address); }
-		void MessageShown(std::string const& text) override { messages.push_back(text); }
+		void DisplayCalled(HostStandin::DisplayCall const& call) override { _displayCalls.push_back(call); }
+		void URLOpened(std::string const& address) override { _openedUrLs.push_back(address); }
+		void MessageShown(std::string const& text) override { _messages.push_back(text); }
 		bool AbortPolled() override;
 		std::optional<WPStatus> AdvanceAnswer() override;
 		std::optional<WPStatus> AllocationAnswer() override;
@@ -56,20 +56,20 @@ namespace Wendale::TestSupport
 		void InsideBufferCall() override;
 
 	private:
-		std::vector<HostStandin::AdvanceRequest> advances;
-		std::vector<VRect> commits;
-		std::vector<std::pair<int32_t, int32_t>> progressReports;
-		int abortPolls = 0;
-		std::vector<HostStandin::PropertyRequest> propertyRequests;
-		std::vector<HostStandin::DisplayCall> displayCalls;
-		std::vector<std::string> openedURLs;
-		std::vector<std::string> messages;
+		std::vector<HostStandin::AdvanceRequest> _advances;
+		std::vector<VRect> _commits;
+		std::vector<std::pair<int32_t, int32_t>> _progressReports;
+		int _abortPolls = 0;
+		std::vector<HostStandin::PropertyRequest> _propertyRequests;
+		std::vector<HostStandin::DisplayCall> _displayCalls;
+		std::vector<std::string> _openedUrLs;
+		std::vector<std::string> _messages;
 
-		int abortAfterReports = -1;
-		int advanceCount = 0;
-		std::map<int, WPStatus> advanceFailures;
-		int grantsLeft = -1;
-		WPStatus refusalStatus = kWPOutOfMemory;
+		int _abortAfterReports = -1;
+		int _advanceCount = 0;
+		std::map<int, WPStatus> _advanceFailures;
+		int _grantsLeft = -1;
+		WPStatus _refusalStatus = kWPOutOfMemory;
 	};
 
 	// A host stand-in told of everything by its own test observer (made first, gone last).

@@ -65,9 +65,9 @@ namespace
 		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
 
 		MirelleDialogOnScreen()
-			: document(Wendale::HostProgram::DocumentFromImage(
+			: _document(Wendale::HostProgram::DocumentFromImage(
 				  Wendale::ImageIO::ReadImageFile(OnScreenDialog::Photograph(SAMPLE_IMAGE)))),
-			  original(document)
+			  _original(_document)
 		{
 			Windowing::SetDescriptionFolder(MIRELLE_RESOURCES);
 		}
@@ -82,16 +82,16 @@ namespace
 		short Run(std::function<void()> person)
 		{
 			OnScreenDialog::WhenShown("Mirelle V2", std::move(person));
-			TestHost host(document);
+			TestHost host(_document);
 			short const result = host.Run(*Mirelle());
 			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
-			recorded = host.RecordedDescriptor();
+			_recorded = host.RecordedDescriptor();
 			return result;
 		}
 
-		Document document;
-		Document const original;
-		std::optional<Descriptor> recorded;
+		Document _document;
+		Document const _original;
+		std::optional<Descriptor> _recorded;
 	};
 }
 
@@ -109,16 +109,16 @@ TEST_F(MirelleDialogOnScreen, TheResultFollowsTheSliderAndOKFiltersAsAReplay)
 		QTest::mouseClick(Widget(1), Qt::LeftButton);
 	});
 	ASSERT_EQ(kWPNoError, result);
-	ASSERT_TRUE(recorded.has_value());
-	EXPECT_FALSE(document.SamePixelsAs(original));
+	ASSERT_TRUE(_recorded.has_value());
+	EXPECT_FALSE(_document.SamePixelsAs(_original));
 
-	Document replayed = original;
+	Document replayed = _original;
 	HostOptions options = TestHostOptions();
 	options.playInfo = kWPPlayWithoutDialog;
-	options.descriptor = recorded;
+	options.descriptor = _recorded;
 	TestHost host(replayed, options);
 	EXPECT_EQ(kWPNoError, host.Run(*Mirelle()));
-	EXPECT_TRUE(replayed.SamePixelsAs(document));
+	EXPECT_TRUE(replayed.SamePixelsAs(_document));
 }
 
 // The camera lists worked with the keyboard over a photograph without EXIF:
@@ -126,8 +126,8 @@ TEST_F(MirelleDialogOnScreen, TheResultFollowsTheSliderAndOKFiltersAsAReplay)
 // only Return with no list open ends the dialog, as OK does.
 TEST_F(MirelleDialogOnScreen, ReturnAndEscapeInAnOpenCameraListStayInTheList)
 {
-	document.SetEXIF({});
-	std::string const common = settings.GetPath() + "/Wendale V2/Common";
+	_document.SetEXIF({});
+	std::string const common = _settings.GetPath() + "/Wendale V2/Common";
 	std::filesystem::create_directories(common);
 	std::ofstream(common + "/cameradetails.xml")
 		<< "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -171,5 +171,5 @@ TEST_F(MirelleDialogOnScreen, ReturnAndEscapeInAnOpenCameraListStayInTheList)
 	XPhotoshopPluginsStorageForLastUsedCamera::ForgetInstance();
 	EXPECT_TRUE(walked);
 	EXPECT_EQ(kWPNoError, result);
-	EXPECT_FALSE(document.SamePixelsAs(original));
+	EXPECT_FALSE(_document.SamePixelsAs(_original));
 }

@@ -82,9 +82,9 @@ namespace
 		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
 
 		NegativeDialogOnScreen()
-			: preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str()),
-			  document(Wendale::HostProgram::DocumentFromImage(Wendale::ImageIO::ReadImageFile(SAMPLE_IMAGE))),
-			  original(document)
+			: _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str()),
+			  _document(Wendale::HostProgram::DocumentFromImage(Wendale::ImageIO::ReadImageFile(SAMPLE_IMAGE))),
+			  _original(_document)
 		{
 			Windowing::SetDescriptionFolder(NEGATIVE_RESOURCES_DIR);
 		}
@@ -101,16 +101,16 @@ namespace
 		short Run(std::function<void()> person)
 		{
 			WhenShown(std::move(person));
-			TestHost host(document);
+			TestHost host(_document);
 			short const result = host.Run(*GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES));
 			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
 			return result;
 		}
 
-		ScopedTemporaryFolder settings;
-		ScopedEnvironmentVariable preferences;
-		Document document;
-		Document const original;
+		ScopedTemporaryFolder _settings;
+		ScopedEnvironmentVariable _preferences;
+		Document _document;
+		Document const _original;
 	};
 }
 
@@ -118,31 +118,31 @@ TEST_F(NegativeDialogOnScreen, PanesFollowTheSliderAndTheZoomAndOKFilters)
 {
 	short const result = Run([&] {
 		QImage const opened = Grab("negative-dialog-opened");
-		ExpectGrabbedPaneShows(opened, original, Before(), Unchanged, "before");
-		ExpectGrabbedPaneShows(opened, original, After(), Negated(1.0f), "after");
+		ExpectGrabbedPaneShows(opened, _original, Before(), Unchanged, "before");
+		ExpectGrabbedPaneShows(opened, _original, After(), Negated(1.0f), "after");
 
 		OnScreenDialog::DragSlider(static_cast<QSlider*>(Widget(NegativeDialog::kAmountSlider)), 0.3);
 		float const amount = static_cast<float>(GetControl32BitValue(Control(NegativeDialog::kAmountSlider))) / 1000;
 		EXPECT_LT(amount, 0.5f);
 		QImage const dragged = Grab("negative-dialog-slider");
-		ExpectGrabbedPaneShows(dragged, original, After(), Negated(amount), "after, slider let go");
+		ExpectGrabbedPaneShows(dragged, _original, After(), Negated(amount), "after, slider let go");
 
 		QTest::mouseClick(Widget(XPSPluginDialog::kZoomInItem), Qt::LeftButton);
 		EXPECT_EQ("200%", Control(XPSPluginDialog::kZoomTextItem)->text);
 		QImage const zoomed = Grab("negative-dialog-zoomed");
-		ExpectGrabbedPaneShows(zoomed, original, Before(), Unchanged, "before at 200%");
-		ExpectGrabbedPaneShows(zoomed, original, After(), Negated(amount), "after at 200%");
+		ExpectGrabbedPaneShows(zoomed, _original, Before(), Unchanged, "before at 200%");
+		ExpectGrabbedPaneShows(zoomed, _original, After(), Negated(amount), "after at 200%");
 		QTest::mouseClick(Widget(1), Qt::LeftButton);
 	});
 	ASSERT_EQ(kWPNoError, result);
-	EXPECT_NE(original.Get(100, 100, 0), document.Get(100, 100, 0));
+	EXPECT_NE(_original.Get(100, 100, 0), _document.Get(100, 100, 0));
 }
 
 TEST_F(NegativeDialogOnScreen, CancelLeavesTheImage)
 {
 	short const result = Run([] { QTest::mouseClick(Widget(2), Qt::LeftButton); });
 	EXPECT_EQ(kWPUserCancelled, result);
-	EXPECT_EQ(original.Get(100, 100, 0), document.Get(100, 100, 0));
+	EXPECT_EQ(_original.Get(100, 100, 0), _document.Get(100, 100, 0));
 }
 
 // OK writes, Cancel writes nothing, and so does Ctrl-C while the dialog is open: the

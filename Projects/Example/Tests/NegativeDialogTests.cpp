@@ -53,7 +53,8 @@ namespace
 	protected:
 		// One settings folder for the whole program, emptied for each test: the
 		// window-size store finds its file once per process.
-		NegativeDialogRun() : settings(Settings()), preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
+		NegativeDialogRun()
+			: _settings(Settings()), _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str())
 		{
 			std::filesystem::remove_all(SettingsFolder());
 			Windowing::SetDescriptionFolder(NEGATIVE_RESOURCES_DIR);
@@ -67,18 +68,18 @@ namespace
 		// One filter run with the dialog, the steps acting in its modal loop.
 		short Run(Document& document, std::deque<Windowing::ScriptedBackend::Step> steps)
 		{
-			host.reset();
-			host = std::make_unique<TestHost>(document);
-			backend.Script(std::move(steps));
-			short const result = host->Run(*GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES));
-			EXPECT_TRUE(host->Problems().empty()) << ::testing::PrintToString(host->Problems());
-			EXPECT_EQ(0u, backend.StepsLeft());
+			_host.reset();
+			_host = std::make_unique<TestHost>(document);
+			_backend.Script(std::move(steps));
+			short const result = _host->Run(*GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES));
+			EXPECT_TRUE(_host->Problems().empty()) << ::testing::PrintToString(_host->Problems());
+			EXPECT_EQ(0u, _backend.StepsLeft());
 			return result;
 		}
 
 		// Each computed preview takes a buffer from the host.
-		int Computations() const { return host->Buffers().allocations; }
-		std::string SettingsFolder() const { return settings.GetPath() + "/Wendale V2/Negative V2"; }
+		int Computations() const { return _host->Buffers().allocations; }
+		std::string SettingsFolder() const { return _settings.GetPath() + "/Wendale V2/Negative V2"; }
 		static bool Exists(std::string const& path) { return std::ifstream(path).good(); }
 
 		static ScopedTemporaryFolder& Settings()
@@ -87,10 +88,10 @@ namespace
 			return folder;
 		}
 
-		ScopedTemporaryFolder& settings;
-		ScopedEnvironmentVariable preferences;
-		Windowing::ScriptedBackend backend;
-		std::unique_ptr<TestHost> host;
+		ScopedTemporaryFolder& _settings;
+		ScopedEnvironmentVariable _preferences;
+		Windowing::ScriptedBackend _backend;
+		std::unique_ptr<TestHost> _host;
 	};
 }
 
@@ -126,7 +127,7 @@ TEST_F(NegativeDialogRun, OpensOnTheInputAndItsResultAndOKFiltersWithTheSettings
 		EXPECT_EQ(Negated(1.0f)(original.Get(7, 9, 0)), document.Get(7, 9, 0));
 		EXPECT_TRUE(Exists(SettingsFolder() + "/Negative V2"));
 		EXPECT_TRUE(Exists(SettingsFolder() + "/Negative V2 WindowSize"));
-		ASSERT_TRUE(host->RecordedDescriptor().has_value());
+		ASSERT_TRUE(_host->RecordedDescriptor().has_value());
 	}
 }
 
@@ -149,7 +150,7 @@ TEST_F(NegativeDialogRun, TheSliderComputesWhenLetGoAndOKKeepsItsAmount)
 										[] { Input::Return(Window()); }});
 	ASSERT_EQ(kWPNoError, result);
 	EXPECT_EQ(Negated(0.9f)(original.Get(120, 33, 1)), document.Get(120, 33, 1));
-	Descriptor::Value const* amount = host->RecordedDescriptor()->Find(MakeKey("neG0"));
+	Descriptor::Value const* amount = _host->RecordedDescriptor()->Find(MakeKey("neG0"));
 	ASSERT_NE(nullptr, amount);
 	EXPECT_NEAR(0.9, std::get<double>(*amount), 1e-6);
 	std::ifstream stored(SettingsFolder() + "/Negative V2");

@@ -64,11 +64,11 @@ namespace
 			job.outputPath = Path(name + ".png");
 			return job;
 		}
-		std::string Path(std::string const& name) const { return folder.GetPath() + "/" + name; }
+		std::string Path(std::string const& name) const { return _folder.GetPath() + "/" + name; }
 
-		ScopedTemporaryFolder folder;
-		std::shared_ptr<PluginBundle> const kestrane = GetLinkedProduct(KESTRANE_PROPERTIES);
-		std::function<void()> poll;
+		ScopedTemporaryFolder _folder;
+		std::shared_ptr<PluginBundle> const _kestrane = GetLinkedProduct(KESTRANE_PROPERTIES);
+		std::function<void()> _poll;
 	};
 }
 
@@ -78,7 +78,7 @@ namespace
 TEST_F(KestraneDialogOnScreen, ADraggedSliderChangesTheResultPaneAndOKWritesWhatARunWithoutTheDialogWrites)
 {
 	OnScreenDialog::WhenShown(
-		poll, kWindow,
+		_poll, kWindow,
 		OnScreenDialog::DragThenOK(
 			kWindow, kDeblurSlider, 0.5, XKestraneDialog::kResultPane,
 			[](std::size_t i) -> XPSProxy const& { return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[i]; },
@@ -86,9 +86,9 @@ TEST_F(KestraneDialogOnScreen, ADraggedSliderChangesTheResultPaneAndOKWritesWhat
 	FilterJob dialog = Job("dialog");
 	dialog.showDialog = true;
 	dialog.recordPath = Path("dialog.action");
-	RunFilterJob(*kestrane, dialog);
+	RunFilterJob(*_kestrane, dialog);
 
-	Descriptor const recorded = ReadActionFile(kestrane->Properties(), *dialog.recordPath);
+	Descriptor const recorded = ReadActionFile(_kestrane->Properties(), *dialog.recordPath);
 	Descriptor::Value const* const focus = recorded.Find(MakeKey("keS0"));
 	Descriptor::Value const* const automatic = recorded.Find(MakeKey("keS4"));
 	ASSERT_TRUE(focus != nullptr && automatic != nullptr);
@@ -97,7 +97,7 @@ TEST_F(KestraneDialogOnScreen, ADraggedSliderChangesTheResultPaneAndOKWritesWhat
 
 	FilterJob replay = Job("replay");
 	replay.parameters = recorded;
-	RunFilterJob(*kestrane, replay);
+	RunFilterJob(*_kestrane, replay);
 	std::string const written = Bytes(dialog.outputPath);
 	EXPECT_FALSE(written.empty());
 	EXPECT_TRUE(written == Bytes(replay.outputPath));

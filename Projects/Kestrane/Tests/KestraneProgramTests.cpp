@@ -58,19 +58,19 @@ namespace
 	class KestraneProgram : public ::testing::Test
 	{
 	protected:
-		TemporaryFolder folder;
+		TemporaryFolder _folder;
 		// Fresh preferences, and no filters but the build's.
-		ScopedEnvironmentVariable preferences{"WENDALE_PREFERENCES_DIR", folder.Path("preferences").c_str()};
-		ScopedEnvironmentVariable noUserPlugins{"XDG_DATA_HOME", "/nonexistent-wendale-test-data"};
-		ScopedEnvironmentVariable noPluginPath{"WENDALE_PLUGIN_PATH", nullptr};
+		ScopedEnvironmentVariable _preferences{"WENDALE_PREFERENCES_DIR", _folder.Path("preferences").c_str()};
+		ScopedEnvironmentVariable _noUserPlugins{"XDG_DATA_HOME", "/nonexistent-wendale-test-data"};
+		ScopedEnvironmentVariable _noPluginPath{"WENDALE_PLUGIN_PATH", nullptr};
 	};
 }
 
 // The amount read, printed as it was recorded and used.
 TEST_F(KestraneProgram, AnAutomaticRunSaysWhatFocusItRead)
 {
-	std::string const photograph = Photograph(folder);
-	Outcome const run = RunKestrane(folder, photograph, {"keS4=2", "keS3=5e-6", "--record", folder.Path("a.txt")});
+	std::string const photograph = Photograph(_folder);
+	Outcome const run = RunKestrane(_folder, photograph, {"keS4=2", "keS3=5e-6", "--record", _folder.Path("a.txt")});
 	ASSERT_EQ(0, run.status) << run.error;
 	// One line: the prefix and the amount with two decimals.
 	std::string const prefix = "Kestrane V2: automatic focus read ";
@@ -82,14 +82,14 @@ TEST_F(KestraneProgram, AnAutomaticRunSaysWhatFocusItRead)
 	EXPECT_TRUE(std::all_of(read.begin(), read.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }))
 		<< run.error;
 	Wendale::HostStandin::Descriptor const recorded =
-		Wendale::HostStandin::Descriptor::LoadFromFile(folder.Path("a.txt"));
+		Wendale::HostStandin::Descriptor::LoadFromFile(_folder.Path("a.txt"));
 	Wendale::HostStandin::Descriptor::Value const* focus = recorded.Find(Wendale::HostStandin::MakeKey("keS0"));
 	ASSERT_NE(nullptr, focus);
 	EXPECT_NEAR(std::get<double>(*focus), std::stod(read), 0.005);
 
 	// --quiet silences it; without automatic focus there is nothing to say.
-	EXPECT_EQ("", RunKestrane(folder, photograph, {"keS4=2", "keS3=5e-6", "--quiet"}).error);
-	EXPECT_EQ("", RunKestrane(folder, photograph, {"keS3=5e-6"}).error);
+	EXPECT_EQ("", RunKestrane(_folder, photograph, {"keS4=2", "keS3=5e-6", "--quiet"}).error);
+	EXPECT_EQ("", RunKestrane(_folder, photograph, {"keS3=5e-6"}).error);
 }
 
 // Without an estimate the line says why, and which amount was used instead.
@@ -103,22 +103,22 @@ TEST_F(KestraneProgram, AnAutomaticRunWithoutAnEstimateSaysWhyAndWhatItKept)
 		char const* expected;
 	} const cases[] = {
 		{"no pixel size",
-		 Photograph(folder),
+		 Photograph(_folder),
 		 {"keS4=2", "keS0=2.5"},
 		 "Kestrane V2: automatic focus needs the pixel size (give keS3, or a JPEG whose EXIF holds the focal-plane "
 		 "resolution); kept focus 2.50\n"},
 		{"too small",
-		 UniformImage(folder, "small.png", 255, 400),
+		 UniformImage(_folder, "small.png", 255, 400),
 		 {"keS4=1", "keS3=5e-6", "keS0=3"},
 		 "Kestrane V2: automatic focus needs an image of at least 256 x 256 pixels; kept focus 3.00\n"},
 		{"nothing to measure",
-		 UniformImage(folder, "flat.png", 300, 300),
+		 UniformImage(_folder, "flat.png", 300, 300),
 		 {"keS4=2", "keS3=5e-6"},
 		 "Kestrane V2: automatic focus found no part of the image that shows its blur; kept focus 1.00\n"},
 	};
 	for (Case const& c : cases)
 	{
-		Outcome const run = RunKestrane(folder, c.input, c.keys);
+		Outcome const run = RunKestrane(_folder, c.input, c.keys);
 		EXPECT_EQ(0, run.status) << c.name;
 		EXPECT_EQ(c.expected, run.error) << c.name;
 	}

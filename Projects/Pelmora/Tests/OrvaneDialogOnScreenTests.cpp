@@ -41,24 +41,24 @@ namespace
 
 		OrvaneDialogOnScreen() : ProductDialogRun("Orvane V2", ORVANE_PROPERTIES, ORVANE_RESOURCES_DIR, false) {}
 
-		Document const original = Wendale::HostProgram::DocumentFromImage(
+		Document const _original = Wendale::HostProgram::DocumentFromImage(
 			Wendale::ImageIO::ReadImageFile(OnScreenDialog::Photograph(SAMPLE_IMAGE)));
-		std::function<void()> poll;
+		std::function<void()> _poll;
 	};
 }
 
 TEST_F(OrvaneDialogOnScreen, ADraggedSliderChangesTheAfterPaneAndOKFiltersAsAReplayDoes)
 {
 	OnScreenDialog::WhenShown(
-		poll, "Orvane V2",
+		_poll, "Orvane V2",
 		OnScreenDialog::DragThenOK(
 			"Orvane V2", XPelmoraDialog::kAmountSlider, 0.9, 0,
 			[](std::size_t i) -> XPSProxy const& { return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[i]; },
 			std::string(ARTEFACTS_DIR) + "/orvane"));
-	Document document = original;
+	Document document = _original;
 	ASSERT_EQ(kWPNoError, Run(document, {}));
-	EXPECT_FALSE(document.SamePixelsAs(original));
-	EXPECT_TRUE(Replayed(original).SamePixelsAs(document));
+	EXPECT_FALSE(document.SamePixelsAs(_original));
+	EXPECT_TRUE(Replayed(_original).SamePixelsAs(document));
 }
 
 namespace
@@ -102,7 +102,7 @@ namespace
 // goes on working, and stores no smaller window.
 TEST_F(OrvaneDialogOnScreen, APlatformWindowShrunkPastTheMinimumKeepsTheLayout)
 {
-	OnScreenDialog::WhenShown(poll, "Orvane V2", [] {
+	OnScreenDialog::WhenShown(_poll, "Orvane V2", [] {
 		QWidget* const widget = Windowing::QtBackend::GetWidget(Window());
 		for (QSize const size : {QSize(300, 300), QSize(100, 100)})
 		{
@@ -118,9 +118,9 @@ TEST_F(OrvaneDialogOnScreen, APlatformWindowShrunkPastTheMinimumKeepsTheLayout)
 		QTest::mouseClick(OnScreenDialog::Widget(Window(), 1), Qt::LeftButton);
 	});
 	ReportCloser reports;
-	Document document = original;
+	Document document = _original;
 	ASSERT_EQ(kWPNoError, Run(document, {})) << reports.seen;
-	EXPECT_FALSE(document.SamePixelsAs(original));
+	EXPECT_FALSE(document.SamePixelsAs(_original));
 	std::ifstream stored(SettingsFile() + " WindowSize");
 	int key = 0, top = 0, bottom = 0, left = 0, right = 0;
 	char colon = 0;
@@ -135,14 +135,14 @@ TEST_F(OrvaneDialogOnScreen, APlatformWindowShrunkPastTheMinimumKeepsTheLayout)
 TEST_F(OrvaneDialogOnScreen, AnErrorWhileHandlingAClickEndsTheDialog)
 {
 	ReportCloser reports;
-	OnScreenDialog::WhenShown(poll, "Orvane V2", [this] {
-		host->FailAdvanceState(static_cast<int>(host->Advances().size()) + 1, kWPBadParameter);
+	OnScreenDialog::WhenShown(_poll, "Orvane V2", [this] {
+		_host->FailAdvanceState(static_cast<int>(_host->Advances().size()) + 1, kWPBadParameter);
 		QTest::mouseClick(OnScreenDialog::Widget(Window(), XPSPluginDialog::kZoomOutItem), Qt::LeftButton);
 		EXPECT_FALSE(Window()->visible);
 	});
-	Document document = original;
+	Document document = _original;
 	EXPECT_EQ(1, Run(document, {}));
 	EXPECT_EQ(nullptr, Window());
-	EXPECT_TRUE(document.SamePixelsAs(original));
+	EXPECT_TRUE(document.SamePixelsAs(_original));
 	EXPECT_NE(std::string::npos, reports.seen.find("OSErr:-50")) << reports.seen; // the host's "bad parameter"
 }

@@ -155,7 +155,7 @@ TEST_F(OrvaneDialog, OKFiltersAndStoresWhatAReplayReproduces)
 	EXPECT_FALSE(document.SamePixelsAs(original));
 	EXPECT_EQ("0:25\n1:0.33\n2:0.5\n3:0\n", ReadSettings());
 	EXPECT_TRUE(WindowSizeSaved());
-	ASSERT_TRUE(host->RecordedDescriptor().has_value());
+	ASSERT_TRUE(_host->RecordedDescriptor().has_value());
 	EXPECT_TRUE(Replayed(original).SamePixelsAs(document));
 }
 
@@ -171,7 +171,7 @@ TEST_F(OrvaneDialog, CancelWritesNothingButTheWindowRectangle)
 	EXPECT_TRUE(document.SamePixelsAs(original));
 	EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 	EXPECT_TRUE(WindowSizeSaved());
-	EXPECT_FALSE(host->RecordedDescriptor().has_value());
+	EXPECT_FALSE(_host->RecordedDescriptor().has_value());
 }
 
 TEST_F(OrvaneDialog, RunningOutOfMemoryInAStepperClickEndsTheDialogForTheHostToReport)
@@ -180,7 +180,7 @@ TEST_F(OrvaneDialog, RunningOutOfMemoryInAStepperClickEndsTheDialogForTheHostToR
 	Document const original = document;
 	std::size_t const alerts = Windowing::Alerts().size();
 	short const result = Run(document, {[this] {
-								 host->RefuseAllocationsAfter(0);
+								 _host->RefuseAllocationsAfter(0);
 								 Input::PressArrow(Control(22), 21);
 							 }});
 	EXPECT_EQ(kWPOutOfMemory, result);

@@ -146,17 +146,17 @@ namespace
 	class OrvaneRun : public ::testing::Test
 	{
 	protected:
-		OrvaneRun() : preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str()) {}
+		OrvaneRun() : _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str()) {}
 		std::string ReadSettings() const
 		{
-			std::ifstream file(settings.GetPath() + "/Wendale V2/Orvane V2/Orvane V2");
+			std::ifstream file(_settings.GetPath() + "/Wendale V2/Orvane V2/Orvane V2");
 			std::stringstream text;
 			text << file.rdbuf();
 			return text.str();
 		}
 
-		ScopedTemporaryFolder settings;
-		ScopedEnvironmentVariable preferences;
+		ScopedTemporaryFolder _settings;
+		ScopedEnvironmentVariable _preferences;
 	};
 }
 
@@ -356,7 +356,7 @@ TEST_F(OrvaneRun, OKStoresTheParametersInTheSettingsFileAndTheDescriptor)
 
 	// Out-of-range values from the settings file are brought into range.
 	{
-		std::ofstream(settings.GetPath() + "/Wendale V2/Orvane V2/Orvane V2") << "0:500\n1:-2\n2:0.5\n3:1\n";
+		std::ofstream(_settings.GetPath() + "/Wendale V2/Orvane V2/Orvane V2") << "0:500\n1:-2\n2:0.5\n3:1\n";
 	}
 	Document second = Scene(64, 64, kWPModeGrey);
 	TestHost again(second);
@@ -384,7 +384,7 @@ namespace
 TEST_F(OrvaneRun, TheHostProgramListsAndRunsTheBundle)
 {
 	std::string listing;
-	ASSERT_EQ(0, RunFilterHost({"list"}, settings.GetPath(), &listing)) << listing;
+	ASSERT_EQ(0, RunFilterHost({"list"}, _settings.GetPath(), &listing)) << listing;
 	EXPECT_NE(std::string::npos, listing.find("Orvane V2")) << listing;
 	for (char const* key : {"peL0", "peL1", "peL2", "peL3"})
 		EXPECT_NE(std::string::npos, listing.find(key)) << key << "\n" << listing;
@@ -393,11 +393,11 @@ TEST_F(OrvaneRun, TheHostProgramListsAndRunsTheBundle)
 	for (int y = 0; y < 200; ++y)
 		for (int x = 0; x < 300; ++x)
 			image.Samples16()[y * 300 + x] = uint16_t(x < 150 ? 3000 + (x * 31 + y * 17) % 900 : 50000);
-	std::string const in = settings.GetPath() + "/in.tif";
-	std::string const out = settings.GetPath() + "/out.tif";
+	std::string const in = _settings.GetPath() + "/in.tif";
+	std::string const out = _settings.GetPath() + "/out.tif";
 	Wendale::ImageIO::WriteImageFile(image, in);
 	std::string log;
-	ASSERT_EQ(0, RunFilterHost({"run", "Orvane V2", in, out, "peL0=40", "peL1=0.5"}, settings.GetPath(), &log)) << log;
+	ASSERT_EQ(0, RunFilterHost({"run", "Orvane V2", in, out, "peL0=40", "peL1=0.5"}, _settings.GetPath(), &log)) << log;
 	Wendale::ImageIO::HostImage const result = Wendale::ImageIO::ReadImageFile(out);
 	ASSERT_EQ(16, result.BitDepth());
 	double darkBefore = 0.0, darkAfter = 0.0;

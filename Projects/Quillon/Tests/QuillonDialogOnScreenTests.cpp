@@ -32,9 +32,9 @@ namespace
 
 		QuillonDialogOnScreen() : ProductDialogRun("Quillon V2", QUILLON_PROPERTIES, QUILLON_RESOURCES_DIR, false) {}
 
-		Document const original = Wendale::HostProgram::DocumentFromImage(
+		Document const _original = Wendale::HostProgram::DocumentFromImage(
 			Wendale::ImageIO::ReadImageFile(OnScreenDialog::Photograph(SAMPLE_IMAGE)));
-		std::function<void()> poll;
+		std::function<void()> _poll;
 	};
 }
 
@@ -43,21 +43,22 @@ namespace
 // replay of the recorded values does.
 TEST_F(QuillonDialogOnScreen, ADraggedSliderChangesTheResultPaneAndOKFiltersAsAReplayDoes)
 {
-	Document grey(original.Width(), original.Height(), kWPModeGrey);
-	for (int y = 0; y < original.Height(); ++y)
-		for (int x = 0; x < original.Width(); ++x)
-			grey.Set(x, y, 0, (original.Get(x, y, 0) * 3 + original.Get(x, y, 1) * 5 + original.Get(x, y, 2) * 2) / 10);
+	Document grey(_original.Width(), _original.Height(), kWPModeGrey);
+	for (int y = 0; y < _original.Height(); ++y)
+		for (int x = 0; x < _original.Width(); ++x)
+			grey.Set(x, y, 0,
+					 (_original.Get(x, y, 0) * 3 + _original.Get(x, y, 1) * 5 + _original.Get(x, y, 2) * 2) / 10);
 	struct
 	{
 		char const* window;
 		Document const& image;
 		char const* grabs;
-	} const cases[] = {{"Colour", original, "/quillon"}, {"Grey", grey, "/quillon-grey"}};
+	} const cases[] = {{"Colour", _original, "/quillon"}, {"Grey", grey, "/quillon-grey"}};
 	for (auto const& c : cases)
 	{
 		SCOPED_TRACE(c.window);
 		std::filesystem::remove_all(SettingsFolder());
-		OnScreenDialog::WhenShown(poll, c.window,
+		OnScreenDialog::WhenShown(_poll, c.window,
 								  OnScreenDialog::DragThenOK(
 									  c.window, XQuillonDialog::kLuminanceSlider, 0.8, 0,
 									  [](std::size_t i) -> XPSProxy const& {

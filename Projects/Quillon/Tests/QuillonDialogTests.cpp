@@ -166,7 +166,7 @@ TEST_F(QuillonDialog, OKFiltersAsAReplayAndCancelWritesOnlyTheWindowRectangle)
 							  }}));
 	EXPECT_FALSE(document.SamePixelsAs(original));
 	EXPECT_TRUE(WindowSizeSaved());
-	ASSERT_TRUE(host->RecordedDescriptor().has_value());
+	ASSERT_TRUE(_host->RecordedDescriptor().has_value());
 	EXPECT_TRUE(Replayed(original).SamePixelsAs(document));
 
 	std::filesystem::remove_all(SettingsFolder());
@@ -217,7 +217,7 @@ TEST_F(QuillonDialog, RunningOutOfMemoryInAStepperClickEndsTheDialogForTheHostTo
 	Document const original = document;
 	std::size_t const alerts = Windowing::Alerts().size();
 	EXPECT_EQ(kWPOutOfMemory, Run(document, {[this] {
-									  host->RefuseAllocationsAfter(0);
+									  _host->RefuseAllocationsAfter(0);
 									  Input::PressArrow(Control(18), 20);
 								  }}));
 	EXPECT_EQ(alerts, Windowing::Alerts().size());

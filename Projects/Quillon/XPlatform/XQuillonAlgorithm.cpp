@@ -59,12 +59,12 @@ XNoiseFilterParameters XQuillonAlgorithm::GetFilterParamsFromParamRegistry(XQuil
 
 XFloatSupplier& XQuillonAlgorithm::GetGreyFilter(int level) const
 {
-	return GetFilter(greyFilters, parameters, level);
+	return GetFilter(_greyFilters, _parameters, level);
 }
 
 XCSupplier& XQuillonAlgorithm::GetColourFilter(int level) const
 {
-	return GetFilter(colourFilters, parameters, level);
+	return GetFilter(_colourFilters, _parameters, level);
 }
 
 void XQuillonAlgorithm::ProcessInToDstSelf(XPSPixelMap& map, int level, XSelfDescriber const& p, bool) const
@@ -72,7 +72,7 @@ void XQuillonAlgorithm::ProcessInToDstSelf(XPSPixelMap& map, int level, XSelfDes
 	long const mode = GetImageMode();
 	XASSERT(XPSPixelMap::GetChannelCount(mode) == map.GetChannelCount());
 	XQuillonParamRegistry const& registry = dynamic_cast<XQuillonParamRegistry const&>(p);
-	parameters = GetFilterParamsFromParamRegistry(registry);
+	_parameters = GetFilterParamsFromParamRegistry(registry);
 	if (map.GetBounds().IsEmpty())
 		return;
 	if (XPSPixelMap::IsGloriousTechnicolorTM(mode))

@@ -34,11 +34,11 @@ public:
 	XFloatSupplier& GetGreyFilter(int level) const;
 	XCSupplier& GetColourFilter(int level) const;
 
-	std::size_t GetGreyFilterCount() const { return greyFilters.size(); }
-	std::size_t GetColourFilterCount() const { return colourFilters.size(); }
+	std::size_t GetGreyFilterCount() const { return _greyFilters.size(); }
+	std::size_t GetColourFilterCount() const { return _colourFilters.size(); }
 
 private:
-	mutable XNoiseFilterParameters parameters;
-	mutable std::vector<boost::shared_ptr<XFloatSupplier>> greyFilters;
-	mutable std::vector<boost::shared_ptr<XCSupplier>> colourFilters;
+	mutable XNoiseFilterParameters _parameters;
+	mutable std::vector<boost::shared_ptr<XFloatSupplier>> _greyFilters;
+	mutable std::vector<boost::shared_ptr<XCSupplier>> _colourFilters;
 };

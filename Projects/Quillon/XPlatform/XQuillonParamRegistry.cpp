@@ -15,12 +15,12 @@ namespace
 }
 
 XQuillonParamRegistry::XQuillonParamRegistry()
-	: luminance(kDefaultLuminanceNoise), chrominance(kDefaultChrominanceNoise)
+	: _luminance(kDefaultLuminanceNoise), _chrominance(kDefaultChrominanceNoise)
 {
 }
 
 XQuillonParamRegistry::XQuillonParamRegistry(XDataHolder const& holder)
-	: luminance(GetUsableNoiseLevel(holder.GetFloat(0))), chrominance(GetUsableNoiseLevel(holder.GetFloat(1)))
+	: _luminance(GetUsableNoiseLevel(holder.GetFloat(0))), _chrominance(GetUsableNoiseLevel(holder.GetFloat(1)))
 {
 }
 
@@ -31,30 +31,30 @@ float XQuillonParamRegistry::GetUsableNoiseLevel(float value)
 
 float XQuillonParamRegistry::GetLuminanceConvertedForDialog() const
 {
-	return luminanceExpMap.GetSliderFromParam(luminance);
+	return luminanceExpMap.GetSliderFromParam(_luminance);
 }
 
 void XQuillonParamRegistry::SetLuminanceConvertedForDialog(float s)
 {
-	luminance = luminanceExpMap.GetParamFromSlider(s);
+	_luminance = luminanceExpMap.GetParamFromSlider(s);
 }
 
 float XQuillonParamRegistry::GetChrominanceConvertedForDialog() const
 {
-	return chrominanceExpMap.GetSliderFromParam(chrominance);
+	return chrominanceExpMap.GetSliderFromParam(_chrominance);
 }
 
 void XQuillonParamRegistry::SetChrominanceConvertedForDialog(float s)
 {
-	chrominance = chrominanceExpMap.GetParamFromSlider(s);
+	_chrominance = chrominanceExpMap.GetParamFromSlider(s);
 }
 
 boost::shared_ptr<XDataHolder> XQuillonParamRegistry::GetDataHolder() const
 {
 	boost::shared_ptr<XDataHolder> holder = ManufacturerDefaultDataHolder();
 	XASSERT(holder.get() != nullptr);
-	holder->SetFloat(0, luminance);
-	holder->SetFloat(1, chrominance);
+	holder->SetFloat(0, _luminance);
+	holder->SetFloat(1, _chrominance);
 	return holder;
 }
 

@@ -22,10 +22,10 @@ public:
 	explicit XQuillonParamRegistry(XDataHolder const& holder);
 	XQuillonParamRegistry(XQuillonParamRegistry const& other) = default;
 
-	float GetLuminance() const { return luminance; }
-	void SetLuminance(float value) { luminance = value; }
-	float GetChrominance() const { return chrominance; }
-	void SetChrominance(float value) { chrominance = value; }
+	float GetLuminance() const { return _luminance; }
+	void SetLuminance(float value) { _luminance = value; }
+	float GetChrominance() const { return _chrominance; }
+	void SetChrominance(float value) { _chrominance = value; }
 
 	// Normalised slider positions (0 to 1 over the dialog's ranges), and back.
 	float GetLuminanceConvertedForDialog() const;
@@ -41,8 +41,8 @@ public:
 	static float GetUsableNoiseLevel(float value);
 
 private:
-	float luminance;
-	float chrominance;
+	float _luminance;
+	float _chrominance;
 };
 
 // The slider maps of the two levels: base 3 from 0 to the given maximum.

@@ -96,7 +96,7 @@ TEST_F(SharedDialogs, TheErrorReportShowsPrivacyAndSendsOnlyWhenAsked)
 	{
 		RecordingURLOpener browser(0);
 		std::string report;
-		backend.Script({[&] {
+		_backend.Script({[&] {
 			report = Control("ErrorReport", 3)->text;
 			Input::Command(Window("ErrorReport"), Code("PRIV"));
 			EXPECT_TRUE(Window("ErrorReport")->visible);

@@ -21,21 +21,21 @@ TEST_F(SharedDialogs, TheAboutBoxShowsTitleAndTextAndStaysOpenForItsLinks)
 	});
 	bool visible = false;
 	OSStatus other = noErr;
-	backend.Script({[&] {
-						visible = Window("About")->visible;
-						EXPECT_EQ("Negative V2 - version " WENDALE_PRODUCT_VERSION, Control("About", 6)->text);
-						EXPECT_EQ(0u, Control("About", 3)->text.find("Thanks for using a Wendale product!"));
-						EXPECT_EQ("Negative V2 - version " WENDALE_PRODUCT_VERSION, Window("About")->title);
-						Input::Command(Window("About"), Code("WEBL"));
-						Input::Command(Window("About"), Code("USEG"));
-						other = Input::Command(Window("About"), Code("PRIV"));
-					},
-					[&] {
-						// Still open after the links and an unknown command.
-						ASSERT_NE(nullptr, Window("About"));
-						EXPECT_TRUE(Window("About")->visible);
-						Input::Return(Window("About"));
-					}});
+	_backend.Script({[&] {
+						 visible = Window("About")->visible;
+						 EXPECT_EQ("Negative V2 - version " WENDALE_PRODUCT_VERSION, Control("About", 6)->text);
+						 EXPECT_EQ(0u, Control("About", 3)->text.find("Thanks for using a Wendale product!"));
+						 EXPECT_EQ("Negative V2 - version " WENDALE_PRODUCT_VERSION, Window("About")->title);
+						 Input::Command(Window("About"), Code("WEBL"));
+						 Input::Command(Window("About"), Code("USEG"));
+						 other = Input::Command(Window("About"), Code("PRIV"));
+					 },
+					 [&] {
+						 // Still open after the links and an unknown command.
+						 ASSERT_NE(nullptr, Window("About"));
+						 EXPECT_TRUE(Window("About")->visible);
+						 Input::Return(Window("About"));
+					 }});
 	EXPECT_EQ(kWPNoError, host.Call(*Negative(), kWPSelectorAbout));
 	EXPECT_TRUE(visible);
 	EXPECT_EQ(eventNotHandledErr, other);
@@ -45,7 +45,7 @@ TEST_F(SharedDialogs, TheAboutBoxShowsTitleAndTextAndStaysOpenForItsLinks)
 	EXPECT_TRUE(Windows().empty());
 
 	// A second about box opens afresh.
-	backend.Script({[&] { Input::Click(Control("About", 1)); }});
+	_backend.Script({[&] { Input::Click(Control("About", 1)); }});
 	EXPECT_EQ(kWPNoError, host.Call(*Negative(), kWPSelectorAbout));
-	EXPECT_EQ(0u, backend.StepsLeft());
+	EXPECT_EQ(0u, _backend.StepsLeft());
 }

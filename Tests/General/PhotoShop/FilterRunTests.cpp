@@ -46,7 +46,7 @@ namespace
 		RecordingDialogs()
 		{
 			previous = SetPresenter(this);
-			messages.clear();
+			_messages.clear();
 			previousFolder = Windowing::GetDescriptionFolder();
 			Windowing::SetDescriptionFolder(GENERAL_DESCRIPTIONS_DIR);
 		}
@@ -72,7 +72,7 @@ namespace
 		}
 		DialogItemIndex RunAlert(Windowing::Alert const& alert) override
 		{
-			messages.push_back(alert.message);
+			_messages.push_back(alert.message);
 			return alert.defaultButton;
 		}
 		bool RunPluginDialog(XPSPluginDialog& dialog) override
@@ -88,7 +88,7 @@ namespace
 
 		std::vector<std::string> abouts;
 		std::vector<std::string> reports;
-		static std::vector<std::string> messages;
+		static std::vector<std::string> _messages;
 		int dialogsRun = 0;
 		bool answerOK = true;
 		float dialogAmount = 1.0f;
@@ -96,13 +96,13 @@ namespace
 		std::string previousFolder;
 		ScopedTemporaryFolder missing;
 	};
-	std::vector<std::string> RecordingDialogs::messages;
+	std::vector<std::string> RecordingDialogs::_messages;
 
 	class FilterRun : public ::testing::Test
 	{
 	protected:
-		FilterRun() : preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str()) {}
-		std::string SettingsFile() const { return settings.GetPath() + "/Wendale V2/Negative V2/Negative V2"; }
+		FilterRun() : _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str()) {}
+		std::string SettingsFile() const { return _settings.GetPath() + "/Wendale V2/Negative V2/Negative V2"; }
 		std::string ReadSettings() const
 		{
 			std::ifstream file(SettingsFile());
@@ -111,9 +111,9 @@ namespace
 			return text.str();
 		}
 
-		ScopedTemporaryFolder settings;
-		ScopedEnvironmentVariable preferences;
-		RecordingDialogs dialogs;
+		ScopedTemporaryFolder _settings;
+		ScopedEnvironmentVariable _preferences;
+		RecordingDialogs _dialogs;
 	};
 
 	HostOptions Replay(Descriptor const& descriptor)
@@ -138,9 +138,9 @@ TEST_F(FilterRun, SelectorsAndResults)
 	for (auto const& c : cases)
 		EXPECT_EQ(c.result, host.Call(*Negative(), c.selector)) << c.selector;
 	EXPECT_EQ(0, host.Call(*Negative(), kWPSelectorAbout));
-	ASSERT_EQ(1u, dialogs.abouts.size());
-	EXPECT_EQ(0u, dialogs.abouts[0].find("Negative V2 - version " WENDALE_PRODUCT_VERSION
-										 "|Thanks for using a Wendale product!"));
+	ASSERT_EQ(1u, _dialogs.abouts.size());
+	EXPECT_EQ(0u, _dialogs.abouts[0].find("Negative V2 - version " WENDALE_PRODUCT_VERSION
+										  "|Thanks for using a Wendale product!"));
 	EXPECT_TRUE(host.Problems().empty());
 }
 
@@ -208,21 +208,21 @@ TEST_F(FilterRun, UnsupportedModeIsRefusedWithItsMessage)
 	Document document = GradientDocument(8, 8, kWPModeCMYK);
 	TestHost host(document, Replay(Parameters(1.0)));
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
-	ASSERT_EQ(1u, RecordingDialogs::messages.size());
+	ASSERT_EQ(1u, RecordingDialogs::_messages.size());
 	EXPECT_EQ("Could not complete the Negative V2 command because the filter requires either 3 channels representing "
 			  "an RGB image or 1 channel representing a greyscale image.",
-			  RecordingDialogs::messages[0]);
-	EXPECT_EQ(0, dialogs.dialogsRun);
+			  RecordingDialogs::_messages[0]);
+	EXPECT_EQ(0, _dialogs.dialogsRun);
 }
 
 TEST_F(FilterRun, OKSavesTheSettingsAndTheDescriptor)
 {
 	Document document = GradientDocument(20, 20, kWPModeGrey);
 	Document const original = document;
-	dialogs.dialogAmount = 0.5f;
+	_dialogs.dialogAmount = 0.5f;
 	TestHost host(document);
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
-	EXPECT_EQ(1, dialogs.dialogsRun);
+	EXPECT_EQ(1, _dialogs.dialogsRun);
 	EXPECT_EQ("0:0.5\n1:0\n", ReadSettings());
 	ASSERT_TRUE(host.RecordedDescriptor().has_value());
 	EXPECT_EQ(Parameters(0.5), *host.RecordedDescriptor());
@@ -236,7 +236,7 @@ TEST_F(FilterRun, ReplayUsesTheDescriptorAndLeavesTheSettingsFileAlone)
 	Document const original = document;
 	TestHost host(document, Replay(Parameters(1.0)));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
-	EXPECT_EQ(0, dialogs.dialogsRun);
+	EXPECT_EQ(0, _dialogs.dialogsRun);
 	EXPECT_EQ("", ReadSettings());
 	ASSERT_TRUE(host.RecordedDescriptor().has_value());
 	EXPECT_EQ(Parameters(1.0), *host.RecordedDescriptor());
@@ -251,7 +251,7 @@ TEST_F(FilterRun, ParametersAreLayeredKeyByKey)
 	// A settings file written by an earlier OK.
 	{
 		Document document = GradientDocument(4, 4, kWPModeGrey);
-		dialogs.dialogAmount = 0.25f;
+		_dialogs.dialogAmount = 0.25f;
 		TestHost host(document);
 		ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	}
@@ -274,15 +274,15 @@ TEST_F(FilterRun, ADescriptorValueOfAnotherTypeIsPassedOver)
 	TestHost host(document, Replay(wrong));
 	ASSERT_EQ(kWPNoError, host.Run(*Negative()));
 	EXPECT_EQ(255 - original.Get(1, 1, 0), document.Get(1, 1, 0));
-	EXPECT_TRUE(RecordingDialogs::messages.empty());
-	EXPECT_TRUE(dialogs.reports.empty());
+	EXPECT_TRUE(RecordingDialogs::_messages.empty());
+	EXPECT_TRUE(_dialogs.reports.empty());
 }
 
 TEST_F(FilterRun, CancelAnswersMinus128AndChangesNothing)
 {
 	Document document = GradientDocument(20, 20, kWPModeGrey);
 	Document const original = document;
-	dialogs.answerOK = false;
+	_dialogs.answerOK = false;
 	TestHost host(document);
 	EXPECT_EQ(kWPUserCancelled, host.Run(*Negative()));
 	EXPECT_TRUE(document.SamePixelsAs(original));
@@ -297,8 +297,8 @@ TEST_F(FilterRun, AbortAfterTwoTilesEndsSilentlyWithTwoTilesWritten)
 	host.AbortAfterProgressReports(2);
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
 	EXPECT_EQ(2u, host.Commits().size());
-	EXPECT_TRUE(RecordingDialogs::messages.empty());
-	EXPECT_TRUE(dialogs.reports.empty());
+	EXPECT_TRUE(RecordingDialogs::_messages.empty());
+	EXPECT_TRUE(_dialogs.reports.empty());
 }
 
 TEST_F(FilterRun, FailuresReachTheRightDialog)
@@ -329,10 +329,10 @@ TEST_F(FilterRun, FailuresReachTheRightDialog)
 		TestHost host(document, Replay(Parameters(1.0, c.failure)));
 		EXPECT_EQ(kWPErrorReported, host.Run(*Negative())) << c.failure;
 		EXPECT_EQ(c.report ? 1u : 0u, recording.reports.size()) << c.failure;
-		EXPECT_EQ(c.message ? 1u : 0u, RecordingDialogs::messages.size()) << c.failure;
-		if (c.message && !RecordingDialogs::messages.empty())
+		EXPECT_EQ(c.message ? 1u : 0u, RecordingDialogs::_messages.size()) << c.failure;
+		if (c.message && !RecordingDialogs::_messages.empty())
 		{
-			EXPECT_EQ(0u, RecordingDialogs::messages[0].find(c.messageStart)) << RecordingDialogs::messages[0];
+			EXPECT_EQ(0u, RecordingDialogs::_messages[0].find(c.messageStart)) << RecordingDialogs::_messages[0];
 		}
 		EXPECT_TRUE(document.SamePixelsAs(original)) << c.failure;
 	}
@@ -340,12 +340,12 @@ TEST_F(FilterRun, FailuresReachTheRightDialog)
 
 TEST_F(FilterRun, AFailingErrorReportFallsBackToTheMessageBox)
 {
-	dialogs.FailReports();
+	_dialogs.FailReports();
 	Document document = GradientDocument(10, 10, kWPModeGrey);
 	TestHost host(document, Replay(Parameters(1.0, FailingNegativeParameters::kFailedAssertion)));
 	EXPECT_EQ(kWPErrorReported, host.Run(*Negative()));
-	ASSERT_EQ(1u, RecordingDialogs::messages.size());
-	std::string const& message = RecordingDialogs::messages[0];
+	ASSERT_EQ(1u, RecordingDialogs::_messages.size());
+	std::string const& message = RecordingDialogs::_messages[0];
 	EXPECT_EQ(0u, message.find("Could not complete the Negative V2 command because An assertion failed. File: "
 							   "FailingNegative.cpp Line: "));
 	EXPECT_EQ('.', message.back());
@@ -374,7 +374,7 @@ TEST_F(FilterRun, RunningOutOfMemoryIsLeftToTheHostToReport)
 		TestHost host(document, Replay(Parameters(1.0, c.failure)));
 		c.prepare(host);
 		EXPECT_EQ(kWPOutOfMemory, host.Run(*Negative())) << c.name;
-		EXPECT_TRUE(RecordingDialogs::messages.empty()) << c.name << ": " << RecordingDialogs::messages.front();
+		EXPECT_TRUE(RecordingDialogs::_messages.empty()) << c.name << ": " << RecordingDialogs::_messages.front();
 		EXPECT_TRUE(recording.reports.empty()) << c.name;
 	}
 	// Carried out of a dialog in a holder, it is still out of memory; nothing else is.

@@ -93,7 +93,7 @@ namespace
 	class PluginDialog : public ::testing::Test
 	{
 	protected:
-		PluginDialog() : preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
+		PluginDialog() : _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str())
 		{
 			Windowing::SetDescriptionFolder(NEGATIVE_RESOURCES_DIR);
 			onInitialise = onAction = onCommand = nullptr;
@@ -106,17 +106,17 @@ namespace
 
 		short Run(std::deque<Windowing::ScriptedBackend::Step> steps)
 		{
-			TestHost host(document);
-			backend.Script(std::move(steps));
+			TestHost host(_document);
+			_backend.Script(std::move(steps));
 			short const result = host.Run(*GetLinkedProduct(NEGATIVE_FILTER_PROPERTIES));
 			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
-			computations = host.Buffers().allocations;
+			_computations = host.Buffers().allocations;
 			return result;
 		}
 
 		bool WindowSizeSaved() const
 		{
-			return std::ifstream(settings.GetPath() + "/Wendale V2/Negative V2/Negative V2 WindowSize").good();
+			return std::ifstream(_settings.GetPath() + "/Wendale V2/Negative V2/Negative V2 WindowSize").good();
 		}
 
 		// The message of the one alert the plug-in showed, or empty.
@@ -125,11 +125,11 @@ namespace
 			return Windowing::Alerts().size() == 1 ? Windowing::Alerts()[0].message : "";
 		}
 
-		ScopedTemporaryFolder settings;
-		ScopedEnvironmentVariable preferences;
-		Windowing::ScriptedBackend backend;
-		Document document = GradientDocument(400, 300, kWPModeRGB);
-		int computations = 0;
+		ScopedTemporaryFolder _settings;
+		ScopedEnvironmentVariable _preferences;
+		Windowing::ScriptedBackend _backend;
+		Document _document = GradientDocument(400, 300, kWPModeRGB);
+		int _computations = 0;
 	};
 }
 
@@ -157,12 +157,12 @@ TEST_F(PluginDialog, WhatTheProductThrowsEndsTheDialogAndReachesTheUser)
 		Windowing::Reset();
 		onInitialise = onAction = onCommand = nullptr;
 		*c.probe = [] { throw std::runtime_error("the probe failed"); };
-		Document const original = document;
+		Document const original = _document;
 		EXPECT_EQ(kWPErrorReported, Run(c.steps));
 		EXPECT_NE(std::string::npos, AlertShown().find("the probe failed")) << AlertShown();
 		EXPECT_TRUE(Windowing::Windows().empty());
 		EXPECT_EQ(0, Windowing::LoopDepth());
-		EXPECT_EQ(original.Get(3, 4, 0), document.Get(3, 4, 0));
+		EXPECT_EQ(original.Get(3, 4, 0), _document.Get(3, 4, 0));
 		// The window's rectangle is kept however the dialog ended.
 		EXPECT_TRUE(WindowSizeSaved());
 	}

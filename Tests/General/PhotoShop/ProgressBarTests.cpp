@@ -17,26 +17,26 @@ namespace
 	class ProgressBarTest : public ::testing::Test
 	{
 	protected:
-		ProgressBarTest() : document(4, 4, kWPModeGrey), host(document, TestHostOptions()) {}
+		ProgressBarTest() : _document(4, 4, kWPModeGrey), _host(_document, TestHostOptions()) {}
 
 		// Runs body inside a filter call.
 		void InCall(std::function<void()> const& body)
 		{
-			CallPublished(host, [&body](FilterRecord&) { body(); });
-			EXPECT_TRUE(host.Problems().empty()) << host.Problems().front();
+			CallPublished(_host, [&body](FilterRecord&) { body(); });
+			EXPECT_TRUE(_host.Problems().empty()) << _host.Problems().front();
 		}
 
 		// The reports made so far, as thousandths (-1 for a report out of another total).
 		std::vector<int> Reports() const
 		{
 			std::vector<int> done;
-			for (auto const& report : host.ProgressReports())
+			for (auto const& report : _host.ProgressReports())
 				done.push_back(report.second == 1000 ? report.first : -1);
 			return done;
 		}
 
-		Document document;
-		TestHost host;
+		Document _document;
+		TestHost _host;
 	};
 }
 
@@ -48,7 +48,7 @@ TEST_F(ProgressBarTest, TopLevelBarReportsEachStepAndPollsAbort)
 			bar.Increment();
 	});
 	EXPECT_EQ((std::vector<int>{250, 500, 750, 1000}), Reports());
-	EXPECT_EQ(4, host.AbortPolls());
+	EXPECT_EQ(4, _host.AbortPolls());
 }
 
 TEST_F(ProgressBarTest, SubTaskReportsWithinItsParentsStep)
@@ -77,12 +77,12 @@ TEST_F(ProgressBarTest, HiddenTopLevelBarSilencesItsSubTasks)
 		parent.Increment();
 	});
 	EXPECT_TRUE(Reports().empty());
-	EXPECT_EQ(0, host.AbortPolls());
+	EXPECT_EQ(0, _host.AbortPolls());
 }
 
 TEST_F(ProgressBarTest, AbortRaisesTheUserCancelAfterReporting)
 {
-	host.AbortAfterProgressReports(3);
+	_host.AbortAfterProgressReports(3);
 	InCall([] {
 		XPSProgressBar bar(4, false);
 		bar.Increment();
@@ -99,7 +99,7 @@ TEST_F(ProgressBarTest, AbortRaisesTheUserCancelAfterReporting)
 		}
 	});
 	EXPECT_EQ((std::vector<int>{250, 500, 750}), Reports());
-	EXPECT_EQ(3, host.AbortPolls());
+	EXPECT_EQ(3, _host.AbortPolls());
 }
 
 TEST_F(ProgressBarTest, FractionsTruncateAndBarsOnOtherThreadsStandAlone)

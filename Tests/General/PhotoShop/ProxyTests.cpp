@@ -37,28 +37,28 @@ namespace
 	class Pane : public ::testing::Test
 	{
 	protected:
-		Pane() : screen(kScreen * kScreen, kUntouched) {}
+		Pane() : _screen(kScreen * kScreen, kUntouched) {}
 
 		// Runs body inside a filter call on a grey document of w x h, whose filter
 		// rectangle is the given one (the whole image when empty).
 		void InCall(int w, int h, std::function<void(FilterRecord&)> const& body,
 					Box const& filter = MakeBox(0, 0, 0, 0), HostOptions options = TestHostOptions())
 		{
-			host.reset();
-			document = std::make_unique<Document>(w, h, kWPModeGrey);
+			_host.reset();
+			_document = std::make_unique<Document>(w, h, kWPModeGrey);
 			if (!filter.IsEmpty())
 			{
 				std::vector<uint8_t> mask(static_cast<size_t>(w) * h, 0);
 				for (int y = filter.GetLeft()[1]; y < filter.GetRight()[1]; ++y)
 					for (int x = filter.GetLeft()[0]; x < filter.GetRight()[0]; ++x)
 						mask[static_cast<size_t>(y) * w + x] = 255;
-				document->SetSelection(mask);
+				_document->SetSelection(mask);
 			}
-			host = std::make_unique<TestHost>(*document, options);
-			painted = 0;
-			CallPublished(*host, body);
+			_host = std::make_unique<TestHost>(*_document, options);
+			_painted = 0;
+			CallPublished(*_host, body);
 			// Every display call was one the host can draw.
-			EXPECT_TRUE(host->Problems().empty()) << host->Problems().front();
+			EXPECT_TRUE(_host->Problems().empty()) << _host->Problems().front();
 		}
 
 		// A pane at (10, 20) of the given size over a whole image of w x h.
@@ -86,26 +86,26 @@ namespace
 		// The screen after every display call made so far.
 		unsigned char At(int x, int y)
 		{
-			std::vector<DisplayCall> const& calls = host->DisplayCalls();
-			for (; painted < calls.size(); ++painted)
+			std::vector<DisplayCall> const& calls = _host->DisplayCalls();
+			for (; _painted < calls.size(); ++_painted)
 			{
-				DisplayCall const& call = calls[painted];
+				DisplayCall const& call = calls[_painted];
 				VRect const& r = call.srcRect;
 				for (int sy = r.top; sy < r.bottom; ++sy)
 					for (int sx = r.left; sx < r.right; ++sx)
 					{
 						int const px = call.dstColumn + sx - r.left, py = call.dstRow + sy - r.top;
 						if (px >= 0 && py >= 0 && px < kScreen && py < kScreen)
-							screen[py * kScreen + px] = call.pixels[(sy - r.top) * (r.right - r.left) + sx - r.left];
+							_screen[py * kScreen + px] = call.pixels[(sy - r.top) * (r.right - r.left) + sx - r.left];
 					}
 			}
-			return screen[y * kScreen + x];
+			return _screen[y * kScreen + x];
 		}
 
-		std::vector<unsigned char> screen;
-		std::size_t painted = 0;
-		std::unique_ptr<Document> document;
-		std::unique_ptr<TestHost> host;
+		std::vector<unsigned char> _screen;
+		std::size_t _painted = 0;
+		std::unique_ptr<Document> _document;
+		std::unique_ptr<TestHost> _host;
 	};
 }
 
@@ -256,7 +256,7 @@ TEST_F(Pane, AMapOutsideTheShownAreaDrawsNothingAndAHostRefusalFails)
 		};
 		EXPECT_THROW(pane.DrawToClient(nullptr), XAssertionFailedException);
 	});
-	EXPECT_TRUE(host->DisplayCalls().empty());
+	EXPECT_TRUE(_host->DisplayCalls().empty());
 
 	HostOptions without = TestHostOptions();
 	without.offerDisplayPixels = false;

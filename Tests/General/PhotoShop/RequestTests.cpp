@@ -33,29 +33,29 @@ namespace
 	class RequestTest : public ::testing::Test
 	{
 	protected:
-		RequestTest() : document(1000, 800, kWPModeRGB) {}
+		RequestTest() : _document(1000, 800, kWPModeRGB) {}
 
 		// Selects the rectangle fully, so that it is the filter rectangle.
 		void Select(int left, int top, int right, int bottom)
 		{
-			std::vector<uint8_t> mask(static_cast<size_t>(document.Width()) * document.Height(), 0);
+			std::vector<uint8_t> mask(static_cast<size_t>(_document.Width()) * _document.Height(), 0);
 			for (int y = top; y < bottom; ++y)
 				for (int x = left; x < right; ++x)
-					mask[static_cast<size_t>(y) * document.Width() + x] = 255;
-			document.SetSelection(mask);
+					mask[static_cast<size_t>(y) * _document.Width() + x] = 255;
+			_document.SetSelection(mask);
 		}
 
 		// Runs body inside a filter call and answers the advances it made.
 		std::vector<AdvanceRequest> InCall(std::function<void(FilterRecord&)> const& body)
 		{
-			host.emplace(document, TestHostOptions());
-			CallPublished(*host, body);
-			EXPECT_TRUE(host->Problems().empty()) << host->Problems().front();
-			return host->Advances();
+			_host.emplace(_document, TestHostOptions());
+			CallPublished(*_host, body);
+			EXPECT_TRUE(_host->Problems().empty()) << _host->Problems().front();
+			return _host->Advances();
 		}
 
-		Document document;
-		std::optional<TestHost> host;
+		Document _document;
+		std::optional<TestHost> _host;
 	};
 }
 
@@ -119,7 +119,7 @@ TEST_F(RequestTest, OutputLockAsksForTheRequestCutToTheSelectionOnce)
 
 TEST_F(RequestTest, OutputMapSkipsExtraPlanesWhenTheHostLeavesStepsUnset)
 {
-	document = Document(10, 10, kWPModeRGB, 1);
+	_document = Document(10, 10, kWPModeRGB, 1);
 	InCall([](FilterRecord& record) {
 		EXPECT_EQ(4, record.planes);
 		XPSOutputImageLock lock(Box(0, 0, 10, 10));
@@ -151,10 +151,10 @@ TEST_F(RequestTest, SelectionLockAsksAtTheLevelsRate)
 
 TEST_F(RequestTest, AdvanceStateFailuresLeaveNoLockInPlace)
 {
-	host.emplace(document, TestHostOptions());
-	host->FailAdvanceState(1, kWPUserCancelled);
-	host->FailAdvanceState(2, kWPOutOfMemory);
-	CallPublished(*host, [](FilterRecord&) {
+	_host.emplace(_document, TestHostOptions());
+	_host->FailAdvanceState(1, kWPUserCancelled);
+	_host->FailAdvanceState(2, kWPOutOfMemory);
+	CallPublished(*_host, [](FilterRecord&) {
 		try
 		{
 			XPSOutputImageLock lock(Box(0, 0, 10, 10));
@@ -180,9 +180,9 @@ TEST_F(RequestTest, AdvanceStateFailuresLeaveNoLockInPlace)
 			EXPECT_THROW(XPSOutputImageLock(Box(0, 0, 50, 50)), XAssertionFailedException);
 		}
 	});
-	EXPECT_TRUE(host->Problems().empty());
+	EXPECT_TRUE(_host->Problems().empty());
 	std::vector<WPStatus> statuses;
-	for (AdvanceRequest const& request : host->Advances())
+	for (AdvanceRequest const& request : _host->Advances())
 		statuses.push_back(request.status);
 	EXPECT_EQ((std::vector<WPStatus>{kWPUserCancelled, kWPOutOfMemory, kWPNoError, kWPNoError}), statuses);
 }
@@ -195,9 +195,9 @@ TEST_F(RequestTest, NestedSynchronisersAdvanceOnceAtTheOuterEnd)
 			{
 				XPSAdvanceStateSynchroniser inner;
 			}
-			EXPECT_TRUE(host->Advances().empty());
+			EXPECT_TRUE(_host->Advances().empty());
 		}
-		EXPECT_EQ(1u, host->Advances().size());
+		EXPECT_EQ(1u, _host->Advances().size());
 
 		try
 		{

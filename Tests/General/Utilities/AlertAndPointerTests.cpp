@@ -64,7 +64,7 @@ namespace
 	{
 	protected:
 		int Sets() const { return CursorSetCount(); }
-		ScriptedBackend backend;
+		ScriptedBackend _backend;
 	};
 
 	std::uint32_t const kDragging = 0xFFFFFFFFu;

@@ -21,14 +21,14 @@ namespace
 	protected:
 		DialogBase()
 		{
-			gRunning = &dialog;
-			dialog.initialise = [this] {
-				SetControlAction(dialog.GetControlRef(11), NewControlActionUPP(&Action));
-				SetControlAction(dialog.GetControlRef(18), NewControlActionUPP(&Action));
+			gRunning = &_dialog;
+			_dialog.initialise = [this] {
+				SetControlAction(_dialog.GetControlRef(11), NewControlActionUPP(&Action));
+				SetControlAction(_dialog.GetControlRef(18), NewControlActionUPP(&Action));
 			};
 		}
 
-		TestDialog dialog;
+		TestDialog _dialog;
 	};
 
 	struct Failure
@@ -74,54 +74,54 @@ TEST_F(DialogBase, WhatAHandlerOrActionThrowsEndsTheDialogAndIsRaisedByDoUI)
 	for (Failure const& failure : Failures())
 	{
 		gActionBody = failure.raise;
-		dialog.onCommand = [&failure](UInt32) -> OSStatus {
+		_dialog.onCommand = [&failure](UInt32) -> OSStatus {
 			failure.raise();
 			return noErr;
 		};
 		OSStatus answered = eventNotHandledErr;
-		backend.Script({[&] { answered = Input::Command(Window(), MakeFourCharCode("ZIN ")); }});
-		ExpectRaised(dialog, failure, "the handler");
+		_backend.Script({[&] { answered = Input::Command(Window(), MakeFourCharCode("ZIN ")); }});
+		ExpectRaised(_dialog, failure, "the handler");
 		// The handler that ended the dialog left nothing for the toolbox to do.
 		EXPECT_EQ(noErr, answered);
 
-		backend.Script({[&] { Input::TrackSlider(Control(11), {300}, false); }});
-		ExpectRaised(dialog, failure, "a slider action");
-		backend.Script({[&] { Input::PressArrow(Control(18), kControlUpButtonPart); }});
-		ExpectRaised(dialog, failure, "a stepper action");
+		_backend.Script({[&] { Input::TrackSlider(Control(11), {300}, false); }});
+		ExpectRaised(_dialog, failure, "a slider action");
+		_backend.Script({[&] { Input::PressArrow(Control(18), kControlUpButtonPart); }});
+		ExpectRaised(_dialog, failure, "a stepper action");
 	}
 }
 
 TEST_F(DialogBase, TheLastCaptureWinsAndAHolderIsEmptiedByTheNextRun)
 {
 	gActionBody = [] { throw XExceptionWithString("first"); };
-	dialog.onCommand = [](UInt32) -> OSStatus { throw XExceptionWithString("second"); };
+	_dialog.onCommand = [](UInt32) -> OSStatus { throw XExceptionWithString("second"); };
 	// The action ends the dialog; releasing the slider still sends its command.
-	backend.Script({[&] { Input::TrackSlider(Control(11), {300}); }});
+	_backend.Script({[&] { Input::TrackSlider(Control(11), {300}); }});
 	EXPECT_THROW(
-		try { dialog.DoUI(); } catch (XException const& e) {
+		try { _dialog.DoUI(); } catch (XException const& e) {
 			EXPECT_EQ(0u, e.GetErrorString().find("second"));
 			throw;
 		},
 		XException);
 	// A later run that ends with OK raises nothing old.
-	backend.Script({[&] { Input::Return(Window()); }});
-	EXPECT_TRUE(dialog.DoUI());
+	_backend.Script({[&] { Input::Return(Window()); }});
+	EXPECT_TRUE(_dialog.DoUI());
 }
 
 TEST_F(DialogBase, EndingTwiceOrBeforeAWindowDoesNothingAndThePortIsRestored)
 {
-	dialog.EndPlatformDialog(false);
-	GrafPtr const before = reinterpret_cast<GrafPtr>(&dialog);
+	_dialog.EndPlatformDialog(false);
+	GrafPtr const before = reinterpret_cast<GrafPtr>(&_dialog);
 	SetPort(before);
-	backend.Script({[&] {
+	_backend.Script({[&] {
 		SetPortWindowPort(Window());
-		dialog.EndPlatformDialog(true);
-		dialog.EndPlatformDialog(false);
+		_dialog.EndPlatformDialog(true);
+		_dialog.EndPlatformDialog(false);
 		// Ended: quit and hidden, disposed only once the loop has returned.
 		EXPECT_FALSE(Window() == nullptr);
 		EXPECT_FALSE(Windows().front()->visible);
 	}});
-	dialog.DoUI();
+	_dialog.DoUI();
 	EXPECT_TRUE(Windows().empty());
 	GrafPtr after = nullptr;
 	GetPort(&after);
@@ -138,20 +138,20 @@ TEST_F(DialogBase, TextsGoToTextDataOrTitlesByKindAndNumbersReadInTheCLocale)
 		std::string do_grouping() const override { return "\3"; }
 	};
 	std::locale const previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
-	backend.Script({[&] {
-		dialog.SetDialogItemText(16, "static");
-		dialog.SetDialogItemText(17, "edit");
-		dialog.SetDialogItemText(20, "box");
-		dialog.SetDialogItemText(1, "Done");
+	_backend.Script({[&] {
+		_dialog.SetDialogItemText(16, "static");
+		_dialog.SetDialogItemText(17, "edit");
+		_dialog.SetDialogItemText(20, "box");
+		_dialog.SetDialogItemText(1, "Done");
 		EXPECT_EQ("static", Control(16)->text);
 		EXPECT_EQ("edit", Control(17)->text);
 		EXPECT_EQ("box", Control(20)->text);
 		EXPECT_EQ("Done", Control(1)->title);
 		EXPECT_EQ(1, Control(16)->drawCount);
 
-		dialog.SetDialogItemInteger(16, 1234567);
+		_dialog.SetDialogItemInteger(16, 1234567);
 		EXPECT_EQ("1234567", Control(16)->text);
-		EXPECT_EQ("1234567", dialog.GetXStringFromDialogItem(16));
+		EXPECT_EQ("1234567", _dialog.GetXStringFromDialogItem(16));
 		struct
 		{
 			char const* text;
@@ -160,58 +160,58 @@ TEST_F(DialogBase, TextsGoToTextDataOrTitlesByKindAndNumbersReadInTheCLocale)
 							 {"1.000", 0}, {" 5", 0},  {"99999999999", 0}, {"2147483647", 2147483647}};
 		for (auto const& n : numbers)
 		{
-			dialog.SetDialogItemText(17, n.text);
-			EXPECT_EQ(n.value, dialog.GetIntFromDialogItem(17)) << '"' << n.text << '"';
+			_dialog.SetDialogItemText(17, n.text);
+			EXPECT_EQ(n.value, _dialog.GetIntFromDialogItem(17)) << '"' << n.text << '"';
 		}
 		Input::Return(Window());
 	}});
-	dialog.DoUI();
+	_dialog.DoUI();
 	std::locale::global(previous);
 }
 
 TEST_F(DialogBase, ItemOperationsReachTheirControls)
 {
-	backend.Script({[&] {
-		dialog.DisableItem(5);
+	_backend.Script({[&] {
+		_dialog.DisableItem(5);
 		EXPECT_FALSE(Control(5)->active);
-		dialog.EnableItem(5);
+		_dialog.EnableItem(5);
 		EXPECT_TRUE(Control(5)->active);
-		dialog.HideItem(20);
+		_dialog.HideItem(20);
 		EXPECT_FALSE(Control(20)->visible);
-		dialog.ShowItem(20);
-		dialog.SetItemFocus(17);
-		EXPECT_EQ(Control(17), dialog.GetItemFocus());
-		EXPECT_EQ(152, dialog.GetItemNumberFromControlRef(Control(152)));
+		_dialog.ShowItem(20);
+		_dialog.SetItemFocus(17);
+		EXPECT_EQ(Control(17), _dialog.GetItemFocus());
+		EXPECT_EQ(152, _dialog.GetItemNumberFromControlRef(Control(152)));
 
-		XMathRect<2, int> const bounds = dialog.GetPlatformClientBounds(11);
+		XMathRect<2, int> const bounds = _dialog.GetPlatformClientBounds(11);
 		EXPECT_EQ(MakeVector<int>(130, 30), bounds.GetLeft());
 		EXPECT_EQ(MakeVector<int>(200, 20), bounds.GetExtents());
 		// A number that is no control yields an empty rectangle.
-		EXPECT_EQ(MakeVector<int>(0, 0), dialog.GetPlatformClientBounds(77).GetExtents());
+		EXPECT_EQ(MakeVector<int>(0, 0), _dialog.GetPlatformClientBounds(77).GetExtents());
 
 		Input::Mouse(Window(), kEventMouseMoved, Point{25, 40});
-		EXPECT_EQ(MakeVector<int>(40, 25), dialog.GetCursorPosition());
+		EXPECT_EQ(MakeVector<int>(40, 25), _dialog.GetCursorPosition());
 
 		Rect const area = {1, 2, 3, 4};
-		dialog.InvalidatePlatformRect(XMathRectInt<2, int>(MakeVector<int>(2, 1), MakeVector<int>(4, 3)), true);
+		_dialog.InvalidatePlatformRect(XMathRectInt<2, int>(MakeVector<int>(2, 1), MakeVector<int>(4, 3)), true);
 		ASSERT_EQ(1u, Window()->invalidations.size());
 		EXPECT_EQ(area.top, Window()->invalidations[0].top);
 		EXPECT_EQ(area.right, Window()->invalidations[0].right);
-		dialog.RepaintDialog();
+		_dialog.RepaintDialog();
 		EXPECT_EQ(1, Window()->controlsDrawn);
 
-		EXPECT_THROW(dialog.GetControlRef(77), XAssertionFailedException);
-		EXPECT_THROW(dialog.SetSelected(1), XAssertionFailedException);
+		EXPECT_THROW(_dialog.GetControlRef(77), XAssertionFailedException);
+		EXPECT_THROW(_dialog.SetSelected(1), XAssertionFailedException);
 		Input::Return(Window());
 	}});
-	EXPECT_TRUE(dialog.DoUI());
-	EXPECT_THROW(dialog.GetControlRef(1), XAssertionFailedException);
+	EXPECT_TRUE(_dialog.DoUI());
+	EXPECT_THROW(_dialog.GetControlRef(1), XAssertionFailedException);
 }
 
 TEST_F(DialogBase, AMissingDescriptionOrWindowIsAPlatformError)
 {
 	SetDescriptionFolder("/nonexistent");
-	EXPECT_THROW(dialog.DoUI(), MOSStatusException);
+	EXPECT_THROW(_dialog.DoUI(), MOSStatusException);
 	SetDescriptionFolder(DIALOG_TEST_DESCRIPTIONS);
 	MNIBLoader const loader(nullptr, "TestWindows");
 	EXPECT_THROW(loader.GetWindow("Nowhere"), MOSStatusException);

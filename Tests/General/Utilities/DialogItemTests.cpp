@@ -11,14 +11,14 @@ namespace
 		// Runs the body inside the live test dialog, then closes it with OK.
 		void InDialog(std::function<void(WindowRef)> const& body)
 		{
-			backend.Script({[&] {
+			_backend.Script({[&] {
 				body(Window());
 				Input::Return(Window());
 			}});
-			dialog.DoUI();
+			_dialog.DoUI();
 		}
 
-		TestDialog dialog;
+		TestDialog _dialog;
 	};
 }
 

@@ -58,5 +58,5 @@ protected:
 	static WindowRef Window() { return Windowing::FindWindow("Every Control"); }
 	static ControlRef Control(int id) { return Windowing::FindControl(Window(), id); }
 
-	Windowing::ScriptedBackend backend;
+	Windowing::ScriptedBackend _backend;
 };

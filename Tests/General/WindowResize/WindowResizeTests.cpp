@@ -19,28 +19,28 @@ namespace
 	class WindowResize : public ::testing::Test
 	{
 	protected:
-		WindowResize() : preferences("WENDALE_PREFERENCES_DIR", settings.GetPath().c_str())
+		WindowResize() : _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str())
 		{
 			SetDescriptionFolder(ANCHOR_TEST_DESCRIPTIONS);
 			MNIBLoader const loader(nullptr, "AnchorWindows");
-			window = loader.GetWindow("Panes");
+			_window = loader.GetWindow("Panes");
 		}
 		~WindowResize() override
 		{
-			DisposeWindow(window);
+			DisposeWindow(_window);
 			EXPECT_TRUE(Violations().empty()) << ::testing::PrintToString(Violations());
 			SetDescriptionFolder("");
 		}
 
 		std::vector<int> Bounds(int id) const
 		{
-			Rect const& r = FindControl(window, id)->bounds;
+			Rect const& r = FindControl(_window, id)->bounds;
 			return {r.left, r.top, r.right, r.bottom};
 		}
 		std::vector<int> Content() const
 		{
 			Rect r;
-			GetWindowBounds(window, kWindowGlobalPortRgn, &r);
+			GetWindowBounds(_window, kWindowGlobalPortRgn, &r);
 			return {r.left, r.top, r.right, r.bottom};
 		}
 		std::string FileText() const
@@ -52,13 +52,13 @@ namespace
 		}
 		std::string FilePath() const
 		{
-			return settings.GetPath() + "/Wendale V2/Testfilter V2/Testfilter V2 WindowSize";
+			return _settings.GetPath() + "/Wendale V2/Testfilter V2/Testfilter V2 WindowSize";
 		}
 
-		ScriptedBackend backend;
-		ScopedTemporaryFolder settings;
-		ScopedEnvironmentVariable preferences;
-		WindowRef window = nullptr;
+		ScriptedBackend _backend;
+		ScopedTemporaryFolder _settings;
+		ScopedEnvironmentVariable _preferences;
+		WindowRef _window = nullptr;
 	};
 
 	typedef XPhotoshopPluginsStorageForWindowSize Store;
@@ -66,21 +66,21 @@ namespace
 
 TEST_F(WindowResize, ControlsFollowTheirFlagsAndPanesRestoreExactly)
 {
-	XPhotoshopPluginsSetWindowSize size(window, 480, 500, 1000, 800);
+	XPhotoshopPluginsSetWindowSize size(_window, 480, 500, 1000, 800);
 	size.AddControl(3, 0xC003);
 	size.AddControl(13, 0xE003);
 	size.AddControl(20, 0);
-	size.AddControl(FindControl(window, 1), 8);
+	size.AddControl(FindControl(_window, 1), 8);
 	size.AddControl(77, 8); // no such control: silently not anchored
 
-	SizeWindow(window, 580, 560, true);
+	SizeWindow(_window, 580, 560, true);
 	size.OnSize();
 	EXPECT_EQ((std::vector<int>{10, 10, 285, 360}), Bounds(3)); // widened by half the growth
 	EXPECT_EQ((std::vector<int>{295, 10, 570, 360}), Bounds(13)); // left by 50, right by 100
 	EXPECT_EQ((std::vector<int>{250, 350, 330, 370}), Bounds(20)); // centred: +50, +30
 	EXPECT_EQ((std::vector<int>{440, 520, 520, 540}), Bounds(1)); // +50, +60
 
-	SizeWindow(window, 480, 500, true);
+	SizeWindow(_window, 480, 500, true);
 	size.OnSize();
 	EXPECT_EQ((std::vector<int>{10, 10, 235, 300}), Bounds(3));
 	EXPECT_EQ((std::vector<int>{245, 10, 470, 300}), Bounds(13));
@@ -88,22 +88,22 @@ TEST_F(WindowResize, ControlsFollowTheirFlagsAndPanesRestoreExactly)
 	EXPECT_EQ((std::vector<int>{390, 460, 470, 480}), Bounds(1));
 
 	// Odd widths: 481 to 580 moves by 290 − 240 = 50.
-	SizeWindow(window, 481, 500, true);
+	SizeWindow(_window, 481, 500, true);
 	size.OnSize();
-	Rect const before = FindControl(window, 20)->bounds;
-	SizeWindow(window, 580, 500, true);
+	Rect const before = FindControl(_window, 20)->bounds;
+	SizeWindow(_window, 580, 500, true);
 	size.OnSize();
-	EXPECT_EQ(before.left + 50, FindControl(window, 20)->bounds.left);
+	EXPECT_EQ(before.left + 50, FindControl(_window, 20)->bounds.left);
 }
 
 TEST_F(WindowResize, LimitsRiseToTheDescribedSizeAndTheMinimumWins)
 {
 	long minimumWidth, minimumHeight, maximumWidth, maximumHeight;
-	XPhotoshopPluginsSetWindowSize(window, 450, 450, 1000, 800)
+	XPhotoshopPluginsSetWindowSize(_window, 450, 450, 1000, 800)
 		.GetMinMaxWindowSize(minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 	EXPECT_EQ((std::vector<long>{480, 500, 1000, 800}),
 			  (std::vector<long>{minimumWidth, minimumHeight, maximumWidth, maximumHeight}));
-	XPhotoshopPluginsSetWindowSize(window, 600, 450, 550, 400)
+	XPhotoshopPluginsSetWindowSize(_window, 600, 450, 550, 400)
 		.GetMinMaxWindowSize(minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 	EXPECT_EQ((std::vector<long>{600, 500, 600, 500}),
 			  (std::vector<long>{minimumWidth, minimumHeight, maximumWidth, maximumHeight}));
@@ -125,31 +125,31 @@ TEST_F(WindowResize, TheStoredRectangleReopensTheWindowWithinItsLimits)
 	};
 	for (Case const& c : cases)
 	{
-		MoveWindow(window, 100, 50, true);
-		SizeWindow(window, 480, 500, true);
-		MoveControl(FindControl(window, 13), 245, 10);
-		SizeControl(FindControl(window, 13), 225, 290);
-		XPhotoshopPluginsSetWindowSize size(window, 480, 500, 1000, 800);
+		MoveWindow(_window, 100, 50, true);
+		SizeWindow(_window, 480, 500, true);
+		MoveControl(FindControl(_window, 13), 245, 10);
+		SizeControl(FindControl(_window, 13), 225, 290);
+		XPhotoshopPluginsSetWindowSize size(_window, 480, 500, 1000, 800);
 		size.AddControl(13, 0xE003);
 		Store::GetInstance()->StoreRectangle(c.top, c.bottom, c.left, c.right);
 		EXPECT_TRUE(size.SetWindowStartSize());
 		EXPECT_EQ(c.content, Content()) << c.what;
 		// The controls are laid out for the new size.
-		EXPECT_EQ(c.content[2] - c.content[0] - 10, FindControl(window, 13)->bounds.right) << c.what;
+		EXPECT_EQ(c.content[2] - c.content[0] - 10, FindControl(_window, 13)->bounds.right) << c.what;
 	}
 	// Nothing stored: the window keeps its described place and size.
-	MoveWindow(window, 100, 50, true);
-	SizeWindow(window, 480, 500, true);
+	MoveWindow(_window, 100, 50, true);
+	SizeWindow(_window, 480, 500, true);
 	Store::GetInstance()->StoreRectangle(0, 0, 0, 0);
-	XPhotoshopPluginsSetWindowSize(window, 480, 500, 1000, 800).SetWindowStartSize();
+	XPhotoshopPluginsSetWindowSize(_window, 480, 500, 1000, 800).SetWindowStartSize();
 	EXPECT_EQ((std::vector<int>{100, 50, 580, 550}), Content());
 }
 
 TEST_F(WindowResize, TheFileHoldsOneRectangleWrittenAtOnce)
 {
-	MoveWindow(window, 200, 120, true);
-	SizeWindow(window, 700, 600, true);
-	XPhotoshopPluginsSetWindowSize size(window, 480, 500, 1000, 800);
+	MoveWindow(_window, 200, 120, true);
+	SizeWindow(_window, 700, 600, true);
+	XPhotoshopPluginsSetWindowSize size(_window, 480, 500, 1000, 800);
 	EXPECT_EQ(0, size.SaveWindowSize());
 	EXPECT_EQ("0:120\n1:720\n2:200\n3:900\n", FileText());
 
@@ -178,16 +178,16 @@ TEST_F(WindowResize, ADamagedFileReadsAsAbsentAndIsOverwritten)
 TEST_F(WindowResize, AFailedSaveIsIgnored)
 {
 	// The product's settings folder cannot be made: a file is in the way.
-	mkdir((settings.GetPath() + "/Wendale V2").c_str(), 0755);
-	std::ofstream(settings.GetPath() + "/Wendale V2/Testfilter V2") << "in the way";
-	XPhotoshopPluginsSetWindowSize size(window, 480, 500, 1000, 800);
+	mkdir((_settings.GetPath() + "/Wendale V2").c_str(), 0755);
+	std::ofstream(_settings.GetPath() + "/Wendale V2/Testfilter V2") << "in the way";
+	XPhotoshopPluginsSetWindowSize size(_window, 480, 500, 1000, 800);
 	EXPECT_NO_THROW(EXPECT_EQ(0, size.SaveWindowSize()));
 	// A window that is gone saves nothing.
-	XPhotoshopPluginsSetWindowSize closed(window, 480, 500, 1000, 800);
-	DisposeWindow(window);
+	XPhotoshopPluginsSetWindowSize closed(_window, 480, 500, 1000, 800);
+	DisposeWindow(_window);
 	EXPECT_EQ(0, closed.SaveWindowSize());
 	EXPECT_TRUE(Violations().empty());
-	window = nullptr;
+	_window = nullptr;
 	MNIBLoader const loader(nullptr, "AnchorWindows");
-	window = loader.GetWindow("Panes");
+	_window = loader.GetWindow("Panes");
 }

@@ -97,14 +97,14 @@ namespace Wendale::HostProgramTests
 		class RunParameters : public ::testing::Test
 		{
 		protected:
-			Wendale::HostStandin::PluginProperties properties = Wendale::HostStandin::PluginProperties::LoadFromFile(
+			Wendale::HostStandin::PluginProperties _properties = Wendale::HostStandin::PluginProperties::LoadFromFile(
 				std::string(INVERT_BUNDLES_DIR) + "/TestInvert.plugin/Contents/Resources/PluginProperties.xml");
-			Wendale::ImageIOTests::TemporaryFolder folder;
+			Wendale::ImageIOTests::TemporaryFolder _folder;
 
 			// The filter's defaults with some values replaced.
 			Descriptor DefaultsWith(std::vector<Descriptor::Item> const& changes) const
 			{
-				Descriptor descriptor = properties.Defaults();
+				Descriptor descriptor = _properties.Defaults();
 				for (Descriptor::Item const& change : changes)
 					descriptor.Set(change.key, change.value);
 				return descriptor;
@@ -113,13 +113,13 @@ namespace Wendale::HostProgramTests
 
 		TEST_F(RunParameters, GivenValuesAreTypedByTheFilterAndTheOtherKeysTakeItsDefaults)
 		{
-			auto const parameters = BuildRunParameters(properties, {{"tiN3=a b", "tiN1=2.5e-1", "tiN2=true"}, {}});
+			auto const parameters = BuildRunParameters(_properties, {{"tiN3=a b", "tiN1=2.5e-1", "tiN2=true"}, {}});
 			ASSERT_TRUE(parameters);
 			EXPECT_EQ(
 				DefaultsWith({{MakeKey("tiN1"), 0.25}, {MakeKey("tiN2"), true}, {MakeKey("tiN3"), std::string("a b")}}),
 				*parameters);
 			// Nothing given: no descriptor, so that the filter uses its stored settings.
-			EXPECT_FALSE(BuildRunParameters(properties, {}));
+			EXPECT_FALSE(BuildRunParameters(_properties, {}));
 		}
 
 		TEST_F(RunParameters, ValuesThatAreNotOfTheKeysTypeAreRefused)
@@ -130,7 +130,7 @@ namespace Wendale::HostProgramTests
 			{
 				try
 				{
-					BuildRunParameters(properties, {{assignment}, {}});
+					BuildRunParameters(_properties, {{assignment}, {}});
 					ADD_FAILURE() << assignment << " was accepted";
 				}
 				catch (ProgramError const& error)
@@ -139,23 +139,23 @@ namespace Wendale::HostProgramTests
 					EXPECT_EQ(0u, std::string(error.what()).rfind(assignment, 0)) << error.what();
 				}
 			}
-			EXPECT_THROW(BuildRunParameters(properties, {{"tiN3=" + std::string(256, 'x')}, {}}), ProgramError);
-			EXPECT_NO_THROW(BuildRunParameters(properties, {{"tiN3=" + std::string(255, 'x')}, {}}));
+			EXPECT_THROW(BuildRunParameters(_properties, {{"tiN3=" + std::string(256, 'x')}, {}}), ProgramError);
+			EXPECT_NO_THROW(BuildRunParameters(_properties, {{"tiN3=" + std::string(255, 'x')}, {}}));
 		}
 
 		TEST_F(RunParameters, ParametersAreNamedByKeyOrNameInAnyCase)
 		{
 			auto const parameters =
-				BuildRunParameters(properties, {{"TIN1=0.5", "Tile-Size=8", "extra_channels=false", "LABEL=x"}, {}});
+				BuildRunParameters(_properties, {{"TIN1=0.5", "Tile-Size=8", "extra_channels=false", "LABEL=x"}, {}});
 			EXPECT_EQ(DefaultsWith({{MakeKey("tiN0"), int32_t{8}},
 									{MakeKey("tiN1"), 0.5},
 									{MakeKey("tiN2"), false},
 									{MakeKey("tiN3"), std::string("x")}}),
 					  parameters.value());
 			EXPECT_EQ(Descriptor::Value(true),
-					  *BuildRunParameters(properties, {{"extra channels=true"}, {}})->Find(MakeKey("tiN2")));
+					  *BuildRunParameters(_properties, {{"extra channels=true"}, {}})->Find(MakeKey("tiN2")));
 			// --defaults: a descriptor of the defaults, so that the stored settings are not used.
-			EXPECT_EQ(properties.Defaults(), BuildRunParameters(properties, {{}, {}, true}).value());
+			EXPECT_EQ(_properties.Defaults(), BuildRunParameters(_properties, {{}, {}, true}).value());
 
 			struct Case
 			{
@@ -174,7 +174,7 @@ namespace Wendale::HostProgramTests
 			{
 				try
 				{
-					BuildRunParameters(properties, {{c.assignment}, {}});
+					BuildRunParameters(_properties, {{c.assignment}, {}});
 					ADD_FAILURE() << c.assignment << " was accepted";
 				}
 				catch (ProgramError const& error)
@@ -203,7 +203,7 @@ namespace Wendale::HostProgramTests
 			};
 			for (Case const& c : cases)
 			{
-				auto const parameters = BuildRunParameters(properties, {{c.assignment}, {}});
+				auto const parameters = BuildRunParameters(_properties, {{c.assignment}, {}});
 				std::string const key = std::string(c.assignment).substr(0, 4);
 				EXPECT_EQ(c.value, *parameters->Find(MakeKey(key))) << c.assignment;
 			}
@@ -211,39 +211,39 @@ namespace Wendale::HostProgramTests
 
 		TEST_F(RunParameters, AnActionFileIsCompletedWithDefaultsAndOverriddenByGivenValues)
 		{
-			std::string const path = folder.Path("partial.action");
+			std::string const path = _folder.Path("partial.action");
 			{
 				Descriptor partial;
 				partial.Set(MakeKey("tiN1"), 0.5);
 				partial.SaveToFile(path);
 			}
-			auto const parameters = BuildRunParameters(properties, {{"tiN0=8"}, path});
+			auto const parameters = BuildRunParameters(_properties, {{"tiN0=8"}, path});
 			EXPECT_EQ(DefaultsWith({{MakeKey("tiN0"), int32_t{8}}, {MakeKey("tiN1"), 0.5}}), parameters.value());
 		}
 
 		TEST_F(RunParameters, AnActionFileEditedElsewhereKeepsItsValues)
 		{
 			// A byte-order mark and CRLF line ends, as an editor may leave them.
-			std::string const path = folder.Path("edited.action");
+			std::string const path = _folder.Path("edited.action");
 			std::string const text = "\xEF\xBB\xBFwendale-descriptor 1\r\ntiN1 float 0.5\r\n\r\ntiN3 string \"" +
 									 std::string(255, 'x') + "\"\r\n";
 			Wendale::ImageIOTests::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 			EXPECT_EQ(DefaultsWith({{MakeKey("tiN1"), 0.5}, {MakeKey("tiN3"), std::string(255, 'x')}}),
-					  BuildRunParameters(properties, {{}, path}).value());
+					  BuildRunParameters(_properties, {{}, path}).value());
 		}
 
 		TEST_F(RunParameters, AnActionFileThatIsNotOneIsRefusedAtItsFirstFault)
 		{
 			auto const write = [this](std::string const& name, std::string const& text) {
-				Wendale::ImageIOTests::WriteBytes(folder.Path(name), std::vector<uint8_t>(text.begin(), text.end()));
-				return folder.Path(name);
+				Wendale::ImageIOTests::WriteBytes(_folder.Path(name), std::vector<uint8_t>(text.begin(), text.end()));
+				return _folder.Path(name);
 			};
 			std::string const header = "wendale-descriptor 1\n";
 			std::string manyUnknown = header + "tiN1 float 0.5\n";
 			while (manyUnknown.size() < kLargestActionFile - 20)
 				manyUnknown += "zzZ9 integer 7\n";
-			std::filesystem::create_directory(folder.Path("folder.action"));
-			std::string const fifo = folder.Path("fifo.action");
+			std::filesystem::create_directory(_folder.Path("folder.action"));
+			std::string const fifo = _folder.Path("fifo.action");
 			ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
 			struct Case
 			{
@@ -265,8 +265,8 @@ namespace Wendale::HostProgramTests
 				{write("hexadecimal.action", header + "tiN1 float 0x10\n"),
 				 "line 2: not an action file: \"0x10\" is not a decimal number"},
 				{write("large.action", header + std::string(kLargestActionFile, '\n')), "bytes"},
-				{folder.Path("missing.action"), "cannot read the action file"},
-				{folder.Path("folder.action"), "not a regular file"},
+				{_folder.Path("missing.action"), "cannot read the action file"},
+				{_folder.Path("folder.action"), "not a regular file"},
 				{fifo, "not a regular file"}, // refused without waiting for a writer
 				{"/dev/zero", "not a regular file"},
 			};
@@ -274,7 +274,7 @@ namespace Wendale::HostProgramTests
 			{
 				try
 				{
-					BuildRunParameters(properties, {{}, c.path});
+					BuildRunParameters(_properties, {{}, c.path});
 					ADD_FAILURE() << c.path << " was accepted";
 				}
 				catch (ProgramError const& error)

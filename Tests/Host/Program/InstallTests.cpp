@@ -50,23 +50,23 @@ namespace
 		// One installation for the tests of the suite.
 		static void SetUpTestSuite()
 		{
-			folder = std::make_unique<TemporaryFolder>();
-			prefix = folder->Path("prefix");
-			installed = RunProgram({{CMAKE_COMMAND, "--install", buildFolder, "--prefix", prefix}, {}, true});
-			fs::create_directory(folder->Path("work"));
+			_folder = std::make_unique<TemporaryFolder>();
+			_prefix = _folder->Path("prefix");
+			_installed = RunProgram({{CMAKE_COMMAND, "--install", buildFolder, "--prefix", _prefix}, {}, true});
+			fs::create_directory(_folder->Path("work"));
 			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
-											 folder->Path("work/in.png"));
+											 _folder->Path("work/in.png"));
 		}
-		static void TearDownTestSuite() { folder.reset(); }
+		static void TearDownTestSuite() { _folder.reset(); }
 
-		void SetUp() override { ASSERT_EQ(0, installed.status) << installed.out << installed.err; }
+		void SetUp() override { ASSERT_EQ(0, _installed.status) << _installed.out << _installed.err; }
 
 		// The installed program run in a folder of the temporary one, with an environment
 		// that names no folder of the build (and no user plug-in folder).
 		static ProgramStart Installation(std::vector<std::string> arguments, std::vector<std::string> variables = {})
 		{
-			arguments.insert(arguments.begin(), prefix + "/bin/filterhost");
-			std::string const work = folder->Path("work");
+			arguments.insert(arguments.begin(), _prefix + "/bin/filterhost");
+			std::string const work = _folder->Path("work");
 			variables.insert(variables.end(),
 							 {"PATH=/usr/bin:/bin", "HOME=" + work, "WENDALE_PREFERENCES_DIR=" + work});
 			ProgramStart start{arguments, variables};
@@ -80,7 +80,7 @@ namespace
 
 		static std::string ManualPage()
 		{
-			std::ifstream page(prefix + "/share/man/man1/filterhost.1");
+			std::ifstream page(_prefix + "/share/man/man1/filterhost.1");
 			return {std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
 		}
 
@@ -102,9 +102,9 @@ namespace
 			return names;
 		}
 
-		static inline std::unique_ptr<TemporaryFolder> folder;
-		static inline std::string prefix;
-		static inline ProgramResult installed;
+		static inline std::unique_ptr<TemporaryFolder> _folder;
+		static inline std::string _prefix;
+		static inline ProgramResult _installed;
 	};
 
 	TEST_F(Installed, EachFileFindsTheOthersRelativeToItselfAndNamesNoFolderOfTheBuild)
@@ -115,13 +115,13 @@ namespace
 		{
 			std::string const name = fs::path(bundle).stem().string();
 			files.push_back("lib/wendale/plugins/" + bundle + "/Contents/Linux/" + name);
-			EXPECT_TRUE(fs::is_regular_file(prefix + "/lib/wendale/plugins/" + bundle +
+			EXPECT_TRUE(fs::is_regular_file(_prefix + "/lib/wendale/plugins/" + bundle +
 											"/Contents/Resources/PluginProperties.xml"))
 				<< bundle;
 		}
 		for (std::string const& file : files)
 		{
-			std::string const path = prefix + "/" + file;
+			std::string const path = _prefix + "/" + file;
 			ASSERT_TRUE(fs::is_regular_file(path)) << file;
 			// Run paths start at the file's own folder; the strings the code holds (the
 			// program's plug-in folder among them) name nothing in the build.
@@ -150,7 +150,7 @@ namespace
 		std::string const page = ManualPage();
 		for (char const* section : {".SH FILTERS", ".SH ENVIRONMENT", ".SH FILES", ".SH EXAMPLES"})
 			EXPECT_NE(std::string::npos, page.find(section)) << section;
-		EXPECT_EQ(std::string::npos, page.find(Roff(prefix))) << page;
+		EXPECT_EQ(std::string::npos, page.find(Roff(_prefix))) << page;
 		EXPECT_NE(std::string::npos, page.find("then in \\fI\\,PREFIX/lib/wendale/plugins\\/\\fP.")) << page;
 
 		ProgramResult const list = RunInstalled({"list"});
@@ -164,20 +164,20 @@ namespace
 			std::istringstream lines(help.out);
 			for (std::string line; std::getline(lines, line);)
 			{
-				if (std::size_t const at = line.find(prefix + "/"); at != std::string::npos)
-					line.replace(at, prefix.size(), "PREFIX");
+				if (std::size_t const at = line.find(_prefix + "/"); at != std::string::npos)
+					line.replace(at, _prefix.size(), "PREFIX");
 				EXPECT_NE(std::string::npos, page.find(Roff(line) + "\n")) << filter << ": " << line;
 			}
 		}
 
 		// The examples, on a camera photograph and a noisy picture in the working folder.
 		Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
-										 folder->Path("work/photo.jpg"));
+										 _folder->Path("work/photo.jpg"));
 		Wendale::ImageIOTests::AddExifToFile(
-			folder->Path("work/photo.jpg"),
+			_folder->Path("work/photo.jpg"),
 			Wendale::ImageIOTests::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
 		Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
-										 folder->Path("work/noisy.png"));
+										 _folder->Path("work/noisy.png"));
 		std::vector<std::string> const examples = LinesWith(page, "filterhost run ");
 		EXPECT_EQ(BuiltBundles().size(), examples.size()) << page;
 		for (std::string example : examples)
@@ -199,9 +199,9 @@ namespace
 		std::vector<std::string> const listed = LinesWith(list.out, "  (");
 		EXPECT_EQ(BuiltBundles().size(), listed.size()) << list.out;
 		for (std::string const& line : listed)
-			EXPECT_NE(std::string::npos, line.find("  (" + prefix + "/lib/wendale/plugins/")) << line;
+			EXPECT_NE(std::string::npos, line.find("  (" + _prefix + "/lib/wendale/plugins/")) << line;
 		ProgramResult const help = RunInstalled({"--help"});
-		EXPECT_NE(std::string::npos, help.out.find("then in " + prefix + "/lib/wendale/plugins.")) << help.out;
+		EXPECT_NE(std::string::npos, help.out.find("then in " + _prefix + "/lib/wendale/plugins.")) << help.out;
 
 		// Each filter runs its installed bundle, and every library the loader looks for or
 		// opens lies outside the build.
@@ -215,7 +215,7 @@ namespace
 			EXPECT_EQ(0, run.status) << filter << ": " << run.err;
 			EXPECT_NE(std::string::npos, run.err.find("file=" + bundle + "/Contents/Linux/")) << run.err;
 			EXPECT_FALSE(InBuild(run.err)) << filter << ": " << LinesWith(run.err, buildFolder).front();
-			EXPECT_EQ(64, Wendale::ImageIO::ReadImageFile(folder->Path("work/" + output)).Width()) << filter;
+			EXPECT_EQ(64, Wendale::ImageIO::ReadImageFile(_folder->Path("work/" + output)).Width()) << filter;
 		}
 	}
 
@@ -228,7 +228,7 @@ namespace
 		dialog.Signal(SIGKILL);
 		dialog.Wait();
 		std::vector<std::string> const loaded =
-			LinesWith(dialog.Error(), "file=" + prefix + "/lib/" ONSCREEN_BACKEND_NAME);
+			LinesWith(dialog.Error(), "file=" + _prefix + "/lib/" ONSCREEN_BACKEND_NAME);
 		EXPECT_FALSE(loaded.empty()) << dialog.Error();
 		EXPECT_FALSE(InBuild(dialog.Error())) << LinesWith(dialog.Error(), buildFolder).front();
 	}

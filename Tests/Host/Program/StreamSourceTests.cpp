@@ -31,8 +31,8 @@ namespace
 			int ends[2];
 			if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
 				throw std::runtime_error("no socket pair");
-			readEnd = ends[0];
-			sender = std::thread([bytes = std::move(bytes), fd = ends[1]] {
+			_readEnd = ends[0];
+			_sender = std::thread([bytes = std::move(bytes), fd = ends[1]] {
 				for (std::size_t sent = 0; sent < bytes.size();)
 				{
 					ssize_t const put = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -43,16 +43,16 @@ namespace
 				::close(fd);
 			});
 		}
-		~SentStream() { sender.join(); }
+		~SentStream() { _sender.join(); }
 		SentStream(SentStream const&) = delete;
 		SentStream& operator=(SentStream const&) = delete;
 
 		// The end to read, for a StreamSource to own.
-		int ReadEnd() const { return readEnd; }
+		int ReadEnd() const { return _readEnd; }
 
 	private:
-		int readEnd = -1;
-		std::thread sender;
+		int _readEnd = -1;
+		std::thread _sender;
 	};
 
 	TEST(StreamSources, EachFormatReadsAsTheFile)

@@ -56,14 +56,14 @@ TEST(FFTWPlans, RunningAPlanAllocatesNothing)
 	};
 	// Square and oblong tiles, and a row (the real one-dimensional transform).
 	Shape const shapes[] = {{7, 7}, {10, 10}, {6, 9}, {11, 3}, {12, 0}};
-	for (TransformKind const kind : {TransformKind::real, TransformKind::complex})
+	for (TransformKind const kind : {TransformKind::Real, TransformKind::Complex})
 		for (Shape const shape : shapes)
 			for (int const direction : {1, -1})
 			{
-				if (kind == TransformKind::complex && shape.log2Rows == 0)
+				if (kind == TransformKind::Complex && shape.log2Rows == 0)
 					continue; // complex transforms are two-dimensional
 				PlanKey const key{kind, shape.log2Columns, shape.log2Rows, direction};
-				SCOPED_TRACE(std::string(kind == TransformKind::real ? "real " : "complex ") +
+				SCOPED_TRACE(std::string(kind == TransformKind::Real ? "real " : "complex ") +
 							 std::to_string(shape.log2Columns) + " " + std::to_string(shape.log2Rows) + " " +
 							 std::to_string(direction));
 				std::size_t const floats = GetScratchFloats(key);

@@ -39,7 +39,7 @@ protected:
 		return window;
 	}
 
-	Windowing::ScriptedBackend backend;
+	Windowing::ScriptedBackend _backend;
 };
 
 inline constexpr OSType Code(char const (&code)[5])

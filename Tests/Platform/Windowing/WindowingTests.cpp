@@ -284,28 +284,28 @@ TEST_F(WindowsAndControls, ModalLoopsNestAndDisposalWaitsUntilTheyReturn)
 	InstallEventHandler(GetWindowEventTarget(inner), &QuitOnOK, 1, &kCommandEvent, inner, &handler);
 	ShowWindow(outer);
 	int depthInside = 0;
-	backend.Script({[&] {
-						ShowWindow(inner);
-						RunAppModalLoopForWindow(inner);
-					},
-					[&] {
-						depthInside = LoopDepth();
-						Input::Return(inner);
-						// Disposed inside its loop, the window lives until the loop returns.
-						EXPECT_TRUE(IsLiveWindow(inner));
-						EXPECT_TRUE(inner->disposed);
-					},
-					[&] {
-						// Freed once no loop runs any more.
-						EXPECT_TRUE(IsLiveWindow(inner) && inner->disposed);
-						Input::Click(FindControl(outer, 1));
-					}});
+	_backend.Script({[&] {
+						 ShowWindow(inner);
+						 RunAppModalLoopForWindow(inner);
+					 },
+					 [&] {
+						 depthInside = LoopDepth();
+						 Input::Return(inner);
+						 // Disposed inside its loop, the window lives until the loop returns.
+						 EXPECT_TRUE(IsLiveWindow(inner));
+						 EXPECT_TRUE(inner->disposed);
+					 },
+					 [&] {
+						 // Freed once no loop runs any more.
+						 EXPECT_TRUE(IsLiveWindow(inner) && inner->disposed);
+						 Input::Click(FindControl(outer, 1));
+					 }});
 	RunAppModalLoopForWindow(outer);
 	EXPECT_EQ(2, depthInside);
 	EXPECT_EQ(0, LoopDepth());
 	EXPECT_EQ((std::vector<std::string>{"OK  ", "OK  "}), commands);
 	EXPECT_TRUE(Windows().empty());
-	EXPECT_EQ(0u, backend.StepsLeft());
+	EXPECT_EQ(0u, _backend.StepsLeft());
 }
 
 namespace
@@ -335,16 +335,16 @@ TEST_F(WindowsAndControls, AStopRequestClosesEachOpenWindowAsItsCloseBoxDoes)
 		++asked;
 		return stop;
 	});
-	backend.Script({[&] {
-						ShowWindow(inner);
-						RunAppModalLoopForWindow(inner);
-					},
-					[&] { stop = true; }});
+	_backend.Script({[&] {
+						 ShowWindow(inner);
+						 RunAppModalLoopForWindow(inner);
+					 },
+					 [&] { stop = true; }});
 	RunAppModalLoopForWindow(outer);
 	int const askedInLoops = asked;
 	SetStopCheck(nullptr);
 	EXPECT_EQ((std::vector<std::string>{"OK  ", "CANC"}), commands);
-	EXPECT_EQ(0u, backend.StepsLeft());
+	EXPECT_EQ(0u, _backend.StepsLeft());
 	EXPECT_EQ(0, LoopDepth());
 	EXPECT_LE(askedInLoops, 3);
 	DisposeWindow(inner);
@@ -387,7 +387,7 @@ TEST_F(WindowsAndControls, AnExceptionAtTheToolboxBoundaryEndsTheLoopAndIsRaised
 	InstallEventHandler(GetWindowEventTarget(window), &Throwing, 1, &kCommandEvent, nullptr, nullptr);
 	ShowWindow(window);
 	bool ranOn = false;
-	backend.Script({[&] { Input::Click(FindControl(window, 1)); }, [&] { ranOn = true; }});
+	_backend.Script({[&] { Input::Click(FindControl(window, 1)); }, [&] { ranOn = true; }});
 	EXPECT_THROW(RunAppModalLoopForWindow(window), ToolboxBoundaryViolation);
 	EXPECT_FALSE(ranOn);
 	ASSERT_EQ(1u, Violations().size());
@@ -446,7 +446,7 @@ TEST_F(WindowsAndControls, AlertsAnswerAsScriptedElseWithTheirDefaultButton)
 	parameters.defaultText = yes;
 	parameters.cancelText = no;
 	parameters.cancelButton = kAlertStdAlertCancelButton;
-	backend.AnswerAlerts({kAlertStdAlertCancelButton});
+	_backend.AnswerAlerts({kAlertStdAlertCancelButton});
 	DialogItemIndex hits[2] = {};
 	for (DialogItemIndex& hit : hits)
 	{

@@ -77,7 +77,7 @@ namespace
 		CameraForm()
 			: CameraDialogSession(KESTRANE_RESOURCES, "Kestrane V2"),
 			  _preferences(kPreferencesFolderVariable, (_folder.GetPath() + "/config").c_str()),
-			  document(GradientDocument(320, 300, 3))
+			  _document(GradientDocument(320, 300, 3))
 		{
 			std::filesystem::create_directories(Common());
 		}
@@ -110,15 +110,15 @@ namespace
 			return text.str();
 		}
 
-		bool hostOffersEXIF = true;
+		bool _hostOffersExif = true;
 
 		// Runs the filter with its dialog; the steps act on the open dialog,
 		// the last one ends it. Answers the run's result.
 		short RunDialog(std::deque<Windowing::ScriptedBackend::Step> steps)
 		{
 			HostOptions options = TestHostOptions();
-			options.offerEXIFProperty = hostOffersEXIF;
-			return CameraDialogSession::RunDialog(*GetLinkedProduct(KESTRANE_PROPERTIES), document, std::move(steps),
+			options.offerEXIFProperty = _hostOffersExif;
+			return CameraDialogSession::RunDialog(*GetLinkedProduct(KESTRANE_PROPERTIES), _document, std::move(steps),
 												  options);
 		}
 
@@ -154,7 +154,7 @@ namespace
 		ScopedEnvironmentVariable _preferences;
 
 	protected:
-		Document document;
+		Document _document;
 	};
 }
 
@@ -269,8 +269,8 @@ TEST_F(CameraForm, OpensFromEXIFFromTheLastCameraOrWithNeither)
 		if (c.lastCamera)
 			WriteLastCamera("Alpha", "A1");
 		Forget();
-		hostOffersEXIF = c.exif.has_value();
-		document.SetEXIF(c.exif.value_or(std::vector<std::uint8_t>{}));
+		_hostOffersExif = c.exif.has_value();
+		_document.SetEXIF(c.exif.value_or(std::vector<std::uint8_t>{}));
 		EXPECT_EQ(-128, RunDialog({[&c] {
 			EXPECT_EQ(c.makers, Entries(203));
 			EXPECT_EQ(c.models, Entries(205));
@@ -295,7 +295,7 @@ TEST_F(CameraForm, OpensFromEXIFFromTheLastCameraOrWithNeither)
 TEST_F(CameraForm, ChoosingACameraAndAnFStop)
 {
 	WriteCameraList();
-	document.SetEXIF(EXIFWithoutCameraValues());
+	_document.SetEXIF(EXIFWithoutCameraValues());
 	std::vector<std::string> lastCameras;
 	auto remember = [this, &lastCameras] { lastCameras.push_back(LastCamera()); };
 	EXPECT_EQ(-128, RunDialog({
@@ -360,7 +360,7 @@ TEST_F(CameraForm, ChoosingACameraAndAnFStop)
 TEST_F(CameraForm, OnMeansTheDiffractionModelIsUsed)
 {
 	WriteCameraList();
-	document.SetEXIF(EXIF(71, 10, false));
+	_document.SetEXIF(EXIF(71, 10, false));
 	std::vector<Windowing::RGB8> disc;
 	EXPECT_EQ(-128, RunDialog({
 						[&disc] {
