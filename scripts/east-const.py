@@ -172,9 +172,13 @@ def west_consts(tokens):
         end = type_end(tokens, i + 1)
         # What follows a type: a declarator (`x`, `*`, `&`, `...`, `(*f)`) or the end of a
         # type-id (`)`, `,`, `>`); not `[`, `=`, `;` or `{`, which follow a name: in
-        # `struct {...} const cases[]` the `const` is east of the struct.
-        if end is not None and end < len(tokens) and follows_type(tokens[end]):
-            found.append((i, end))
+        # `struct {...} const cases[]` the `const` is east of the struct, and so it is in
+        # `struct {...} const scope(arguments)`, where a name and its arguments follow it.
+        if end is None or end >= len(tokens) or not follows_type(tokens[end]):
+            continue
+        if i > 0 and tokens[i - 1].text == "}" and tokens[end].text == "(" and end == i + 2:
+            continue
+        found.append((i, end))
     return found
 
 
