@@ -31,15 +31,15 @@ namespace Fuzz
 			std::map<std::uint16_t, std::uint64_t> fields{{kWidth, 0}, {kHeight, 0}};
 			try
 			{
-				const Wendale::ImageIO::MemoryByteSource source(bytes, size);
-				const Wendale::ImageIO::TiffHeader header = Wendale::ImageIO::ReadTiffHeader(source);
-				const Wendale::ImageIO::TiffDirectory directory = Wendale::ImageIO::ReadTiffDirectory(
+				Wendale::ImageIO::MemoryByteSource const source(bytes, size);
+				Wendale::ImageIO::TiffHeader const header = Wendale::ImageIO::ReadTiffHeader(source);
+				Wendale::ImageIO::TiffDirectory const directory = Wendale::ImageIO::ReadTiffDirectory(
 					source, header.order, header.firstDirectory,
 					[&](int depth, std::uint16_t tag) { return depth == 0 && fields.count(tag) != 0; });
 				for (Wendale::ImageIO::TiffEntry const& entry : directory.entries)
 				{
 					// libtiff takes the signed types for sizes as well
-					const std::size_t unit = Wendale::ImageIO::TiffTypeSize(entry.type);
+					std::size_t const unit = Wendale::ImageIO::TiffTypeSize(entry.type);
 					if ((entry.type == Wendale::ImageIO::TiffType::kShort || entry.type == kSignedShort) &&
 						entry.value.size() >= unit)
 						fields[entry.tag] = Wendale::ImageIO::ReadU16(entry.value.data(), header.order);

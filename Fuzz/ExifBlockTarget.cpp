@@ -27,7 +27,7 @@ namespace
 // the blocks of their files into TIFF files, the one format that rewrites them.)
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-	const std::vector<std::uint8_t> block(data, data + size);
+	std::vector<std::uint8_t> const block(data, data + size);
 	ParsedExif parsed;
 	try
 	{
@@ -35,18 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 	}
 	catch (TiffStructureError const&)
 	{
-		const std::vector<std::uint8_t> kept = ReadableExifBlock(block, "fuzz");
+		std::vector<std::uint8_t> const kept = ReadableExifBlock(block, "fuzz");
 		Fuzz::Check(kept.empty() || ReadsCompletely(kept), "what is kept of a malformed block reads completely");
 		return 0;
 	}
 	Fuzz::Check(ReadableExifBlock(block, "fuzz") == block, "a readable block is kept unchanged");
-	const std::vector<std::uint8_t> output = ExifBlockForOutput(block, 65527, "fuzz");
+	std::vector<std::uint8_t> const output = ExifBlockForOutput(block, 65527, "fuzz");
 	Fuzz::Check(output.size() <= 65527 && (output.empty() || ReadsCompletely(output)),
 				"a block for an output fits and reads completely");
 	for (TiffEntry const& entry : parsed.ifd0.entries)
 		Fuzz::Check(entry.value.size() == entry.count * TiffTypeSize(entry.type), "an entry holds all its values");
 
-	const ParsedExif relaid = ParseExifBlock(SerialiseTiffBlock(parsed.ifd0, parsed.order));
+	ParsedExif const relaid = ParseExifBlock(SerialiseTiffBlock(parsed.ifd0, parsed.order));
 	Fuzz::Check(relaid.order == parsed.order && Fuzz::SameDirectory(relaid.ifd0, parsed.ifd0),
 				"a block laid out again reads as the same directories");
 	return 0;

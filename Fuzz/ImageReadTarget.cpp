@@ -107,13 +107,13 @@ namespace Fuzz
 			return;
 		}
 		Check(!image.IsEmpty(), "an accepted file gives pixels");
-		const Wendale::ImageIO::ParsedExif exif = ExifOf(image);
+		Wendale::ImageIO::ParsedExif const exif = ExifOf(image);
 
 		// TIFF is lossless for every layout the host holds, and the one writer that rewrites
 		// the EXIF block rather than copying it.
-		static const RoundTripFile output;
+		static RoundTripFile const output;
 		Wendale::ImageIO::WriteImageFileAs(image, Wendale::ImageIO::ImageFileFormat::Tiff, output.Path());
-		const Wendale::ImageIO::HostImage again = Wendale::ImageIO::ReadImageFile(output.Path());
+		Wendale::ImageIO::HostImage const again = Wendale::ImageIO::ReadImageFile(output.Path());
 		Check(again.Width() == image.Width() && again.Height() == image.Height() &&
 				  again.Channels() == image.Channels() && again.BitDepth() == image.BitDepth(),
 			  "a written image reads back with its size and layout");
@@ -126,7 +126,7 @@ namespace Fuzz
 		Wendale::ImageIO::TiffDirectory const* exifDirectory = ExifDirectoryOf(exif);
 		if (exifDirectory != nullptr)
 		{
-			const Wendale::ImageIO::ParsedExif keptExif = ExifOf(again);
+			Wendale::ImageIO::ParsedExif const keptExif = ExifOf(again);
 			Wendale::ImageIO::TiffDirectory const* kept = ExifDirectoryOf(keptExif);
 			// all of it but the maker note, whose offsets would not hold in a TIFF file
 			Wendale::ImageIO::TiffDirectory expected = *exifDirectory;

@@ -26,8 +26,8 @@ namespace
 		TiffEntry entry;
 		entry.tag = tag;
 		entry.type = type;
-		const std::size_t unit = TiffTypeSize(type);
-		const std::size_t perValue = type == TiffType::kRational || type == TiffType::kSRational ? 4 : unit;
+		std::size_t const unit = TiffTypeSize(type);
+		std::size_t const perValue = type == TiffType::kRational || type == TiffType::kSRational ? 4 : unit;
 		entry.count = static_cast<std::uint32_t>(values.size() * perValue / unit);
 		entry.value.resize(values.size() * perValue);
 		for (std::size_t i = 0; i < values.size(); ++i)
@@ -129,18 +129,18 @@ int main(int argc, char** argv)
 		return 2;
 	}
 	TIFFSetWarningHandler(nullptr);
-	const std::filesystem::path folder = argv[1];
+	std::filesystem::path const folder = argv[1];
 	for (char const* target : {"tiff", "png", "jpeg", "exif"})
 		std::filesystem::create_directories(folder / target);
 
-	const std::vector<std::uint8_t> icc = Wendale::ImageIOTests::MinimalIccProfile("RGB ");
-	const std::string xmp = Wendale::ImageIOTests::PhotographXmp("Seed", 0);
-	const std::vector<std::uint8_t> iptc = Wendale::ImageIOTests::PhotographIptc();
-	const std::vector<std::uint8_t> resources = Wendale::ImageIOTests::PhotoshopBlock(iptc, true);
-	for (const ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian})
+	std::vector<std::uint8_t> const icc = Wendale::ImageIOTests::MinimalIccProfile("RGB ");
+	std::string const xmp = Wendale::ImageIOTests::PhotographXmp("Seed", 0);
+	std::vector<std::uint8_t> const iptc = Wendale::ImageIOTests::PhotographIptc();
+	std::vector<std::uint8_t> const resources = Wendale::ImageIOTests::PhotoshopBlock(iptc, true);
+	for (ByteOrder const order : {ByteOrder::LittleEndian, ByteOrder::BigEndian})
 	{
-		const std::string suffix = order == ByteOrder::LittleEndian ? "-ii" : "-mm";
-		const std::vector<std::uint8_t> exif = CameraBlock(order);
+		std::string const suffix = order == ByteOrder::LittleEndian ? "-ii" : "-mm";
+		std::vector<std::uint8_t> const exif = CameraBlock(order);
 		Write(folder / "exif" / ("camera" + suffix + ".exif"), exif);
 
 		struct Kind
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
 			int channels;
 			int bitDepth;
 		};
-		for (const Kind kind : {Kind{"grey8", 1, 8}, Kind{"greyalpha8", 2, 8}, Kind{"rgb8", 3, 8},
+		for (Kind const kind : {Kind{"grey8", 1, 8}, Kind{"greyalpha8", 2, 8}, Kind{"rgb8", 3, 8},
 								Kind{"rgba16", 4, 16}, Kind{"grey16", 1, 16}})
 		{
 			HostImage image = Wendale::ImageIOTests::PatternImage(7, 5, kind.channels, kind.bitDepth);
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
 				image.SetIccProfile(icc);
 			for (char const* extension : {"tif", "png", "jpg"})
 			{
-				const std::string format = extension == std::string("tif")   ? "tiff"
+				std::string const format = extension == std::string("tif")   ? "tiff"
 										   : extension == std::string("png") ? "png"
 																			 : "jpeg";
 				if (format == "jpeg" && (kind.bitDepth == 16 || kind.channels == 2))
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
 	}
 
 	// Layouts the host's writer does not make but other programs do.
-	const Wendale::ImageIOTests::TiffLayout layouts[] = {
+	Wendale::ImageIOTests::TiffLayout const layouts[] = {
 		{"lzw", "wl", COMPRESSION_LZW, PLANARCONFIG_CONTIG, false},
 		{"deflate", "wb", COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_CONTIG, false},
 		{"packbits", "wl", COMPRESSION_PACKBITS, PLANARCONFIG_CONTIG, false},
@@ -184,8 +184,8 @@ int main(int argc, char** argv)
 			(folder / "tiff" / (std::string("layout-") + layout.name + ".tif")).string(),
 			Wendale::ImageIOTests::PatternImage(20, 18, 3, 8), layout);
 	// An XMP packet with an extension in pieces, as photo managers write large ones.
-	const std::string extension = Wendale::ImageIOTests::HistoryXmp(20000);
-	const std::string jpeg = (folder / "jpeg" / "xmp-extension.jpg").string();
+	std::string const extension = Wendale::ImageIOTests::HistoryXmp(20000);
+	std::string const jpeg = (folder / "jpeg" / "xmp-extension.jpg").string();
 	WriteImageFile(Wendale::ImageIOTests::PatternImage(7, 5, 3, 8), jpeg);
 	Wendale::ImageIOTests::InsertJpegSegments(
 		jpeg, 0xE1,

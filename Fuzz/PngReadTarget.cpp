@@ -17,11 +17,11 @@ namespace
 		std::size_t at = 8; // after the signature
 		while (at + 12 <= bytes.size())
 		{
-			const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+			std::uint32_t const length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
 										 std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
 			if (length > bytes.size() - at - 12)
 				return length <= bytes.size();
-			const uLong crc = crc32(0, bytes.data() + at + 4, static_cast<uInt>(length + 4));
+			uLong const crc = crc32(0, bytes.data() + at + 4, static_cast<uInt>(length + 4));
 			std::uint8_t* field = bytes.data() + at + 8 + length;
 			for (int i = 0; i < 4; ++i)
 				field[i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));

@@ -21,7 +21,7 @@ namespace Wendale::ImageIO
 		// header), or kNotFound when the bytes there are not such a stream.
 		std::size_t HeadersEnd(std::vector<std::uint8_t> const& bytes, std::size_t start)
 		{
-			const std::size_t size = bytes.size();
+			std::size_t const size = bytes.size();
 			std::size_t at = start + 2;
 			bool framed = false;
 			for (int segment = 0; segment < kMostSegmentsBeforeTheScan; ++segment)
@@ -30,8 +30,8 @@ namespace Wendale::ImageIO
 					++at; // fill bytes
 				if (at + 4 > size || bytes[at] != 0xFF)
 					return kNotFound;
-				const std::uint8_t marker = bytes[at + 1];
-				const std::size_t length = (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+				std::uint8_t const marker = bytes[at + 1];
+				std::size_t const length = (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
 				if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD9) || length < 2 || length > size - at - 2)
 					return kNotFound;
 				std::uint8_t const* body = bytes.data() + at + 4;
@@ -85,7 +85,7 @@ namespace Wendale::ImageIO
 		std::size_t searchedFrom = kNotFound, endMarker = kNotFound;
 		for (std::size_t at = Find(bytes, 0, 0xFF, 0xD8); at != kNotFound; at = Find(bytes, at, 0xFF, 0xD8))
 		{
-			const std::size_t headersEnd = HeadersEnd(bytes, at);
+			std::size_t const headersEnd = HeadersEnd(bytes, at);
 			if (headersEnd == kNotFound || Overlaps(at, headersEnd, fixed))
 			{
 				++at;

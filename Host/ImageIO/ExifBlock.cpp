@@ -86,7 +86,7 @@ namespace Wendale::ImageIO
 			std::vector<std::uint32_t> numbers;
 			if (entry == nullptr || (entry->type != TiffType::kShort && entry->type != TiffType::kLong))
 				return numbers;
-			const std::size_t unit = TiffTypeSize(entry->type);
+			std::size_t const unit = TiffTypeSize(entry->type);
 			for (std::size_t at = 0; at + unit <= entry->value.size(); at += unit)
 				numbers.push_back(unit == 2 ? ReadU16(&entry->value[at], order) : ReadU32(&entry->value[at], order));
 			return numbers;
@@ -101,7 +101,7 @@ namespace Wendale::ImageIO
 			constexpr std::uint16_t kPlaces[][2] = {{513, 514}, {273, 279}}; // offsets and lengths
 			TiffReadReport report;
 			report.lenient = true;
-			const TiffDirectory directory = ReadTiffDirectory(
+			TiffDirectory const directory = ReadTiffDirectory(
 				MemoryByteSource(block), order, ifd1,
 				[&](int depth, std::uint16_t tag) {
 					return depth == 0 && std::any_of(std::begin(kPlaces), std::end(kPlaces), [tag](auto const& place) {
@@ -112,11 +112,11 @@ namespace Wendale::ImageIO
 			ByteRanges ranges;
 			for (auto const& place : kPlaces)
 			{
-				const std::vector<std::uint32_t> starts = Numbers(directory.Find(place[0]), order);
-				const std::vector<std::uint32_t> lengths = Numbers(directory.Find(place[1]), order);
+				std::vector<std::uint32_t> const starts = Numbers(directory.Find(place[0]), order);
+				std::vector<std::uint32_t> const lengths = Numbers(directory.Find(place[1]), order);
 				for (std::size_t i = 0; i < std::min(starts.size(), lengths.size()); ++i)
 				{
-					const std::uint64_t end =
+					std::uint64_t const end =
 						std::min<std::uint64_t>(std::uint64_t{starts[i]} + lengths[i], block.size());
 					if (starts[i] < end)
 						ranges.emplace_back(starts[i], end);
@@ -143,12 +143,12 @@ namespace Wendale::ImageIO
 		{
 			WithoutItsThumbnail result{block, block.size()};
 			std::vector<std::uint8_t>& kept = result.block;
-			const std::uint32_t ifd0 = ReadU32(&kept[4], order);
-			const std::uint64_t link = std::uint64_t{ifd0} + 2 + std::uint64_t{ReadU16(&kept[ifd0], order)} * 12;
+			std::uint32_t const ifd0 = ReadU32(&kept[4], order);
+			std::uint64_t const link = std::uint64_t{ifd0} + 2 + std::uint64_t{ReadU16(&kept[ifd0], order)} * 12;
 			WriteU32(&kept[link], 0, order); // within the block: the read reached past it
 			ByteRanges fixed = report.tables;
 			fixed.emplace_back(0, 8); // the header
-			const ByteRanges thumbnail = ThumbnailRanges(block, order, report.nextDirectory);
+			ByteRanges const thumbnail = ThumbnailRanges(block, order, report.nextDirectory);
 			for (auto const& range : thumbnail)
 			{
 				if (std::any_of(fixed.begin(), fixed.end(), [&](auto const& other) {
@@ -302,8 +302,8 @@ namespace Wendale::ImageIO
 
 	ParsedExif ParseExifBlock(std::vector<std::uint8_t> const& block, TiffReadReport* report)
 	{
-		const MemoryByteSource source(block);
-		const TiffHeader header = ReadTiffHeader(source);
+		MemoryByteSource const source(block);
+		TiffHeader const header = ReadTiffHeader(source);
 		ParsedExif parsed;
 		parsed.order = header.order;
 		parsed.ifd0 = ReadTiffDirectory(source, header.order, header.firstDirectory, KeepAll, report);
@@ -322,7 +322,7 @@ namespace Wendale::ImageIO
 		catch (TiffStructureError const&)
 		{
 		}
-		const std::optional<ParsedExif> salvaged = Salvage(block, path);
+		std::optional<ParsedExif> const salvaged = Salvage(block, path);
 		return salvaged ? SerialiseTiffBlock(salvaged->ifd0, salvaged->order) : std::vector<std::uint8_t>();
 	}
 
@@ -330,7 +330,7 @@ namespace Wendale::ImageIO
 	{
 		try
 		{
-			const TiffHeader header = ReadTiffHeader(source);
+			TiffHeader const header = ReadTiffHeader(source);
 			TiffReadReport report;
 			report.lenient = true;
 			TiffDirectory ifd0 =
@@ -391,7 +391,7 @@ namespace Wendale::ImageIO
 	std::string AsciiValue(TiffEntry const& entry)
 	{
 		std::string text(entry.value.begin(), entry.value.end());
-		const std::size_t end = text.find('\0');
+		std::size_t const end = text.find('\0');
 		return end == std::string::npos ? text : text.substr(0, end);
 	}
 

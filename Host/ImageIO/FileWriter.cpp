@@ -46,7 +46,7 @@ namespace Wendale::ImageIO
 		auto const* bytes = static_cast<std::uint8_t const*>(data);
 		while (size != 0 && _refused == 0)
 		{
-			const ssize_t written = ::write(_fd, bytes, size);
+			ssize_t const written = ::write(_fd, bytes, size);
 			if (written < 0 && errno == EINTR)
 				continue;
 			if (written <= 0)

@@ -27,7 +27,7 @@ namespace Wendale::ImageIO
 		if (bitDepth != 8 && bitDepth != 16)
 			throw std::invalid_argument("unsupported bit depth " + std::to_string(bitDepth));
 		// int sizes and at most 32 two-byte channels: the product fits 64 bits
-		const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+		std::uint64_t const bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
 									static_cast<std::uint64_t>(channels) * BytesPerSample();
 		auto const words = static_cast<std::size_t>((bytes + 1) / 2);
 		if (zeroed)

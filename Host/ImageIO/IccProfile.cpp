@@ -15,7 +15,7 @@ namespace Wendale::ImageIO
 			WarnIccProfileLeftOut(path, "shorter than its header");
 			return {};
 		}
-		const std::uint32_t declared = (std::uint32_t{profile[0]} << 24) | (std::uint32_t{profile[1]} << 16) |
+		std::uint32_t const declared = (std::uint32_t{profile[0]} << 24) | (std::uint32_t{profile[1]} << 16) |
 									   (std::uint32_t{profile[2]} << 8) | std::uint32_t{profile[3]};
 		if (declared > profile.size())
 		{

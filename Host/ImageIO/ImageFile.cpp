@@ -19,8 +19,8 @@ namespace Wendale::ImageIO
 
 		std::string LowerCaseExtension(std::string const& path)
 		{
-			const std::size_t slash = path.find_last_of('/');
-			const std::size_t dot = path.find_last_of('.');
+			std::size_t const slash = path.find_last_of('/');
+			std::size_t const dot = path.find_last_of('.');
 			if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
 				return {};
 			std::string extension = path.substr(dot + 1);
@@ -37,7 +37,7 @@ namespace Wendale::ImageIO
 		{
 			static constexpr unsigned char kPng[kSignatureBytes] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 			std::uint8_t const* head = start.data();
-			const std::size_t got = start.size();
+			std::size_t const got = start.size();
 			if (got >= 4 && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
 							 (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
 				return ImageFileFormat::Tiff;
@@ -58,15 +58,15 @@ namespace Wendale::ImageIO
 	ImageFileFormat DetectImageFileFormat(std::string const& path)
 	{
 		SeekableImageSource source(path);
-		const std::vector<std::uint8_t> start = source.Start(kSignatureBytes);
-		if (const std::optional<ImageFileFormat> format = FormatOf(start))
+		std::vector<std::uint8_t> const start = source.Start(kSignatureBytes);
+		if (std::optional<ImageFileFormat> const format = FormatOf(start))
 			return *format;
 		ThrowNoImage(path, start);
 	}
 
 	ImageFileFormat OutputFormatFor(std::string const& path)
 	{
-		const std::string extension = LowerCaseExtension(path);
+		std::string const extension = LowerCaseExtension(path);
 		if (extension == "tif" || extension == "tiff")
 			return ImageFileFormat::Tiff;
 		if (extension == "png")
@@ -84,8 +84,8 @@ namespace Wendale::ImageIO
 
 	HostImage ReadImage(ImageSource& source, ImageReadOptions const& options)
 	{
-		const std::vector<std::uint8_t> start = source.Start(kSignatureBytes);
-		const std::optional<ImageFileFormat> format = FormatOf(start);
+		std::vector<std::uint8_t> const start = source.Start(kSignatureBytes);
+		std::optional<ImageFileFormat> const format = FormatOf(start);
 		try
 		{
 			if (format == ImageFileFormat::Png)
@@ -128,11 +128,11 @@ namespace Wendale::ImageIO
 
 	void WriteImageFile(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
 	{
-		const ImageFileFormat format = OutputFormatFor(path);
+		ImageFileFormat const format = OutputFormatFor(path);
 		PendingOutputFile output(path);
 		try
 		{
-			const ScopedImageFileWarnings named(output.TemporaryPath(), path);
+			ScopedImageFileWarnings const named(output.TemporaryPath(), path);
 			WriteImageFileAs(image, format, output.TemporaryPath(), options);
 		}
 		catch (ImageFileError const& error)

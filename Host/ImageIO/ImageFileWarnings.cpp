@@ -19,7 +19,7 @@ namespace Wendale::ImageIO
 
 	ScopedImageFileWarnings::ScopedImageFileWarnings(std::string actualPath, std::string shownPath) : _outer(current)
 	{
-		const std::string actualPrefix = actualPath + ": ";
+		std::string const actualPrefix = actualPath + ": ";
 		_receiver = [outer = _outer, actualPrefix, shownPath = std::move(shownPath)](std::string const& line) {
 			if (outer == nullptr || !outer->_receiver)
 				return;

@@ -41,7 +41,7 @@ namespace Wendale::ImageIO
 
 	std::size_t SeekableImageSource::Read(std::uint8_t* out, std::size_t length)
 	{
-		const std::uint64_t size = _bytes->Size();
+		std::uint64_t const size = _bytes->Size();
 		auto const got =
 			static_cast<std::size_t>(_position >= size ? 0 : std::min<std::uint64_t>(length, size - _position));
 		ReadAt(_position, got, out);

@@ -206,7 +206,7 @@ namespace Wendale::ImageIO
 		long DecoderMemoryLimit(ImageReadOptions const& options)
 		{
 			constexpr std::uint64_t kTablesAndStrips = std::uint64_t{64} << 20;
-			const std::uint64_t limit =
+			std::uint64_t const limit =
 				std::uint64_t{options.maxMegapixels} * 1000000u * 3 * sizeof(JCOEF) + kTablesAndStrips;
 			return static_cast<long>(std::min<std::uint64_t>(limit, LONG_MAX));
 		}
@@ -264,7 +264,7 @@ namespace Wendale::ImageIO
 		// The APP13 segments holding the image's resource block and IPTC records.
 		std::vector<std::vector<std::uint8_t>> PhotoshopSegments(HostImage const& image)
 		{
-			const std::vector<std::uint8_t> block = ResourcesForOutput(image.PhotoshopResources(), image.Iptc());
+			std::vector<std::uint8_t> const block = ResourcesForOutput(image.PhotoshopResources(), image.Iptc());
 			std::vector<std::vector<std::uint8_t>> segments;
 			constexpr std::size_t kLargestPart = kLargestMarkerPayload - sizeof kPhotoshopPrefix;
 			for (std::size_t at = 0; at < block.size(); at += kLargestPart)
@@ -298,7 +298,7 @@ namespace Wendale::ImageIO
 		jpeg_decompress_struct& info = decompressor.info;
 		// A read of the source that threw (a stream stopped) fails the read with what it threw.
 		auto const guarded = [&](auto&& step) {
-			const bool done = Guarded(errors, step);
+			bool const done = Guarded(errors, step);
 			if (!done)
 				reads.ThrowFailure();
 			return done;
@@ -319,8 +319,8 @@ namespace Wendale::ImageIO
 		// saved markers live only until the decompression finishes
 		// Checked once the picture has been read: a file refused for its pixels gives one line.
 		std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
-		const std::vector<std::vector<std::uint8_t>> app1 = App1Payloads(info.marker_list);
-		const std::vector<std::uint8_t> resources = PhotoshopResourcesFromMarkers(info.marker_list);
+		std::vector<std::vector<std::uint8_t>> const app1 = App1Payloads(info.marker_list);
+		std::vector<std::uint8_t> const resources = PhotoshopResourcesFromMarkers(info.marker_list);
 		bool const iccDamaged = !iccRead && HasIccMarker(info.marker_list);
 		if (info.data_precision != 8)
 			throw ImageFileError(path, "unsupported bit depth " + std::to_string(info.data_precision));
@@ -369,9 +369,9 @@ namespace Wendale::ImageIO
 			ExifBlockForOutput(image.Exif(), kLargestMarkerPayload - sizeof kExifPrefix, path);
 		if (!exifMarker.empty())
 			exifMarker.insert(exifMarker.begin(), std::begin(kExifPrefix), std::end(kExifPrefix));
-		const std::vector<std::vector<std::uint8_t>> xmpMarkers =
+		std::vector<std::vector<std::uint8_t>> const xmpMarkers =
 			JpegSegmentsForXmp(image.Xmp(), image.ExtendedXmp(), path);
-		const std::vector<std::vector<std::uint8_t>> photoshopMarkers = PhotoshopSegments(image);
+		std::vector<std::vector<std::uint8_t>> const photoshopMarkers = PhotoshopSegments(image);
 		if (image.HasAlpha())
 			WarnAboutImageFile(path, "alpha channel left out: a JPEG file holds none");
 		std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()) * colour);
@@ -408,15 +408,15 @@ namespace Wendale::ImageIO
 									   static_cast<unsigned int>(image.IccProfile().size()));
 			for (std::vector<std::uint8_t> const& marker : photoshopMarkers)
 				jpeg_write_marker(&info, JPEG_APP0 + 13, marker.data(), static_cast<unsigned int>(marker.size()));
-			const std::size_t pixels = static_cast<std::size_t>(image.Width());
+			std::size_t const pixels = static_cast<std::size_t>(image.Width());
 			while (info.next_scanline < info.image_height)
 			{
-				const int y = static_cast<int>(info.next_scanline);
+				int const y = static_cast<int>(info.next_scanline);
 				for (std::size_t x = 0; x < pixels; ++x)
 				{
 					for (int c = 0; c < colour; ++c)
 					{
-						const std::size_t source = x * image.Channels() + c;
+						std::size_t const source = x * image.Channels() + c;
 						row[x * colour + c] =
 							image.BitDepth() == 16
 								? Host16To8(

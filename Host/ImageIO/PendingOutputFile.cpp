@@ -91,10 +91,10 @@ namespace Wendale::ImageIO
 	{
 		if (FileNameOf(finalPath).empty())
 			throw ImageFileError(finalPath, "not a file name");
-		const std::string folder = FolderOf(finalPath) + "/";
+		std::string const folder = FolderOf(finalPath) + "/";
 		for (int attempt = 0; attempt < 100; ++attempt)
 		{
-			const std::string candidate = folder + RandomName();
+			std::string const candidate = folder + RandomName();
 			SignalsHeld const held;
 			// Created with mode 0666 for the kernel to apply the umask, as for any new file.
 			int const fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -144,7 +144,7 @@ namespace Wendale::ImageIO
 		if ((replaces && ::chmod(_temporaryPath.c_str(), existing.st_mode & 07777) != 0) ||
 			::rename(_temporaryPath.c_str(), _finalPath.c_str()) != 0)
 		{
-			const std::string reason = std::strerror(errno);
+			std::string const reason = std::strerror(errno);
 			Discard();
 			throw ImageFileError(_finalPath, "cannot write output file: " + reason);
 		}

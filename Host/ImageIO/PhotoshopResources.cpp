@@ -56,8 +56,8 @@ namespace Wendale::ImageIO
 				Resource resource{};
 				resource.begin = at;
 				resource.id = static_cast<std::uint16_t>(BigEndian(&block[at + 4], 2));
-				const std::size_t name = 1 + std::size_t{block[at + 6]};
-				const std::size_t sizeField = at + 6 + name + name % 2;
+				std::size_t const name = 1 + std::size_t{block[at + 6]};
+				std::size_t const sizeField = at + 6 + name + name % 2;
 				if (sizeField + 4 > block.size())
 					return "a resource reaches past its end";
 				resource.data = sizeField + 4;
@@ -85,7 +85,7 @@ namespace Wendale::ImageIO
 				std::uint32_t length = BigEndian(&records[at + 3], 2);
 				if ((length & 0x8000) != 0) // an extended record: the next bytes give its length
 				{
-					const std::size_t count = length & 0x7FFF;
+					std::size_t const count = length & 0x7FFF;
 					if (count == 0 || count > 4 || records.size() - at - header < count)
 						return "a record reaches past the end";
 					length = BigEndian(&records[at + header], count);
@@ -186,7 +186,7 @@ namespace Wendale::ImageIO
 		if (block.empty())
 			return read;
 		std::vector<Resource> resources;
-		const std::string problem = Parse(block, resources);
+		std::string const problem = Parse(block, resources);
 		if (!problem.empty())
 		{
 			WarnAboutImageFile(path, "Photoshop resources damaged (" + problem + "); left out");
@@ -215,7 +215,7 @@ namespace Wendale::ImageIO
 	std::vector<std::uint8_t> ReadableIptc(std::vector<std::uint8_t> const& records, std::string const& path)
 	{
 		std::size_t end = 0;
-		const std::string problem = RecordsEnd(records, end);
+		std::string const problem = RecordsEnd(records, end);
 		if (!problem.empty())
 		{
 			WarnIptcLeftOut(path, problem);
@@ -233,7 +233,7 @@ namespace Wendale::ImageIO
 										[](Resource const& resource) { return resource.id == kIptcResource; }))
 			return resources;
 		std::vector<std::uint8_t> block = resources;
-		const std::vector<std::uint8_t> resource = IptcResource(iptc);
+		std::vector<std::uint8_t> const resource = IptcResource(iptc);
 		block.insert(block.end(), resource.begin(), resource.end());
 		return block;
 	}
@@ -241,7 +241,7 @@ namespace Wendale::ImageIO
 	std::string IptcProfileText(std::vector<std::uint8_t> const& iptc)
 	{
 		static constexpr char kHex[] = "0123456789abcdef";
-		const std::vector<std::uint8_t> block = IptcResource(iptc);
+		std::vector<std::uint8_t> const block = IptcResource(iptc);
 		std::string length = std::to_string(block.size());
 		std::string text = "\niptc\n" + std::string(length.size() < 8 ? 8 - length.size() : 0, ' ') + length;
 		for (std::size_t i = 0; i < block.size(); ++i)
@@ -258,7 +258,7 @@ namespace Wendale::ImageIO
 	std::vector<std::uint8_t> IptcFromProfileText(std::string const& text, std::string const& path)
 	{
 		std::vector<std::uint8_t> bytes;
-		const std::string problem = ProfileBytes(text, bytes);
+		std::string const problem = ProfileBytes(text, bytes);
 		if (!problem.empty())
 		{
 			WarnIptcLeftOut(path, problem);

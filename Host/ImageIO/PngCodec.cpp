@@ -22,7 +22,7 @@ namespace Wendale::ImageIO
 
 		bool HostIsLittleEndian()
 		{
-			const std::uint16_t probe = 1;
+			std::uint16_t const probe = 1;
 			std::uint8_t first = 0;
 			std::memcpy(&first, &probe, 1);
 			return first == 1;
@@ -190,7 +190,7 @@ namespace Wendale::ImageIO
 				png_text const& text = texts[i];
 				if (text.key == nullptr || text.text == nullptr)
 					continue;
-				const std::size_t length =
+				std::size_t const length =
 					text.compression >= PNG_ITXT_COMPRESSION_NONE ? text.itxt_length : text.text_length;
 				if (!xmpTaken && std::strcmp(text.key, kXmpKey) == 0)
 				{
@@ -225,7 +225,7 @@ namespace Wendale::ImageIO
 		bool const headerRead = Guarded(state, [&] {
 			png_set_read_fn(png, &reads, ReadFromSource);
 			png_read_info(png, info);
-			const int colourType = png_get_color_type(png, info);
+			int const colourType = png_get_color_type(png, info);
 			if (colourType == PNG_COLOR_TYPE_PALETTE)
 				png_set_palette_to_rgb(png);
 			if (colourType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)

@@ -158,8 +158,8 @@ namespace Wendale::ImageIO
 		tmsize_t ReadFromInput(thandle_t handle, void* data, tmsize_t size)
 		{
 			auto* input = static_cast<TiffInput*>(handle);
-			const std::uint64_t end = input->file.Size();
-			const std::uint64_t length =
+			std::uint64_t const end = input->file.Size();
+			std::uint64_t const length =
 				input->position >= end
 					? 0
 					: std::min<std::uint64_t>(static_cast<std::uint64_t>(size), end - input->position);
@@ -181,7 +181,7 @@ namespace Wendale::ImageIO
 		toff_t SeekInInput(thandle_t handle, toff_t offset, int whence)
 		{
 			auto* input = static_cast<TiffInput*>(handle);
-			const std::uint64_t from = whence == SEEK_CUR   ? input->position
+			std::uint64_t const from = whence == SEEK_CUR   ? input->position
 									   : whence == SEEK_END ? input->file.Size()
 															: 0;
 			// as lseek: no position past what a file offset holds
@@ -272,7 +272,7 @@ namespace Wendale::ImageIO
 						ThrowReadError(path, messages);
 				return;
 			}
-			const std::size_t bytes = image.BytesPerSample();
+			std::size_t const bytes = image.BytesPerSample();
 			std::vector<std::uint8_t> plane(static_cast<std::size_t>(TIFFScanlineSize64(tiff)));
 			if (plane.size() != static_cast<std::size_t>(image.Width()) * bytes)
 				ThrowReadError(path, messages);
@@ -300,8 +300,8 @@ namespace Wendale::ImageIO
 			std::uint32_t tileWidth = 0, tileHeight = 0;
 			TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
 			TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
-			const std::size_t pixelBytes = image.Channels() * image.BytesPerSample();
-			const std::uint64_t tileBytes = std::uint64_t{tileWidth} * tileHeight * pixelBytes;
+			std::size_t const pixelBytes = image.Channels() * image.BytesPerSample();
+			std::uint64_t const tileBytes = std::uint64_t{tileWidth} * tileHeight * pixelBytes;
 			if (tileBytes > std::max<std::uint64_t>(image.RowBytes() * image.Height(), kLargestTileBeyondImage))
 				throw ImageFileError(path, "invalid tile size " + std::to_string(tileWidth) + "x" +
 											   std::to_string(tileHeight) + " for a " + std::to_string(image.Width()) +
@@ -317,7 +317,7 @@ namespace Wendale::ImageIO
 				{
 					if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, 0) < 0)
 						ThrowReadError(path, messages);
-					const std::uint32_t columns = std::min(tileWidth, width - tx),
+					std::uint32_t const columns = std::min(tileWidth, width - tx),
 										rows = std::min(tileHeight, height - ty);
 					for (std::uint32_t r = 0; r < rows; ++r)
 						std::memcpy(image.Row(static_cast<int>(ty + r)) + tx * pixelBytes,
@@ -334,10 +334,10 @@ namespace Wendale::ImageIO
 			for (std::size_t p = 0; p < pixels; ++p)
 			{
 				Sample* pixel = samples + p * static_cast<std::size_t>(channels);
-				const std::uint32_t alpha = pixel[channels - 1];
+				std::uint32_t const alpha = pixel[channels - 1];
 				for (int c = 0; c < channels - 1; ++c)
 				{
-					const std::uint32_t straight =
+					std::uint32_t const straight =
 						alpha == 0 ? 0 : (std::uint32_t{pixel[c]} * full + alpha / 2) / alpha;
 					pixel[c] = static_cast<Sample>(std::min(straight, full));
 				}
@@ -358,7 +358,7 @@ namespace Wendale::ImageIO
 			TiffEntry const* entry = exif == nullptr ? nullptr : exif->ifd0.Find(TiffTag::kOrientation);
 			if (entry == nullptr || entry->type != TiffType::kShort || entry->value.size() < 2)
 				return ORIENTATION_TOPLEFT;
-			const std::uint16_t orientation = ReadU16(entry->value.data(), exif->order);
+			std::uint16_t const orientation = ReadU16(entry->value.data(), exif->order);
 			return orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
 		}
 
@@ -405,10 +405,10 @@ namespace Wendale::ImageIO
 		{
 			try
 			{
-				const TiffHeader header = ReadTiffHeader(file);
+				TiffHeader const header = ReadTiffHeader(file);
 				TiffReadReport report;
 				report.lenient = true;
-				const TiffDirectory ifd0 = ReadTiffDirectory(
+				TiffDirectory const ifd0 = ReadTiffDirectory(
 					file, header.order, header.firstDirectory,
 					[tag](int depth, std::uint16_t found) { return depth == 0 && found == tag; }, &report);
 				if (report.passedOver != 0)
@@ -442,7 +442,7 @@ namespace Wendale::ImageIO
 			std::uint8_t pointer[4];
 			try
 			{
-				const FileByteSource file(path);
+				FileByteSource const file(path);
 				end = file.Size() + file.Size() % 2;
 				if (end > UINT32_MAX)
 					throw TiffStructureError("file too large");
@@ -505,14 +505,14 @@ namespace Wendale::ImageIO
 			FileSamplesToHost(image.Samples16(), image.SampleCount());
 		if (image.HasAlpha() && HasAssociatedAlpha(tiff))
 		{
-			const std::size_t pixels = static_cast<std::size_t>(image.Width()) * image.Height();
+			std::size_t const pixels = static_cast<std::size_t>(image.Width()) * image.Height();
 			if (image.BitDepth() == 16)
 				UnpremultiplyAlpha(image.Samples16(), pixels, image.Channels(), 32768);
 			else
 				UnpremultiplyAlpha(image.Samples8(), pixels, image.Channels(), 255);
 		}
 
-		const tdir_t pages = TIFFNumberOfDirectories(tiff);
+		tdir_t const pages = TIFFNumberOfDirectories(tiff);
 		if (pages > 1)
 			WarnAboutImageFile(path, "only the first of its " + std::to_string(pages) +
 										 " pages is read; the others are left out");
@@ -532,7 +532,7 @@ namespace Wendale::ImageIO
 	void WriteTiffImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
 	{
 		RequireImageToWrite(image, path);
-		const std::optional<ParsedExif> exif = ExifForTiffOutput(image.Exif(), path);
+		std::optional<ParsedExif> const exif = ExifForTiffOutput(image.Exif(), path);
 		bool const bigEndian = exif && exif->order == ByteOrder::BigEndian;
 		FileWriter writer(path);
 		TiffMessages messages;
@@ -549,7 +549,7 @@ namespace Wendale::ImageIO
 		TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
 		if (image.HasAlpha())
 		{
-			const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+			std::uint16_t const extra[] = {EXTRASAMPLE_UNASSALPHA};
 			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
 		}
 		TIFFSetField(tiff, TIFFTAG_ORIENTATION, OrientationOf(exif ? &*exif : nullptr));
@@ -571,7 +571,7 @@ namespace Wendale::ImageIO
 		if (TIFFFlush(tiff) != 1)
 			throw ImageFileError(path, writer.WriteProblem(messages.firstError));
 		handle.reset();
-		const TiffDirectory additions = MetadataToAdd(image, exif ? &*exif : nullptr, path);
+		TiffDirectory const additions = MetadataToAdd(image, exif ? &*exif : nullptr, path);
 		if (!additions.IsEmpty())
 			AddToFirstDirectory(writer, path, additions);
 		writer.Close();

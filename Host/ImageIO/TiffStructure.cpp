@@ -49,7 +49,7 @@ namespace Wendale::ImageIO
 				std::uint8_t countBytes[2];
 				_source.Read(offset, 2, countBytes);
 				std::uint16_t count = ReadU16(countBytes, _order);
-				const std::uint64_t tableStart = std::uint64_t{offset} + 2;
+				std::uint64_t const tableStart = std::uint64_t{offset} + 2;
 				if (!FitsIn(tableStart, count * kEntryBytes, _source.Size()))
 				{
 					if (!_report.lenient || tableStart > _source.Size())
@@ -83,7 +83,7 @@ namespace Wendale::ImageIO
 				for (std::size_t i : order)
 				{
 					std::uint8_t const* field = raw.data() + i * kEntryBytes;
-					const std::uint16_t tag = ReadU16(field, _order);
+					std::uint16_t const tag = ReadU16(field, _order);
 					if (!_keep(depth, tag) || !seen.insert(tag).second)
 						continue;
 					try
@@ -109,12 +109,12 @@ namespace Wendale::ImageIO
 		private:
 			void ReadSubDirectory(std::uint8_t const* field, int depth, TiffDirectory& directory)
 			{
-				const std::uint16_t type = ReadU16(field + 2, _order);
-				const std::uint32_t count = ReadU32(field + 4, _order);
+				std::uint16_t const type = ReadU16(field + 2, _order);
+				std::uint32_t const count = ReadU32(field + 4, _order);
 				if ((type != TiffType::kLong && type != TiffType::kIfd) || count < 1 ||
 					depth + 1 > kMaximumPointerDepth)
 					return;
-				const std::uint16_t tag = ReadU16(field, _order);
+				std::uint16_t const tag = ReadU16(field, _order);
 				directory.subDirectories[tag] = Read(ReadU32(field + 8, _order), depth + 1);
 			}
 
@@ -124,10 +124,10 @@ namespace Wendale::ImageIO
 				entry.tag = ReadU16(field, _order);
 				entry.type = ReadU16(field + 2, _order);
 				entry.count = ReadU32(field + 4, _order);
-				const std::size_t unit = TiffTypeSize(entry.type);
+				std::size_t const unit = TiffTypeSize(entry.type);
 				if (unit == 0)
 					return; // unknown field types are skipped, as TIFF readers must
-				const std::uint64_t length = std::uint64_t{unit} * entry.count;
+				std::uint64_t const length = std::uint64_t{unit} * entry.count;
 				if (length > _source.Size())
 					throw TiffStructureError("entry value reaches past the end");
 				if (length > _budget - _valueBytes)
@@ -139,7 +139,7 @@ namespace Wendale::ImageIO
 				}
 				else
 				{
-					const std::uint32_t offset = ReadU32(field + 8, _order);
+					std::uint32_t const offset = ReadU32(field + 8, _order);
 					_source.Read(offset, entry.value.size(), entry.value.data());
 					Reach(std::uint64_t{offset} + length);
 				}
@@ -169,7 +169,7 @@ namespace Wendale::ImageIO
 		{
 			if ((base + out.size()) % 2 != 0)
 				out.push_back(0);
-			const std::uint64_t offset = base + out.size();
+			std::uint64_t const offset = base + out.size();
 			if (offset + bytes.size() > UINT32_MAX)
 				throw TiffStructureError("structure exceeds 4 GB");
 			offsetOfBytes = static_cast<std::uint32_t>(offset);
@@ -203,7 +203,7 @@ namespace Wendale::ImageIO
 		};
 		if (_fd < 0 || ::fstat(_fd, &status) != 0)
 		{
-			const std::string reason = std::strerror(errno);
+			std::string const reason = std::strerror(errno);
 			if (_fd >= 0)
 				::close(_fd);
 			throw TiffStructureError("cannot open: " + reason);
@@ -230,7 +230,7 @@ namespace Wendale::ImageIO
 		std::size_t done = 0;
 		while (done < length)
 		{
-			const ssize_t got = ::pread(_fd, out + done, length - done, static_cast<off_t>(offset + done));
+			ssize_t const got = ::pread(_fd, out + done, length - done, static_cast<off_t>(offset + done));
 			if (got < 0 && errno == EINTR)
 				continue;
 			if (got < 0)
@@ -274,14 +274,14 @@ namespace Wendale::ImageIO
 
 	std::uint32_t ReadU32(std::uint8_t const* b, ByteOrder order)
 	{
-		const std::uint32_t b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+		std::uint32_t const b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
 		return order == ByteOrder::LittleEndian ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24))
 												: ((b0 << 24) | (b1 << 16) | (b2 << 8) | b3);
 	}
 
 	void WriteU16(std::uint8_t* b, std::uint16_t value, ByteOrder order)
 	{
-		const std::uint8_t low = static_cast<std::uint8_t>(value & 0xFF), high = static_cast<std::uint8_t>(value >> 8);
+		std::uint8_t const low = static_cast<std::uint8_t>(value & 0xFF), high = static_cast<std::uint8_t>(value >> 8);
 		b[0] = order == ByteOrder::LittleEndian ? low : high;
 		b[1] = order == ByteOrder::LittleEndian ? high : low;
 	}
@@ -346,7 +346,7 @@ namespace Wendale::ImageIO
 				entries.push_back(&entry);
 		std::stable_sort(entries.begin(), entries.end(),
 						 [](TiffEntry const* a, TiffEntry const* b) { return a->tag < b->tag; });
-		const std::size_t fieldCount = entries.size() + directory.subDirectories.size();
+		std::size_t const fieldCount = entries.size() + directory.subDirectories.size();
 		if (fieldCount > UINT16_MAX)
 			throw TiffStructureError("too many entries for one directory");
 
@@ -364,16 +364,16 @@ namespace Wendale::ImageIO
 		for (std::size_t i = 0; i < fields.size(); ++i)
 		{
 			std::uint8_t* field = out.data() + 2 + i * kEntryBytes;
-			const std::uint16_t tag = fields[i].first;
+			std::uint16_t const tag = fields[i].first;
 			if (directory.subDirectories.count(tag) != 0)
 			{
 				auto const* sub = static_cast<TiffDirectory const*>(fields[i].second);
 				if ((baseOffset + out.size()) % 2 != 0)
 					out.push_back(0);
-				const std::uint64_t subOffset = std::uint64_t{baseOffset} + out.size();
+				std::uint64_t const subOffset = std::uint64_t{baseOffset} + out.size();
 				if (subOffset > UINT32_MAX)
 					throw TiffStructureError("structure exceeds 4 GB");
-				const std::vector<std::uint8_t> bytes =
+				std::vector<std::uint8_t> const bytes =
 					SerialiseTiffDirectory(*sub, order, static_cast<std::uint32_t>(subOffset));
 				field = out.data() + 2 + i * kEntryBytes;
 				WriteU16(field, tag, order);
@@ -384,7 +384,7 @@ namespace Wendale::ImageIO
 				continue;
 			}
 			auto const* entry = static_cast<TiffEntry const*>(fields[i].second);
-			const std::uint32_t count =
+			std::uint32_t const count =
 				static_cast<std::uint32_t>(entry->value.size() / std::max<std::size_t>(1, TiffTypeSize(entry->type)));
 			WriteU16(field, tag, order);
 			WriteU16(field + 2, entry->type, order);
@@ -477,7 +477,7 @@ namespace Wendale::ImageIO
 	std::vector<std::uint8_t> FirstDirectoryWithAdditions(ByteSource const& file, TiffDirectory const& additions,
 														  std::uint32_t offset)
 	{
-		const TiffHeader header = ReadTiffHeader(file);
+		TiffHeader const header = ReadTiffHeader(file);
 		TiffDirectory directory =
 			ReadTiffDirectory(file, header.order, header.firstDirectory, [](int, std::uint16_t) { return true; });
 		for (TiffEntry const& entry : additions.entries)
@@ -495,7 +495,7 @@ namespace Wendale::ImageIO
 		block[0] = block[1] = order == ByteOrder::LittleEndian ? 'I' : 'M';
 		WriteU16(block.data() + 2, 42, order);
 		WriteU32(block.data() + 4, 8, order);
-		const std::vector<std::uint8_t> body = SerialiseTiffDirectory(directory, order, 8);
+		std::vector<std::uint8_t> const body = SerialiseTiffDirectory(directory, order, 8);
 		block.insert(block.end(), body.begin(), body.end());
 		return block;
 	}

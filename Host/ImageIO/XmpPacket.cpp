@@ -69,7 +69,7 @@ namespace Wendale::ImageIO
 		// The properties of a packet, or nothing when it does not read as XMP.
 		std::optional<Exiv2::XmpData> Decoded(std::vector<std::uint8_t> const& packet)
 		{
-			const std::string text(packet.begin(), packet.end());
+			std::string const text(packet.begin(), packet.end());
 			Exiv2::XmpData data;
 			QuietExiv2 const quiet;
 			try
@@ -133,7 +133,7 @@ namespace Wendale::ImageIO
 		// The extension put together from its pieces; "" or why it cannot be.
 		std::string Assembled(std::vector<Piece> pieces, std::vector<std::uint8_t>& extension)
 		{
-			const std::uint32_t fullLength = pieces.front().fullLength;
+			std::uint32_t const fullLength = pieces.front().fullLength;
 			if (std::any_of(pieces.begin(), pieces.end(),
 							[&](Piece const& piece) { return piece.fullLength != fullLength; }))
 				return "its pieces disagree on its length";
@@ -144,7 +144,7 @@ namespace Wendale::ImageIO
 			std::uint64_t end = 0;
 			for (Piece const& piece : pieces)
 			{
-				const std::size_t size = piece.segment->size() - kPieceHeaderBytes;
+				std::size_t const size = piece.segment->size() - kPieceHeaderBytes;
 				if (piece.offset > end)
 					break; // a gap
 				if (piece.offset < end)
@@ -171,7 +171,7 @@ namespace Wendale::ImageIO
 		// A packet of its own that names `digest` as its extension and says nothing else.
 		std::vector<std::uint8_t> PacketNaming(std::string const& digest)
 		{
-			const std::string text = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+			std::string const text = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
 									 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
 									 "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
 									 "<rdf:Description rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\""
@@ -182,14 +182,14 @@ namespace Wendale::ImageIO
 
 		void AddPieces(std::vector<std::vector<std::uint8_t>>& segments, std::vector<std::uint8_t> const& extension)
 		{
-			const std::string digest = XmpDigest(extension);
+			std::string const digest = XmpDigest(extension);
 			for (std::size_t offset = 0; offset < extension.size(); offset += kLargestPiece)
 			{
 				std::vector<std::uint8_t> segment(std::begin(kExtensionSignature), std::end(kExtensionSignature));
 				segment.insert(segment.end(), digest.begin(), digest.end());
 				AppendBigEndian32(segment, static_cast<std::uint32_t>(extension.size()));
 				AppendBigEndian32(segment, static_cast<std::uint32_t>(offset));
-				const std::size_t size = std::min(kLargestPiece, extension.size() - offset);
+				std::size_t const size = std::min(kLargestPiece, extension.size() - offset);
 				segment.insert(segment.end(), extension.begin() + static_cast<std::ptrdiff_t>(offset),
 							   extension.begin() + static_cast<std::ptrdiff_t>(offset + size));
 				segments.push_back(std::move(segment));
@@ -237,11 +237,11 @@ namespace Wendale::ImageIO
 		if (xmp.packet.empty() || others.empty())
 			return xmp;
 
-		const std::string named = ExtensionNamed(*Decoded(xmp.packet));
+		std::string const named = ExtensionNamed(*Decoded(xmp.packet));
 		for (std::vector<std::uint8_t> const* segment : others)
 		{
 			std::uint8_t const* header = segment->data() + sizeof kExtensionSignature;
-			const std::string digest(header, header + kDigestBytes);
+			std::string const digest(header, header + kDigestBytes);
 			if (!named.empty() && digest == named)
 				pieces.push_back({BigEndian32(header + kDigestBytes), BigEndian32(header + kDigestBytes + 4), segment});
 		}
@@ -291,7 +291,7 @@ namespace Wendale::ImageIO
 			return packet;
 		QuietExiv2 const quiet;
 		std::optional<Exiv2::XmpData> joined = Decoded(packet);
-		const std::optional<Exiv2::XmpData> extended = Decoded(extension);
+		std::optional<Exiv2::XmpData> const extended = Decoded(extension);
 		if (joined && joined->count() == 1 && !ExtensionNamed(*joined).empty())
 			return extension;
 		std::string text;

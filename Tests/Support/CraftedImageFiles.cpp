@@ -48,7 +48,7 @@ namespace Wendale::ImageIOTests
 		void PutPngChunk(std::vector<std::uint8_t>& bytes, char const type[5], std::vector<std::uint8_t> const& data)
 		{
 			PutU32(bytes, static_cast<std::uint32_t>(data.size()), true);
-			const std::size_t start = bytes.size();
+			std::size_t const start = bytes.size();
 			bytes.insert(bytes.end(), type, type + 4);
 			bytes.insert(bytes.end(), data.begin(), data.end());
 			PutU32(bytes, Crc32(bytes.data() + start, bytes.size() - start), true);
@@ -125,8 +125,8 @@ namespace Wendale::ImageIOTests
 		constexpr std::uint32_t kDirectory = 8, kEntries = 10;
 		constexpr std::uint32_t kBitsArray = kDirectory + 2 + kEntries * 12 + 4; // after the directory
 		auto const samples = static_cast<std::uint16_t>(channels);
-		const std::uint64_t stripBytes = std::uint64_t{width} * height * samples * (bitDepth / 8);
-		const Entry entries[kEntries] = {
+		std::uint64_t const stripBytes = std::uint64_t{width} * height * samples * (bitDepth / 8);
+		Entry const entries[kEntries] = {
 			{256, kLong, 1, width},
 			{257, kLong, 1, height},
 			{258, kShort, samples, samples == 1 ? static_cast<std::uint32_t>(bitDepth) : kBitsArray},
@@ -168,13 +168,13 @@ namespace Wendale::ImageIOTests
 		std::vector<std::uint8_t> bytes = EncodedJpeg(16, 16, progressive);
 
 		// frame header: marker, length, precision, height, width
-		const std::size_t frame = FindMarker(bytes, progressive ? 0xC2 : 0xC0);
+		std::size_t const frame = FindMarker(bytes, progressive ? 0xC2 : 0xC0);
 		bytes[frame + 5] = static_cast<std::uint8_t>(height >> 8);
 		bytes[frame + 6] = static_cast<std::uint8_t>(height);
 		bytes[frame + 7] = static_cast<std::uint8_t>(width >> 8);
 		bytes[frame + 8] = static_cast<std::uint8_t>(width);
-		const std::size_t scan = FindMarker(bytes, 0xDA);
-		const std::size_t scanHeaderLength = (std::size_t{bytes[scan + 2]} << 8) | bytes[scan + 3];
+		std::size_t const scan = FindMarker(bytes, 0xDA);
+		std::size_t const scanHeaderLength = (std::size_t{bytes[scan + 2]} << 8) | bytes[scan + 3];
 		bytes.resize(scan + 2 + scanHeaderLength);
 		return bytes;
 	}
@@ -305,13 +305,13 @@ namespace Wendale::ImageIOTests
 	BlockWithPreview CameraBlockWithPreview(PreviewLayout layout, std::vector<std::uint8_t> const& preview)
 	{
 		using namespace Wendale::ImageIO;
-		const ByteOrder order =
+		ByteOrder const order =
 			layout == PreviewLayout::ValueAfterTheNote ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
 		std::size_t previewInNote = 0;
-		const std::vector<std::uint8_t> note = NoteHolding(layout, preview, previewInNote);
+		std::vector<std::uint8_t> const note = NoteHolding(layout, preview, previewInNote);
 		BlockWithPreview result;
 		result.block = CameraBlock("Testmaker", "Model 7", note, order);
-		const std::size_t noteOffset = FindBytes(result.block, note);
+		std::size_t const noteOffset = FindBytes(result.block, note);
 		if (layout == PreviewLayout::ValueAfterTheNote)
 		{
 			result.block.resize(result.block.size() + result.block.size() % 2);
@@ -383,8 +383,8 @@ namespace Wendale::ImageIOTests
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag)
 	{
 		using namespace Wendale::ImageIO;
-		const ByteOrder order = file.at(0) == 'M' ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
-		const std::uint32_t directory = ReadU32(&file.at(4), order);
+		ByteOrder const order = file.at(0) == 'M' ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+		std::uint32_t const directory = ReadU32(&file.at(4), order);
 		for (std::uint16_t i = 0; i < ReadU16(&file.at(directory), order); ++i)
 		{
 			std::uint8_t* field = &file.at(directory + 2 + 12 * std::size_t{i});
@@ -400,7 +400,7 @@ namespace Wendale::ImageIOTests
 	BlockWithThumbnail CompactCameraBlock()
 	{
 		using namespace Wendale::ImageIO;
-		const ByteOrder order = ByteOrder::BigEndian;
+		ByteOrder const order = ByteOrder::BigEndian;
 		// the note: its header and TIFF header, then a directory of Version (in its entry)
 		// and Quality, whose offset from the TIFF header is set once the block is laid out
 		std::vector<std::uint8_t> note = {'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};
@@ -410,12 +410,12 @@ namespace Wendale::ImageIOTests
 		BlockWithThumbnail result;
 		std::vector<std::uint8_t>& block = result.block;
 		block = CameraBlock("NIKON CORPORATION", "COMPACT 1", note, order);
-		const std::size_t noteHeader = FindBytes(block, note) + 10;
+		std::size_t const noteHeader = FindBytes(block, note) + 10;
 		block.resize(block.size() + block.size() % 2);
 
 		// IFD1, the thumbnail (bytes no JPEG reader would take for a picture, so that only
 		// the thumbnail's own place tells where they are), then the note's Quality value
-		const std::uint32_t ifd1 = static_cast<std::uint32_t>(block.size());
+		std::uint32_t const ifd1 = static_cast<std::uint32_t>(block.size());
 		WriteU32(&block[8 + 2 + 12 * ReadU16(&block[8], order)], ifd1, order);
 		result.thumbnailOffset = ifd1 + 2 + 2 * 12 + 4;
 		result.thumbnailBytes = 4000;
@@ -427,7 +427,7 @@ namespace Wendale::ImageIOTests
 		block.push_back(0xD8);
 		block.resize(result.thumbnailOffset + result.thumbnailBytes, 0x55);
 		WriteU32(&block[noteHeader + 8 + 2 + 12 + 8], static_cast<std::uint32_t>(block.size() - noteHeader), order);
-		const std::vector<std::uint8_t> quality = Text("FINE   ");
+		std::vector<std::uint8_t> const quality = Text("FINE   ");
 		block.insert(block.end(), quality.begin(), quality.end());
 		return result;
 	}
@@ -440,7 +440,7 @@ namespace Wendale::ImageIOTests
 		std::vector<std::vector<std::uint8_t>> segments(1);
 		segments[0].assign(kPacketSignature, kPacketSignature + sizeof kPacketSignature);
 		segments[0].insert(segments[0].end(), packet.begin(), packet.end());
-		const std::string digest =
+		std::string const digest =
 			Wendale::ImageIO::XmpDigest(std::vector<std::uint8_t>(extension.begin(), extension.end()));
 		for (std::size_t offset = 0; offset < extension.size(); offset += pieceBytes)
 		{
@@ -448,7 +448,7 @@ namespace Wendale::ImageIOTests
 			segment.insert(segment.end(), digest.begin(), digest.end());
 			PutU32(segment, static_cast<std::uint32_t>(extension.size()), true);
 			PutU32(segment, static_cast<std::uint32_t>(offset), true);
-			const std::string piece = extension.substr(offset, pieceBytes);
+			std::string const piece = extension.substr(offset, pieceBytes);
 			segment.insert(segment.end(), piece.begin(), piece.end());
 			segments.push_back(std::move(segment));
 		}
@@ -476,7 +476,7 @@ namespace Wendale::ImageIOTests
 		{
 			std::vector<std::uint8_t> thumbnail = {0, 0, 0, 1}; // its format, size and layout, then a JPEG stream
 			thumbnail.resize(28, 0);
-			const std::vector<std::uint8_t> picture = SmallJpeg(32, 24);
+			std::vector<std::uint8_t> const picture = SmallJpeg(32, 24);
 			thumbnail.insert(thumbnail.end(), picture.begin(), picture.end());
 			add(0x040C, thumbnail);
 		}
@@ -500,12 +500,12 @@ namespace Wendale::ImageIOTests
 
 	std::vector<std::vector<std::uint8_t>> JpegSegmentPayloads(std::string const& path, std::uint8_t marker)
 	{
-		const std::vector<std::uint8_t> bytes = ReadBytes(path);
+		std::vector<std::uint8_t> const bytes = ReadBytes(path);
 		std::vector<std::vector<std::uint8_t>> payloads;
 		std::size_t at = 2;
 		while (at + 4 <= bytes.size() && bytes[at] == 0xFF && bytes[at + 1] != 0xDA)
 		{
-			const std::size_t length = std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+			std::size_t const length = std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
 			if (length < 2 || at + 2 + length > bytes.size())
 				throw std::runtime_error(path + ": a segment reaches past the end");
 			if (bytes[at + 1] == marker)

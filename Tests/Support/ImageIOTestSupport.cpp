@@ -96,9 +96,9 @@ namespace Wendale::ImageIOTests
 	std::vector<std::uint8_t> SharedValueExifBlock(std::uint32_t valueBytes, std::uint32_t entries)
 	{
 		using namespace Wendale::ImageIO;
-		const std::uint32_t valueOffset = 8 + 2 + 12 * entries + 4;
+		std::uint32_t const valueOffset = 8 + 2 + 12 * entries + 4;
 		std::vector<std::uint8_t> block(valueOffset + valueBytes, 'x');
-		const ByteOrder order = ByteOrder::LittleEndian;
+		ByteOrder const order = ByteOrder::LittleEndian;
 		block[0] = block[1] = 'I';
 		WriteU16(&block[2], 42, order);
 		WriteU32(&block[4], 8, order);
@@ -121,7 +121,7 @@ namespace Wendale::ImageIOTests
 
 		Wendale::ImageIO::TiffEntry Entry(std::uint16_t tag, std::uint16_t type, std::vector<std::uint8_t> value)
 		{
-			const std::size_t unit = Wendale::ImageIO::TiffTypeSize(type);
+			std::size_t const unit = Wendale::ImageIO::TiffTypeSize(type);
 			return {tag, type, static_cast<std::uint32_t>(value.size() / unit), std::move(value)};
 		}
 
@@ -136,7 +136,7 @@ namespace Wendale::ImageIOTests
 	std::vector<std::uint8_t> CameraBlockWithThumbnail(std::size_t makerNoteBytes, std::size_t thumbnailBytes)
 	{
 		using namespace Wendale::ImageIO;
-		const ByteOrder order = ByteOrder::LittleEndian;
+		ByteOrder const order = ByteOrder::LittleEndian;
 		auto const rational = [&](std::uint32_t n, std::uint32_t d) {
 			std::vector<std::uint8_t> bytes(8);
 			WriteU32(bytes.data(), n, order);
@@ -165,7 +165,7 @@ namespace Wendale::ImageIOTests
 		std::vector<std::uint8_t> block = SerialiseTiffBlock(ifd0, order);
 
 		// the maker note holds, as cameras' notes do, the block offset of its own second half
-		const std::size_t note = MakerNoteOffset(block);
+		std::size_t const note = MakerNoteOffset(block);
 		if (makerNoteBytes != 0)
 		{
 			std::copy(std::begin(kMakerNoteMark), std::end(kMakerNoteMark) - 1, block.begin() + note);
@@ -174,13 +174,13 @@ namespace Wendale::ImageIOTests
 
 		if (block.size() % 2 != 0)
 			block.push_back(0);
-		const std::uint32_t ifd1 = static_cast<std::uint32_t>(block.size());
+		std::uint32_t const ifd1 = static_cast<std::uint32_t>(block.size());
 		WriteU32(&block[8 + 2 + 12 * ReadU16(&block[8], order)], ifd1, order);
 		std::vector<std::uint8_t> directory(2 + 2 * 12 + 4, 0);
 		WriteU16(directory.data(), 2, order);
-		const std::uint32_t thumbnail = ifd1 + static_cast<std::uint32_t>(directory.size());
-		const std::uint16_t fields[2][2] = {{513, TiffType::kLong}, {514, TiffType::kLong}};
-		const std::uint32_t values[2] = {thumbnail, static_cast<std::uint32_t>(thumbnailBytes)};
+		std::uint32_t const thumbnail = ifd1 + static_cast<std::uint32_t>(directory.size());
+		std::uint16_t const fields[2][2] = {{513, TiffType::kLong}, {514, TiffType::kLong}};
+		std::uint32_t const values[2] = {thumbnail, static_cast<std::uint32_t>(thumbnailBytes)};
 		for (int i = 0; i < 2; ++i)
 		{
 			WriteU16(&directory[2 + 12 * i], fields[i][0], order);
@@ -198,17 +198,17 @@ namespace Wendale::ImageIOTests
 
 	std::size_t MakerNoteOffset(std::vector<std::uint8_t> const& block)
 	{
-		const std::string bytes(block.begin(), block.end());
-		const std::size_t marked = bytes.find(kMakerNoteMark);
+		std::string const bytes(block.begin(), block.end());
+		std::size_t const marked = bytes.find(kMakerNoteMark);
 		if (marked != std::string::npos)
 			return marked;
-		const std::size_t plain = bytes.find(std::string(32, 'm'));
+		std::size_t const plain = bytes.find(std::string(32, 'm'));
 		return plain;
 	}
 
 	bool MakerNoteOffsetsHold(std::vector<std::uint8_t> const& block)
 	{
-		const std::size_t note = MakerNoteOffset(block);
+		std::size_t const note = MakerNoteOffset(block);
 		if (note == std::string::npos || note + 20 > block.size())
 			return false;
 		return Wendale::ImageIO::ReadU32(&block[note + 16], Wendale::ImageIO::ByteOrder::LittleEndian) == note + 20;
@@ -230,7 +230,7 @@ namespace Wendale::ImageIOTests
 
 	void AddExifToFile(std::string const& path, std::vector<std::uint8_t> const& block)
 	{
-		const std::vector<std::uint8_t> bytes = ReadBytes(path);
+		std::vector<std::uint8_t> const bytes = ReadBytes(path);
 		if (bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
 		{
 			// a JPEG: the APP1 segment straight after the start of image, as cameras write it
@@ -314,7 +314,7 @@ namespace Wendale::ImageIOTests
 		}
 		iptc["Iptc.Application2.Byline"] = "A. Photographer";
 		iptc["Iptc.Application2.Copyright"] = "(c) A. Photographer";
-		const Exiv2::DataBuf records = Exiv2::IptcParser::encode(iptc);
+		Exiv2::DataBuf const records = Exiv2::IptcParser::encode(iptc);
 		return std::vector<std::uint8_t>(records.pData_, records.pData_ + records.size_);
 	}
 
@@ -398,7 +398,7 @@ namespace Wendale::ImageIOTests
 		if (tiff == nullptr)
 			throw std::runtime_error("cannot write " + path);
 		int const channels = image.Channels();
-		const std::size_t bytes = image.BytesPerSample();
+		std::size_t const bytes = image.BytesPerSample();
 		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.Width());
 		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.Height());
 		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
@@ -408,7 +408,7 @@ namespace Wendale::ImageIOTests
 		TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
 		if (image.HasAlpha())
 		{
-			const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+			std::uint16_t const extra[] = {EXTRASAMPLE_UNASSALPHA};
 			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
 		}
 		// file values: 16-bit host values scaled up

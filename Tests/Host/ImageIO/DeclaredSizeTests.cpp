@@ -21,7 +21,7 @@ namespace
 		std::vector<std::uint8_t> (*make)(std::uint32_t width, std::uint32_t height);
 	};
 
-	const Crafted kCrafted[] = {
+	Crafted const kCrafted[] = {
 		{"rgb16.png", [](std::uint32_t w, std::uint32_t h) { return HeaderOnlyPng(w, h, 3, 16); }},
 		{"grey8.png", [](std::uint32_t w, std::uint32_t h) { return HeaderOnlyPng(w, h, 1, 8); }},
 		{"rgb16.tif", [](std::uint32_t w, std::uint32_t h) { return HeaderOnlyTiff(w, h, 3, 16); }},
@@ -57,7 +57,7 @@ namespace
 		TemporaryFolder folder;
 		for (Crafted const& crafted : kCrafted)
 		{
-			const std::string path = folder.Path(crafted.name);
+			std::string const path = folder.Path(crafted.name);
 			WriteBytes(path, crafted.make(15000, 12000));
 			EXPECT_NE(std::string::npos, ReadProblem(path).find("truncated")) << crafted.name;
 		}
@@ -69,7 +69,7 @@ namespace
 		for (Crafted const& crafted : kCrafted)
 		{
 			SCOPED_TRACE(crafted.name);
-			const std::string path = folder.Path(crafted.name);
+			std::string const path = folder.Path(crafted.name);
 			WriteBytes(path, crafted.make(60000, 60000));
 			EXPECT_THROW(ReadImageFile(path), ImageTooLargeError);
 			EXPECT_EQ("the image is 60000x60000 pixels (3600 megapixels), more than the limit of 250 megapixels",
@@ -84,7 +84,7 @@ namespace
 		TemporaryFolder folder;
 		for (int channels : {1, 4})
 		{
-			const HostImage image = PatternImage(37, 23, channels, 8);
+			HostImage const image = PatternImage(37, 23, channels, 8);
 			WriteInterlacedPng(folder.Path("adam7.png"), image);
 			EXPECT_TRUE(SamePixels(image, ReadImageFile(folder.Path("adam7.png")))) << channels;
 		}
@@ -96,8 +96,8 @@ namespace
 		for (char const* extension : {"png", "tif", "jpg"})
 		{
 			SCOPED_TRACE(extension);
-			const std::string at = folder.Path(std::string("at.") + extension);
-			const std::string above = folder.Path(std::string("above.") + extension);
+			std::string const at = folder.Path(std::string("at.") + extension);
+			std::string const above = folder.Path(std::string("above.") + extension);
 			WriteImageFile(PatternImage(1000, 1000, 3, 8), at);
 			WriteImageFile(PatternImage(1000, 1001, 3, 8), above);
 			EXPECT_EQ(1000, ReadImageFile(at, {1}).Height());

@@ -26,11 +26,11 @@ namespace
 		EXPECT_EQ(block[0], OrderName(order)[0]);
 		EXPECT_EQ(block[1], OrderName(order)[1]);
 
-		const MemoryByteSource source(block);
-		const TiffHeader header = ReadTiffHeader(source);
+		MemoryByteSource const source(block);
+		TiffHeader const header = ReadTiffHeader(source);
 		std::uint8_t raw[2];
 		source.Read(header.firstDirectory, 2, raw);
-		const std::uint16_t count = ReadU16(raw, order);
+		std::uint16_t const count = ReadU16(raw, order);
 		bool pointerIsLong = false;
 		for (std::uint16_t i = 0; i < count; ++i)
 		{
@@ -41,7 +41,7 @@ namespace
 		}
 		EXPECT_TRUE(pointerIsLong);
 
-		const Exiv2::ExifData exif = DecodeExif(block);
+		Exiv2::ExifData const exif = DecodeExif(block);
 		ASSERT_NE(exif.findKey(Exiv2::ExifKey("Exif.Image.Make")), exif.end());
 		EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(), "Testmaker");
 		EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Model"))->toString(), "Model 7");
@@ -65,14 +65,14 @@ namespace
 	// program would.
 	TEST_P(ExifByOrder, IsTakenFromJpegAndTiffFilesWrittenByAnotherProgram)
 	{
-		const ByteOrder order = GetParam();
+		ByteOrder const order = GetParam();
 		TemporaryFolder folder;
 		for (char const* name : {"photo.jpg", "photo.tif"})
 		{
 			SCOPED_TRACE(name);
 			if (std::string(name) == "photo.tif")
 			{
-				const TiffLayout plain{"plain", order == ByteOrder::BigEndian ? "wb" : "wl", 1, 1, false};
+				TiffLayout const plain{"plain", order == ByteOrder::BigEndian ? "wb" : "wl", 1, 1, false};
 				WriteTiffWithLibtiff(folder.Path(name), PatternImage(16, 8, 3, 8), plain);
 			}
 			else
@@ -80,9 +80,9 @@ namespace
 				WriteImageFile(PatternImage(16, 8, 3, 8), folder.Path(name));
 			}
 			AddExifToFile(folder.Path(name), CameraExifBlock(order));
-			const Exiv2::ExifData inFile = ExifOfFile(folder.Path(name));
+			Exiv2::ExifData const inFile = ExifOfFile(folder.Path(name));
 			ASSERT_NE(inFile.findKey(Exiv2::ExifKey("Exif.Photo.FNumber")), inFile.end());
-			const HostImage read = ReadImageFile(folder.Path(name));
+			HostImage const read = ReadImageFile(folder.Path(name));
 			ExpectCameraBlock(read.Exif(), order);
 		}
 	}
@@ -93,7 +93,7 @@ namespace
 		HostImage image = PatternImage(16, 8, 3, 16);
 		image.SetExif(CameraExifBlock(GetParam()));
 		WriteImageFile(image, folder.Path("photo.png"));
-		const HostImage read = ReadImageFile(folder.Path("photo.png"));
+		HostImage const read = ReadImageFile(folder.Path("photo.png"));
 		EXPECT_EQ(read.Exif(), image.Exif());
 		ExpectCameraBlock(read.Exif(), GetParam());
 	}
@@ -110,12 +110,12 @@ namespace
 			image.SetExif(CameraExifBlock(GetParam()));
 			image.SetIccProfile(MinimalIccProfile("RGB "));
 			WriteImageFile(image, folder.Path(name));
-			const HostImage read = ReadImageFile(folder.Path(name));
+			HostImage const read = ReadImageFile(folder.Path(name));
 			ExpectCameraBlock(read.Exif(), GetParam());
 			EXPECT_EQ(read.IccProfile(), image.IccProfile());
 			if (std::string(name) != "out.png")
 			{
-				const Exiv2::ExifData inFile = ExifOfFile(folder.Path(name));
+				Exiv2::ExifData const inFile = ExifOfFile(folder.Path(name));
 				ASSERT_NE(inFile.findKey(Exiv2::ExifKey("Exif.Photo.FNumber")), inFile.end());
 				EXPECT_EQ(inFile.findKey(Exiv2::ExifKey("Exif.Photo.FNumber"))->toRational(), Exiv2::Rational(28, 10));
 				EXPECT_NE(inFile.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitudeRef")), inFile.end());
@@ -139,7 +139,7 @@ namespace
 		image.SetExif(block);
 		WriteImageFile(image, folder.Path("photo.tif"));
 
-		const ParsedExif parsed = ParseExifBlock(ReadImageFile(folder.Path("photo.tif")).Exif());
+		ParsedExif const parsed = ParseExifBlock(ReadImageFile(folder.Path("photo.tif")).Exif());
 		ASSERT_EQ(parsed.ifd0.entries.size(), 4u);
 		EXPECT_EQ(parsed.ifd0.entries[0].tag, TiffTag::kMake);
 		EXPECT_EQ(parsed.ifd0.entries[1].tag, TiffTag::kModel);
@@ -162,7 +162,7 @@ namespace
 	// what is left out is one warning line.
 	TEST(MalformedExif, KeepsWhatCanBeReadWithOneWarning)
 	{
-		const std::vector<std::uint8_t> good = CameraExifBlock(ByteOrder::LittleEndian);
+		std::vector<std::uint8_t> const good = CameraExifBlock(ByteOrder::LittleEndian);
 		{
 			WarningLines warnings;
 			EXPECT_EQ(ReadableExifBlock(good, "good.jpg"), good);
@@ -198,13 +198,13 @@ namespace
 		{
 			SCOPED_TRACE(c.name);
 			WarningLines warnings;
-			const std::vector<std::uint8_t> kept = ReadableExifBlock(c.block, "photo.jpg");
+			std::vector<std::uint8_t> const kept = ReadableExifBlock(c.block, "photo.jpg");
 			ASSERT_EQ(warnings.lines.size(), 1u);
 			EXPECT_EQ(warnings.lines[0].rfind("photo.jpg: EXIF data damaged (", 0), 0u) << warnings.lines[0];
 			EXPECT_EQ(kept.empty(), !c.keepsCamera);
 			if (c.keepsCamera)
 			{
-				const ParsedExif parsed = ParseExifBlock(kept);
+				ParsedExif const parsed = ParseExifBlock(kept);
 				ASSERT_NE(parsed.ifd0.Find(TiffTag::kMake), nullptr);
 				EXPECT_EQ(AsciiValue(*parsed.ifd0.Find(TiffTag::kMake)), "Testmaker");
 			}
@@ -214,7 +214,7 @@ namespace
 		// safely, and what is kept reads completely
 		auto const check = [](std::vector<std::uint8_t> const& damaged) {
 			WarningLines warnings;
-			const std::vector<std::uint8_t> kept = ReadableExifBlock(damaged, "photo.jpg");
+			std::vector<std::uint8_t> const kept = ReadableExifBlock(damaged, "photo.jpg");
 			if (!kept.empty())
 			{
 				EXPECT_NO_THROW(ParseExifBlock(kept));
@@ -245,16 +245,16 @@ namespace
 		Exiv2::ExifParser::encode(encoded, Exiv2::bigEndian, exif);
 		std::vector<std::uint8_t> block(encoded.begin(), encoded.end());
 		// every out-of-line value of IFD0 pointed past the end
-		const std::uint32_t ifd0 = ReadU32(&block[4], ByteOrder::BigEndian);
+		std::uint32_t const ifd0 = ReadU32(&block[4], ByteOrder::BigEndian);
 		for (std::size_t i = 0; i < ReadU16(&block[ifd0], ByteOrder::BigEndian); ++i)
 		{
 			std::uint8_t* field = &block[ifd0 + 2 + 12 * i];
-			const std::uint16_t tag = ReadU16(field, ByteOrder::BigEndian);
+			std::uint16_t const tag = ReadU16(field, ByteOrder::BigEndian);
 			if (tag != TiffTag::kOrientation && !(tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd))
 				WriteU32(field + 8, 0xFFFFFF00u, ByteOrder::BigEndian);
 		}
 		WarningLines warnings;
-		const ParsedExif kept = ParseExifBlock(ReadableExifBlock(block, "turned.jpg"));
+		ParsedExif const kept = ParseExifBlock(ReadableExifBlock(block, "turned.jpg"));
 		ASSERT_NE(kept.ifd0.Find(TiffTag::kOrientation), nullptr);
 		EXPECT_EQ(ReadU16(kept.ifd0.Find(TiffTag::kOrientation)->value.data(), kept.order), 8);
 		EXPECT_EQ(kept.ifd0.Find(TiffTag::kImageDescription), nullptr);
@@ -269,7 +269,7 @@ namespace
 		std::vector<std::uint8_t> block = SharedValueExifBlock(1 << 20, 40);
 		EXPECT_THROW(ParseExifBlock(block), TiffStructureError);
 		WarningLines warnings;
-		const std::vector<std::uint8_t> kept = ReadableExifBlock(block, "shared.png");
+		std::vector<std::uint8_t> const kept = ReadableExifBlock(block, "shared.png");
 		EXPECT_LE(kept.size(), block.size());
 		EXPECT_EQ(warnings.lines.size(), 1u);
 
@@ -279,7 +279,7 @@ namespace
 		WriteU16(last + 2, TiffType::kShort, ByteOrder::LittleEndian);
 		WriteU32(last + 4, 1, ByteOrder::LittleEndian);
 		WriteU32(last + 8, 6, ByteOrder::LittleEndian);
-		const ParsedExif withOrientation = ParseExifBlock(ReadableExifBlock(block, "shared.png"));
+		ParsedExif const withOrientation = ParseExifBlock(ReadableExifBlock(block, "shared.png"));
 		ASSERT_NE(withOrientation.ifd0.Find(TiffTag::kOrientation), nullptr);
 		EXPECT_EQ(ReadU16(withOrientation.ifd0.Find(TiffTag::kOrientation)->value.data(), withOrientation.order), 6);
 
@@ -304,7 +304,7 @@ namespace
 			ASSERT_EQ(warnings.lines.size(), 1u);
 			EXPECT_EQ(warnings.lines[0],
 					  folder.Path(name) + ": EXIF data damaged (read past the end of the data); left out");
-			const HostImage read = ReadImageFile(folder.Path(name));
+			HostImage const read = ReadImageFile(folder.Path(name));
 			EXPECT_TRUE(read.Exif().empty());
 			EXPECT_EQ(read.Width(), 8);
 		}
@@ -320,8 +320,8 @@ namespace
 		ifd0.subDirectories[TiffTag::kExifIfd] = exif;
 		for (ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian})
 		{
-			const std::vector<std::uint8_t> block = SerialiseTiffBlock(ifd0, order);
-			const ParsedExif parsed = ParseExifBlock(block);
+			std::vector<std::uint8_t> const block = SerialiseTiffBlock(ifd0, order);
+			ParsedExif const parsed = ParseExifBlock(block);
 			ASSERT_EQ(parsed.ifd0.entries.size(), 2u);
 			EXPECT_EQ(parsed.ifd0.entries[0].tag, TiffTag::kMake); // written in tag order
 			EXPECT_EQ(AsciiValue(parsed.ifd0.entries[0]), "abcd");
@@ -331,7 +331,7 @@ namespace
 			{
 				// every out-of-line value offset is even
 				std::uint8_t const* field = &block[10 + 12 * i];
-				const std::uint32_t size =
+				std::uint32_t const size =
 					ReadU32(field + 4, order) * static_cast<std::uint32_t>(TiffTypeSize(ReadU16(field + 2, order)));
 				if (size > 4)
 				{
@@ -350,10 +350,10 @@ namespace
 	// focal-plane resolution in the Exif directory, Make and Model beside the pointer in IFD0.
 	TEST(SampleImage, CarriesTheCameraDataTheFocusFilterReads)
 	{
-		const HostImage sample = ReadImageFile(std::string(IMAGEIO_SAMPLES_FOLDER) + "/sample.jpg");
+		HostImage const sample = ReadImageFile(std::string(IMAGEIO_SAMPLES_FOLDER) + "/sample.jpg");
 		EXPECT_EQ(sample.Channels(), 3);
 		EXPECT_GE(sample.Width(), 256);
-		const ParsedExif exif = ParseExifBlock(sample.Exif());
+		ParsedExif const exif = ParseExifBlock(sample.Exif());
 		ASSERT_NE(exif.ifd0.Find(TiffTag::kMake), nullptr);
 		ASSERT_NE(exif.ifd0.Find(TiffTag::kModel), nullptr);
 		TiffDirectory const& photo = exif.ifd0.subDirectories.at(TiffTag::kExifIfd);

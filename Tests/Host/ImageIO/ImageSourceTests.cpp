@@ -44,7 +44,7 @@ namespace
 		std::size_t Read(std::uint8_t* out, std::size_t length) override
 		{
 			EXPECT_FALSE(_whole) << "Read after Whole";
-			const std::size_t got = std::min(length, _bytes.size() - _taken);
+			std::size_t const got = std::min(length, _bytes.size() - _taken);
 			if (_taken + got > _stopAt)
 				throw StreamEnded();
 			std::copy_n(_bytes.data() + _taken, got, out);
@@ -77,7 +77,7 @@ namespace
 		bool readWhole; // the format is read at any offset
 	};
 
-	const Case kCases[] = {
+	Case const kCases[] = {
 		{"rgba16.tif", 4, 16, true}, {"grey8.tif", 1, 8, true}, {"rgb16.png", 3, 16, false},
 		{"grey8.png", 1, 8, false},  {"rgb8.jpg", 3, 8, false},
 	};
@@ -105,8 +105,8 @@ namespace
 		for (Case const& c : kCases)
 		{
 			SCOPED_TRACE(c.name);
-			const std::vector<std::uint8_t> bytes = WrittenFile(folder, c);
-			const HostImage fromFile = ReadImageFile(folder.Path(c.name));
+			std::vector<std::uint8_t> const bytes = WrittenFile(folder, c);
+			HostImage const fromFile = ReadImageFile(folder.Path(c.name));
 			ASSERT_FALSE(fromFile.Exif().empty());
 
 			SeekableImageSource memory(bytes.data(), bytes.size(), "memory");
@@ -173,7 +173,7 @@ namespace
 		for (Case const& c : kCases)
 		{
 			SCOPED_TRACE(c.name);
-			const std::vector<std::uint8_t> bytes = WrittenFile(folder, c);
+			std::vector<std::uint8_t> const bytes = WrittenFile(folder, c);
 			for (std::size_t stopAt : {std::size_t{0}, std::size_t{12}, std::size_t{200}, bytes.size() - 1})
 			{
 				SCOPED_TRACE(stopAt);

@@ -41,7 +41,7 @@ namespace
 	// The thumbnail's bytes are zeros where they were: a maker note's values may lie past them.
 	TEST(ExifThumbnail, IsLeftOutOfEveryOutputWhileMakerNotesKeepTheirOffsets)
 	{
-		const std::vector<std::uint8_t> block = CameraBlockWithThumbnail(200, 5000);
+		std::vector<std::uint8_t> const block = CameraBlockWithThumbnail(200, 5000);
 		ASSERT_NE(NextDirectoryOf(block), 0u);
 		ASSERT_TRUE(MakerNoteOffsetsHold(block));
 		HostImage image = PatternImage(16, 8, 3, 8);
@@ -53,7 +53,7 @@ namespace
 			WarningLines warnings;
 			WriteImageFile(image, folder.Path(name));
 			EXPECT_TRUE(warnings.lines.empty());
-			const std::vector<std::uint8_t> written = ReadImageFile(folder.Path(name)).Exif();
+			std::vector<std::uint8_t> const written = ReadImageFile(folder.Path(name)).Exif();
 			EXPECT_EQ(NextDirectoryOf(written), 0u);
 			ASSERT_EQ(written.size(), block.size());
 			EXPECT_TRUE(std::all_of(written.end() - 5000, written.end(), [](std::uint8_t byte) { return byte == 0; }))
@@ -62,7 +62,7 @@ namespace
 			EXPECT_TRUE(MakerNoteOffsetsHold(written));
 		}
 		// exiv2 finds the camera and no thumbnail
-		const Exiv2::ExifData inJpeg = ExifOfFile(folder.Path("out.jpg"));
+		Exiv2::ExifData const inJpeg = ExifOfFile(folder.Path("out.jpg"));
 		EXPECT_NE(inJpeg.findKey(Exiv2::ExifKey("Exif.Photo.FNumber")), inJpeg.end());
 		EXPECT_EQ(inJpeg.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")), inJpeg.end());
 	}
@@ -73,13 +73,13 @@ namespace
 	// start like a JPEG stream stay.
 	TEST(CameraPreview, IsBlankedInJpegAndPngOutputsWhateverLayoutHoldsIt)
 	{
-		const std::vector<std::uint8_t> preview = SmallJpeg(320, 240);
+		std::vector<std::uint8_t> const preview = SmallJpeg(320, 240);
 		TemporaryFolder folder;
 		for (PreviewLayout layout : {PreviewLayout::NoteHeader, PreviewLayout::ValueAfterTheNote,
 									 PreviewLayout::PreviewDirectory, PreviewLayout::NotAPicture})
 		{
 			SCOPED_TRACE(static_cast<int>(layout));
-			const BlockWithPreview camera = CameraBlockWithPreview(layout, preview);
+			BlockWithPreview const camera = CameraBlockWithPreview(layout, preview);
 			std::vector<std::uint8_t> expected = camera.block;
 			auto const previewStart = expected.begin() + static_cast<std::ptrdiff_t>(camera.previewOffset);
 			ASSERT_TRUE(camera.previewBytes == 0 || std::equal(preview.begin(), preview.end(), previewStart));
@@ -104,12 +104,12 @@ namespace
 	TEST(ExifInTiffOutput, KeepsEveryIfd0TagThatIsNotAboutTheImagesLayout)
 	{
 		TemporaryFolder folder;
-		const std::vector<std::uint8_t> icc = MinimalIccProfile("RGB ");
+		std::vector<std::uint8_t> const icc = MinimalIccProfile("RGB ");
 		for (ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian})
 		{
 			SCOPED_TRACE(order == ByteOrder::BigEndian ? "MM" : "II");
 			ParsedExif camera = ParseExifBlock(CameraExifBlock(order));
-			const std::vector<TiffEntry> tags = CameraIfd0Tags(order);
+			std::vector<TiffEntry> const tags = CameraIfd0Tags(order);
 			camera.ifd0.entries.insert(camera.ifd0.entries.end(), tags.begin(), tags.end());
 			camera.ifd0.entries.push_back({256, TiffType::kShort, 1, {0, 4}}); // an ImageWidth of 1024 or 4
 			HostImage image = PatternImage(16, 8, 3, 8);
@@ -119,9 +119,9 @@ namespace
 			WriteImageFile(image, folder.Path("out.tif"));
 			EXPECT_TRUE(warnings.lines.empty());
 
-			const FileByteSource file(folder.Path("out.tif"));
-			const TiffHeader header = ReadTiffHeader(file);
-			const TiffDirectory written =
+			FileByteSource const file(folder.Path("out.tif"));
+			TiffHeader const header = ReadTiffHeader(file);
+			TiffDirectory const written =
 				ReadTiffDirectory(file, header.order, header.firstDirectory, [](int, std::uint16_t) { return true; });
 			for (TiffEntry const& tag : tags)
 			{
@@ -143,10 +143,10 @@ namespace
 			EXPECT_NE(written.subDirectories.at(TiffTag::kExifIfd).Find(33437), nullptr); // FNumber
 			EXPECT_EQ(written.subDirectories.count(TiffTag::kGpsIfd), 1u);
 
-			const HostImage read = ReadImageFile(folder.Path("out.tif"));
+			HostImage const read = ReadImageFile(folder.Path("out.tif"));
 			EXPECT_TRUE(SamePixels(read, image));
 			EXPECT_EQ(read.IccProfile(), icc);
-			const Exiv2::ExifData exif = ExifOfFile(folder.Path("out.tif"));
+			Exiv2::ExifData const exif = ExifOfFile(folder.Path("out.tif"));
 			EXPECT_NE(exif.findKey(Exiv2::ExifKey("Exif.Image.XPTitle")), exif.end());
 		}
 	}
@@ -164,7 +164,7 @@ namespace
 		EXPECT_EQ(warnings.lines[0],
 				  folder.Path("out.tif") + ": maker note left out: its offsets would not hold in a TIFF file");
 
-		const Exiv2::ExifData exif = ExifOfFile(folder.Path("out.tif"));
+		Exiv2::ExifData const exif = ExifOfFile(folder.Path("out.tif"));
 		for (char const* key : {"Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Orientation", "Exif.Image.DateTime",
 								"Exif.Image.Artist", "Exif.Image.Copyright", "Exif.Image.XResolution",
 								"Exif.Image.ResolutionUnit", "Exif.Photo.FNumber", "Exif.GPSInfo.GPSLatitudeRef"})
@@ -193,7 +193,7 @@ namespace
 			TemporaryFolder folder;
 			WarningLines warnings;
 			WriteImageFile(image, folder.Path("out.jpg"));
-			const ParsedExif written = ParseExifBlock(ReadImageFile(folder.Path("out.jpg")).Exif());
+			ParsedExif const written = ParseExifBlock(ReadImageFile(folder.Path("out.jpg")).Exif());
 			EXPECT_EQ(OrientationOf(written), 6);
 			EXPECT_EQ(TextOf(written.ifd0, TiffTag::kMake), "Testmaker");
 			ASSERT_EQ(written.ifd0.subDirectories.count(TiffTag::kExifIfd), 1u);
@@ -218,7 +218,7 @@ namespace
 	TEST(TiffInput, KeepsItsOrientationAndDescriptionInEveryOutputFormat)
 	{
 		TemporaryFolder folder;
-		const HostImage picture = PatternImage(12, 8, 3, 8);
+		HostImage const picture = PatternImage(12, 8, 3, 8);
 		TIFF* tiff = TIFFOpen(folder.Path("plain.tif").c_str(), "w");
 		ASSERT_NE(tiff, nullptr);
 		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 12);
@@ -243,13 +243,13 @@ namespace
 		located.SetExif(CameraBlockWithThumbnail(0, 16));
 		WriteImageFile(located, folder.Path("located.tif"));
 
-		const HostImage plain = ReadImageFile(folder.Path("plain.tif"));
-		const HostImage gps = ReadImageFile(folder.Path("located.tif"));
+		HostImage const plain = ReadImageFile(folder.Path("plain.tif"));
+		HostImage const gps = ReadImageFile(folder.Path("located.tif"));
 		for (char const* name : {"out.jpg", "out.png", "out.tif"})
 		{
 			SCOPED_TRACE(name);
 			WriteImageFile(plain, folder.Path(name));
-			const ParsedExif exif = ParseExifBlock(ReadImageFile(folder.Path(name)).Exif());
+			ParsedExif const exif = ParseExifBlock(ReadImageFile(folder.Path(name)).Exif());
 			EXPECT_EQ(OrientationOf(exif), ORIENTATION_LEFTBOT);
 			EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kArtist), "A. Photographer");
 			EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kCopyright), "(c) A. Photographer");
@@ -260,7 +260,7 @@ namespace
 			ASSERT_NE(exif.ifd0.Find(TiffTag::kResolutionUnit), nullptr);
 
 			WriteImageFile(gps, folder.Path(name));
-			const ParsedExif withGps = ParseExifBlock(ReadImageFile(folder.Path(name)).Exif());
+			ParsedExif const withGps = ParseExifBlock(ReadImageFile(folder.Path(name)).Exif());
 			ASSERT_EQ(withGps.ifd0.subDirectories.count(TiffTag::kGpsIfd), 1u);
 			EXPECT_EQ(TextOf(withGps.ifd0.subDirectories.at(TiffTag::kGpsIfd), 1), "N");
 		}
@@ -274,10 +274,10 @@ namespace
 		for (int depth : {8, 16})
 		{
 			SCOPED_TRACE(depth);
-			const std::uint32_t full = depth == 16 ? 65535 : 255;
+			std::uint32_t const full = depth == 16 ? 65535 : 255;
 			// premultiplied: half-transparent (20,0,10), opaque white, transparent, a tenth
-			const std::uint32_t scale = depth == 16 ? 257 : 1;
-			const std::uint32_t file[4][4] = {{10 * scale, 0, 5 * scale, (full + 1) / 2},
+			std::uint32_t const scale = depth == 16 ? 257 : 1;
+			std::uint32_t const file[4][4] = {{10 * scale, 0, 5 * scale, (full + 1) / 2},
 											  {full, full, full, full},
 											  {0, 0, 0, 0},
 											  {26 * scale, 13 * scale, 0, 26 * scale}};
@@ -296,14 +296,14 @@ namespace
 			TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
 			TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, depth);
 			TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-			const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+			std::uint16_t const extra[] = {EXTRASAMPLE_ASSOCALPHA};
 			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
 			TIFFWriteScanline(tiff, bytes.data(), 0, 0);
 			TIFFClose(tiff);
 
-			const HostImage read = ReadImageFile(folder.Path("associated.tif"));
+			HostImage const read = ReadImageFile(folder.Path("associated.tif"));
 			auto const sample = [&](int pixel, int c) -> double {
-				const std::size_t i = static_cast<std::size_t>(pixel) * 4 + c;
+				std::size_t const i = static_cast<std::size_t>(pixel) * 4 + c;
 				return depth == 16 ? read.Samples16()[i] / 32768.0 * 255.0 : read.Samples8()[i];
 			};
 			double const expected[4][3] = {{20, 0, 10}, {255, 255, 255}, {0, 0, 0}, {255, 127.5, 0}};
@@ -349,13 +349,13 @@ namespace
 		image.SetIccProfile(MinimalIccProfile("RGB "));
 		WriteImageFile(image, folder.Path("bad.png"));
 		std::vector<std::uint8_t> bytes = ReadBytes(folder.Path("bad.png"));
-		const std::string text(bytes.begin(), bytes.end());
-		const std::size_t chunk = text.find("iCCP");
+		std::string const text(bytes.begin(), bytes.end());
+		std::size_t const chunk = text.find("iCCP");
 		ASSERT_NE(chunk, std::string::npos);
 		bytes[chunk + 4] ^= 0x20; // the profile's name
 		WriteBytes(folder.Path("bad.png"), bytes);
 		WarningLines warnings;
-		const HostImage read = ReadImageFile(folder.Path("bad.png"));
+		HostImage const read = ReadImageFile(folder.Path("bad.png"));
 		EXPECT_TRUE(read.IccProfile().empty());
 		EXPECT_TRUE(SamePixels(read, image));
 		ASSERT_EQ(warnings.lines.size(), 1u);

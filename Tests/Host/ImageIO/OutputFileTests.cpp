@@ -16,14 +16,14 @@ using namespace Wendale::ImageIOTests;
 namespace
 {
 
-	const std::vector<std::uint8_t> kOldContent = {'o', 'l', 'd'};
+	std::vector<std::uint8_t> const kOldContent = {'o', 'l', 'd'};
 
 	TEST(WriteImageFile, ReplacesAnExistingFileAndLeavesNothingElse)
 	{
 		TemporaryFolder folder;
 		WriteBytes(folder.Path("out.png"), kOldContent);
 		::chmod(folder.Path("out.png").c_str(), 0640);
-		const HostImage image = PatternImage(9, 9, 2, 16);
+		HostImage const image = PatternImage(9, 9, 2, 16);
 		WriteImageFile(image, folder.Path("out.png"));
 		EXPECT_TRUE(SamePixels(image, ReadImageFile(folder.Path("out.png"))));
 		EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.png"});
@@ -37,11 +37,11 @@ namespace
 	TEST(WriteImageFile, NewFilesGetTheUsualPermissions)
 	{
 		TemporaryFolder folder;
-		const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
+		std::pair<mode_t, mode_t> const cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
 		for (auto const& [umask, expected] : cases)
 		{
-			const std::string path = folder.Path("new-" + std::to_string(umask) + ".tif");
-			const mode_t previous = ::umask(umask);
+			std::string const path = folder.Path("new-" + std::to_string(umask) + ".tif");
+			mode_t const previous = ::umask(umask);
 			WriteImageFile(PatternImage(4, 4, 1, 8), path);
 			::umask(previous);
 			struct stat status
@@ -74,7 +74,7 @@ namespace
 	TEST(WriteImageFile, DiskFullMidWayIsAnErrorAndKeepsTheOldFile)
 	{
 		TemporaryFolder folder;
-		const HostImage image = PatternImage(300, 300, 4, 16); // incompressible, several hundred kB in any format
+		HostImage const image = PatternImage(300, 300, 4, 16); // incompressible, several hundred kB in any format
 		struct rlimit saved
 		{
 		};
@@ -165,7 +165,7 @@ namespace
 	TEST(PendingOutputFile, AnyLegalNameWorksAndASignalHandlerCanRemoveWhatIsPending)
 	{
 		TemporaryFolder folder;
-		const std::string longest(255, 'x');
+		std::string const longest(255, 'x');
 		{
 			PendingOutputFile pending(folder.Path(longest));
 			WriteBytes(pending.TemporaryPath(), {'n', 'e', 'w'});

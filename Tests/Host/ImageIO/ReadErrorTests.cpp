@@ -26,7 +26,7 @@ namespace
 		}
 		catch (ImageFileError const& error)
 		{
-			const std::string message = error.what();
+			std::string const message = error.what();
 			EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
 			EXPECT_NE(message.find(expected), std::string::npos) << message;
 			EXPECT_EQ(message.find('\n'), std::string::npos) << message;
@@ -54,16 +54,16 @@ namespace
 	TEST_P(TruncatedFile, IsRefused)
 	{
 		TemporaryFolder folder;
-		const std::string name = std::string("whole.") + GetParam();
+		std::string const name = std::string("whole.") + GetParam();
 		HostImage image = PatternImage(64, 64, 3, std::string(GetParam()) == "jpg" ? 8 : 16);
 		image.SetExif(CameraExifBlock(ByteOrder::LittleEndian));
 		WriteImageFile(image, folder.Path(name));
-		const std::vector<std::uint8_t> whole = ReadBytes(folder.Path(name));
+		std::vector<std::uint8_t> const whole = ReadBytes(folder.Path(name));
 		for (double fraction : {0.001, 0.02, 0.3, 0.7, 0.98})
 		{
-			const std::size_t length = std::max<std::size_t>(4, static_cast<std::size_t>(whole.size() * fraction));
+			std::size_t const length = std::max<std::size_t>(4, static_cast<std::size_t>(whole.size() * fraction));
 			SCOPED_TRACE(length);
-			const std::string path = folder.Path(std::string("cut.") + GetParam());
+			std::string const path = folder.Path(std::string("cut.") + GetParam());
 			WriteBytes(path, std::vector<std::uint8_t>(whole.begin(), whole.begin() + length));
 			EXPECT_THROW(ReadImageFile(path), ImageFileError);
 		}
@@ -94,15 +94,15 @@ namespace
 
 		// the last strip's data missing: its offset moved past the end of the file
 		bytes = ReadBytes(folder.Path("whole.tif"));
-		const ByteOrder order = ByteOrder::LittleEndian;
-		const std::uint32_t ifd0 = ReadU32(&bytes[4], order);
+		ByteOrder const order = ByteOrder::LittleEndian;
+		std::uint32_t const ifd0 = ReadU32(&bytes[4], order);
 		for (std::uint16_t i = 0; i < ReadU16(&bytes[ifd0], order); ++i)
 		{
 			std::uint8_t const* field = &bytes[ifd0 + 2 + 12u * i];
 			if (ReadU16(field, order) != 273)
 				continue; // StripOffsets, LONG
-			const std::uint32_t strips = ReadU32(field + 4, order);
-			const std::uint32_t at =
+			std::uint32_t const strips = ReadU32(field + 4, order);
+			std::uint32_t const at =
 				strips == 1 ? ifd0 + 2 + 12u * i + 8 : ReadU32(field + 8, order) + 4 * (strips - 1);
 			WriteU32(&bytes[at], static_cast<std::uint32_t>(bytes.size()) + 1000, order);
 		}
@@ -146,7 +146,7 @@ namespace
 			std::uint16_t photometric, samples, bits, format;
 			char const* expected;
 		};
-		const Mode modes[] = {
+		Mode const modes[] = {
 			{"cmyk.tif", PHOTOMETRIC_SEPARATED, 4, 8, SAMPLEFORMAT_UINT, "CMYK"},
 			{"lab.tif", PHOTOMETRIC_CIELAB, 3, 8, SAMPLEFORMAT_UINT, "Lab"},
 			{"indexed.tif", PHOTOMETRIC_PALETTE, 1, 8, SAMPLEFORMAT_UINT, "indexed"},
@@ -161,7 +161,7 @@ namespace
 		}
 
 		// a CMYK JPEG
-		const std::string path = folder.Path("cmyk.jpg");
+		std::string const path = folder.Path("cmyk.jpg");
 		std::FILE* file = std::fopen(path.c_str(), "wb");
 		jpeg_compress_struct info{};
 		jpeg_error_mgr errors{};
@@ -193,8 +193,8 @@ namespace
 	// one 16384x16384 tile would have its 800 MB tile buffer allocated before any data is read.
 	TEST(ReadErrors, TileFarLargerThanItsImageIsRefused)
 	{
-		const ByteOrder order = ByteOrder::LittleEndian;
-		const std::vector<std::pair<std::uint16_t, std::uint32_t>> fields = {
+		ByteOrder const order = ByteOrder::LittleEndian;
+		std::vector<std::pair<std::uint16_t, std::uint32_t>> const fields = {
 			{256, 16}, {257, 16},    {258, 8},     {259, 1}, {262, 2},
 			{277, 3},  {322, 16384}, {323, 16384}, {324, 8}, {325, 768}}; // LONG values
 		std::vector<std::uint8_t> bytes(8 + 2 + 12 * fields.size() + 4 + 768, 0x55);
@@ -227,9 +227,9 @@ namespace
 			HostImage image = PatternImage(24, 16, 3, 8);
 			image.SetExif(CameraExifBlock(ByteOrder::BigEndian));
 			image.SetIccProfile(MinimalIccProfile("RGB "));
-			const std::string whole = folder.Path(std::string("whole.") + extension);
+			std::string const whole = folder.Path(std::string("whole.") + extension);
 			WriteImageFile(image, whole);
-			const std::vector<std::uint8_t> original = ReadBytes(whole);
+			std::vector<std::uint8_t> const original = ReadBytes(whole);
 			std::uint32_t state = 99;
 			for (int trial = 0; trial < 300; ++trial)
 			{
@@ -239,7 +239,7 @@ namespace
 					state = state * 1664525u + 1013904223u;
 					bytes[(state >> 8) % bytes.size()] = static_cast<std::uint8_t>(state >> 24);
 				}
-				const std::string path = folder.Path(std::string("damaged.") + extension);
+				std::string const path = folder.Path(std::string("damaged.") + extension);
 				WriteBytes(path, bytes);
 				try
 				{

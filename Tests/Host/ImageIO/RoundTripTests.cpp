@@ -26,10 +26,10 @@ namespace
 	{
 		auto const& [extension, channels, depth] = GetParam();
 		TemporaryFolder folder;
-		const std::string path = folder.Path("image." + extension);
-		const HostImage original = PatternImage(37, 23, channels, depth);
+		std::string const path = folder.Path("image." + extension);
+		HostImage const original = PatternImage(37, 23, channels, depth);
 		WriteImageFile(original, path);
-		const HostImage read = ReadImageFile(path);
+		HostImage const read = ReadImageFile(path);
 		EXPECT_TRUE(SamePixels(original, read));
 	}
 
@@ -50,7 +50,7 @@ namespace
 				for (int c = 0; c < channels; ++c)
 				{
 					unsigned const value8 = (x * 3 + y * 2 + c * 40) % 256;
-					const std::size_t i = (static_cast<std::size_t>(y) * image.Width() + x) * channels + c;
+					std::size_t const i = (static_cast<std::size_t>(y) * image.Width() + x) * channels + c;
 					if (depth == 8)
 						image.Samples8()[i] = static_cast<std::uint8_t>(value8);
 					else
@@ -67,10 +67,10 @@ namespace
 			for (int depth : {8, 16})
 			{
 				SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(depth) + " bit");
-				const HostImage original = SmoothImage(channels, depth);
-				const std::string path = folder.Path("image.jpg");
+				HostImage const original = SmoothImage(channels, depth);
+				std::string const path = folder.Path("image.jpg");
 				WriteImageFile(original, path);
-				const HostImage read = ReadImageFile(path);
+				HostImage const read = ReadImageFile(path);
 				ASSERT_EQ(read.BitDepth(), 8);
 				ASSERT_EQ(read.Channels(), original.ColourChannels());
 				// the colour planes of the original at 8 bits, for comparison
@@ -78,7 +78,7 @@ namespace
 				for (std::size_t p = 0; p < std::size_t(original.Width()) * original.Height(); ++p)
 					for (int c = 0; c < expected.Channels(); ++c)
 					{
-						const std::size_t from = p * original.Channels() + c;
+						std::size_t const from = p * original.Channels() + c;
 						expected.Samples8()[p * expected.Channels() + c] =
 							depth == 8 ? original.Samples8()[from] : Host16To8(original.Samples16()[from]);
 					}
@@ -93,7 +93,7 @@ namespace
 		HostImage flat(16, 16, 1, 16);
 		std::fill(flat.Samples16(), flat.Samples16() + flat.SampleCount(), std::uint16_t{16447}); // 127.998 of 255
 		WriteImageFile(flat, folder.Path("flat.jpg"), ImageWriteOptions{100, {}});
-		const HostImage read = ReadImageFile(folder.Path("flat.jpg"));
+		HostImage const read = ReadImageFile(folder.Path("flat.jpg"));
 		EXPECT_EQ(read.Samples8()[0], 128);
 		EXPECT_EQ(read.Samples8()[255], 128);
 	}
@@ -101,7 +101,7 @@ namespace
 	TEST(ReadFormat, IsToldByContentNotByName)
 	{
 		TemporaryFolder folder;
-		const HostImage original = PatternImage(8, 8, 3, 8);
+		HostImage const original = PatternImage(8, 8, 3, 8);
 		WriteImageFile(original, folder.Path("really-a-png.png"));
 		std::rename(folder.Path("really-a-png.png").c_str(), folder.Path("named.tif").c_str());
 		EXPECT_EQ(DetectImageFileFormat(folder.Path("named.tif")), ImageFileFormat::Png);
@@ -121,7 +121,7 @@ namespace
 
 	TEST(TiffLayouts, AreReadLikeThePlainLayout)
 	{
-		const TiffLayout layouts[] = {
+		TiffLayout const layouts[] = {
 			{"big-endian LZW", "wb", COMPRESSION_LZW, PLANARCONFIG_CONTIG, false},
 			{"deflate, separate planes", "wl", COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_SEPARATE, false},
 			{"tiled", "w", COMPRESSION_NONE, PLANARCONFIG_CONTIG, true},
@@ -135,7 +135,7 @@ namespace
 				{
 					SCOPED_TRACE(std::string(layout.name) + ", " + std::to_string(channels) + " channels, " +
 								 std::to_string(depth) + " bit");
-					const HostImage original = PatternImage(37, 23, channels, depth);
+					HostImage const original = PatternImage(37, 23, channels, depth);
 					WriteTiffWithLibtiff(folder.Path("layout.tif"), original, layout);
 					EXPECT_TRUE(SamePixels(original, ReadImageFile(folder.Path("layout.tif"))));
 				}
@@ -146,7 +146,7 @@ namespace
 	TEST(PngPalette, IsExpandedToRgbWithTransparencyAsAlpha)
 	{
 		TemporaryFolder folder;
-		const std::string path = folder.Path("palette.png");
+		std::string const path = folder.Path("palette.png");
 		std::FILE* file = std::fopen(path.c_str(), "wb");
 		png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
 		png_infop info = png_create_info_struct(png);
@@ -164,9 +164,9 @@ namespace
 		png_destroy_write_struct(&png, &info);
 		std::fclose(file);
 
-		const HostImage read = ReadImageFile(path);
+		HostImage const read = ReadImageFile(path);
 		ASSERT_EQ(read.Channels(), 4);
-		const std::vector<std::uint8_t> pixels(read.Samples8(), read.Samples8() + 8);
+		std::vector<std::uint8_t> const pixels(read.Samples8(), read.Samples8() + 8);
 		EXPECT_EQ(pixels, (std::vector<std::uint8_t>{200, 100, 50, 128, 10, 20, 30, 255}));
 	}
 

@@ -16,9 +16,9 @@ TEST(SampleScaling, EveryFileValueMapsToTheNearestHostValueAndIsStableAfterOneTr
 {
 	for (std::uint32_t v = 0; v <= 65535; ++v)
 	{
-		const std::uint16_t h = FileToHost16(v);
+		std::uint16_t const h = FileToHost16(v);
 		ASSERT_LE(std::abs(double(h) - v * 32768.0 / 65535.0), 0.5 + 1e-9) << v;
-		const std::uint16_t v2 = HostToFile16(h);
+		std::uint16_t const v2 = HostToFile16(h);
 		ASSERT_LE(std::abs(double(v2) - double(v)), 1.0) << v;
 		ASSERT_EQ(FileToHost16(v2), h) << v;
 		ASSERT_EQ(HostToFile16(FileToHost16(v2)), v2) << v;

@@ -39,9 +39,9 @@ namespace
 	TEST(XmpAndIptc, ComeBackUnchangedThroughEveryFormat)
 	{
 		HostImage image = PatternImage(16, 8, 3, 8);
-		const std::vector<std::uint8_t> packet = Bytes(PhotographXmp("Harbour", 90000));
-		const std::vector<std::uint8_t> iptc = OddIptc();
-		const std::vector<std::uint8_t> resources = PhotoshopBlock(iptc, false);
+		std::vector<std::uint8_t> const packet = Bytes(PhotographXmp("Harbour", 90000));
+		std::vector<std::uint8_t> const iptc = OddIptc();
+		std::vector<std::uint8_t> const resources = PhotoshopBlock(iptc, false);
 		image.SetXmp(packet);
 		image.SetIptc(iptc);
 		image.SetPhotoshopResources(resources);
@@ -75,7 +75,7 @@ namespace
 	// alone; each with one warning line.
 	TEST(PhotoshopResources, LoseTheirThumbnailAndWhatIsDamaged)
 	{
-		const std::vector<std::uint8_t> iptc = PhotographIptc();
+		std::vector<std::uint8_t> const iptc = PhotographIptc();
 		std::vector<std::uint8_t> notIptc = iptc;
 		notIptc[0] = 0x1D;
 		std::vector<std::uint8_t> tooLong = PhotoshopBlock(iptc, false);
@@ -88,8 +88,8 @@ namespace
 			std::vector<std::uint8_t> iptc;
 			char const* warning;
 		};
-		const std::vector<std::uint8_t> resolutionOnly = PhotoshopBlock({}, false);
-		const Case cases[] = {
+		std::vector<std::uint8_t> const resolutionOnly = PhotoshopBlock({}, false);
+		Case const cases[] = {
 			{"thumbnail", PhotoshopBlock(iptc, true), PhotoshopBlock(iptc, false), iptc, nullptr},
 			{"damaged block", tooLong, {}, {}, "Photoshop resources damaged (not a resource at byte 30); left out"},
 			{"damaged records",
@@ -102,13 +102,13 @@ namespace
 		for (Case const& c : cases)
 		{
 			SCOPED_TRACE(c.name);
-			const std::string path = folder.Path("in.jpg");
+			std::string const path = folder.Path("in.jpg");
 			WriteImageFile(PatternImage(16, 8, 3, 8), path);
 			std::vector<std::uint8_t> payload = Bytes(std::string("Photoshop 3.0", 14));
 			payload.insert(payload.end(), c.block.begin(), c.block.end());
 			InsertJpegSegments(path, 0xED, {payload});
 			WarningLines warnings;
-			const HostImage read = ReadImageFile(path);
+			HostImage const read = ReadImageFile(path);
 			EXPECT_TRUE(read.PhotoshopResources() == c.resources);
 			EXPECT_TRUE(read.Iptc() == c.iptc);
 			EXPECT_EQ(warnings.lines, c.warning == nullptr ? std::vector<std::string>()
@@ -120,9 +120,9 @@ namespace
 	// one warning line; the packet stays as it was.
 	TEST(ExtendedXmp, ThatDoesNotFitTogetherIsLeftOutWithOneWarning)
 	{
-		const std::string extension = HistoryXmp(100000);
-		const std::string naming = XmpNamingExtension("Harbour", extension);
-		const std::string notXmp(100000, 'x');
+		std::string const extension = HistoryXmp(100000);
+		std::string const naming = XmpNamingExtension("Harbour", extension);
+		std::string const notXmp(100000, 'x');
 		struct Case
 		{
 			char const* reason;
@@ -135,7 +135,7 @@ namespace
 			change(segments);
 			return segments;
 		};
-		const Case cases[] = {
+		Case const cases[] = {
 			{"pieces missing", naming, changed([](auto& s) { s.pop_back(); })},
 			{"its pieces name another digest than the XMP packet", naming, changed([](auto& s) {
 				 for (std::size_t i = 1; i < s.size(); ++i)
@@ -151,13 +151,13 @@ namespace
 		for (Case const& c : cases)
 		{
 			SCOPED_TRACE(c.reason);
-			const std::string path = folder.Path("in.jpg");
+			std::string const path = folder.Path("in.jpg");
 			WriteImageFile(PatternImage(16, 8, 3, 8), path);
 			std::vector<std::vector<std::uint8_t>> segments = c.segments;
 			segments[0] = XmpSegments(c.packet, "", 1)[0];
 			InsertJpegSegments(path, 0xE1, segments);
 			WarningLines warnings;
-			const HostImage read = ReadImageFile(path);
+			HostImage const read = ReadImageFile(path);
 			EXPECT_TRUE(read.Xmp() == Bytes(c.packet));
 			EXPECT_TRUE(read.ExtendedXmp().empty());
 			EXPECT_EQ(warnings.lines,
