@@ -116,7 +116,7 @@ namespace
 
 	void Write(std::filesystem::path const& path, std::vector<std::uint8_t> const& bytes)
 	{
-		Wendale::ImageIOTests::WriteBytes(path.string(), bytes);
+		Wendale::TestSupport::WriteBytes(path.string(), bytes);
 	}
 
 } // namespace
@@ -133,10 +133,10 @@ int main(int argc, char** argv)
 	for (char const* target : {"tiff", "png", "jpeg", "exif"})
 		std::filesystem::create_directories(folder / target);
 
-	std::vector<std::uint8_t> const icc = Wendale::ImageIOTests::MinimalIccProfile("RGB ");
-	std::string const xmp = Wendale::ImageIOTests::PhotographXmp("Seed", 0);
-	std::vector<std::uint8_t> const iptc = Wendale::ImageIOTests::PhotographIptc();
-	std::vector<std::uint8_t> const resources = Wendale::ImageIOTests::PhotoshopBlock(iptc, true);
+	std::vector<std::uint8_t> const icc = Wendale::TestSupport::MinimalIccProfile("RGB ");
+	std::string const xmp = Wendale::TestSupport::PhotographXmp("Seed", 0);
+	std::vector<std::uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+	std::vector<std::uint8_t> const resources = Wendale::TestSupport::PhotoshopBlock(iptc, true);
 	for (ByteOrder const order : {ByteOrder::LittleEndian, ByteOrder::BigEndian})
 	{
 		std::string const suffix = order == ByteOrder::LittleEndian ? "-ii" : "-mm";
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
 		for (Kind const kind : {Kind{"grey8", 1, 8}, Kind{"greyalpha8", 2, 8}, Kind{"rgb8", 3, 8},
 								Kind{"rgba16", 4, 16}, Kind{"grey16", 1, 16}})
 		{
-			HostImage image = Wendale::ImageIOTests::PatternImage(7, 5, kind.channels, kind.bitDepth);
+			HostImage image = Wendale::TestSupport::PatternImage(7, 5, kind.channels, kind.bitDepth);
 			image.SetExif(exif);
 			image.SetXmp(std::vector<std::uint8_t>(xmp.begin(), xmp.end()));
 			image.SetIptc(iptc);
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
 	}
 
 	// Layouts the host's writer does not make but other programs do.
-	Wendale::ImageIOTests::TiffLayout const layouts[] = {
+	Wendale::TestSupport::TiffLayout const layouts[] = {
 		{"lzw", "wl", COMPRESSION_LZW, PLANARCONFIG_CONTIG, false},
 		{"deflate", "wb", COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_CONTIG, false},
 		{"packbits", "wl", COMPRESSION_PACKBITS, PLANARCONFIG_CONTIG, false},
@@ -180,17 +180,17 @@ int main(int argc, char** argv)
 		{"tiles", "wl", COMPRESSION_LZW, PLANARCONFIG_CONTIG, true},
 	};
 	for (auto const& layout : layouts)
-		Wendale::ImageIOTests::WriteTiffWithLibtiff(
+		Wendale::TestSupport::WriteTiffWithLibtiff(
 			(folder / "tiff" / (std::string("layout-") + layout.name + ".tif")).string(),
-			Wendale::ImageIOTests::PatternImage(20, 18, 3, 8), layout);
+			Wendale::TestSupport::PatternImage(20, 18, 3, 8), layout);
 	// An XMP packet with an extension in pieces, as photo managers write large ones.
-	std::string const extension = Wendale::ImageIOTests::HistoryXmp(20000);
+	std::string const extension = Wendale::TestSupport::HistoryXmp(20000);
 	std::string const jpeg = (folder / "jpeg" / "xmp-extension.jpg").string();
-	WriteImageFile(Wendale::ImageIOTests::PatternImage(7, 5, 3, 8), jpeg);
-	Wendale::ImageIOTests::InsertJpegSegments(
+	WriteImageFile(Wendale::TestSupport::PatternImage(7, 5, 3, 8), jpeg);
+	Wendale::TestSupport::InsertJpegSegments(
 		jpeg, 0xE1,
-		Wendale::ImageIOTests::XmpSegments(Wendale::ImageIOTests::XmpNamingExtension("Seed", extension), extension,
-										   6000));
+		Wendale::TestSupport::XmpSegments(Wendale::TestSupport::XmpNamingExtension("Seed", extension), extension,
+										  6000));
 	WriteSmallPng(folder / "png" / "palette-trns.png", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE);
 	WriteSmallPng(folder / "png" / "grey4-interlaced.png", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_ADAM7);
 	return 0;

@@ -12,6 +12,8 @@
 
 #include "ScopedTemporaryFolder.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	using Wendale::TestSupport::ChildProcess;

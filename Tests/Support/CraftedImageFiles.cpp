@@ -13,7 +13,7 @@
 #include "ImageIOTestSupport.h"
 #include "XmpPacket.h"
 
-namespace Wendale::ImageIOTests
+namespace Wendale::TestSupport
 {
 	namespace
 	{
@@ -540,4 +540,4 @@ namespace Wendale::ImageIOTests
 		TIFFClose(tiff);
 	}
 
-} // namespace Wendale::ImageIOTests
+} // namespace Wendale::TestSupport

@@ -12,7 +12,7 @@
 #include "HostImage.h"
 #include "TiffStructure.h"
 
-namespace Wendale::ImageIOTests
+namespace Wendale::TestSupport
 {
 
 	// A PNG of 1 to 4 channels at 8 or 16 bits: signature, header chunk and the first bytes
@@ -101,4 +101,4 @@ namespace Wendale::ImageIOTests
 							   std::string const& xmp, std::vector<std::uint8_t> const& iptc,
 							   std::vector<std::uint8_t> const& resources);
 
-} // namespace Wendale::ImageIOTests
+} // namespace Wendale::TestSupport

@@ -11,17 +11,22 @@
 #include "ScopedTemporaryFolder.h"
 #include "XRunSeed.h"
 
-class FixedSeedTest : public ::testing::Test
+namespace Wendale::TestSupport
 {
-protected:
-	FixedSeedTest() : _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str())
+
+	class FixedSeedTest : public ::testing::Test
 	{
-		XRunSeed::SetFixedRunSeed(kSeed);
-	}
-	~FixedSeedTest() override { XRunSeed::ClearFixedRunSeed(); }
+	protected:
+		FixedSeedTest() : _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str())
+		{
+			XRunSeed::SetFixedRunSeed(kSeed);
+		}
+		~FixedSeedTest() override { XRunSeed::ClearFixedRunSeed(); }
 
-	static constexpr std::uint32_t kSeed = 12345;
+		static constexpr std::uint32_t kSeed = 12345;
 
-	ScopedTemporaryFolder _settings;
-	ScopedEnvironmentVariable _preferences;
-};
+		ScopedTemporaryFolder _settings;
+		ScopedEnvironmentVariable _preferences;
+	};
+
+}

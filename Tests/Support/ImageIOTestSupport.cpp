@@ -14,7 +14,7 @@
 #include "SampleScaling.h"
 #include "XmpPacket.h"
 
-namespace Wendale::ImageIOTests
+namespace Wendale::TestSupport
 {
 
 	TemporaryFolder::TemporaryFolder()
@@ -472,4 +472,4 @@ namespace Wendale::ImageIOTests
 		out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 	}
 
-} // namespace Wendale::ImageIOTests
+} // namespace Wendale::TestSupport

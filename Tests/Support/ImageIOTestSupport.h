@@ -10,7 +10,7 @@
 #include "ImageFileWarnings.h"
 #include "TiffStructure.h"
 
-namespace Wendale::ImageIOTests
+namespace Wendale::TestSupport
 {
 
 	// A folder of its own for each test, removed with everything in it afterwards.
@@ -97,4 +97,4 @@ namespace Wendale::ImageIOTests
 	std::vector<std::uint8_t> ReadBytes(std::string const& path);
 	void WriteBytes(std::string const& path, std::vector<std::uint8_t> const& bytes);
 
-} // namespace Wendale::ImageIOTests
+} // namespace Wendale::TestSupport

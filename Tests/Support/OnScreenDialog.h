@@ -22,7 +22,7 @@
 #include "WindowingCore.h"
 #include "XPSProxy.h"
 
-namespace OnScreenDialog
+namespace Wendale::TestSupport
 {
 	// The on-screen backend (offscreen unless the environment names a
 	// platform); grabs go to the artefacts folder.

@@ -25,86 +25,91 @@
 #include "TestHost.h"
 #include "WindowingCore.h"
 
-class ProductDialogRun : public ::testing::Test
+namespace Wendale::TestSupport
 {
-protected:
-	// The product's name (its settings folder), its properties file and the
-	// built bundle's resources folder. Without scripted, the installed backend
-	// (the on-screen one) serves the run and Run's steps must be empty.
-	ProductDialogRun(std::string product, std::string properties, std::string resources, bool scripted = true)
-		: _product(std::move(product)), _properties(std::move(properties)), _settings(Settings()),
-		  _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str()),
-		  _backend(scripted ? new Windowing::ScriptedBackend : nullptr)
-	{
-		std::filesystem::remove_all(SettingsFolder());
-		Windowing::SetDescriptionFolder(resources);
-	}
-	~ProductDialogRun() override
-	{
-		EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
-		Windowing::SetDescriptionFolder("");
-	}
 
-	short Run(Wendale::HostStandin::Document& document, std::deque<Windowing::ScriptedBackend::Step> steps)
+	class ProductDialogRun : public ::testing::Test
 	{
-		_host.reset();
-		_host = std::make_unique<Wendale::TestSupport::TestHost>(document);
-		if (_backend)
-			_backend->Script(std::move(steps));
-		short const result = _host->Run(*Wendale::TestSupport::GetLinkedProduct(_properties));
-		EXPECT_TRUE(_host->Problems().empty()) << ::testing::PrintToString(_host->Problems());
-		EXPECT_EQ(0u, _backend ? _backend->StepsLeft() : steps.size());
-		return result;
-	}
+	protected:
+		// The product's name (its settings folder), its properties file and the
+		// built bundle's resources folder. Without scripted, the installed backend
+		// (the on-screen one) serves the run and Run's steps must be empty.
+		ProductDialogRun(std::string product, std::string properties, std::string resources, bool scripted = true)
+			: _product(std::move(product)), _properties(std::move(properties)), _settings(Settings()),
+			  _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str()),
+			  _backend(scripted ? new Windowing::ScriptedBackend : nullptr)
+		{
+			std::filesystem::remove_all(SettingsFolder());
+			Windowing::SetDescriptionFolder(resources);
+		}
+		~ProductDialogRun() override
+		{
+			EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
+			Windowing::SetDescriptionFolder("");
+		}
 
-	// The run's recorded descriptor replayed without the dialog on a copy of
-	// the input; the host of the dialog's run is released first.
-	Wendale::HostStandin::Document Replayed(Wendale::HostStandin::Document input)
-	{
-		Wendale::HostStandin::HostOptions options = Wendale::TestSupport::TestHostOptions();
-		options.playInfo = kWPPlayWithoutDialog;
-		options.descriptor = *_host->RecordedDescriptor();
-		_host.reset();
-		Wendale::TestSupport::TestHost replay(input, options);
-		EXPECT_EQ(kWPNoError, replay.Run(*Wendale::TestSupport::GetLinkedProduct(_properties)));
-		return input;
-	}
+		short Run(Wendale::HostStandin::Document& document, std::deque<Windowing::ScriptedBackend::Step> steps)
+		{
+			_host.reset();
+			_host = std::make_unique<Wendale::TestSupport::TestHost>(document);
+			if (_backend)
+				_backend->Script(std::move(steps));
+			short const result = _host->Run(*Wendale::TestSupport::GetLinkedProduct(_properties));
+			EXPECT_TRUE(_host->Problems().empty()) << ::testing::PrintToString(_host->Problems());
+			EXPECT_EQ(0u, _backend ? _backend->StepsLeft() : steps.size());
+			return result;
+		}
 
-	// Whether the work computed a preview: each takes buffers from the host.
-	bool Computes(std::function<void()> const& work) const
-	{
-		int const before = _host->Buffers().allocations;
-		work();
-		return _host->Buffers().allocations > before;
-	}
+		// The run's recorded descriptor replayed without the dialog on a copy of
+		// the input; the host of the dialog's run is released first.
+		Wendale::HostStandin::Document Replayed(Wendale::HostStandin::Document input)
+		{
+			Wendale::HostStandin::HostOptions options = Wendale::TestSupport::TestHostOptions();
+			options.playInfo = kWPPlayWithoutDialog;
+			options.descriptor = *_host->RecordedDescriptor();
+			_host.reset();
+			Wendale::TestSupport::TestHost replay(input, options);
+			EXPECT_EQ(kWPNoError, replay.Run(*Wendale::TestSupport::GetLinkedProduct(_properties)));
+			return input;
+		}
 
-	void StoreSettings(std::string const& text) const
-	{
-		std::filesystem::create_directories(SettingsFolder());
-		std::ofstream(SettingsFile()) << text;
-	}
-	std::string ReadSettings() const
-	{
-		std::ifstream file(SettingsFile());
-		std::stringstream text;
-		text << file.rdbuf();
-		return text.str();
-	}
+		// Whether the work computed a preview: each takes buffers from the host.
+		bool Computes(std::function<void()> const& work) const
+		{
+			int const before = _host->Buffers().allocations;
+			work();
+			return _host->Buffers().allocations > before;
+		}
 
-	std::string SettingsFolder() const { return _settings.GetPath() + "/Wendale V2/" + _product; }
-	std::string SettingsFile() const { return SettingsFolder() + "/" + _product; }
-	bool WindowSizeSaved() const { return std::ifstream(SettingsFile() + " WindowSize").good(); }
+		void StoreSettings(std::string const& text) const
+		{
+			std::filesystem::create_directories(SettingsFolder());
+			std::ofstream(SettingsFile()) << text;
+		}
+		std::string ReadSettings() const
+		{
+			std::ifstream file(SettingsFile());
+			std::stringstream text;
+			text << file.rdbuf();
+			return text.str();
+		}
 
-	static ScopedTemporaryFolder& Settings()
-	{
-		static ScopedTemporaryFolder folder;
-		return folder;
-	}
+		std::string SettingsFolder() const { return _settings.GetPath() + "/Wendale V2/" + _product; }
+		std::string SettingsFile() const { return SettingsFolder() + "/" + _product; }
+		bool WindowSizeSaved() const { return std::ifstream(SettingsFile() + " WindowSize").good(); }
 
-	std::string _product;
-	std::string _properties;
-	ScopedTemporaryFolder& _settings;
-	ScopedEnvironmentVariable _preferences;
-	std::unique_ptr<Windowing::ScriptedBackend> _backend;
-	std::unique_ptr<Wendale::TestSupport::TestHost> _host;
-};
+		static ScopedTemporaryFolder& Settings()
+		{
+			static ScopedTemporaryFolder folder;
+			return folder;
+		}
+
+		std::string _product;
+		std::string _properties;
+		ScopedTemporaryFolder& _settings;
+		ScopedEnvironmentVariable _preferences;
+		std::unique_ptr<Windowing::ScriptedBackend> _backend;
+		std::unique_ptr<Wendale::TestSupport::TestHost> _host;
+	};
+
+}

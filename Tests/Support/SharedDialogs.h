@@ -10,27 +10,32 @@
 #include "ScopedTemporaryFolder.h"
 #include "ScriptedBackend.h"
 
-class SharedDialogs : public ::testing::Test
+namespace Wendale::TestSupport
 {
-protected:
-	SharedDialogs() : _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str())
-	{
-		Windowing::SetDescriptionFolder(GENERAL_DESCRIPTIONS_DIR);
-	}
-	~SharedDialogs() override
-	{
-		EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
-		Windowing::SetDescriptionFolder("");
-	}
 
-	static OSType Code(char const (&code)[5]) { return MakeFourCharCode(code); }
-	static WindowRef Window(char const* name) { return Windowing::FindWindow(name); }
-	static ControlRef Control(char const* window, int id)
+	class SharedDialogs : public ::testing::Test
 	{
-		return Windowing::FindControl(Windowing::FindWindow(window), id);
-	}
+	protected:
+		SharedDialogs() : _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str())
+		{
+			Windowing::SetDescriptionFolder(GENERAL_DESCRIPTIONS_DIR);
+		}
+		~SharedDialogs() override
+		{
+			EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
+			Windowing::SetDescriptionFolder("");
+		}
 
-	Windowing::ScriptedBackend _backend;
-	ScopedTemporaryFolder _settings;
-	ScopedEnvironmentVariable _preferences;
-};
+		static OSType Code(char const (&code)[5]) { return MakeFourCharCode(code); }
+		static WindowRef Window(char const* name) { return Windowing::FindWindow(name); }
+		static ControlRef Control(char const* window, int id)
+		{
+			return Windowing::FindControl(Windowing::FindWindow(window), id);
+		}
+
+		Windowing::ScriptedBackend _backend;
+		ScopedTemporaryFolder _settings;
+		ScopedEnvironmentVariable _preferences;
+	};
+
+}

@@ -7,12 +7,17 @@
 #include "WindowingCore.h"
 #include "WindowingInput.h"
 
-inline void ExpectWindowLimits(WindowRef window, short minWidth, short minHeight, short maxWidth, short maxHeight)
+namespace Wendale::TestSupport
 {
-	Point minimum = {0, 0}, maximum = {0, 0};
-	Windowing::Input::SizeLimits(window, minimum, maximum);
-	EXPECT_EQ(minWidth, minimum.h);
-	EXPECT_EQ(minHeight, minimum.v);
-	EXPECT_EQ(maxWidth, maximum.h);
-	EXPECT_EQ(maxHeight, maximum.v);
+
+	inline void ExpectWindowLimits(WindowRef window, short minWidth, short minHeight, short maxWidth, short maxHeight)
+	{
+		Point minimum = {0, 0}, maximum = {0, 0};
+		Windowing::Input::SizeLimits(window, minimum, maximum);
+		EXPECT_EQ(minWidth, minimum.h);
+		EXPECT_EQ(minHeight, minimum.v);
+		EXPECT_EQ(maxWidth, maximum.h);
+		EXPECT_EQ(maxHeight, maximum.v);
+	}
+
 }

@@ -26,7 +26,6 @@
 
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
-using namespace MirelleTest;
 
 // The leak checker of sanitizer builds: fontconfig keeps caches for the
 // process's life, which it reports as leaks; they are not ours.
@@ -61,12 +60,12 @@ namespace
 	class MirelleDialogOnScreen : public MirelleFixture
 	{
 	protected:
-		static void SetUpTestSuite() { OnScreenDialog::InstallBackend(ARTEFACTS_DIR); }
-		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
+		static void SetUpTestSuite() { Wendale::TestSupport::InstallBackend(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { Wendale::TestSupport::RemoveBackend(); }
 
 		MirelleDialogOnScreen()
 			: _document(Wendale::HostProgram::DocumentFromImage(
-				  Wendale::ImageIO::ReadImageFile(OnScreenDialog::Photograph(SAMPLE_IMAGE)))),
+				  Wendale::ImageIO::ReadImageFile(Wendale::TestSupport::Photograph(SAMPLE_IMAGE)))),
 			  _original(_document)
 		{
 			Windowing::SetDescriptionFolder(MIRELLE_RESOURCES);
@@ -81,7 +80,7 @@ namespace
 		// the dialog shows.
 		short Run(std::function<void()> person)
 		{
-			OnScreenDialog::WhenShown("Mirelle V2", std::move(person));
+			Wendale::TestSupport::WhenShown("Mirelle V2", std::move(person));
 			TestHost host(_document);
 			short const result = host.Run(*Mirelle());
 			EXPECT_TRUE(host.Problems().empty()) << ::testing::PrintToString(host.Problems());
@@ -102,7 +101,7 @@ TEST_F(MirelleDialogOnScreen, TheResultFollowsTheSliderAndOKFiltersAsAReplay)
 {
 	short const result = Run([] {
 		QImage const opened = Grab("mirelle-dialog-opened", 13);
-		OnScreenDialog::DragSlider(static_cast<QSlider*>(Widget(XDovrelDialog::kBlurSlider)), 0.6);
+		Wendale::TestSupport::DragSlider(static_cast<QSlider*>(Widget(XDovrelDialog::kBlurSlider)), 0.6);
 		EXPECT_GT(GetControl32BitValue(Windowing::FindControl(Window(), XDovrelDialog::kBlurSlider)), 400);
 		QImage const dragged = Grab("mirelle-dialog-blurred", 13);
 		EXPECT_NE(opened, dragged);

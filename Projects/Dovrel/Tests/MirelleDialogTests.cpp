@@ -25,7 +25,6 @@
 
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
-using namespace MirelleTest;
 
 namespace
 {

@@ -12,9 +12,8 @@
 #include "XPSPixelBuffer.h"
 #include "XRunSeed.h"
 
-using namespace MirelleTest;
-using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
+using namespace Wendale::HostStandin;
 
 namespace
 {

@@ -14,9 +14,8 @@
 #include "XDovrelPlugin.h"
 #include "XPSPixelBuffer.h"
 
-using namespace MirelleTest;
-using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
+using namespace Wendale::HostStandin;
 
 namespace
 {

@@ -10,7 +10,7 @@
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
 
-namespace MirelleTest
+namespace Wendale::TestSupport
 {
 	std::shared_ptr<PluginBundle> Mirelle()
 	{

@@ -16,7 +16,7 @@
 class XDovrelAlgorithm;
 class XKestraneParameters;
 
-namespace MirelleTest
+namespace Wendale::TestSupport
 {
 	std::shared_ptr<Wendale::HostStandin::PluginBundle> Mirelle();
 

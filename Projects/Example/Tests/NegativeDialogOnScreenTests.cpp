@@ -34,7 +34,6 @@
 
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
-using namespace NegativeDialogTesting;
 
 // The leak checker of sanitizer builds: fontconfig keeps caches for the
 // process's life, which it reports as leaks; they are not ours.
@@ -78,8 +77,8 @@ namespace
 	class NegativeDialogOnScreen : public ::testing::Test
 	{
 	protected:
-		static void SetUpTestSuite() { OnScreenDialog::InstallBackend(ARTEFACTS_DIR); }
-		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
+		static void SetUpTestSuite() { Wendale::TestSupport::InstallBackend(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { Wendale::TestSupport::RemoveBackend(); }
 
 		NegativeDialogOnScreen()
 			: _preferences("WENDALE_PREFERENCES_DIR", _settings.GetPath().c_str()),
@@ -95,7 +94,10 @@ namespace
 		}
 
 		// The person's part starts once the dialog shows.
-		void WhenShown(std::function<void()> person) { OnScreenDialog::WhenShown("Negative V2", std::move(person)); }
+		void WhenShown(std::function<void()> person)
+		{
+			Wendale::TestSupport::WhenShown("Negative V2", std::move(person));
+		}
 
 		// Runs the filter in the host stand-in.
 		short Run(std::function<void()> person)
@@ -121,7 +123,7 @@ TEST_F(NegativeDialogOnScreen, PanesFollowTheSliderAndTheZoomAndOKFilters)
 		ExpectGrabbedPaneShows(opened, _original, Before(), Unchanged, "before");
 		ExpectGrabbedPaneShows(opened, _original, After(), Negated(1.0f), "after");
 
-		OnScreenDialog::DragSlider(static_cast<QSlider*>(Widget(NegativeDialog::kAmountSlider)), 0.3);
+		Wendale::TestSupport::DragSlider(static_cast<QSlider*>(Widget(NegativeDialog::kAmountSlider)), 0.3);
 		float const amount = static_cast<float>(GetControl32BitValue(Control(NegativeDialog::kAmountSlider))) / 1000;
 		EXPECT_LT(amount, 0.5f);
 		QImage const dragged = Grab("negative-dialog-slider");

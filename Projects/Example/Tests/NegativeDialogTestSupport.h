@@ -12,7 +12,7 @@
 #include "WindowingCore.h"
 #include "XPSPlugin.h"
 
-namespace NegativeDialogTesting
+namespace Wendale::TestSupport
 {
 	using Wendale::HostStandin::Document;
 

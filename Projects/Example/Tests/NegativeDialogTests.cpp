@@ -29,7 +29,6 @@
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
 namespace Input = Windowing::Input;
-using namespace NegativeDialogTesting;
 
 namespace
 {

@@ -22,9 +22,8 @@
 #include "XPSFilterRecordLock.h"
 #include "XWParameter.h"
 
-using namespace KestraneTest;
-using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
+using namespace Wendale::HostStandin;
 
 namespace
 {

@@ -45,8 +45,8 @@ namespace
 	class KestraneDialogOnScreen : public FixedSeedTest
 	{
 	protected:
-		static void SetUpTestSuite() { OnScreenDialog::InstallBackend(ARTEFACTS_DIR); }
-		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
+		static void SetUpTestSuite() { Wendale::TestSupport::InstallBackend(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { Wendale::TestSupport::RemoveBackend(); }
 
 		KestraneDialogOnScreen() { Windowing::SetDescriptionFolder(KESTRANE_RESOURCES); }
 		~KestraneDialogOnScreen() override
@@ -60,7 +60,7 @@ namespace
 		FilterJob Job(std::string const& name) const
 		{
 			FilterJob job;
-			job.inputPath = OnScreenDialog::Photograph(SAMPLE_IMAGE);
+			job.inputPath = Wendale::TestSupport::Photograph(SAMPLE_IMAGE);
 			job.outputPath = Path(name + ".png");
 			return job;
 		}
@@ -77,9 +77,9 @@ namespace
 // (automatic deblur is off).
 TEST_F(KestraneDialogOnScreen, ADraggedSliderChangesTheResultPaneAndOKWritesWhatARunWithoutTheDialogWrites)
 {
-	OnScreenDialog::WhenShown(
+	Wendale::TestSupport::WhenShown(
 		_poll, kWindow,
-		OnScreenDialog::DragThenOK(
+		Wendale::TestSupport::DragThenOK(
 			kWindow, kDeblurSlider, 0.5, XKestraneDialog::kResultPane,
 			[](std::size_t i) -> XPSProxy const& { return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[i]; },
 			std::string(ARTEFACTS_DIR) + "/kestrane"));

@@ -23,7 +23,6 @@
 
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
-using namespace KestraneTest;
 
 namespace
 {

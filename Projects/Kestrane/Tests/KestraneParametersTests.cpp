@@ -16,6 +16,8 @@
 #include "XPSFilterRecordLock.h"
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	enum ExifContent { kNoEXIF, kFullEXIF, kFStopOnly, kPixelSizeOnly };

@@ -12,7 +12,9 @@
 #include "ImageIOTestSupport.h"
 #include "ScopedEnvironmentVariable.h"
 
-using Wendale::ImageIOTests::TemporaryFolder;
+using namespace Wendale::TestSupport;
+
+using Wendale::TestSupport::TemporaryFolder;
 
 namespace
 {

@@ -18,9 +18,8 @@
 #include "XPSFilterRecordLock.h"
 #include "XPSPixelBuffer.h"
 
-using namespace KestraneTest;
-using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
+using namespace Wendale::HostStandin;
 
 namespace
 {

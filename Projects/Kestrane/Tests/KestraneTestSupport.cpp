@@ -13,7 +13,7 @@
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
 
-namespace KestraneTest
+namespace Wendale::TestSupport
 {
 	std::shared_ptr<PluginBundle> Kestrane()
 	{

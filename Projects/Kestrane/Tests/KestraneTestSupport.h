@@ -10,7 +10,7 @@
 #include "FixedSeedTest.h"
 #include "HostStandin.h"
 
-namespace KestraneTest
+namespace Wendale::TestSupport
 {
 	std::shared_ptr<Wendale::HostStandin::PluginBundle> Kestrane();
 

@@ -22,6 +22,8 @@
 #include "XPSPlugin.h"
 #include "XPelmoraDialog.h"
 
+using namespace Wendale::TestSupport;
+
 using namespace Wendale::HostStandin;
 
 // The leak checker of sanitizer builds: fontconfig keeps caches for the
@@ -36,22 +38,22 @@ namespace
 	class OrvaneDialogOnScreen : public ProductDialogRun
 	{
 	protected:
-		static void SetUpTestSuite() { OnScreenDialog::InstallBackend(ARTEFACTS_DIR); }
-		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
+		static void SetUpTestSuite() { Wendale::TestSupport::InstallBackend(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { Wendale::TestSupport::RemoveBackend(); }
 
 		OrvaneDialogOnScreen() : ProductDialogRun("Orvane V2", ORVANE_PROPERTIES, ORVANE_RESOURCES_DIR, false) {}
 
 		Document const _original = Wendale::HostProgram::DocumentFromImage(
-			Wendale::ImageIO::ReadImageFile(OnScreenDialog::Photograph(SAMPLE_IMAGE)));
+			Wendale::ImageIO::ReadImageFile(Wendale::TestSupport::Photograph(SAMPLE_IMAGE)));
 		std::function<void()> _poll;
 	};
 }
 
 TEST_F(OrvaneDialogOnScreen, ADraggedSliderChangesTheAfterPaneAndOKFiltersAsAReplayDoes)
 {
-	OnScreenDialog::WhenShown(
+	Wendale::TestSupport::WhenShown(
 		_poll, "Orvane V2",
-		OnScreenDialog::DragThenOK(
+		Wendale::TestSupport::DragThenOK(
 			"Orvane V2", XPelmoraDialog::kAmountSlider, 0.9, 0,
 			[](std::size_t i) -> XPSProxy const& { return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[i]; },
 			std::string(ARTEFACTS_DIR) + "/orvane"));
@@ -102,7 +104,7 @@ namespace
 // goes on working, and stores no smaller window.
 TEST_F(OrvaneDialogOnScreen, APlatformWindowShrunkPastTheMinimumKeepsTheLayout)
 {
-	OnScreenDialog::WhenShown(_poll, "Orvane V2", [] {
+	Wendale::TestSupport::WhenShown(_poll, "Orvane V2", [] {
 		QWidget* const widget = Windowing::QtBackend::GetWidget(Window());
 		for (QSize const size : {QSize(300, 300), QSize(100, 100)})
 		{
@@ -114,8 +116,8 @@ TEST_F(OrvaneDialogOnScreen, APlatformWindowShrunkPastTheMinimumKeepsTheLayout)
 			GetWindowPortBounds(Window(), &bounds);
 			EXPECT_EQ(QSize(480, 500), QSize(bounds.right, bounds.bottom)) << size.width();
 		}
-		OnScreenDialog::Grab(Window(), std::string(ARTEFACTS_DIR) + "/orvane-shrunk.png");
-		QTest::mouseClick(OnScreenDialog::Widget(Window(), 1), Qt::LeftButton);
+		Wendale::TestSupport::Grab(Window(), std::string(ARTEFACTS_DIR) + "/orvane-shrunk.png");
+		QTest::mouseClick(Wendale::TestSupport::Widget(Window(), 1), Qt::LeftButton);
 	});
 	ReportCloser reports;
 	Document document = _original;
@@ -135,9 +137,9 @@ TEST_F(OrvaneDialogOnScreen, APlatformWindowShrunkPastTheMinimumKeepsTheLayout)
 TEST_F(OrvaneDialogOnScreen, AnErrorWhileHandlingAClickEndsTheDialog)
 {
 	ReportCloser reports;
-	OnScreenDialog::WhenShown(_poll, "Orvane V2", [this] {
+	Wendale::TestSupport::WhenShown(_poll, "Orvane V2", [this] {
 		_host->FailAdvanceState(static_cast<int>(_host->Advances().size()) + 1, kWPBadParameter);
-		QTest::mouseClick(OnScreenDialog::Widget(Window(), XPSPluginDialog::kZoomOutItem), Qt::LeftButton);
+		QTest::mouseClick(Wendale::TestSupport::Widget(Window(), XPSPluginDialog::kZoomOutItem), Qt::LeftButton);
 		EXPECT_FALSE(Window()->visible);
 	});
 	Document document = _original;

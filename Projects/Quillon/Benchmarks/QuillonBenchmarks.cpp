@@ -21,7 +21,7 @@
 #include "XQuillonParamRegistry.h"
 
 using namespace Wendale::HostStandin;
-using namespace QuillonTest;
+using namespace Wendale::TestSupport;
 
 namespace
 {

@@ -13,6 +13,8 @@
 #include "XPSPlugin.h"
 #include "XQuillonDialog.h"
 
+using namespace Wendale::TestSupport;
+
 using namespace Wendale::HostStandin;
 
 // The leak checker of sanitizer builds: fontconfig keeps caches for the
@@ -27,13 +29,13 @@ namespace
 	class QuillonDialogOnScreen : public ProductDialogRun
 	{
 	protected:
-		static void SetUpTestSuite() { OnScreenDialog::InstallBackend(ARTEFACTS_DIR); }
-		static void TearDownTestSuite() { OnScreenDialog::RemoveBackend(); }
+		static void SetUpTestSuite() { Wendale::TestSupport::InstallBackend(ARTEFACTS_DIR); }
+		static void TearDownTestSuite() { Wendale::TestSupport::RemoveBackend(); }
 
 		QuillonDialogOnScreen() : ProductDialogRun("Quillon V2", QUILLON_PROPERTIES, QUILLON_RESOURCES_DIR, false) {}
 
 		Document const _original = Wendale::HostProgram::DocumentFromImage(
-			Wendale::ImageIO::ReadImageFile(OnScreenDialog::Photograph(SAMPLE_IMAGE)));
+			Wendale::ImageIO::ReadImageFile(Wendale::TestSupport::Photograph(SAMPLE_IMAGE)));
 		std::function<void()> _poll;
 	};
 }
@@ -58,13 +60,13 @@ TEST_F(QuillonDialogOnScreen, ADraggedSliderChangesTheResultPaneAndOKFiltersAsAR
 	{
 		SCOPED_TRACE(c.window);
 		std::filesystem::remove_all(SettingsFolder());
-		OnScreenDialog::WhenShown(_poll, c.window,
-								  OnScreenDialog::DragThenOK(
-									  c.window, XQuillonDialog::kLuminanceSlider, 0.8, 0,
-									  [](std::size_t i) -> XPSProxy const& {
-										  return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[i];
-									  },
-									  std::string(ARTEFACTS_DIR) + c.grabs));
+		Wendale::TestSupport::WhenShown(_poll, c.window,
+										Wendale::TestSupport::DragThenOK(
+											c.window, XQuillonDialog::kLuminanceSlider, 0.8, 0,
+											[](std::size_t i) -> XPSProxy const& {
+												return XPSPlugin::GetPlugin().GetPluginDialog().GetProxies()[i];
+											},
+											std::string(ARTEFACTS_DIR) + c.grabs));
 		Document document = c.image;
 		ASSERT_EQ(kWPNoError, Run(document, {}));
 		EXPECT_FALSE(document.SamePixelsAs(c.image));

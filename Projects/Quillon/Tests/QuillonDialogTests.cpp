@@ -157,7 +157,7 @@ TEST_F(QuillonDialog, SlidersShowAtOnceAndComputeWhenLetGoSteppersComputeAtOnce)
 
 TEST_F(QuillonDialog, OKFiltersAsAReplayAndCancelWritesOnlyTheWindowRectangle)
 {
-	Document const original = QuillonTest::NoisyDocument(300, 260, kWPModeRGB, 0.05);
+	Document const original = Wendale::TestSupport::NoisyDocument(300, 260, kWPModeRGB, 0.05);
 	Document document = original;
 	ASSERT_EQ(kWPNoError, Run(document, {[] {
 								  Input::TrackSlider(Control(11), {600});
@@ -199,7 +199,7 @@ TEST_F(QuillonDialog, TheColourWindowsPanesShareItsSizeTwoByTwo)
 
 TEST_F(QuillonDialog, WithoutProcessingTheResultPaneShowsTheInput)
 {
-	Document document = QuillonTest::NoisyDocument(200, 180, kWPModeRGB, 0.05);
+	Document document = Wendale::TestSupport::NoisyDocument(200, 180, kWPModeRGB, 0.05);
 	Run(document, {[] {
 			Input::TrackSlider(Control(11), {800});
 			std::vector<XPSProxy>& panes = Dialog().GetProxies();

@@ -18,7 +18,6 @@
 
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
-using namespace QuillonTest;
 
 TEST(QuillonParameters, SliderMapsAreExponentialWithBase3)
 {

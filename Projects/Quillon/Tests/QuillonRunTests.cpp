@@ -16,7 +16,6 @@
 
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
-using namespace QuillonTest;
 
 namespace
 {

@@ -14,7 +14,7 @@
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
 
-namespace QuillonTest
+namespace Wendale::TestSupport
 {
 	std::shared_ptr<PluginBundle> Quillon()
 	{

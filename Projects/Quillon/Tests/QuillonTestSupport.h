@@ -12,7 +12,7 @@
 #include "ScriptedBackend.h"
 #include "XPSPluginDialog.h"
 
-namespace QuillonTest
+namespace Wendale::TestSupport
 {
 	std::shared_ptr<Wendale::HostStandin::PluginBundle> Quillon();
 

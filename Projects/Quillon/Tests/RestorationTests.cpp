@@ -10,7 +10,6 @@
 
 using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
-using namespace QuillonTest;
 
 namespace
 {

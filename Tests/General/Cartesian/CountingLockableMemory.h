@@ -7,39 +7,44 @@
 
 #include "XDelegatedMemory.h"
 
-class CountingLockableMemory : public XHeapLockableMemory
+namespace Wendale::TestSupport
 {
-public:
-	explicit CountingLockableMemory(unsigned long n) : XHeapLockableMemory(n) { ++LiveBlocks(); }
-	~CountingLockableMemory() override { --LiveBlocks(); }
 
-	char* IncrementLock() override
+	class CountingLockableMemory : public XHeapLockableMemory
 	{
-		++HeldLocks();
-		++LocksTaken();
-		return XHeapLockableMemory::IncrementLock();
-	}
-	void DecrementLock() override
-	{
-		--HeldLocks();
-		XHeapLockableMemory::DecrementLock();
-	}
+	public:
+		explicit CountingLockableMemory(unsigned long n) : XHeapLockableMemory(n) { ++LiveBlocks(); }
+		~CountingLockableMemory() override { --LiveBlocks(); }
 
-	static XLockableMemory* Manufacture(unsigned long n) { return new CountingLockableMemory(n); }
+		char* IncrementLock() override
+		{
+			++HeldLocks();
+			++LocksTaken();
+			return XHeapLockableMemory::IncrementLock();
+		}
+		void DecrementLock() override
+		{
+			--HeldLocks();
+			XHeapLockableMemory::DecrementLock();
+		}
 
-	static std::atomic<int>& LiveBlocks()
-	{
-		static std::atomic<int> count(0);
-		return count;
-	}
-	static std::atomic<int>& HeldLocks()
-	{
-		static std::atomic<int> count(0);
-		return count;
-	}
-	static std::atomic<int>& LocksTaken()
-	{
-		static std::atomic<int> count(0);
-		return count;
-	}
-};
+		static XLockableMemory* Manufacture(unsigned long n) { return new CountingLockableMemory(n); }
+
+		static std::atomic<int>& LiveBlocks()
+		{
+			static std::atomic<int> count(0);
+			return count;
+		}
+		static std::atomic<int>& HeldLocks()
+		{
+			static std::atomic<int> count(0);
+			return count;
+		}
+		static std::atomic<int>& LocksTaken()
+		{
+			static std::atomic<int> count(0);
+			return count;
+		}
+	};
+
+}

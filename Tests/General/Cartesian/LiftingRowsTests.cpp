@@ -62,8 +62,9 @@ TEST(LiftingRows, ContiguousRowsMatchTheKernelSumBitForBit)
 		for (XLiftingSum const& sum : kSums)
 			for (int n = 0; n <= 40; ++n)
 			{
-				std::vector<float> const source = NaiveDFT::RandomValues(std::size_t(3 * kTap + n + 8), unsigned(n));
-				std::vector<float> row = NaiveDFT::RandomValues(std::size_t(n + 16), unsigned(n + 100));
+				std::vector<float> const source =
+					Wendale::TestSupport::RandomValues(std::size_t(3 * kTap + n + 8), unsigned(n));
+				std::vector<float> row = Wendale::TestSupport::RandomValues(std::size_t(n + 16), unsigned(n + 100));
 				std::vector<float> expected = row;
 				for (int i = 0; i < n; ++i)
 					expected[std::size_t(8 + i)] = Apply(sum, row[std::size_t(8 + i)], source.data() + 1 + i, kTap);
@@ -80,8 +81,8 @@ TEST(LiftingRows, EveryOtherCellMatchesTheKernelSumAndKeepsTheOtherPhase)
 				for (int cells = 1; cells <= 40; ++cells)
 				{
 					int const period = 2 * width;
-					std::vector<float> row =
-						NaiveDFT::RandomValues(std::size_t(period * (cells + 6)), unsigned(cells * 7 + width));
+					std::vector<float> row = Wendale::TestSupport::RandomValues(std::size_t(period * (cells + 6)),
+																				unsigned(cells * 7 + width));
 					// The destination cells start at an odd cell (the prediction's
 					// phase) or an even one (the update's); the first tap lies 3 or 1
 					// cells before the first destination cell, in the other phase.

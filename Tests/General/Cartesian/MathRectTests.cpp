@@ -6,6 +6,8 @@
 #include "XException.h"
 #include "XMathRect.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	typedef XMathRect<2, int> R2;

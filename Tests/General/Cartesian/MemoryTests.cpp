@@ -10,6 +10,8 @@
 #include "XException.h"
 #include "XRasterBuffer.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	bool IsAligned32(void const* p)

@@ -7,6 +7,8 @@
 #include "TestBoxes.h"
 #include "XRasterSpace.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	typedef XMathRectInt<2, int> C2;

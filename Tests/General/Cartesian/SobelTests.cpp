@@ -6,6 +6,8 @@
 #include "XException.h"
 #include "XSobel.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	typedef XMathRectInt<2, int> C2;

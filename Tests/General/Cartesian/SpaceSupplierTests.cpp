@@ -8,6 +8,8 @@
 #include "FieldSupplier.h"
 #include "XSpaceSupplierThatNoiseFilters.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	template <class T>

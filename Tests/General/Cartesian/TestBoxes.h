@@ -4,8 +4,13 @@
 
 #include "XMathRect.h"
 
-// The cell box with left (lx, ly) and right (rx, ry).
-inline XMathRectInt<2, int> Box(int lx, int ly, int rx, int ry)
+namespace Wendale::TestSupport
 {
-	return MakeRect(lx, ly, rx, ry);
+
+	// The cell box with left (lx, ly) and right (rx, ry).
+	inline XMathRectInt<2, int> Box(int lx, int ly, int rx, int ry)
+	{
+		return MakeRect(lx, ly, rx, ry);
+	}
+
 }

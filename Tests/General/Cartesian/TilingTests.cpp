@@ -8,6 +8,8 @@
 #include "XRasterFunctions.h"
 #include "XTilingHelper.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	typedef XMathRectInt<2, int> C2;

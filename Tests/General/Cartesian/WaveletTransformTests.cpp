@@ -9,6 +9,8 @@
 #include "XRasterBuffer.h"
 #include "XWaveletTransform.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	XWaveletTransform<2, float> const transform;

@@ -8,6 +8,8 @@
 #include "XException.h"
 #include "XPathRepresentation.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	typedef XPathRepresentation Path;

@@ -12,42 +12,48 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 
-// Points the user's preferences folder at a folder of a fresh temporary folder
-// that does not exist yet, as on a fresh account. The test programs' product
-// is "Testfilter V2".
-class PreferencesFolderFixture : public ::testing::Test
+namespace Wendale::TestSupport
 {
-protected:
-	PreferencesFolderFixture()
-		: _preferences(_temporary.GetPath() + "/config"), _variable(kPreferencesFolderVariable, _preferences.c_str())
+
+	// Points the user's preferences folder at a folder of a fresh temporary folder
+	// that does not exist yet, as on a fresh account. The test programs' product
+	// is "Testfilter V2".
+	class PreferencesFolderFixture : public ::testing::Test
 	{
-	}
+	protected:
+		PreferencesFolderFixture()
+			: _preferences(_temporary.GetPath() + "/config"),
+			  _variable(kPreferencesFolderVariable, _preferences.c_str())
+		{
+		}
 
-	std::string const& GetPreferences() const { return _preferences; }
-	std::string GetProductFolder() const { return _preferences + "/Wendale V2/Testfilter V2"; }
+		std::string const& GetPreferences() const { return _preferences; }
+		std::string GetProductFolder() const { return _preferences + "/Wendale V2/Testfilter V2"; }
 
-	static bool Exists(std::string const& path)
-	{
-		struct stat status;
-		return stat(path.c_str(), &status) == 0;
-	}
+		static bool Exists(std::string const& path)
+		{
+			struct stat status;
+			return stat(path.c_str(), &status) == 0;
+		}
 
-	static std::string ReadFile(std::string const& path)
-	{
-		std::ifstream file(path, std::ios::binary);
-		std::ostringstream text;
-		text << file.rdbuf();
-		return text.str();
-	}
+		static std::string ReadFile(std::string const& path)
+		{
+			std::ifstream file(path, std::ios::binary);
+			std::ostringstream text;
+			text << file.rdbuf();
+			return text.str();
+		}
 
-	static void WriteFile(std::string const& path, std::string const& content)
-	{
-		std::ofstream file(path, std::ios::binary | std::ios::trunc);
-		file << content;
-	}
+		static void WriteFile(std::string const& path, std::string const& content)
+		{
+			std::ofstream file(path, std::ios::binary | std::ios::trunc);
+			file << content;
+		}
 
-private:
-	ScopedTemporaryFolder _temporary;
-	std::string _preferences;
-	ScopedEnvironmentVariable _variable;
-};
+	private:
+		ScopedTemporaryFolder _temporary;
+		std::string _preferences;
+		ScopedEnvironmentVariable _variable;
+	};
+
+}

@@ -15,6 +15,8 @@
 #include "XFileIOException.h"
 #include "XPersistantDataReaderWriterUsingFile.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	typedef XPersistantDataReaderWriterUsingFile SettingsStore;

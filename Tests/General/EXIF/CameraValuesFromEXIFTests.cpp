@@ -11,6 +11,8 @@
 #include "XPixelSizeAndFStopFromEXIF.h"
 #include "XStoksethParametersFromEXIF.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	XStoksethParametersFromEXIF FromBlock(std::vector<std::uint8_t> const& block)

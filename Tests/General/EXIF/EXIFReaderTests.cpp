@@ -10,6 +10,8 @@
 #include "XEXIFReader.h"
 #include "XException.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	boost::shared_ptr<XDataReader> Reader(std::vector<std::uint8_t> const& block)

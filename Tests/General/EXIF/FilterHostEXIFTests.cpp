@@ -48,8 +48,8 @@ namespace
 
 	void RunOn(std::vector<std::uint8_t> const& exif)
 	{
-		Wendale::ImageIOTests::TemporaryFolder folder;
-		Wendale::ImageIO::HostImage image = Wendale::ImageIOTests::PatternImage(24, 16, 3, 8);
+		Wendale::TestSupport::TemporaryFolder folder;
+		Wendale::ImageIO::HostImage image = Wendale::TestSupport::PatternImage(24, 16, 3, 8);
 		image.SetExif(exif);
 		Wendale::ImageIO::WriteImageFile(image, folder.Path("in.jpg"));
 		Wendale::HostProgram::FilterJob job;
@@ -76,7 +76,7 @@ TEST(FilterHostEXIF, AJpegsCameraReachesTheFilter)
 	for (Wendale::ImageIO::ByteOrder const order :
 		 {Wendale::ImageIO::ByteOrder::LittleEndian, Wendale::ImageIO::ByteOrder::BigEndian})
 	{
-		RunOn(Wendale::ImageIOTests::CameraExifBlock(order));
+		RunOn(Wendale::TestSupport::CameraExifBlock(order));
 		EXPECT_EQ(1, seen.runs);
 		EXPECT_TRUE(seen.hostOffersEXIF);
 		ASSERT_TRUE(seen.values);
@@ -97,7 +97,7 @@ TEST(FilterHostEXIF, AJpegWithUnusableEXIFRunsAsOneWithout)
 	std::vector<std::uint8_t> const damaged = Encode(unusable, Exiv2::bigEndian);
 
 	// Damaged in its structure: the Exif directory lies beyond the block.
-	std::vector<std::uint8_t> cut = Wendale::ImageIOTests::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian);
+	std::vector<std::uint8_t> cut = Wendale::TestSupport::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian);
 	cut.resize(cut.size() / 3);
 
 	for (std::vector<std::uint8_t> const& exif : {damaged, cut, std::vector<std::uint8_t>()})

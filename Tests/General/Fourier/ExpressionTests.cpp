@@ -12,7 +12,7 @@ TEST(RingExpressions, FencePeriodIsTheSmallestOfTheOperands)
 {
 	std::vector<float> block(256 * 4);
 	XSpatialReal<2> const ring(MakeVector(256, 4), block.data());
-	TestRings::SymmetricField const field;
+	Wendale::TestSupport::SymmetricField const field;
 	EXPECT_EQ(MakeRingForConstant(1.0f).GetFencePeriod(), 65536);
 	EXPECT_EQ(MakeRingForFieldFunctional(field).GetFencePeriod(), 65536);
 	EXPECT_EQ((ring * MakeRingForConstant(2.0f)).GetFencePeriod(), 128);

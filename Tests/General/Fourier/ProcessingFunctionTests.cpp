@@ -50,7 +50,7 @@ namespace
 
 	void FillRandomly(Image& image, unsigned seed, float low, float high)
 	{
-		TestRings::FillRandomly(image.block, seed, low, high);
+		Wendale::TestSupport::FillRandomly(image.block, seed, low, high);
 	}
 
 	// Rows of an image, cell by cell.
@@ -159,7 +159,7 @@ TEST(RealProcessing, VectorAndSweptPathsAgreeOnRandomData)
 
 TEST(SpectrumProcessing, AKernelOfTwiceTheExtentsGivesTheSameFloatsAsAnEqualOne)
 {
-	TestRings::SymmetricField const field;
+	Wendale::TestSupport::SymmetricField const field;
 	std::vector<float> kernel(16 * 8), largeKernel(32 * 16), spectrum(16 * 8);
 	XFrequencyHermitian<2> const K(MakeVector(16, 8), kernel.data());
 	XFrequencyHermitian<2> const largeK(MakeVector(32, 16), largeKernel.data());
@@ -168,7 +168,7 @@ TEST(SpectrumProcessing, AKernelOfTwiceTheExtentsGivesTheSameFloatsAsAnEqualOne)
 		ring.CopyIn(MakeRingForFieldFunctional(field));
 		ring.CopyIn(MakeExpressionOnRings(ring, XCopyRealToImag()));
 	}
-	TestRings::FillRandomly(spectrum, 9, -1.0f, 1.0f);
+	Wendale::TestSupport::FillRandomly(spectrum, 9, -1.0f, 1.0f);
 	std::vector<float> viaLarge = spectrum;
 	XFrequencyHermitian<2> const S(MakeVector(16, 8), spectrum.data());
 	XFrequencyHermitian<2> const S2(MakeVector(16, 8), viaLarge.data());

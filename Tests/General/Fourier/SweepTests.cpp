@@ -6,22 +6,22 @@
 #include <random>
 
 using namespace XFFT;
-using TestRings::Visit;
-using TestRings::VisitLog;
+using Wendale::TestSupport::Visit;
+using Wendale::TestSupport::VisitLog;
 
 namespace
 {
 	VisitLog SweepLogged(int fencePeriod, XMathRectInt<2, int> const& rect)
 	{
 		VisitLog log;
-		SweepRing(TestRings::LoggingRing(&log, fencePeriod), rect);
+		SweepRing(Wendale::TestSupport::LoggingRing(&log, fencePeriod), rect);
 		return log;
 	}
 
 	VisitLog BodyLogged(XMathRectInt<2, int> const& rect)
 	{
 		VisitLog log;
-		TestRings::LoggingRing ring(&log, 64);
+		Wendale::TestSupport::LoggingRing ring(&log, 64);
 		SweepWithIterator(ring, rect);
 		return log;
 	}
@@ -68,16 +68,18 @@ TEST(SweepOrder, EmptyBoxesVisitNothing)
 TEST(SweepOrder, FencePeriodsThatAreNotPowersOfTwoFailBeforeAnyVisit)
 {
 	VisitLog log;
-	EXPECT_THROW(SweepRing(TestRings::LoggingRing(&log, 50), MakeRect(0, 0, 8, 2)), XAssertionFailedException);
-	EXPECT_THROW(SweepRing(TestRings::LoggingRing(&log, 0), MakeRect(0, 0, 8, 2)), XAssertionFailedException);
+	EXPECT_THROW(SweepRing(Wendale::TestSupport::LoggingRing(&log, 50), MakeRect(0, 0, 8, 2)),
+				 XAssertionFailedException);
+	EXPECT_THROW(SweepRing(Wendale::TestSupport::LoggingRing(&log, 0), MakeRect(0, 0, 8, 2)),
+				 XAssertionFailedException);
 	EXPECT_TRUE(log.empty());
 }
 
 TEST(SweepReduction, AddsCellsAndRowPartialSumsInTheSweepOrder)
 {
 	VisitLog log;
-	TestRings::TermLog terms;
-	SweepRing(MakeRingReduction(TestRings::LoggingRing(&log, 4), terms), MakeRect(0, 0, 8, 2));
+	Wendale::TestSupport::TermLog terms;
+	SweepRing(MakeRingReduction(Wendale::TestSupport::LoggingRing(&log, 4), terms), MakeRect(0, 0, 8, 2));
 	std::vector<std::string> const expected{"0", "100", "(1+3)", "2", "(101+103)", "102",
 											"4", "104", "(5+7)", "6", "(105+107)", "106"};
 	EXPECT_EQ(terms.terms, expected);
@@ -114,7 +116,7 @@ TEST(SweepPackedSpectrum, CopyingWritesOnlyTheIndependentCellsSpecialRegionsFirs
 	VisitLog log;
 	std::vector<float> block(16);
 	XFrequencyHermitian<2> const spectrum(MakeVector(4, 4), block.data());
-	spectrum.CopyIn(TestRings::LoggingRing(&log, 0x10000));
+	spectrum.CopyIn(Wendale::TestSupport::LoggingRing(&log, 0x10000));
 	VisitLog const expected{{-2, -2, 'c'}, {-2, 0, 'c'}, {-2, 1, 'c'}, {0, -2, 'c'}, {0, 0, 'c'},
 							{0, 1, 'c'},   {1, -2, 'c'}, {1, -1, 'c'}, {1, 0, 'c'},  {1, 1, 'c'}};
 	EXPECT_EQ(log, expected);
@@ -125,14 +127,14 @@ TEST(SweepPackedSpectrum, ABoxOutsideTheReadBoundsFailsBeforeAnyWrite)
 	VisitLog log;
 	std::vector<float> block(32, 0.0f);
 	XFrequencyHermitian<2> const spectrum(MakeVector(8, 4), block.data());
-	EXPECT_THROW(spectrum.CopyIn(TestRings::LoggingRing(&log, 0x10000), MakeRect(0, 0, 5, 2)),
+	EXPECT_THROW(spectrum.CopyIn(Wendale::TestSupport::LoggingRing(&log, 0x10000), MakeRect(0, 0, 5, 2)),
 				 XAssertionFailedException);
 	EXPECT_TRUE(log.empty());
 }
 
 TEST(SweepPackedSpectrum, AFieldReadsBackAsRealValuesAtEveryCellIncludingConjugateViews)
 {
-	TestRings::SymmetricField const field;
+	Wendale::TestSupport::SymmetricField const field;
 	std::vector<float> packed(64), full(128);
 	XFrequencyHermitian<2> const spectrum(MakeVector(8, 8), packed.data());
 	XFrequencyFull<2> const fullSpectrum(MakeVector(8, 8), full.data());

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace TestRings
+namespace Wendale::TestSupport
 {
 	struct Visit
 	{

@@ -18,7 +18,7 @@ namespace
 	std::vector<float> RandomFloats(std::size_t count, unsigned seed)
 	{
 		std::vector<float> values(count);
-		TestRings::FillRandomly(values, seed, -1.0f, 1.0f);
+		Wendale::TestSupport::FillRandomly(values, seed, -1.0f, 1.0f);
 		return values;
 	}
 

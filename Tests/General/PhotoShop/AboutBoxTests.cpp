@@ -7,6 +7,8 @@
 #include "SharedDialogs.h"
 #include "TestHost.h"
 
+using namespace Wendale::TestSupport;
+
 using namespace Wendale::HostStandin;
 using namespace Windowing;
 

@@ -14,6 +14,8 @@
 #include "XKnownCameraCollection.h"
 #include "XPixelSizeAndFStopFromEXIF.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	typedef std::vector<std::string> Names;

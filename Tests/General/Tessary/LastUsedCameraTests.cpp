@@ -17,6 +17,8 @@
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 #include "XPixelSizeAndFStopFromUserCameraSelection.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	typedef std::vector<std::string> Names;

@@ -17,6 +17,8 @@
 #include "XPhotoshopPluginsStorageForLastUsedCamera.h"
 #include "XStoksethParametersFromEXIF.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	class TestParameters : public XParametersThatCanProvideOTFInformation

@@ -4,6 +4,8 @@
 #include "DialogTestWindow.h"
 #include "MOSStatusException.h"
 
+using namespace Wendale::TestSupport;
+
 using namespace Windowing;
 
 namespace

@@ -1,6 +1,8 @@
 #include "DialogTestWindow.h"
 #include "XDialogItem.h"
 
+using namespace Wendale::TestSupport;
+
 using namespace Windowing;
 
 namespace

@@ -14,6 +14,8 @@
 #include "XSystemInformation.h"
 #include "XWebBrowser.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	CFStringRef MakeString(char const* text)

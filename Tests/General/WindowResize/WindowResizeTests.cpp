@@ -12,6 +12,8 @@
 #include "XPhotoshopPluginsSetWindowSize.h"
 #include "XPhotoshopPluginsStorageForWindowSize.h"
 
+using namespace Wendale::TestSupport;
+
 using namespace Windowing;
 
 namespace

@@ -7,7 +7,7 @@
 #include "ImageIOTestSupport.h"
 
 using namespace Wendale::ImageIO;
-using namespace Wendale::ImageIOTests;
+using namespace Wendale::TestSupport;
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "ImageSource.h"
 
 using namespace Wendale::ImageIO;
-using namespace Wendale::ImageIOTests;
+using namespace Wendale::TestSupport;
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "SampleScaling.h"
 
 using namespace Wendale::ImageIO;
-using namespace Wendale::ImageIOTests;
+using namespace Wendale::TestSupport;
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "PendingOutputFile.h"
 
 using namespace Wendale::ImageIO;
-using namespace Wendale::ImageIOTests;
+using namespace Wendale::TestSupport;
 
 namespace
 {

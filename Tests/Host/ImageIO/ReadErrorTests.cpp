@@ -9,7 +9,7 @@
 #include "TiffStructure.h"
 
 using namespace Wendale::ImageIO;
-using namespace Wendale::ImageIOTests;
+using namespace Wendale::TestSupport;
 
 namespace
 {

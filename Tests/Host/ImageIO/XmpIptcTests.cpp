@@ -12,7 +12,7 @@
 #include "XmpPacket.h"
 
 using namespace Wendale::ImageIO;
-using namespace Wendale::ImageIOTests;
+using namespace Wendale::TestSupport;
 
 namespace
 {

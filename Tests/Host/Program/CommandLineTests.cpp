@@ -16,7 +16,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace Wendale::HostProgramTests
+namespace Wendale::TestSupport
 {
 	namespace
 	{
@@ -99,7 +99,7 @@ namespace Wendale::HostProgramTests
 		protected:
 			Wendale::HostStandin::PluginProperties _properties = Wendale::HostStandin::PluginProperties::LoadFromFile(
 				std::string(INVERT_BUNDLES_DIR) + "/TestInvert.plugin/Contents/Resources/PluginProperties.xml");
-			Wendale::ImageIOTests::TemporaryFolder _folder;
+			Wendale::TestSupport::TemporaryFolder _folder;
 
 			// The filter's defaults with some values replaced.
 			Descriptor DefaultsWith(std::vector<Descriptor::Item> const& changes) const
@@ -227,7 +227,7 @@ namespace Wendale::HostProgramTests
 			std::string const path = _folder.Path("edited.action");
 			std::string const text = "\xEF\xBB\xBFwendale-descriptor 1\r\ntiN1 float 0.5\r\n\r\ntiN3 string \"" +
 									 std::string(255, 'x') + "\"\r\n";
-			Wendale::ImageIOTests::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+			Wendale::TestSupport::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 			EXPECT_EQ(DefaultsWith({{MakeKey("tiN1"), 0.5}, {MakeKey("tiN3"), std::string(255, 'x')}}),
 					  BuildRunParameters(_properties, {{}, path}).value());
 		}
@@ -235,7 +235,7 @@ namespace Wendale::HostProgramTests
 		TEST_F(RunParameters, AnActionFileThatIsNotOneIsRefusedAtItsFirstFault)
 		{
 			auto const write = [this](std::string const& name, std::string const& text) {
-				Wendale::ImageIOTests::WriteBytes(_folder.Path(name), std::vector<uint8_t>(text.begin(), text.end()));
+				Wendale::TestSupport::WriteBytes(_folder.Path(name), std::vector<uint8_t>(text.begin(), text.end()));
 				return _folder.Path(name);
 			};
 			std::string const header = "wendale-descriptor 1\n";
@@ -288,4 +288,4 @@ namespace Wendale::HostProgramTests
 		}
 
 	} // namespace
-} // namespace Wendale::HostProgramTests
+} // namespace Wendale::TestSupport

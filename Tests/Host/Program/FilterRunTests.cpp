@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace Wendale::HostProgramTests
+namespace Wendale::TestSupport
 {
 	namespace
 	{
@@ -20,7 +20,7 @@ namespace Wendale::HostProgramTests
 		using Wendale::HostStandin::PluginBundle;
 		using Wendale::HostStandin::PluginProperties;
 		using Wendale::ImageIO::HostImage;
-		using Wendale::ImageIOTests::TemporaryFolder;
+		using Wendale::TestSupport::TemporaryFolder;
 
 		// What the linked plug-ins saw.
 		struct Seen
@@ -157,9 +157,9 @@ namespace Wendale::HostProgramTests
 				 {Wendale::ImageIO::ByteOrder::LittleEndian, Wendale::ImageIO::ByteOrder::BigEndian})
 			{
 				TemporaryFolder folder;
-				HostImage image = Wendale::ImageIOTests::PatternImage(20, 10, 3, 16);
-				image.SetExif(Wendale::ImageIOTests::CameraExifBlock(order));
-				image.SetIccProfile(Wendale::ImageIOTests::MinimalIccProfile("RGB "));
+				HostImage image = Wendale::TestSupport::PatternImage(20, 10, 3, 16);
+				image.SetExif(Wendale::TestSupport::CameraExifBlock(order));
+				image.SetIccProfile(Wendale::TestSupport::MinimalIccProfile("RGB "));
 				Wendale::ImageIO::WriteImageFile(image, folder.Path("in.png"));
 				HostImage const input = Wendale::ImageIO::ReadImageFile(folder.Path("in.png"));
 				ASSERT_FALSE(input.Exif().empty());
@@ -171,12 +171,12 @@ namespace Wendale::HostProgramTests
 				EXPECT_EQ(kWPModeRGB16, seen.mode);
 
 				HostImage const output = Wendale::ImageIO::ReadImageFile(folder.Path("out.tif"));
-				EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(input, output));
+				EXPECT_TRUE(Wendale::TestSupport::SamePixels(input, output));
 				EXPECT_EQ(input.IccProfile(), output.IccProfile());
-				Exiv2::ExifData const exif = Wendale::ImageIOTests::DecodeExif(output.Exif());
+				Exiv2::ExifData const exif = Wendale::TestSupport::DecodeExif(output.Exif());
 				auto const make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
 				ASSERT_NE(exif.end(), make);
-				EXPECT_EQ(Wendale::ImageIOTests::DecodeExif(input.Exif())
+				EXPECT_EQ(Wendale::TestSupport::DecodeExif(input.Exif())
 							  .findKey(Exiv2::ExifKey("Exif.Image.Make"))
 							  ->toString(),
 						  make->toString());
@@ -187,7 +187,7 @@ namespace Wendale::HostProgramTests
 		TEST(FilterRun, AnImageWithoutExifHasAnEmptyExifProperty)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(5, 5, 2, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(5, 5, 2, 8), folder.Path("in.png"));
 			Wendale::HostProgram::FilterJob job = Job(folder, "in.png", "out.png");
 			Wendale::HostProgram::RunFilterJob(*Linked(ExifReadingPlugin), job);
 			EXPECT_TRUE(seen.exifAvailable);
@@ -199,7 +199,7 @@ namespace Wendale::HostProgramTests
 		TEST(FilterRun, AModeTheFilterDoesNotTakeIsRefusedBeforeItRuns)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(5, 5, 3, 16), folder.Path("in.tif"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(5, 5, 3, 16), folder.Path("in.tif"));
 			Wendale::HostProgram::FilterJob job = Job(folder, "in.tif", "out.tif");
 			try
 			{
@@ -217,9 +217,9 @@ namespace Wendale::HostProgramTests
 		TEST(FilterRun, AFailedRunLeavesAnExistingOutputAndActionFileUntouched)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(12, 6, 3, 8), folder.Path("in.jpg"));
-			Wendale::ImageIOTests::WriteBytes(folder.Path("out.jpg"), {'o', 'l', 'd'});
-			Wendale::ImageIOTests::WriteBytes(folder.Path("run.action"), {'o', 'l', 'd'});
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(12, 6, 3, 8), folder.Path("in.jpg"));
+			Wendale::TestSupport::WriteBytes(folder.Path("out.jpg"), {'o', 'l', 'd'});
+			Wendale::TestSupport::WriteBytes(folder.Path("run.action"), {'o', 'l', 'd'});
 			Wendale::HostProgram::FilterJob job = Job(folder, "in.jpg", "out.jpg");
 			job.recordPath = folder.Path("run.action");
 			job.parameters = Wendale::HostStandin::Descriptor();
@@ -234,9 +234,9 @@ namespace Wendale::HostProgramTests
 				EXPECT_EQ(job.inputPath + ": \"Linked\" stopped with an error; nothing written", error.what());
 			}
 			EXPECT_EQ(1, seen.starts);
-			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), Wendale::ImageIOTests::ReadBytes(folder.Path("out.jpg")));
+			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), Wendale::TestSupport::ReadBytes(folder.Path("out.jpg")));
 			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}),
-					  Wendale::ImageIOTests::ReadBytes(folder.Path("run.action")));
+					  Wendale::TestSupport::ReadBytes(folder.Path("run.action")));
 			EXPECT_EQ((std::vector<std::string>{"in.jpg", "out.jpg", "run.action"}), folder.Names());
 		}
 
@@ -251,7 +251,7 @@ namespace Wendale::HostProgramTests
 		TEST(FilterRun, ARecordedRunWithNothingGivenRecordsTheStoredSettings)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(4, 4, 1, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(4, 4, 1, 8), folder.Path("in.png"));
 			Wendale::HostProgram::FilterJob job = Job(folder, "in.png", "out.png");
 			job.recordPath = folder.Path("run.action");
 			Wendale::HostProgram::RunFilterJob(*Linked(SettingsPlugin), job);
@@ -262,7 +262,7 @@ namespace Wendale::HostProgramTests
 		TEST(FilterRun, AValueOutsideItsRangeIsLeftToTheFilterAndNamedInOneWarning)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(4, 4, 1, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(4, 4, 1, 8), folder.Path("in.png"));
 			for (double const given : {5.0, 0.5})
 			{
 				Wendale::HostProgram::FilterJob job = Job(folder, "in.png", "out.png");
@@ -284,7 +284,7 @@ namespace Wendale::HostProgramTests
 		TEST(FilterRun, TheFiltersOwnCancelIsReportedAsCancelled)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(4, 4, 1, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(4, 4, 1, 8), folder.Path("in.png"));
 			std::shared_ptr<PluginBundle> const plugin = Linked(SettingsPlugin);
 			settings.cancelOnStart = true;
 			try
@@ -306,7 +306,7 @@ namespace Wendale::HostProgramTests
 			for (char const* output : {"out.tif", "out.png", "out.jpg"})
 			{
 				TemporaryFolder folder;
-				Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(6, 40, 3, 8),
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(6, 40, 3, 8),
 												 folder.Path("in.png"));
 				Wendale::HostProgram::FilterJob job = Job(folder, "in.png", output);
 				std::vector<Wendale::HostProgram::RunPhase> phases;
@@ -341,7 +341,7 @@ namespace Wendale::HostProgramTests
 			GTEST_SKIP() << "AddressSanitizer ends the program on an allocation it cannot make";
 #endif
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(12, 6, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(12, 6, 3, 8), folder.Path("in.png"));
 			Wendale::HostProgram::FilterJob const job = Job(folder, "in.png", "out.png");
 			try
 			{
@@ -358,4 +358,4 @@ namespace Wendale::HostProgramTests
 		}
 
 	} // namespace
-} // namespace Wendale::HostProgramTests
+} // namespace Wendale::TestSupport

@@ -20,11 +20,11 @@ namespace
 
 	namespace fs = std::filesystem;
 
-	using Wendale::ImageIOTests::TemporaryFolder;
 	using Wendale::TestSupport::ChildProcess;
 	using Wendale::TestSupport::ProgramResult;
 	using Wendale::TestSupport::ProgramStart;
 	using Wendale::TestSupport::RunProgram;
+	using Wendale::TestSupport::TemporaryFolder;
 
 	std::string const buildFolder = BUILD_DIR;
 
@@ -54,7 +54,7 @@ namespace
 			_prefix = _folder->Path("prefix");
 			_installed = RunProgram({{CMAKE_COMMAND, "--install", buildFolder, "--prefix", _prefix}, {}, true});
 			fs::create_directory(_folder->Path("work"));
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8),
 											 _folder->Path("work/in.png"));
 		}
 		static void TearDownTestSuite() { _folder.reset(); }
@@ -171,12 +171,12 @@ namespace
 		}
 
 		// The examples, on a camera photograph and a noisy picture in the working folder.
-		Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+		Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8),
 										 _folder->Path("work/photo.jpg"));
-		Wendale::ImageIOTests::AddExifToFile(
+		Wendale::TestSupport::AddExifToFile(
 			_folder->Path("work/photo.jpg"),
-			Wendale::ImageIOTests::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
-		Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+			Wendale::TestSupport::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
+		Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8),
 										 _folder->Path("work/noisy.png"));
 		std::vector<std::string> const examples = LinesWith(page, "filterhost run ");
 		EXPECT_EQ(BuiltBundles().size(), examples.size()) << page;

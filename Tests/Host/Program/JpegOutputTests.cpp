@@ -15,14 +15,14 @@
 #include <filesystem>
 #include <map>
 
-namespace Wendale::HostProgramTests
+namespace Wendale::TestSupport
 {
 	namespace
 	{
 
-		using Wendale::ImageIOTests::TemporaryFolder;
 		using Wendale::TestSupport::ProgramResult;
 		using Wendale::TestSupport::RunProgram;
+		using Wendale::TestSupport::TemporaryFolder;
 
 		// filterhost with the test bundles, the invert filter handing every pixel back.
 		ProgramResult RunInvert(std::string const& input, std::string const& output,
@@ -73,7 +73,7 @@ namespace Wendale::HostProgramTests
 		TEST(JpegOutput, TheQualityGivenReachesTheFileCodedWithTheStandardTables)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::HostImage const input = Wendale::ImageIOTests::PatternImage(96, 64, 3, 8);
+			Wendale::ImageIO::HostImage const input = Wendale::TestSupport::PatternImage(96, 64, 3, 8);
 			Wendale::ImageIO::WriteImageFile(input, folder.Path("in.png"));
 			// The quality scales the standard luminance table, whose first value is 16 at 50
 			// (libjpeg clamps it to 1..255).
@@ -112,7 +112,7 @@ namespace Wendale::HostProgramTests
 		TEST(JpegOutput, AQualityOutsideOneToAHundredIsACommandLineError)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
 			std::vector<std::string> const cases[] = {
 				{"--quality", "0"},           {"--quality", "101"}, {"--quality=-5"},  {"--quality", "9.5"},
 				{"--quality", "abc"},         {"--quality="},       {"--quality= 50"}, {"--quality", "1e2"},
@@ -129,4 +129,4 @@ namespace Wendale::HostProgramTests
 		}
 
 	} // namespace
-} // namespace Wendale::HostProgramTests
+} // namespace Wendale::TestSupport

@@ -23,20 +23,20 @@
 #include <set>
 #include <sstream>
 
-namespace Wendale::HostProgramTests
+namespace Wendale::TestSupport
 {
 	namespace
 	{
 
 		using Wendale::ImageIO::ByteOrder;
-		using Wendale::ImageIOTests::ReadBytes;
-		using Wendale::ImageIOTests::TemporaryFolder;
-		using Wendale::ImageIOTests::WriteBytes;
+		using Wendale::TestSupport::ReadBytes;
+		using Wendale::TestSupport::TemporaryFolder;
+		using Wendale::TestSupport::WriteBytes;
 
 		// A PNG holding `block` in an eXIf chunk just after its header, whatever the block is.
 		void WritePngWithExifChunk(std::string const& path, std::vector<uint8_t> const& block)
 		{
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), path);
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), path);
 			std::vector<uint8_t> bytes = ReadBytes(path);
 			std::vector<uint8_t> chunk(4);
 			Wendale::ImageIO::WriteU32(chunk.data(), static_cast<uint32_t>(block.size()), ByteOrder::BigEndian);
@@ -54,8 +54,8 @@ namespace Wendale::HostProgramTests
 		// value of `valueBytes` bytes at the end of the file.
 		void WriteTiffWithSharedExifValue(std::string const& path, uint32_t valueBytes, uint32_t entries)
 		{
-			Wendale::ImageIO::HostImage image = Wendale::ImageIOTests::PatternImage(16, 16, 3, 8);
-			image.SetExif(Wendale::ImageIOTests::CameraExifBlock(ByteOrder::LittleEndian));
+			Wendale::ImageIO::HostImage image = Wendale::TestSupport::PatternImage(16, 16, 3, 8);
+			image.SetExif(Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian));
 			Wendale::ImageIO::WriteImageFile(image, path);
 			std::vector<uint8_t> bytes = ReadBytes(path);
 			ByteOrder const order = ByteOrder::LittleEndian;
@@ -90,19 +90,19 @@ namespace Wendale::HostProgramTests
 		void WriteJpegWithXmp(std::string const& path, std::string const& packet, std::string const& extension,
 							  std::size_t leftOut = 0, std::vector<uint8_t> const& resources = {})
 		{
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8), path);
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), path);
 			if (!resources.empty())
 			{
 				static char const kSignature[] = "Photoshop 3.0";
 				std::vector<uint8_t> payload(kSignature, kSignature + sizeof kSignature);
 				payload.insert(payload.end(), resources.begin(), resources.end());
-				Wendale::ImageIOTests::InsertJpegSegments(path, 0xED, {payload});
+				Wendale::TestSupport::InsertJpegSegments(path, 0xED, {payload});
 			}
-			std::vector<std::vector<uint8_t>> segments = Wendale::ImageIOTests::XmpSegments(packet, extension, 40000);
+			std::vector<std::vector<uint8_t>> segments = Wendale::TestSupport::XmpSegments(packet, extension, 40000);
 			if (leftOut != 0)
 				segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(leftOut));
-			Wendale::ImageIOTests::InsertJpegSegments(path, 0xE1, segments);
-			Wendale::ImageIOTests::AddExifToFile(path, Wendale::ImageIOTests::CameraExifBlock(ByteOrder::LittleEndian));
+			Wendale::TestSupport::InsertJpegSegments(path, 0xE1, segments);
+			Wendale::TestSupport::AddExifToFile(path, Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian));
 		}
 
 		// The XMP of a JPEG file put together as a reader of extended XMP does: the packet, the
@@ -120,7 +120,7 @@ namespace Wendale::HostProgramTests
 			std::string const extensionSignature("http://ns.adobe.com/xmp/extension/", 35);
 			JpegXmpParts parts;
 			std::map<uint32_t, std::string> pieces;
-			for (std::vector<uint8_t> const& payload : Wendale::ImageIOTests::JpegSegmentPayloads(path, 0xE1))
+			for (std::vector<uint8_t> const& payload : Wendale::TestSupport::JpegSegmentPayloads(path, 0xE1))
 			{
 				std::string const text(payload.begin(), payload.end());
 				if (text.rfind(packetSignature, 0) == 0)
@@ -162,7 +162,7 @@ namespace Wendale::HostProgramTests
 			{
 				Exiv2::XmpData data;
 				Exiv2::XmpParser::decode(data, xmp);
-				for (std::string const& line : Wendale::ImageIOTests::Lines(data))
+				for (std::string const& line : Wendale::TestSupport::Lines(data))
 					if (line.rfind("Xmp.xmpNote.HasExtendedXMP=", 0) != 0)
 						lines.push_back(line);
 			}
@@ -189,31 +189,31 @@ namespace Wendale::HostProgramTests
 		TEST(MetadataRun, WhatAnInputLosesIsOneWarningLineAndNoneUnderQuiet)
 		{
 			TemporaryFolder folder;
-			std::vector<uint8_t> beyond = Wendale::ImageIOTests::CameraExifBlock(ByteOrder::BigEndian);
+			std::vector<uint8_t> beyond = Wendale::TestSupport::CameraExifBlock(ByteOrder::BigEndian);
 			beyond[7] = 0xF0; // IFD0 beyond the end
 			WritePngWithExifChunk(folder.Path("beyond.png"), beyond);
-			std::vector<uint8_t> unmarked = Wendale::ImageIOTests::CameraExifBlock(ByteOrder::LittleEndian);
+			std::vector<uint8_t> unmarked = Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian);
 			unmarked[0] = unmarked[1] = 'X'; // no byte-order mark
 			WritePngWithExifChunk(folder.Path("unmarked.png"), unmarked);
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8),
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8),
 											 folder.Path("unmarked.jpg"));
-			Wendale::ImageIOTests::AddExifToFile(folder.Path("unmarked.jpg"), unmarked);
-			Wendale::ImageIO::HostImage profiled = Wendale::ImageIOTests::PatternImage(16, 16, 3, 8);
-			profiled.SetIccProfile(Wendale::ImageIOTests::MinimalIccProfile("RGB "));
+			Wendale::TestSupport::AddExifToFile(folder.Path("unmarked.jpg"), unmarked);
+			Wendale::ImageIO::HostImage profiled = Wendale::TestSupport::PatternImage(16, 16, 3, 8);
+			profiled.SetIccProfile(Wendale::TestSupport::MinimalIccProfile("RGB "));
 			Wendale::ImageIO::WriteImageFile(profiled, folder.Path("profile.tif"));
 			std::vector<uint8_t> bytes = ReadBytes(folder.Path("profile.tif"));
-			Wendale::ImageIOTests::MoveTiffValuePastTheEnd(bytes, Wendale::ImageIO::TiffTag::kIccProfile);
+			Wendale::TestSupport::MoveTiffValuePastTheEnd(bytes, Wendale::ImageIO::TiffTag::kIccProfile);
 			WriteBytes(folder.Path("profile.tif"), bytes);
-			Wendale::ImageIOTests::WriteMultiPageTiff(folder.Path("pages.tif"), 3);
-			std::string const packet = Wendale::ImageIOTests::PhotographXmp("Harbour", 0);
+			Wendale::TestSupport::WriteMultiPageTiff(folder.Path("pages.tif"), 3);
+			std::string const packet = Wendale::TestSupport::PhotographXmp("Harbour", 0);
 			WriteJpegWithXmp(folder.Path("damaged-xmp.jpg"), packet.substr(0, packet.find("</rdf:RDF>")), "");
-			std::string const extension = Wendale::ImageIOTests::HistoryXmp(100000);
+			std::string const extension = Wendale::TestSupport::HistoryXmp(100000);
 			WriteJpegWithXmp(folder.Path("piece-missing.jpg"),
-							 Wendale::ImageIOTests::XmpNamingExtension("Harbour", extension), extension, 2);
-			std::vector<uint8_t> iptc = Wendale::ImageIOTests::PhotographIptc();
+							 Wendale::TestSupport::XmpNamingExtension("Harbour", extension), extension, 2);
+			std::vector<uint8_t> iptc = Wendale::TestSupport::PhotographIptc();
 			iptc[0] = 0x1D; // no record's mark
-			Wendale::ImageIOTests::WriteTiffWithMetadata(
-				folder.Path("damaged-iptc.tif"), Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), packet, iptc, {});
+			Wendale::TestSupport::WriteTiffWithMetadata(
+				folder.Path("damaged-iptc.tif"), Wendale::TestSupport::PatternImage(16, 16, 3, 8), packet, iptc, {});
 
 			struct Case
 			{
@@ -244,8 +244,8 @@ namespace Wendale::HostProgramTests
 				EXPECT_EQ(0, quiet.status) << quiet.err;
 				EXPECT_EQ("", quiet.err);
 				EXPECT_TRUE(
-					Wendale::ImageIOTests::SamePixels(Wendale::ImageIO::ReadImageFile(folder.Path("out.png")),
-													  Wendale::ImageIO::ReadImageFile(folder.Path("quiet.png"))));
+					Wendale::TestSupport::SamePixels(Wendale::ImageIO::ReadImageFile(folder.Path("out.png")),
+													 Wendale::ImageIO::ReadImageFile(folder.Path("quiet.png"))));
 			}
 		}
 
@@ -256,10 +256,10 @@ namespace Wendale::HostProgramTests
 		TEST(MetadataRun, ACamerasPicturesReachNoOutputAndItsMakerNoteStillReads)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIOTests::BlockWithPreview const preview = Wendale::ImageIOTests::CameraBlockWithPreview(
-				Wendale::ImageIOTests::PreviewLayout::ValueAfterTheNote, Wendale::ImageIOTests::SmallJpeg(320, 240));
-			Wendale::ImageIOTests::BlockWithThumbnail const compact = Wendale::ImageIOTests::CompactCameraBlock();
-			Exiv2::ExifData const given = Wendale::ImageIOTests::DecodeExif(compact.block);
+			Wendale::TestSupport::BlockWithPreview const preview = Wendale::TestSupport::CameraBlockWithPreview(
+				Wendale::TestSupport::PreviewLayout::ValueAfterTheNote, Wendale::TestSupport::SmallJpeg(320, 240));
+			Wendale::TestSupport::BlockWithThumbnail const compact = Wendale::TestSupport::CompactCameraBlock();
+			Exiv2::ExifData const given = Wendale::TestSupport::DecodeExif(compact.block);
 			ASSERT_NE(given.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")), given.end());
 			ASSERT_NE(given.findKey(Exiv2::ExifKey("Exif.Nikon3.Quality")), given.end());
 			struct Case
@@ -274,9 +274,9 @@ namespace Wendale::HostProgramTests
 			for (Case const& c : cases)
 			{
 				SCOPED_TRACE(c.thumbnail ? "thumbnail" : "preview");
-				Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8),
 												 folder.Path("camera.jpg"));
-				Wendale::ImageIOTests::AddExifToFile(folder.Path("camera.jpg"), c.block);
+				Wendale::TestSupport::AddExifToFile(folder.Path("camera.jpg"), c.block);
 				std::vector<uint8_t> expected = c.block;
 				std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(c.pictureOffset), c.pictureBytes, 0);
 				if (c.thumbnail) // IFD0's link to IFD1, big-endian
@@ -292,7 +292,7 @@ namespace Wendale::HostProgramTests
 						<< "the block changed beyond its pictures";
 					if (!c.thumbnail)
 						continue;
-					Exiv2::ExifData const exif = Wendale::ImageIOTests::ExifOfFile(folder.Path(output));
+					Exiv2::ExifData const exif = Wendale::TestSupport::ExifOfFile(folder.Path(output));
 					auto const quality = exif.findKey(Exiv2::ExifKey("Exif.Nikon3.Quality"));
 					ASSERT_NE(quality, exif.end());
 					EXPECT_EQ("FINE", quality->toString().substr(0, 4));
@@ -307,14 +307,14 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			Wendale::ImageIO::ParsedExif camera =
-				Wendale::ImageIO::ParseExifBlock(Wendale::ImageIOTests::CameraExifBlock(ByteOrder::LittleEndian));
+				Wendale::ImageIO::ParseExifBlock(Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian));
 			std::vector<Wendale::ImageIO::TiffEntry> const tags =
-				Wendale::ImageIOTests::CameraIfd0Tags(ByteOrder::LittleEndian);
+				Wendale::TestSupport::CameraIfd0Tags(ByteOrder::LittleEndian);
 			camera.ifd0.entries.insert(camera.ifd0.entries.end(), tags.begin(), tags.end());
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8),
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8),
 											 folder.Path("camera.jpg"));
-			Wendale::ImageIOTests::AddExifToFile(folder.Path("camera.jpg"),
-												 Wendale::ImageIO::SerialiseTiffBlock(camera.ifd0, camera.order));
+			Wendale::TestSupport::AddExifToFile(folder.Path("camera.jpg"),
+												Wendale::ImageIO::SerialiseTiffBlock(camera.ifd0, camera.order));
 			Wendale::TestSupport::ProgramResult const run =
 				RunChild({"run", "test invert", folder.Path("camera.jpg"), folder.Path("out.tif")});
 			EXPECT_EQ(0, run.status) << run.err;
@@ -342,11 +342,11 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			WritePngWithExifChunk(folder.Path("amplify.png"),
-								  Wendale::ImageIOTests::SharedValueExifBlock(300 * 1024, 60000));
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8),
+								  Wendale::TestSupport::SharedValueExifBlock(300 * 1024, 60000));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8),
 											 folder.Path("amplify.jpg"));
-			Wendale::ImageIOTests::AddExifToFile(folder.Path("amplify.jpg"),
-												 Wendale::ImageIOTests::SharedValueExifBlock(30000, 2900));
+			Wendale::TestSupport::AddExifToFile(folder.Path("amplify.jpg"),
+												Wendale::TestSupport::SharedValueExifBlock(30000, 2900));
 			WriteTiffWithSharedExifValue(folder.Path("amplify.tif"), 300 * 1024, 60000);
 
 			for (char const* name : {"amplify.png", "amplify.jpg", "amplify.tif"})
@@ -380,24 +380,24 @@ namespace Wendale::HostProgramTests
 		TEST(MetadataRun, XmpAndIptcReachEveryOutputUnchanged)
 		{
 			TemporaryFolder folder;
-			std::vector<uint8_t> const iptc = Wendale::ImageIOTests::PhotographIptc();
-			std::vector<uint8_t> const resources = Wendale::ImageIOTests::PhotoshopBlock(iptc, false);
-			std::string const packet = Wendale::ImageIOTests::PhotographXmp("Harbour", 0);
-			std::string const extension = Wendale::ImageIOTests::HistoryXmp(150000);
-			std::string const naming = Wendale::ImageIOTests::XmpNamingExtension("Harbour", extension);
-			std::string const large = Wendale::ImageIOTests::PhotographXmp("Harbour", 100000);
-			Wendale::ImageIO::HostImage const picture = Wendale::ImageIOTests::PatternImage(64, 48, 3, 8);
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> const resources = Wendale::TestSupport::PhotoshopBlock(iptc, false);
+			std::string const packet = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			std::string const extension = Wendale::TestSupport::HistoryXmp(150000);
+			std::string const naming = Wendale::TestSupport::XmpNamingExtension("Harbour", extension);
+			std::string const large = Wendale::TestSupport::PhotographXmp("Harbour", 100000);
+			Wendale::ImageIO::HostImage const picture = Wendale::TestSupport::PatternImage(64, 48, 3, 8);
 			WriteJpegWithXmp(folder.Path("camera.jpg"), packet, "", 0,
-							 Wendale::ImageIOTests::PhotoshopBlock(iptc, true));
+							 Wendale::TestSupport::PhotoshopBlock(iptc, true));
 			WriteJpegWithXmp(folder.Path("extended.jpg"), naming, extension, 0, resources);
 			Wendale::ImageIO::WriteImageFile(picture, folder.Path("photo.png"));
-			Wendale::ImageIOTests::AddXmpAndIptcToFile(folder.Path("photo.png"), packet, iptc);
-			Wendale::ImageIOTests::WriteTiffWithMetadata(folder.Path("photo.tif"), picture, packet, iptc, resources);
-			Wendale::ImageIOTests::WriteTiffWithMetadata(folder.Path("large.tif"), picture, large, iptc, {});
+			Wendale::TestSupport::AddXmpAndIptcToFile(folder.Path("photo.png"), packet, iptc);
+			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("photo.tif"), picture, packet, iptc, resources);
+			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("large.tif"), picture, large, iptc, {});
 
 			Exiv2::IptcData records;
 			Exiv2::IptcParser::decode(records, iptc.data(), static_cast<uint32_t>(iptc.size()));
-			std::vector<std::string> const expectedRecords = Wendale::ImageIOTests::Lines(records);
+			std::vector<std::string> const expectedRecords = Wendale::TestSupport::Lines(records);
 			struct Case
 			{
 				char const* input;
@@ -423,7 +423,7 @@ namespace Wendale::HostProgramTests
 
 					auto written = Exiv2::ImageFactory::open(path);
 					written->readMetadata();
-					EXPECT_EQ(expectedRecords, Wendale::ImageIOTests::Lines(written->iptcData()));
+					EXPECT_EQ(expectedRecords, Wendale::TestSupport::Lines(written->iptcData()));
 					if (output == "out.jpg")
 					{
 						JpegXmpParts const parts = XmpOfJpeg(path);
@@ -438,7 +438,7 @@ namespace Wendale::HostProgramTests
 						if (!fits)
 						{
 							EXPECT_EQ(std::vector<std::string>{"Xmp.xmpNote.HasExtendedXMP=" + digest},
-									  Wendale::ImageIOTests::Lines(written->xmpData()));
+									  Wendale::TestSupport::Lines(written->xmpData()));
 						}
 					}
 					else if (c.extension.empty())
@@ -447,7 +447,7 @@ namespace Wendale::HostProgramTests
 					}
 					else
 					{
-						std::vector<std::string> properties = Wendale::ImageIOTests::Lines(written->xmpData());
+						std::vector<std::string> properties = Wendale::TestSupport::Lines(written->xmpData());
 						std::sort(properties.begin(), properties.end());
 						EXPECT_EQ(JoinedProperties(c.packet, c.extension), properties);
 					}
@@ -473,11 +473,11 @@ namespace Wendale::HostProgramTests
 		TEST(MetadataRun, WhatAnOutputCannotHoldIsOneWarningLineAndNoneUnderQuiet)
 		{
 			TemporaryFolder folder;
-			std::vector<uint8_t> const iptc = Wendale::ImageIOTests::PhotographIptc();
-			Wendale::ImageIOTests::WriteTiffWithMetadata(folder.Path("huge-xmp.tif"),
-														 Wendale::ImageIOTests::PatternImage(16, 16, 3, 8),
-														 Wendale::ImageIOTests::HistoryXmp(8100000), iptc, {});
-			Wendale::ImageIO::HostImage alpha = Wendale::ImageIOTests::PatternImage(16, 16, 4, 8);
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("huge-xmp.tif"),
+														Wendale::TestSupport::PatternImage(16, 16, 3, 8),
+														Wendale::TestSupport::HistoryXmp(8100000), iptc, {});
+			Wendale::ImageIO::HostImage alpha = Wendale::TestSupport::PatternImage(16, 16, 4, 8);
 			alpha.SetIptc(iptc);
 			Wendale::ImageIO::WriteImageFile(alpha, folder.Path("alpha.png"));
 			struct Case
@@ -511,4 +511,4 @@ namespace Wendale::HostProgramTests
 		}
 
 	} // namespace
-} // namespace Wendale::HostProgramTests
+} // namespace Wendale::TestSupport

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <map>
 
-namespace Wendale::HostProgramTests
+namespace Wendale::TestSupport
 {
 	namespace
 	{
@@ -47,7 +47,7 @@ namespace Wendale::HostProgramTests
 		// no other filter.
 		TEST(PluginCatalogue, EachFilterIsListedOnceAndFoundByWhatAPersonTypes)
 		{
-			Wendale::ImageIOTests::TemporaryFolder folder;
+			Wendale::TestSupport::TemporaryFolder folder;
 			namespace fs = std::filesystem;
 			std::string const invertProperties =
 				std::string(INVERT_BUNDLES_DIR) + "/TestInvert.plugin/Contents/Resources/PluginProperties.xml";
@@ -58,11 +58,11 @@ namespace Wendale::HostProgramTests
 			fs::create_directories(folder.Path("Sample V2.plugin/Contents/Resources"));
 			std::string const sample = "<?xml version=\"1.0\"?><PluginProperties version=\"1\"><ProductName>Sample "
 									   "V2</ProductName><ImageModes>1</ImageModes></PluginProperties>";
-			Wendale::ImageIOTests::WriteBytes(folder.Path("Sample V2.plugin/Contents/Resources/PluginProperties.xml"),
-											  std::vector<uint8_t>(sample.begin(), sample.end()));
+			Wendale::TestSupport::WriteBytes(folder.Path("Sample V2.plugin/Contents/Resources/PluginProperties.xml"),
+											 std::vector<uint8_t>(sample.begin(), sample.end()));
 			fs::create_directories(folder.Path("Broken.plugin/Contents/Resources"));
-			Wendale::ImageIOTests::WriteBytes(folder.Path("Broken.plugin/Contents/Resources/PluginProperties.xml"),
-											  {'<', 'x'});
+			Wendale::TestSupport::WriteBytes(folder.Path("Broken.plugin/Contents/Resources/PluginProperties.xml"),
+											 {'<', 'x'});
 
 			std::vector<std::string> warnings;
 			PluginCatalogue const catalogue =
@@ -113,4 +113,4 @@ namespace Wendale::HostProgramTests
 		}
 
 	} // namespace
-} // namespace Wendale::HostProgramTests
+} // namespace Wendale::TestSupport

@@ -18,13 +18,13 @@
 #include <filesystem>
 #include <sstream>
 
-namespace Wendale::HostProgramTests
+namespace Wendale::TestSupport
 {
 	namespace
 	{
 
 		using Wendale::ImageIO::HostImage;
-		using Wendale::ImageIOTests::TemporaryFolder;
+		using Wendale::TestSupport::TemporaryFolder;
 
 		TEST(ProgramList, ShowsEachFilterWithItsModesAndTypedParameters)
 		{
@@ -71,7 +71,7 @@ namespace Wendale::HostProgramTests
 				SCOPED_TRACE(std::string(c.input) + " -> " + c.output + ", " + std::to_string(c.channels) +
 							 " channels, " + std::to_string(c.bitDepth) + " bits");
 				TemporaryFolder folder;
-				Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(37, 21, c.channels, c.bitDepth),
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(37, 21, c.channels, c.bitDepth),
 												 folder.Path(c.input));
 				ProgramResult const result = RunFilterHost(
 					{"run", "Test Invert", folder.Path(c.input), folder.Path(c.output), "tiN1=0", "tiN0=16"});
@@ -80,7 +80,7 @@ namespace Wendale::HostProgramTests
 				HostImage const expected = Wendale::ImageIO::ReadImageFile(folder.Path(c.input));
 				HostImage const written = Wendale::ImageIO::ReadImageFile(folder.Path(c.output));
 				EXPECT_EQ(expected.BitDepth(), written.BitDepth());
-				EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(expected, written));
+				EXPECT_TRUE(Wendale::TestSupport::SamePixels(expected, written));
 				EXPECT_EQ((std::vector<std::string>{c.input, c.output}), folder.Names()); // no temporary file left
 			}
 		}
@@ -115,7 +115,7 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramRun, ASoftSelectionBlendsTheFilteredPixelsWithTheInput)
 		{
 			TemporaryFolder folder;
-			HostImage const image = Wendale::ImageIOTests::PatternImage(40, 30, 3, 8);
+			HostImage const image = Wendale::TestSupport::PatternImage(40, 30, 3, 8);
 			Wendale::ImageIO::WriteImageFile(image, folder.Path("in.png"));
 			HostImage mask(40, 30, 1, 8);
 			for (int y = 0; y < 30; ++y)
@@ -139,7 +139,7 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramRun, ARecordedActionReplaysToTheSameOutput)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(50, 20, 1, 16), folder.Path("in.tif"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(50, 20, 1, 16), folder.Path("in.tif"));
 			ProgramResult const recorded =
 				RunFilterHost({"run", "Test Invert", folder.Path("in.tif"), folder.Path("a.tif"), "tiN1=0.375",
 							   "tiN0=8", "--record", folder.Path("run.action")});
@@ -154,25 +154,24 @@ namespace Wendale::HostProgramTests
 														  folder.Path("b.tif"), "--replay", folder.Path("run.action")});
 			ASSERT_EQ(0, replayed.status) << replayed.err;
 			HostImage const a = Wendale::ImageIO::ReadImageFile(folder.Path("a.tif"));
-			EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(a, Wendale::ImageIO::ReadImageFile(folder.Path("b.tif"))));
-			EXPECT_FALSE(Wendale::ImageIOTests::SamePixels(a, Wendale::ImageIO::ReadImageFile(folder.Path("in.tif"))));
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(a, Wendale::ImageIO::ReadImageFile(folder.Path("b.tif"))));
+			EXPECT_FALSE(Wendale::TestSupport::SamePixels(a, Wendale::ImageIO::ReadImageFile(folder.Path("in.tif"))));
 		}
 
 		// Every bad input ends the run before anything is written, with one line naming the file.
 		TEST(ProgramRun, BadInputsGiveOneLineNamingTheFileAndWriteNothing)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(30, 20, 3, 8),
-											 folder.Path("good.png"));
-			std::vector<uint8_t> bytes = Wendale::ImageIOTests::ReadBytes(folder.Path("good.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(30, 20, 3, 8), folder.Path("good.png"));
+			std::vector<uint8_t> bytes = Wendale::TestSupport::ReadBytes(folder.Path("good.png"));
 			bytes.resize(bytes.size() / 2);
-			Wendale::ImageIOTests::WriteBytes(folder.Path("truncated.png"), bytes);
-			Wendale::ImageIOTests::WriteBytes(folder.Path("text.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
+			Wendale::TestSupport::WriteBytes(folder.Path("truncated.png"), bytes);
+			Wendale::TestSupport::WriteBytes(folder.Path("text.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
 			WriteRawTiff(folder.Path("cmyk.tif"), 8, 8, 4, 8, PHOTOMETRIC_SEPARATED,
 						 std::vector<uint8_t>(8 * 8 * 4, 100));
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(29, 20, 1, 8),
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(29, 20, 1, 8),
 											 folder.Path("small-mask.png"));
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(30, 20, 3, 8),
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(30, 20, 3, 8),
 											 folder.Path("colour-mask.png"));
 
 			struct Case
@@ -210,8 +209,8 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramRun, AnOutputThatCannotBeWrittenOrIsTheInputIsRefusedBeforeTheRun)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
-			std::vector<uint8_t> const before = Wendale::ImageIOTests::ReadBytes(folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
+			std::vector<uint8_t> const before = Wendale::TestSupport::ReadBytes(folder.Path("in.png"));
 			std::filesystem::create_directory(folder.Path("folder.png"));
 			struct Case
 			{
@@ -233,7 +232,7 @@ namespace Wendale::HostProgramTests
 				EXPECT_EQ(0u, result.err.find("filterhost: " + c.output + ": ")) << result.err;
 				EXPECT_NE(std::string::npos, result.err.find(c.problem)) << result.err;
 			}
-			EXPECT_EQ(before, Wendale::ImageIOTests::ReadBytes(folder.Path("in.png")));
+			EXPECT_EQ(before, Wendale::TestSupport::ReadBytes(folder.Path("in.png")));
 			EXPECT_EQ((std::vector<std::string>{"folder.png", "in.png"}), folder.Names());
 		}
 
@@ -242,10 +241,9 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramRun, TheFilesOfARunMustBeFourDifferentFiles)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(10, 10, 1, 8),
-											 folder.Path("mask.png"));
-			Wendale::ImageIOTests::WriteBytes(folder.Path("run.action"), {'o', 'l', 'd'});
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(10, 10, 1, 8), folder.Path("mask.png"));
+			Wendale::TestSupport::WriteBytes(folder.Path("run.action"), {'o', 'l', 'd'});
 			std::filesystem::create_symlink(folder.Path("run.action"), folder.Path("link.png"));
 			std::filesystem::create_symlink(folder.Path("mask.png"), folder.Path("mask-link.tif"));
 			std::vector<std::string> const names = folder.Names();
@@ -287,13 +285,13 @@ namespace Wendale::HostProgramTests
 			}
 			EXPECT_EQ(names, folder.Names());
 			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}),
-					  Wendale::ImageIOTests::ReadBytes(folder.Path("run.action")));
+					  Wendale::TestSupport::ReadBytes(folder.Path("run.action")));
 		}
 
 		TEST(ProgramRun, OutputsOfAnyLegalNameLengthAreWritten)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
 			for (std::size_t const length : {240u, 255u})
 			{
 				std::string const name = std::string(length - 4, 'n') + ".tif";
@@ -314,7 +312,7 @@ namespace Wendale::HostProgramTests
 			std::string const recorded = "wendale-descriptor 1\ntiN0 integer 4096\ntiN1 float 0\ntiN2 boolean "
 										 "false\ntiN3 string \"invert\"\n";
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
 			ProgramResult const result =
 				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "tiN0=5000",
 							   "tiN1=-1e-400 ", "--record", folder.Path("run.action")});
@@ -322,16 +320,16 @@ namespace Wendale::HostProgramTests
 			EXPECT_EQ("filterhost: warning: tile-size (tiN0)=5000 is outside its range 1..4096; \"Test Invert\" used "
 					  "4096\n",
 					  result.err);
-			std::vector<uint8_t> const action = Wendale::ImageIOTests::ReadBytes(folder.Path("run.action"));
+			std::vector<uint8_t> const action = Wendale::TestSupport::ReadBytes(folder.Path("run.action"));
 			EXPECT_EQ(recorded, std::string(action.begin(), action.end()));
 		}
 
 		TEST(ProgramRun, CtrlCStopsTheFilterAndLeavesTheOutputAndTheInputAsTheyWere)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 64, 3, 8), folder.Path("in.png"));
-			std::vector<uint8_t> const input = Wendale::ImageIOTests::ReadBytes(folder.Path("in.png"));
-			Wendale::ImageIOTests::WriteBytes(folder.Path("out.png"), {'o', 'l', 'd'});
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), folder.Path("in.png"));
+			std::vector<uint8_t> const input = Wendale::TestSupport::ReadBytes(folder.Path("in.png"));
+			Wendale::TestSupport::WriteBytes(folder.Path("out.png"), {'o', 'l', 'd'});
 			int reports = 0;
 			ProgramResult const result =
 				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "tiN0=8",
@@ -343,8 +341,8 @@ namespace Wendale::HostProgramTests
 			EXPECT_EQ(Wendale::HostProgram::kExitInterrupted, result.status);
 			EXPECT_EQ(3, reports); // the filter stopped at the next poll of abort
 			EXPECT_EQ("filterhost: " + folder.Path("out.png") + ": interrupted; nothing written\n", result.err);
-			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), Wendale::ImageIOTests::ReadBytes(folder.Path("out.png")));
-			EXPECT_EQ(input, Wendale::ImageIOTests::ReadBytes(folder.Path("in.png")));
+			EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), Wendale::TestSupport::ReadBytes(folder.Path("out.png")));
+			EXPECT_EQ(input, Wendale::TestSupport::ReadBytes(folder.Path("in.png")));
 			EXPECT_EQ((std::vector<std::string>{"in.png", "out.png"}), folder.Names());
 
 			// The handlers are back: a later run is not stopped by the earlier signal.
@@ -354,7 +352,7 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramRun, TimePrintsTheSecondsOfEachStep)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(10, 10, 1, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(10, 10, 1, 8), folder.Path("in.png"));
 			ProgramResult const result =
 				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "--time"});
 			ASSERT_EQ(0, result.status) << result.err;
@@ -395,4 +393,4 @@ namespace Wendale::HostProgramTests
 		}
 
 	} // namespace
-} // namespace Wendale::HostProgramTests
+} // namespace Wendale::TestSupport

@@ -15,12 +15,12 @@
 #include <fstream>
 #include <sstream>
 
-namespace Wendale::HostProgramTests
+namespace Wendale::TestSupport
 {
 	namespace
 	{
 
-		using Wendale::ImageIOTests::TemporaryFolder;
+		using Wendale::TestSupport::TemporaryFolder;
 
 		struct Finished
 		{
@@ -62,13 +62,13 @@ namespace Wendale::HostProgramTests
 
 		Crafted const crafted[] = {
 			{"rgb16.png",
-			 [](std::uint16_t w, std::uint16_t h) { return Wendale::ImageIOTests::HeaderOnlyPng(w, h, 3, 16); }},
+			 [](std::uint16_t w, std::uint16_t h) { return Wendale::TestSupport::HeaderOnlyPng(w, h, 3, 16); }},
 			{"rgb16.tif",
-			 [](std::uint16_t w, std::uint16_t h) { return Wendale::ImageIOTests::HeaderOnlyTiff(w, h, 3, 16); }},
+			 [](std::uint16_t w, std::uint16_t h) { return Wendale::TestSupport::HeaderOnlyTiff(w, h, 3, 16); }},
 			{"progressive.jpg",
-			 [](std::uint16_t w, std::uint16_t h) { return Wendale::ImageIOTests::HeaderOnlyJpeg(w, h, true); }},
+			 [](std::uint16_t w, std::uint16_t h) { return Wendale::TestSupport::HeaderOnlyJpeg(w, h, true); }},
 			{"baseline.jpg",
-			 [](std::uint16_t w, std::uint16_t h) { return Wendale::ImageIOTests::HeaderOnlyJpeg(w, h, false); }},
+			 [](std::uint16_t w, std::uint16_t h) { return Wendale::TestSupport::HeaderOnlyJpeg(w, h, false); }},
 		};
 
 		TEST(ProgramMemory, HeadersDeclaringHugeImagesCostLittle)
@@ -87,7 +87,7 @@ namespace Wendale::HostProgramTests
 				{
 					SCOPED_TRACE(std::string(file.name) + " " + std::to_string(size.width));
 					std::string const path = folder.Path(file.name);
-					Wendale::ImageIOTests::WriteBytes(path, file.make(size.width, size.height));
+					Wendale::TestSupport::WriteBytes(path, file.make(size.width, size.height));
 					Finished const run = RunProgram(folder, {"run", "test invert", path, folder.Path("out.tif")});
 					ExpectOneLine(run, "filterhost: " + path + ": ", size.words);
 					EXPECT_LT(run.peakMiB, 200);
@@ -96,7 +96,7 @@ namespace Wendale::HostProgramTests
 			// One column of 249 million rows: under the limit, and nothing may be sized by the
 			// row count alone (libpng refuses more than a million rows by itself).
 			std::string const tall = folder.Path("tall.tif");
-			Wendale::ImageIOTests::WriteBytes(tall, Wendale::ImageIOTests::HeaderOnlyTiff(1, 249000000, 1, 8));
+			Wendale::TestSupport::WriteBytes(tall, Wendale::TestSupport::HeaderOnlyTiff(1, 249000000, 1, 8));
 			Finished const run = RunProgram(folder, {"run", "test invert", tall, folder.Path("out.tif")});
 			ExpectOneLine(run, "filterhost: " + tall + ": ", "truncated");
 			EXPECT_LT(run.peakMiB, 200);
@@ -105,9 +105,9 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramMemory, RealImagesRunUpToTheLimitGiven)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(1000, 1000, 3, 16),
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(1000, 1000, 3, 16),
 											 folder.Path("at.png"));
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(1000, 1001, 3, 16),
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(1000, 1001, 3, 16),
 											 folder.Path("above.png"));
 			Finished const at = RunProgram(
 				folder, {"run", "test invert", folder.Path("at.png"), folder.Path("out.png"), "--max-megapixels=1"});
@@ -129,7 +129,7 @@ namespace Wendale::HostProgramTests
 			// 1 GB of image under a 512 MB address space.
 			TemporaryFolder folder;
 			std::string const path = folder.Path("big.png");
-			Wendale::ImageIOTests::WriteBytes(path, Wendale::ImageIOTests::HeaderOnlyPng(15000, 12000, 3, 16));
+			Wendale::TestSupport::WriteBytes(path, Wendale::TestSupport::HeaderOnlyPng(15000, 12000, 3, 16));
 			Finished const run =
 				RunProgram(folder, {"run", "test invert", path, folder.Path("out.tif")}, rlim_t{512} << 20);
 			ExpectOneLine(run, "filterhost: " + path + ": ",
@@ -149,7 +149,7 @@ namespace Wendale::HostProgramTests
 #endif
 			TemporaryFolder folder;
 			std::string const input = folder.Path("in.tif");
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(256, 256, 3, 16), input);
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(256, 256, 3, 16), input);
 			for (std::string const product : {"Orvane V2", "Kestrane V2", "Mirelle V2", "Quillon V2"})
 			{
 				SCOPED_TRACE(product);
@@ -221,4 +221,4 @@ namespace Wendale::HostProgramTests
 		}
 
 	} // namespace
-} // namespace Wendale::HostProgramTests
+} // namespace Wendale::TestSupport

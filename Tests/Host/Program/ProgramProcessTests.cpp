@@ -30,12 +30,12 @@
 #include <functional>
 #include <random>
 
-namespace Wendale::HostProgramTests
+namespace Wendale::TestSupport
 {
 	namespace
 	{
 
-		using Wendale::ImageIOTests::TemporaryFolder;
+		using Wendale::TestSupport::TemporaryFolder;
 
 		// How the process is started, beyond its arguments.
 		struct Launch
@@ -97,12 +97,12 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramProcess, RunsAFilterAndAnswersErrorsWithTheirStatus)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), folder.Path("in.png"));
 			ProgramProcess good({"run", "test invert", folder.Path("in.png"), folder.Path("out.tif"), "tiN1=0"});
 			EXPECT_EQ(0, good.Wait());
 			EXPECT_EQ("", good.Error()); // not a terminal: no progress bar
-			EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(Wendale::ImageIO::ReadImageFile(folder.Path("in.png")),
-														  Wendale::ImageIO::ReadImageFile(folder.Path("out.tif"))));
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(Wendale::ImageIO::ReadImageFile(folder.Path("in.png")),
+														 Wendale::ImageIO::ReadImageFile(folder.Path("out.tif"))));
 
 			ProgramProcess wrongType(
 				{"run", "test invert", folder.Path("in.png"), folder.Path("bad.png"), "tiN2=maybe"});
@@ -130,16 +130,16 @@ namespace Wendale::HostProgramTests
 				TemporaryFolder folder;
 				std::string const in = folder.Path(std::string("in.") + c.extension);
 				std::string const out = folder.Path(std::string("out.") + c.extension);
-				Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(24, 16, c.channels, c.depth), in);
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(24, 16, c.channels, c.depth), in);
 				ProgramProcess process({"run", "test invert", in, out, "tiN1=0"});
 				ASSERT_EQ(0, process.Wait())
 					<< c.extension << " " << c.channels << "x" << c.depth << ": " << process.Error();
 				Wendale::ImageIO::HostImage const before = Wendale::ImageIO::ReadImageFile(in);
 				Wendale::ImageIO::HostImage const after = Wendale::ImageIO::ReadImageFile(out);
 				if (std::string(c.extension) == "jpg")
-					EXPECT_LT(Wendale::ImageIOTests::MeanAbsoluteDifference(before, after), 2.0) << c.channels;
+					EXPECT_LT(Wendale::TestSupport::MeanAbsoluteDifference(before, after), 2.0) << c.channels;
 				else
-					EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(before, after))
+					EXPECT_TRUE(Wendale::TestSupport::SamePixels(before, after))
 						<< c.extension << " " << c.channels << "x" << c.depth;
 			}
 		}
@@ -147,9 +147,9 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramProcess, BadInputsGiveOneLineAndTheirStatus)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIOTests::WriteBytes(folder.Path("broken.png"),
-											  {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Wendale::TestSupport::WriteBytes(folder.Path("broken.png"),
+											 {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
 			struct Case
 			{
 				std::vector<std::string> arguments;
@@ -198,7 +198,7 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramProcess, QtIsMappedOnlyToShowAWindowAndOnlyTheBundleRunIsLoaded)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 16), folder.Path("in.tif"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 16), folder.Path("in.tif"));
 			ProgramProcess run({"run", "test invert", folder.Path("in.tif"), folder.Path("out.tif"), "tiN1=0"}, {},
 							   Reporting());
 			EXPECT_EQ(0, run.Wait());
@@ -224,7 +224,7 @@ namespace Wendale::HostProgramTests
 			std::string const program = folder.Path("filterhost");
 			std::string const backend = folder.Path(ONSCREEN_BACKEND_NAME);
 			std::filesystem::copy_file(FILTERHOST_PATH, program);
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
 			struct Case
 			{
 				char const* named;
@@ -237,7 +237,7 @@ namespace Wendale::HostProgramTests
 				{"missing", [] {}, "cannot load the on-screen backend"},
 				{"not a library",
 				 [&] {
-					 Wendale::ImageIOTests::WriteBytes(backend, {0x7f, 'E', 'L', 'F', 0, 0});
+					 Wendale::TestSupport::WriteBytes(backend, {0x7f, 'E', 'L', 'F', 0, 0});
 				 },
 				 "cannot load the on-screen backend"},
 				{"another library",
@@ -265,7 +265,7 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramProcess, ADisplayThatCannotBeReachedFailsTheDialogWithOneLine)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
 			for (char const* display : {"DISPLAY=127.0.0.1:77", "QT_QPA_PLATFORM=no-such-platform"})
 			{
 				ProgramProcess process(
@@ -282,7 +282,7 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramProcess, ADialogWithoutADisplayNamesTheDisplayItTried)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
 			struct Case
 			{
 				std::vector<std::string> environment;
@@ -309,8 +309,8 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramProcess, SigintDuringTheRunStopsTheFilterAndWritesNothing)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 1, 16), folder.Path("in.tif"));
-			std::vector<uint8_t> const input = Wendale::ImageIOTests::ReadBytes(folder.Path("in.tif"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 1, 16), folder.Path("in.tif"));
+			std::vector<uint8_t> const input = Wendale::TestSupport::ReadBytes(folder.Path("in.tif"));
 			ProgramProcess process({"run", "Test Wait", folder.Path("in.tif"), folder.Path("out.tif")});
 			ASSERT_TRUE(process.WaitForError("waiting to be stopped", std::chrono::seconds(20))) << process.Error();
 			process.Signal(SIGINT);
@@ -318,7 +318,7 @@ namespace Wendale::HostProgramTests
 			EXPECT_NE(std::string::npos,
 					  process.Error().find("filterhost: " + folder.Path("out.tif") + ": interrupted"));
 			EXPECT_EQ((std::vector<std::string>{"in.tif"}), folder.Names());
-			EXPECT_EQ(input, Wendale::ImageIOTests::ReadBytes(folder.Path("in.tif")));
+			EXPECT_EQ(input, Wendale::TestSupport::ReadBytes(folder.Path("in.tif")));
 		}
 
 		// An image of noise, which no format compresses, so that writing it takes a while.
@@ -398,7 +398,7 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramProcess, ASignalIgnoredByTheParentStaysIgnored)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 1, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 1, 8), folder.Path("in.png"));
 			ProgramProcess process({"run", "Test Wait", folder.Path("in.png"), folder.Path("out.png")},
 								   Launch{{}, {SIGINT}, false, "/dev/null"});
 			ASSERT_TRUE(process.WaitForError("waiting to be stopped", std::chrono::seconds(20))) << process.Error();
@@ -413,25 +413,25 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramProcess, StandardInputAndNamedPipesAreReadOnce)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::HostImage const image = Wendale::ImageIOTests::PatternImage(24, 16, 3, 16);
+			Wendale::ImageIO::HostImage const image = Wendale::TestSupport::PatternImage(24, 16, 3, 16);
 			Wendale::ImageIO::WriteImageFile(image, folder.Path("in.png"));
-			std::vector<uint8_t> const bytes = Wendale::ImageIOTests::ReadBytes(folder.Path("in.png"));
+			std::vector<uint8_t> const bytes = Wendale::TestSupport::ReadBytes(folder.Path("in.png"));
 			{
 				ProgramProcess process({"run", "test invert", "-", folder.Path("out.tif"), "tiN1=0"},
 									   Launch{{}, {}, true, "/dev/null"});
 				process.WriteInputAndClose(bytes);
 				ASSERT_EQ(0, process.Wait()) << process.Error();
 				EXPECT_TRUE(
-					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("out.tif"))));
+					Wendale::TestSupport::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("out.tif"))));
 			}
 			{
 				std::string const fifo = folder.Path("fifo");
 				ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
 				ProgramProcess process({"run", "test invert", fifo, folder.Path("out.png"), "tiN1=0"});
-				Wendale::ImageIOTests::WriteBytes(fifo, bytes); // waits for the program to open it
+				Wendale::TestSupport::WriteBytes(fifo, bytes); // waits for the program to open it
 				ASSERT_EQ(0, process.Wait()) << process.Error();
 				EXPECT_TRUE(
-					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("out.png"))));
+					Wendale::TestSupport::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("out.png"))));
 			}
 			{
 				ProgramProcess process({"run", "test invert", "-", folder.Path("bad.tif")},
@@ -449,7 +449,7 @@ namespace Wendale::HostProgramTests
 				EXPECT_EQ(Wendale::ImageIO::ImageFileFormat::Tiff,
 						  Wendale::ImageIO::DetectImageFileFormat(folder.Path("piped")));
 				EXPECT_TRUE(
-					Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("piped"))));
+					Wendale::TestSupport::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("piped"))));
 			}
 			EXPECT_EQ((std::vector<std::string>{"fifo", "in.png", "out.png", "out.tif", "piped"}), folder.Names());
 		}
@@ -461,8 +461,8 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			std::string const photo = folder.Path("photo.png");
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 12, 3, 8), photo);
-			std::vector<uint8_t> const bytes = Wendale::ImageIOTests::ReadBytes(photo);
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 12, 3, 8), photo);
+			std::vector<uint8_t> const bytes = Wendale::TestSupport::ReadBytes(photo);
 			std::string const rule =
 				"; the input, the output, the --record file and the --selection mask must be different files\n";
 			struct Case
@@ -485,7 +485,7 @@ namespace Wendale::HostProgramTests
 				ProgramProcess process(arguments, Launch{{}, {}, false, "/dev/null", photo});
 				EXPECT_EQ(c.error.empty() ? 0 : Wendale::HostProgram::kExitUsage, process.Wait()) << c.arguments.back();
 				EXPECT_EQ(c.error, process.Error());
-				EXPECT_EQ(bytes, Wendale::ImageIOTests::ReadBytes(photo)) << c.arguments.back();
+				EXPECT_EQ(bytes, Wendale::TestSupport::ReadBytes(photo)) << c.arguments.back();
 			}
 			EXPECT_EQ((std::vector<std::string>{"out.png", "photo.png"}), folder.Names());
 
@@ -499,7 +499,7 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramProcess, AClosedStandardOutputFailsInOneLine)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
 			struct Case
 			{
 				std::vector<std::string> arguments;
@@ -569,7 +569,7 @@ namespace Wendale::HostProgramTests
 		TEST(ProgramProcess, AnOutputThatIsNotARegularFileIsWrittenAsAStreamOrRefused)
 		{
 			TemporaryFolder folder;
-			Wendale::ImageIO::HostImage const image = Wendale::ImageIOTests::PatternImage(24, 16, 3, 8);
+			Wendale::ImageIO::HostImage const image = Wendale::TestSupport::PatternImage(24, 16, 3, 8);
 			std::string const in = folder.Path("in.png");
 			Wendale::ImageIO::WriteImageFile(image, in);
 			auto const run = [&in](std::string const& output, std::vector<std::string> more = {}) {
@@ -589,9 +589,9 @@ namespace Wendale::HostProgramTests
 			ssize_t const got = ::read(reader, received.data(), received.size());
 			received.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
 			::close(reader);
-			Wendale::ImageIOTests::WriteBytes(folder.Path("received.png"), received);
+			Wendale::TestSupport::WriteBytes(folder.Path("received.png"), received);
 			EXPECT_TRUE(
-				Wendale::ImageIOTests::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("received.png"))));
+				Wendale::TestSupport::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("received.png"))));
 			EXPECT_EQ("pipe", FileType(fifo));
 
 			// A socket is refused.
@@ -742,7 +742,7 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			std::string const in = folder.Path("in.png");
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), in);
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), in);
 			struct Case
 			{
 				std::vector<std::string> values;
@@ -786,12 +786,12 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			std::string const camera = folder.Path("camera.jpg"); // 5 micrometre pixels
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8), camera);
-			Wendale::ImageIOTests::AddExifToFile(
-				camera, Wendale::ImageIOTests::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), camera);
+			Wendale::TestSupport::AddExifToFile(
+				camera, Wendale::TestSupport::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
 			std::string const action = folder.Path("kestrane.action");
 			std::string const text = "wendale-descriptor 1\nkeS3 float 6e-06\n";
-			Wendale::ImageIOTests::WriteBytes(action, std::vector<uint8_t>(text.begin(), text.end()));
+			Wendale::TestSupport::WriteBytes(action, std::vector<uint8_t>(text.begin(), text.end()));
 			std::string const warning = "filterhost: warning: ";
 			std::string const givenWay = " 6e-06 given; the photograph's EXIF gives 5e-06, which is used\n";
 			std::string const notWebp =
@@ -836,7 +836,7 @@ namespace Wendale::HostProgramTests
 			// A damaged camera list is a notice of the filter's, silenced too.
 			std::string const list = folder.Path("damaged/Wendale V2/Common/cameradetails.xml");
 			std::filesystem::create_directories(std::filesystem::path(list).parent_path());
-			Wendale::ImageIOTests::WriteBytes(list, {'<', 'a', '>', 0x01, 0x02});
+			Wendale::TestSupport::WriteBytes(list, {'<', 'a', '>', 0x01, 0x02});
 			Program const damaged{FILTERHOST_PATH, {"WENDALE_PREFERENCES_DIR=" + folder.Path("damaged")}};
 			for (bool const quiet : {false, true})
 			{
@@ -870,7 +870,7 @@ namespace Wendale::HostProgramTests
 			Answer answer;
 			answer.status = process.Wait();
 			answer.err = process.Error();
-			std::vector<uint8_t> const out = Wendale::ImageIOTests::ReadBytes(folder.Path(name));
+			std::vector<uint8_t> const out = Wendale::TestSupport::ReadBytes(folder.Path(name));
 			answer.out.assign(out.begin(), out.end());
 			std::filesystem::remove(folder.Path(name));
 			return answer;
@@ -913,7 +913,7 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			std::string const in = folder.Path("in.png");
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(48, 40, 3, 8), in);
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(48, 40, 3, 8), in);
 			Program const program{FILTERHOST_PATH, {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings")}};
 			std::vector<std::vector<std::string>> const spellings = {{"peL0=20", "peL1=0.6"},
 																	 {"sigma=20", "AMOUNT=0.6", "Auto-Contrast=true"},
@@ -926,10 +926,10 @@ namespace Wendale::HostProgramTests
 				EXPECT_EQ(0, run.status) << run.err;
 				EXPECT_EQ("", run.err);
 			}
-			EXPECT_EQ(Wendale::ImageIOTests::ReadBytes(folder.Path("0.png")),
-					  Wendale::ImageIOTests::ReadBytes(folder.Path("1.png")));
-			EXPECT_EQ(Wendale::ImageIOTests::ReadBytes(folder.Path("0.png")),
-					  Wendale::ImageIOTests::ReadBytes(folder.Path("2.png")));
+			EXPECT_EQ(Wendale::TestSupport::ReadBytes(folder.Path("0.png")),
+					  Wendale::TestSupport::ReadBytes(folder.Path("1.png")));
+			EXPECT_EQ(Wendale::TestSupport::ReadBytes(folder.Path("0.png")),
+					  Wendale::TestSupport::ReadBytes(folder.Path("2.png")));
 
 			Answer const mistyped = Ask(folder, {"run", "Orvane V2", in, folder.Path("3.png"), "amout=0.5"}, program);
 			EXPECT_EQ(Wendale::HostProgram::kExitUsage, mistyped.status);
@@ -955,7 +955,7 @@ namespace Wendale::HostProgramTests
 				EXPECT_EQ(0, help.status) << n.name << ": " << help.err;
 				EXPECT_EQ(0u, help.out.find(std::string(n.product) + "  (")) << n.name;
 			}
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), folder.Path("in.png"));
 			Answer const run =
 				Ask(folder, {"run", "test inv", folder.Path("in.png"), folder.Path("out.png"), "tiN1=0"});
 			EXPECT_EQ(0, run.status) << run.err;
@@ -985,25 +985,25 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			std::string const in = folder.Path("in.png");
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(48, 40, 3, 8), in);
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(48, 40, 3, 8), in);
 			std::filesystem::create_directories(folder.Path("settings/Wendale V2/Orvane V2"));
 			std::string const stored = "0:30\n1:0.9\n2:0.5\n3:0\n";
-			Wendale::ImageIOTests::WriteBytes(folder.Path("settings/Wendale V2/Orvane V2/Orvane V2"),
-											  std::vector<uint8_t>(stored.begin(), stored.end()));
+			Wendale::TestSupport::WriteBytes(folder.Path("settings/Wendale V2/Orvane V2/Orvane V2"),
+											 std::vector<uint8_t>(stored.begin(), stored.end()));
 			Program const program{FILTERHOST_PATH, {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings")}};
 			auto const output = [&](std::string const& name, std::vector<std::string> const& more) {
 				std::vector<std::string> arguments{"run", "Orvane V2", in, folder.Path(name)};
 				arguments.insert(arguments.end(), more.begin(), more.end());
 				Answer const run = Ask(folder, arguments, program);
 				EXPECT_EQ(0, run.status) << name << ": " << run.err;
-				return Wendale::ImageIOTests::ReadBytes(folder.Path(name));
+				return Wendale::TestSupport::ReadBytes(folder.Path(name));
 			};
 			EXPECT_EQ(output("stored.png", {}), output("given.png", {"sigma=30", "amount=0.9"}));
 			EXPECT_EQ(output("one.png", {"sigma=30"}), output("one-and-defaults.png", {"sigma=30", "amount=0.3"}));
 			EXPECT_EQ(output("defaults.png", {"--defaults"}), output("default-values.png", {"sigma=60", "amount=0.3"}));
 			EXPECT_NE(output("stored-again.png", {}), output("defaults-again.png", {"--defaults"}));
 			EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.end()),
-					  Wendale::ImageIOTests::ReadBytes(folder.Path("settings/Wendale V2/Orvane V2/Orvane V2")));
+					  Wendale::TestSupport::ReadBytes(folder.Path("settings/Wendale V2/Orvane V2/Orvane V2")));
 		}
 
 		// Bare, asking for the help of run, an action file of another filter, a format that
@@ -1012,10 +1012,10 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			std::string const in = folder.Path("in.png");
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(16, 16, 3, 8), in);
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), in);
 			std::string const action = folder.Path("orvane.action");
 			std::string const text = "wendale-descriptor 1\npeL0 float 60\n";
-			Wendale::ImageIOTests::WriteBytes(action, std::vector<uint8_t>(text.begin(), text.end()));
+			Wendale::TestSupport::WriteBytes(action, std::vector<uint8_t>(text.begin(), text.end()));
 			struct Case
 			{
 				std::vector<std::string> arguments;
@@ -1096,7 +1096,7 @@ namespace Wendale::HostProgramTests
 					  detailed.out.find("  Also installed as " + original + ", which does not run.\n"))
 				<< detailed.out;
 
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), folder.Path("in.png"));
 			Program reporting = Reporting({program.environment[0]});
 			ProgramProcess run({"run", "test invert", folder.Path("in.png"), folder.Path("out.png")}, {}, reporting);
 			EXPECT_EQ(0, run.Wait());
@@ -1111,7 +1111,7 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			std::string const in = folder.Path("in.png");
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8), in);
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), in);
 			struct Stored
 			{
 				char const* product;
@@ -1126,8 +1126,8 @@ namespace Wendale::HostProgramTests
 			{
 				std::string const product = folder.Path(std::string("settings/Wendale V2/") + s.product);
 				std::filesystem::create_directories(product);
-				Wendale::ImageIOTests::WriteBytes(product + "/" + s.product,
-												  std::vector<uint8_t>(s.settings.begin(), s.settings.end()));
+				Wendale::TestSupport::WriteBytes(product + "/" + s.product,
+												 std::vector<uint8_t>(s.settings.begin(), s.settings.end()));
 				runs.push_back({"run", s.product, in});
 				runs.push_back({"run", s.product, in, "--defaults"});
 			}
@@ -1154,7 +1154,7 @@ namespace Wendale::HostProgramTests
 						EXPECT_EQ(0, processes[i]->Wait()) << runs[i][1] << ": " << processes[i]->Error();
 					}
 					written.push_back(
-						Wendale::ImageIOTests::ReadBytes(folder.Path(way + ("/" + std::to_string(i) + ".png"))));
+						Wendale::TestSupport::ReadBytes(folder.Path(way + ("/" + std::to_string(i) + ".png"))));
 				}
 				return written;
 			};
@@ -1177,13 +1177,13 @@ namespace Wendale::HostProgramTests
 		{
 			TemporaryFolder folder;
 			std::string const in = folder.Path("in.jpg");
-			Wendale::ImageIO::WriteImageFile(Wendale::ImageIOTests::PatternImage(64, 48, 3, 8), in);
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), in);
 			Exiv2::ExifData exif;
 			exif["Exif.Image.Make"] = "Testmaker";
 			exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
 			Exiv2::Blob block;
 			Exiv2::ExifParser::encode(block, Exiv2::littleEndian, exif);
-			Wendale::ImageIOTests::AddExifToFile(in, block);
+			Wendale::TestSupport::AddExifToFile(in, block);
 			Program const program{FILTERHOST_PATH,
 								  {"WENDALE_PREFERENCES_DIR=" + folder.Path("settings"), "WENDALE_SEED=7"}};
 			std::size_t runs = 0;
@@ -1193,7 +1193,7 @@ namespace Wendale::HostProgramTests
 				arguments.insert(arguments.end(), given.begin(), given.end());
 				Answer const run = Ask(folder, arguments, program);
 				EXPECT_EQ(0, run.status) << product << ": " << run.err;
-				return Wendale::ImageIOTests::ReadBytes(folder.Path(name));
+				return Wendale::TestSupport::ReadBytes(folder.Path(name));
 			};
 			struct Case
 			{
@@ -1226,4 +1226,4 @@ namespace Wendale::HostProgramTests
 		}
 
 	} // namespace
-} // namespace Wendale::HostProgramTests
+} // namespace Wendale::TestSupport

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace Wendale::HostProgramTests
+namespace Wendale::TestSupport
 {
 
 	char const* TestEnvironment(char const* name)
@@ -83,4 +83,4 @@ namespace Wendale::HostProgramTests
 		return samples;
 	}
 
-} // namespace Wendale::HostProgramTests
+} // namespace Wendale::TestSupport

@@ -2,6 +2,7 @@
 // against the test bundles, and a few image files.
 #pragma once
 
+#include "ChildProcess.h"
 #include "FilterHostProgram.h"
 #include "HostImage.h"
 
@@ -10,15 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace Wendale::HostProgramTests
+namespace Wendale::TestSupport
 {
-
-	struct ProgramResult
-	{
-		int status = -1;
-		std::string out;
-		std::string err;
-	};
 
 	// The program's commands with the test bundles as the only installed filters.
 	ProgramResult RunFilterHost(std::vector<std::string> const& arguments,
@@ -37,4 +31,4 @@ namespace Wendale::HostProgramTests
 					  uint16_t photometric, std::vector<uint8_t> const& samples);
 	std::vector<uint16_t> ReadRawTiff16(std::string const& path);
 
-} // namespace Wendale::HostProgramTests
+} // namespace Wendale::TestSupport

@@ -17,7 +17,7 @@
 #include "StreamSource.h"
 
 using Wendale::HostProgram::StreamSource;
-using Wendale::ImageIOTests::TemporaryFolder;
+using Wendale::TestSupport::TemporaryFolder;
 
 namespace
 {
@@ -61,14 +61,14 @@ namespace
 		for (char const* name : {"in.tif", "in.png", "in.jpg"})
 		{
 			SCOPED_TRACE(name);
-			Wendale::ImageIO::HostImage image = Wendale::ImageIOTests::PatternImage(40, 30, 3, 8);
-			image.SetExif(Wendale::ImageIOTests::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
+			Wendale::ImageIO::HostImage image = Wendale::TestSupport::PatternImage(40, 30, 3, 8);
+			image.SetExif(Wendale::TestSupport::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
 			Wendale::ImageIO::WriteImageFile(image, folder.Path(name));
 			Wendale::ImageIO::HostImage const file = Wendale::ImageIO::ReadImageFile(folder.Path(name));
-			SentStream stream(Wendale::ImageIOTests::ReadBytes(folder.Path(name)));
+			SentStream stream(Wendale::TestSupport::ReadBytes(folder.Path(name)));
 			StreamSource source(stream.ReadEnd(), "standard input", 1, {});
 			Wendale::ImageIO::HostImage const read = Wendale::ImageIO::ReadImage(source);
-			EXPECT_TRUE(Wendale::ImageIOTests::SamePixels(read, file));
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(read, file));
 			EXPECT_EQ(read.Exif(), file.Exif());
 		}
 	}

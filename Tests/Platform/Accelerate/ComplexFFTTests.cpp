@@ -6,11 +6,11 @@
 TEST(ComplexFFT2D, ForwardIsThePlainDFTAndTheRoundTripGivesWHTimesTheInput)
 {
 	int const W = 8, H = 4, log2W = 3, log2H = 2, count = W * H;
-	std::vector<float> const values = NaiveDFT::RandomValues(2 * count, 11u);
+	std::vector<float> const values = Wendale::TestSupport::RandomValues(2 * count, 11u);
 	std::vector<std::complex<double>> image(count);
 	for (int i = 0; i < count; ++i)
 		image[i] = {values[i], values[count + i]};
-	NaiveDFT::Spectrum const expected = NaiveDFT::Transform(image, W, H);
+	Wendale::TestSupport::Spectrum const expected = Wendale::TestSupport::Transform(image, W, H);
 	FFTSetup setup = create_fftsetup(log2W, kFFTRadix2);
 
 	std::vector<float> source = values, spectrum(2 * count);

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-namespace NaiveDFT
+namespace Wendale::TestSupport
 {
 	using Spectrum = std::vector<std::complex<double>>; // row-major, (u, v) at u + v * W
 

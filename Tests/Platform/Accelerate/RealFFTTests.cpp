@@ -50,25 +50,26 @@ namespace
 TEST_P(RealFFT2D, ForwardMatchesNaiveDFTInEveryPackedSlotForEveryPlacement)
 {
 	int const W = GetParam().W, H = GetParam().H;
-	std::vector<float> const image = NaiveDFT::RandomValues(std::size_t(W) * H, unsigned(W * 1000 + H));
-	std::vector<double> const expected = NaiveDFT::PackedSlots(NaiveDFT::TransformReal(image, W, H), W, H);
+	std::vector<float> const image = Wendale::TestSupport::RandomValues(std::size_t(W) * H, unsigned(W * 1000 + H));
+	std::vector<double> const expected =
+		Wendale::TestSupport::PackedSlots(Wendale::TestSupport::TransformReal(image, W, H), W, H);
 	SetupHandle setup = MakeSetup(W, H);
 	ASSERT_TRUE(setup);
 
-	std::vector<float> inPlace = NaiveDFT::Split(image);
+	std::vector<float> inPlace = Wendale::TestSupport::Split(image);
 	DSPSplitComplex split = SplitOf(inPlace);
 	fft2d_zrip(setup.get(), &split, 1, 0, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
 	for (std::size_t i = 0; i < expected.size(); ++i)
 		ASSERT_NEAR(inPlace[i], expected[i], Tolerance(W, H)) << "float " << i;
 
-	std::vector<float> withTemp = NaiveDFT::Split(image);
+	std::vector<float> withTemp = Wendale::TestSupport::Split(image);
 	std::vector<float> temp(16384);
 	DSPSplitComplex tempSplit = SplitOf(temp);
 	DSPSplitComplex withTempSplit = SplitOf(withTemp);
 	fft2d_zript(setup.get(), &withTempSplit, 1, 0, &tempSplit, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
 	EXPECT_EQ(withTemp, inPlace);
 
-	std::vector<float> source = NaiveDFT::Split(image);
+	std::vector<float> source = Wendale::TestSupport::Split(image);
 	std::vector<float> const sourceBefore = source;
 	std::vector<float> destination(source.size());
 	DSPSplitComplex sourceSplit = SplitOf(source);
@@ -82,7 +83,8 @@ TEST_P(RealFFT2D, ForwardMatchesNaiveDFTInEveryPackedSlotForEveryPlacement)
 TEST_P(RealFFT2D, ForwardThenInverseGivesTwiceWHTimesTheInput)
 {
 	int const W = GetParam().W, H = GetParam().H;
-	std::vector<float> const image = NaiveDFT::Split(NaiveDFT::RandomValues(std::size_t(W) * H, 7u));
+	std::vector<float> const image =
+		Wendale::TestSupport::Split(Wendale::TestSupport::RandomValues(std::size_t(W) * H, 7u));
 	SetupHandle setup = MakeSetup(W, H);
 	double const factor = 2.0 * W * H;
 
@@ -120,8 +122,8 @@ TEST(RealFFT2DLayout, ImpulseAtOriginGivesExactlyTwoInEveryRealSlotAndZeroElsewh
 	SetupHandle setup = MakeSetup(W, H);
 	DSPSplitComplex split = SplitOf(block);
 	fft2d_zrip(setup.get(), &split, 1, 0, std::ilogb(W), std::ilogb(H), kFFTDirection_Forward);
-	NaiveDFT::Spectrum ones(W * H, 1.0);
-	std::vector<double> const expected = NaiveDFT::PackedSlots(ones, W, H);
+	Wendale::TestSupport::Spectrum ones(W * H, 1.0);
+	std::vector<double> const expected = Wendale::TestSupport::PackedSlots(ones, W, H);
 	for (int i = 0; i < W * H; ++i)
 		EXPECT_EQ(block[i], float(expected[i])) << "float " << i;
 }
@@ -129,8 +131,8 @@ TEST(RealFFT2DLayout, ImpulseAtOriginGivesExactlyTwoInEveryRealSlotAndZeroElsewh
 TEST(RealFFT2DLayout, RowStridesAddressRowsOfAWiderBlock)
 {
 	int const W = 8, H = 4, M = W / 2, rowStride = 6;
-	std::vector<float> const image = NaiveDFT::RandomValues(W * H, 3u);
-	std::vector<float> const split = NaiveDFT::Split(image);
+	std::vector<float> const image = Wendale::TestSupport::RandomValues(W * H, 3u);
+	std::vector<float> const split = Wendale::TestSupport::Split(image);
 	std::vector<float> wide(2 * rowStride * H, -99.0f);
 	for (int y = 0; y < H; ++y)
 		for (int k = 0; k < M; ++k)
@@ -156,10 +158,11 @@ TEST(RealFFT1D, ForwardMatchesNaiveDFTAndInverseGivesTwiceNTimesTheInput)
 {
 	for (int n : {2, 8, 64})
 	{
-		std::vector<float> const signal = NaiveDFT::RandomValues(n, unsigned(n));
-		std::vector<double> const expected = NaiveDFT::PackedSlots(NaiveDFT::TransformReal(signal, n, 1), n, 1);
+		std::vector<float> const signal = Wendale::TestSupport::RandomValues(n, unsigned(n));
+		std::vector<double> const expected =
+			Wendale::TestSupport::PackedSlots(Wendale::TestSupport::TransformReal(signal, n, 1), n, 1);
 		SetupHandle setup = MakeSetup(n, 1);
-		std::vector<float> source = NaiveDFT::Split(signal), spectrum(n), back(n);
+		std::vector<float> source = Wendale::TestSupport::Split(signal), spectrum(n), back(n);
 		DSPSplitComplex sourceSplit = SplitOf(source), spectrumSplit = SplitOf(spectrum), backSplit = SplitOf(back);
 		fft_zropt(setup.get(), &sourceSplit, 1, &spectrumSplit, 1, nullptr, std::ilogb(n), kFFTDirection_Forward);
 		for (int i = 0; i < n; ++i)

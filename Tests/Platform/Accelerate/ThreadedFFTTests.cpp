@@ -24,7 +24,7 @@ namespace
 
 TEST(ThreadedFFT, EightThreadsGiveTheSameBitsAsOne)
 {
-	std::vector<float> const image = NaiveDFT::RandomValues(512 * 64, 5u);
+	std::vector<float> const image = Wendale::TestSupport::RandomValues(512 * 64, 5u);
 	std::vector<std::vector<float>> results(8);
 	std::vector<std::thread> threads;
 	for (auto& result : results)

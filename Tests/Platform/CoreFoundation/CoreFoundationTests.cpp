@@ -6,6 +6,8 @@
 #include "CoreFoundation.h"
 #include "ScopedTemporaryFolder.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	CFStringRef MakeString(std::string const& bytes, CFStringEncoding encoding)

@@ -11,6 +11,8 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ScopedTemporaryFolder.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	std::string TakeText(CFStringRef string)

@@ -5,6 +5,8 @@
 #include "InternetConfig.h"
 #include "RecordingURLOpener.h"
 
+using namespace Wendale::TestSupport;
+
 namespace
 {
 	OSStatus Launch(std::string const& address, long start, long end)

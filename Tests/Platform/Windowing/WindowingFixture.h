@@ -5,44 +5,49 @@
 #include "Carbon.h"
 #include "ScriptedBackend.h"
 
-// A scripted windowing session over the test descriptions; a test fails when
-// the toolbox saw misuse.
-class WindowingTest : public ::testing::Test
+namespace Wendale::TestSupport
 {
-protected:
-	WindowingTest() { Windowing::SetDescriptionFolder(WINDOWING_TEST_DESCRIPTIONS); }
-	~WindowingTest() override
-	{
-		EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
-		Windowing::SetDescriptionFolder("");
-	}
 
-	static CFStringRef String(char const* text)
+	// A scripted windowing session over the test descriptions; a test fails when
+	// the toolbox saw misuse.
+	class WindowingTest : public ::testing::Test
 	{
-		return CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
-	}
-
-	WindowRef Open(char const* name = "Every Control", char const* file = "TestWindows")
-	{
-		IBNibRef nib = nullptr;
-		CFStringRef const fileName = String(file);
-		CFStringRef const windowName = String(name);
-		WindowRef window = nullptr;
-		EXPECT_EQ(noErr, CreateNibReferenceWithCFBundle(nullptr, fileName, &nib));
-		if (nib != nullptr)
+	protected:
+		WindowingTest() { Windowing::SetDescriptionFolder(WINDOWING_TEST_DESCRIPTIONS); }
+		~WindowingTest() override
 		{
-			EXPECT_EQ(noErr, CreateWindowFromNib(nib, windowName, &window));
+			EXPECT_TRUE(Windowing::Violations().empty()) << ::testing::PrintToString(Windowing::Violations());
+			Windowing::SetDescriptionFolder("");
 		}
-		DisposeNibReference(nib);
-		CFRelease(fileName);
-		CFRelease(windowName);
-		return window;
+
+		static CFStringRef String(char const* text)
+		{
+			return CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
+		}
+
+		WindowRef Open(char const* name = "Every Control", char const* file = "TestWindows")
+		{
+			IBNibRef nib = nullptr;
+			CFStringRef const fileName = String(file);
+			CFStringRef const windowName = String(name);
+			WindowRef window = nullptr;
+			EXPECT_EQ(noErr, CreateNibReferenceWithCFBundle(nullptr, fileName, &nib));
+			if (nib != nullptr)
+			{
+				EXPECT_EQ(noErr, CreateWindowFromNib(nib, windowName, &window));
+			}
+			DisposeNibReference(nib);
+			CFRelease(fileName);
+			CFRelease(windowName);
+			return window;
+		}
+
+		Windowing::ScriptedBackend _backend;
+	};
+
+	inline constexpr OSType Code(char const (&code)[5])
+	{
+		return MakeFourCharCode(code);
 	}
 
-	Windowing::ScriptedBackend _backend;
-};
-
-inline constexpr OSType Code(char const (&code)[5])
-{
-	return MakeFourCharCode(code);
 }

@@ -3,6 +3,8 @@
 
 #include "WindowingFixture.h"
 
+using namespace Wendale::TestSupport;
+
 using namespace Windowing;
 
 namespace

@@ -5,6 +5,8 @@
 #include "ScopedTemporaryFolder.h"
 #include "WindowingFixture.h"
 
+using namespace Wendale::TestSupport;
+
 using namespace Windowing;
 
 namespace

@@ -7,7 +7,7 @@
 #include "XOTF.h"
 #include "XRasterSpace.h"
 
-namespace LensTest
+namespace Wendale::TestSupport
 {
 	// An n x n image held by the test, viewed with its left corner at corner.
 	struct Image

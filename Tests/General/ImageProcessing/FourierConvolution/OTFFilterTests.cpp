@@ -12,7 +12,7 @@
 #include "XOTFFields.h"
 #include "XSweepRing.h"
 
-using namespace LensTest;
+using namespace Wendale::TestSupport;
 
 namespace
 {

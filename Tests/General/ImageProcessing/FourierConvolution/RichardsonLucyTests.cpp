@@ -18,7 +18,7 @@
 #include "XPSProgressBar.h"
 #include "XRichardsonLucyDeconvolutionEngine.h"
 
-using namespace LensTest;
+using namespace Wendale::TestSupport;
 
 namespace
 {

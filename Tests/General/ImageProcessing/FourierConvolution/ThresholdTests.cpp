@@ -12,9 +12,8 @@
 #include "XPSFilterRecordLock.h"
 #include "XRasterBuffer.h"
 
-using namespace LensTest;
-using namespace Wendale::HostStandin;
 using namespace Wendale::TestSupport;
+using namespace Wendale::HostStandin;
 
 namespace
 {
