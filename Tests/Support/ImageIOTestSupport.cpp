@@ -266,6 +266,17 @@ namespace Wendale::TestSupport
 				history += "step " + std::to_string(step) + ": shadows lifted, noise reduced; ";
 			return history.substr(0, historyBytes);
 		}
+
+		// exiv2 frees the namespaces registered with it only when they are unregistered: they
+		// are, as the program ends, so that the leak checker finds none.
+		void RegisterNamespace(std::string const& uri, std::string const& prefix)
+		{
+			static struct Released
+			{
+				~Released() { Exiv2::XmpProperties::unregisterNs(); }
+			} const released;
+			Exiv2::XmpProperties::registerNs(uri, prefix);
+		}
 	} // namespace
 
 	std::string PhotographXmp(std::string const& title, std::size_t historyBytes)
@@ -297,7 +308,7 @@ namespace Wendale::TestSupport
 	{
 		Exiv2::XmpData xmp;
 		Exiv2::XmpParser::decode(xmp, PhotographXmp(title, 0));
-		Exiv2::XmpProperties::registerNs("http://ns.adobe.com/xmp/note/", "xmpNote");
+		RegisterNamespace("http://ns.adobe.com/xmp/note/", "xmpNote");
 		xmp["Xmp.xmpNote.HasExtendedXMP"] =
 			Wendale::ImageIO::XmpDigest(std::vector<std::uint8_t>(extension.begin(), extension.end()));
 		return Encoded(xmp);
