@@ -5,7 +5,9 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <set>
 
@@ -180,6 +182,152 @@ namespace Wendale::ImageIO
 			return std::vector<std::uint8_t>(text.begin(), text.end());
 		}
 
+		// A packet exiv2 writes compactly: with its packet wrapper and the least padding it
+		// takes, or without the wrapper (which takes no padding); nothing when it cannot.
+		std::optional<std::string> Encoded(Exiv2::XmpData const& data, bool wrapped)
+		{
+			std::uint16_t const compact = Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitAllFormatting;
+			std::string text;
+			try
+			{
+				if (Exiv2::XmpParser::encode(text, data,
+											 wrapped ? compact : compact | Exiv2::XmpParser::omitPacketWrapper,
+											 wrapped ? 1 : 0) != 0)
+					return std::nullopt;
+			}
+			catch (std::exception const&)
+			{
+				return std::nullopt;
+			}
+			return text;
+		}
+
+		// The properties as "key type value" lines, sorted, leaving out the name of an extension.
+		std::vector<std::string> SortedProperties(Exiv2::XmpData const& data)
+		{
+			std::vector<std::string> lines;
+			for (Exiv2::Xmpdatum const& datum : data)
+				if (datum.key() != kExtensionNameKey)
+					lines.push_back(datum.key() + ' ' + datum.typeName() + ' ' + datum.toString());
+			std::sort(lines.begin(), lines.end());
+			return lines;
+		}
+
+		// The top-level property a key is of: "Xmp.xmpMM.History" of
+		// "Xmp.xmpMM.History[2]/stEvt:action".
+		std::string TopLevelProperty(std::string const& key)
+		{
+			return key.substr(0, key.find_first_of("[/", key.find('.', 4)));
+		}
+
+		struct SplitPacket
+		{
+			std::vector<std::uint8_t> standard;
+			std::vector<std::uint8_t> extension; // empty when every property fits the standard one
+		};
+
+		// A packet too large for one JPEG segment split as JpegSegmentsForXmp says: the fewest
+		// of its top-level properties, largest first, moved to an extension for the rest to fit
+		// one segment. Nothing when exiv2 cannot write the parts or they do not hold every
+		// property as the packet did.
+		std::optional<SplitPacket> SplitForJpeg(std::vector<std::uint8_t> const& packet)
+		{
+			QuietExiv2 const quiet;
+			std::optional<Exiv2::XmpData> data = Decoded(packet);
+			std::optional<Exiv2::XmpData> const naming = Decoded(PacketNaming(std::string(kDigestBytes, '0')));
+			if (!data || !naming || ExtensionName(*naming) == naming->end())
+				return std::nullopt;
+			for (auto name = ExtensionName(*data); name != data->end(); name = ExtensionName(*data))
+				data->erase(data->begin() + (name - data->begin()));
+			if (data->empty())
+				return std::nullopt;
+			Exiv2::Xmpdatum note = *ExtensionName(*naming);
+
+			// each datum's top-level property; of each property the bytes its values take in a
+			// packet at the least, and about what it takes there (its names as well)
+			std::vector<std::size_t> propertyOf;
+			std::vector<std::size_t> least;
+			std::vector<std::size_t> estimated;
+			std::map<std::string, std::size_t> numbers;
+			for (Exiv2::Xmpdatum const& datum : *data)
+			{
+				std::size_t const number = numbers.emplace(TopLevelProperty(datum.key()), least.size()).first->second;
+				if (number == least.size())
+				{
+					least.push_back(0);
+					estimated.push_back(0);
+				}
+				std::size_t const valueBytes = datum.toString().size();
+				least[number] += valueBytes;
+				estimated[number] += valueBytes + datum.key().size();
+				propertyOf.push_back(number);
+			}
+			std::vector<std::size_t> largestFirst(least.size());
+			std::iota(largestFirst.begin(), largestFirst.end(), std::size_t{0});
+			std::stable_sort(largestFirst.begin(), largestFirst.end(),
+							 [&](std::size_t a, std::size_t b) { return estimated[a] > estimated[b]; });
+
+			// the properties kept in the standard packet (`standard`) or moved, `moved` of them
+			auto const part = [&](std::size_t moved, bool standard) {
+				std::vector<bool> isMoved(least.size(), false);
+				for (std::size_t i = 0; i < moved; ++i)
+					isMoved[largestFirst[i]] = true;
+				Exiv2::XmpData held;
+				std::size_t i = 0;
+				for (Exiv2::Xmpdatum const& datum : *data)
+					if (isMoved[propertyOf[i++]] != standard)
+						held.add(datum);
+				if (standard && moved != 0)
+					held.add(note);
+				return held;
+			};
+			auto const fits = [&](std::size_t moved) {
+				std::optional<std::string> const text = Encoded(part(moved, true), true);
+				return text && text->size() <= kLargestPacketInOneSegment;
+			};
+			// the fewest moved for the standard packet to fit, from the least that could
+			std::size_t fewest = 0;
+			std::size_t kept = std::accumulate(least.begin(), least.end(), std::size_t{0});
+			while (kept > kLargestPacketInOneSegment)
+				kept -= least[largestFirst[fewest++]];
+			std::size_t most = least.size();
+			if (!fits(most))
+				return std::nullopt;
+			while (fewest < most)
+			{
+				std::size_t const middle = fewest + (most - fewest) / 2;
+				if (fits(middle))
+					most = middle;
+				else
+					fewest = middle + 1;
+			}
+
+			std::optional<std::string> extension;
+			if (most != 0)
+			{
+				extension = Encoded(part(most, false), false);
+				if (!extension)
+					return std::nullopt;
+				note.setValue(XmpDigest(std::vector<std::uint8_t>(extension->begin(), extension->end())));
+			}
+			std::optional<std::string> const standard = Encoded(part(most, true), true);
+			if (!standard || standard->size() > kLargestPacketInOneSegment)
+				return std::nullopt;
+			// the two parts read back hold every property as the packet did
+			SplitPacket split{{standard->begin(), standard->end()}, {}};
+			if (extension)
+				split.extension.assign(extension->begin(), extension->end());
+			std::optional<Exiv2::XmpData> held = Decoded(split.standard);
+			std::optional<Exiv2::XmpData> const moved = Decoded(split.extension); // none of an empty one
+			if (!held || !moved)
+				return std::nullopt;
+			for (Exiv2::Xmpdatum const& datum : *moved)
+				held->add(datum);
+			if (SortedProperties(*held) != SortedProperties(*data))
+				return std::nullopt;
+			return split;
+		}
+
 		void AddPieces(std::vector<std::vector<std::uint8_t>>& segments, std::vector<std::uint8_t> const& extension)
 		{
 			std::string const digest = XmpDigest(extension);
@@ -275,8 +423,17 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> extended = extension;
 		if (standard.size() > kLargestPacketInOneSegment)
 		{
-			extended = XmpAsOnePacket(packet, extension, path);
-			standard = PacketNaming(XmpDigest(extended));
+			std::vector<std::uint8_t> const whole = XmpAsOnePacket(packet, extension, path);
+			if (std::optional<SplitPacket> split = SplitForJpeg(whole))
+			{
+				standard = std::move(split->standard);
+				extended = std::move(split->extension);
+			}
+			else
+			{
+				extended = whole;
+				standard = PacketNaming(XmpDigest(extended));
+			}
 		}
 		segments.emplace_back(std::begin(kPacketSignature), std::end(kPacketSignature));
 		segments.back().insert(segments.back().end(), standard.begin(), standard.end());

@@ -13,8 +13,9 @@ namespace Wendale::ImageIO
 	// and, when they do not fit one, in further APP1 segments holding its extension (extended
 	// XMP: the packet names the extension by the MD5 digest of its bytes, and each segment
 	// holds a piece of it with the digest, the extension's length and the piece's offset).
-	// Packets are carried as the file held them; exiv2's XMP parser tells whether one reads
-	// as XMP.
+	// Packets are carried as the file held them, but for one too large for a JPEG segment,
+	// which a JPEG file holds split; exiv2's XMP parser tells whether one reads as XMP and
+	// writes the parts of a split one.
 
 	// The largest packet (or extension) the host carries.
 	constexpr std::size_t kLargestXmpBytes = std::size_t{1} << 24;
@@ -40,8 +41,14 @@ namespace Wendale::ImageIO
 	JpegXmp XmpFromJpegSegments(std::vector<std::vector<std::uint8_t>> const& app1, std::string const& path);
 
 	// The payloads of the APP1 segments that hold the XMP in a JPEG file at `path`: the packet
-	// and the pieces of its extension. A packet too large for one segment goes whole into an
-	// extension, named by a packet of its own that holds nothing else.
+	// and the pieces of its extension. A packet too large for one segment (its extension
+	// joined to it) is split: a packet that fits one, holding as many of its properties as
+	// fit, names an extension holding the others, both written again compactly. The largest
+	// top-level properties (long histories, document ancestors, raw-development settings)
+	// move to the extension first, each whole, so that readers that take no extension still
+	// find the small ones they look for (title, rating, keywords, copyright, captions). A
+	// packet that cannot be split so goes whole into an extension, named by a packet of its
+	// own that holds nothing else.
 	std::vector<std::vector<std::uint8_t>> JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
 															  std::vector<std::uint8_t> const& extension,
 															  std::string const& path);

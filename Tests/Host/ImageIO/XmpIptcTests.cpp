@@ -1,5 +1,7 @@
 // The XMP packet and the IPTC records of a photograph, carried from file to file as they
 // were, and what is left out of them when they are damaged: one warning line each.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,13 +35,60 @@ namespace
 		return records;
 	}
 
+	// A photograph's packet (with 30000 bytes of photoshop:History) and an xmpMM:History of
+	// 100 saves, larger still: too large for one JPEG segment.
+	std::string PhotographXmpWithSaves()
+	{
+		Exiv2::XmpData xmp;
+		Exiv2::XmpParser::decode(xmp, PhotographXmp("Harbour", 30000));
+		std::string parameters;
+		while (parameters.size() < 400)
+			parameters += "shadows lifted, noise reduced; ";
+		Exiv2::XmpTextValue node;
+		node.setXmpArrayType(Exiv2::XmpValue::xaSeq);
+		xmp.add(Exiv2::XmpKey("Xmp.xmpMM.History"), &node);
+		node.setXmpArrayType(Exiv2::XmpValue::xaNone);
+		node.setXmpStruct();
+		for (int save = 1; save <= 100; ++save)
+		{
+			std::string const event = "Xmp.xmpMM.History[" + std::to_string(save) + "]";
+			xmp.add(Exiv2::XmpKey(event), &node);
+			xmp[event + "/stEvt:action"] = "saved";
+			xmp[event + "/stEvt:instanceID"] = "xmp.iid:" + std::to_string(100000 + save);
+			xmp[event + "/stEvt:when"] = "2024-05-01T10:00:00";
+			xmp[event + "/stEvt:parameters"] = parameters;
+		}
+		std::string packet;
+		Exiv2::XmpParser::encode(packet, xmp);
+		return packet;
+	}
+
+	// The properties of a packet (but the name of its extension), one "key=value" line each,
+	// sorted.
+	std::vector<std::string> Properties(std::vector<std::uint8_t> const& packet)
+	{
+		Exiv2::XmpData xmp;
+		Exiv2::XmpParser::decode(xmp, std::string(packet.begin(), packet.end()));
+		std::vector<std::string> lines = Lines(xmp);
+		lines.erase(std::remove_if(lines.begin(), lines.end(),
+								   [](std::string const& line) { return line.rfind("Xmp.xmpNote.", 0) == 0; }),
+					lines.end());
+		std::sort(lines.begin(), lines.end());
+		return lines;
+	}
+
 	// An XMP packet too large for one JPEG segment, the IPTC records and Photoshop's resources
-	// come back byte for byte from a JPEG, a TIFF file of either byte order and a PNG file
-	// (which has no place for the resources), whatever file they were read from.
+	// come back from a JPEG, a TIFF file of either byte order and a PNG file (which has no
+	// place for the resources), whatever file they were read from: the records and resources
+	// byte for byte, the packet's properties as they were. A JPEG file holds the largest of
+	// them (the history of saves) whole in the extension, the others in its packet.
 	TEST(XmpAndIptc, ComeBackUnchangedThroughEveryFormat)
 	{
 		HostImage image = PatternImage(16, 8, 3, 8);
-		std::vector<std::uint8_t> const packet = Bytes(PhotographXmp("Harbour", 90000));
+		std::vector<std::uint8_t> const packet = Bytes(PhotographXmpWithSaves());
+		ASSERT_GT(packet.size(), 65504u);
+		std::vector<std::string> const properties = Properties(packet);
+		auto const saves = [](std::string const& line) { return line.rfind("Xmp.xmpMM.History", 0) == 0; };
 		std::vector<std::uint8_t> const iptc = OddIptc();
 		std::vector<std::uint8_t> const resources = PhotoshopBlock(iptc, false);
 		image.SetXmp(packet);
@@ -56,10 +105,16 @@ namespace
 				SCOPED_TRACE(name);
 				WriteImageFile(carried, folder.Path(name));
 				carried = ReadImageFile(folder.Path(name));
-				// a JPEG file holds the packet in an extension
-				bool const jpeg = std::string(name).find(".jpg") != std::string::npos;
-				EXPECT_TRUE((jpeg ? carried.ExtendedXmp() : carried.Xmp()) == packet);
-				EXPECT_TRUE(XmpAsOnePacket(carried.Xmp(), carried.ExtendedXmp(), name) == packet);
+				std::vector<std::string> held = properties;
+				std::vector<std::string> moved;
+				if (std::string(name).find(".jpg") != std::string::npos)
+				{
+					held.clear();
+					std::partition_copy(properties.begin(), properties.end(), std::back_inserter(moved),
+										std::back_inserter(held), saves);
+				}
+				EXPECT_EQ(held, Properties(carried.Xmp()));
+				EXPECT_EQ(moved, Properties(carried.ExtendedXmp()));
 				EXPECT_TRUE(carried.Iptc() == iptc);
 				bool const png = std::string(name) == "d.png";
 				EXPECT_TRUE(carried.PhotoshopResources() == (png ? std::vector<std::uint8_t>() : resources));

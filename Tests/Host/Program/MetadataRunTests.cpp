@@ -374,9 +374,11 @@ namespace Wendale::TestSupport
 
 		// A photograph's XMP packet (in one JPEG segment, or with an extension in more) and its
 		// IPTC records, from JPEG, PNG and TIFF files, reach a filter's JPEG, PNG and TIFF
-		// outputs unchanged as exiv2 reads them back; a JPEG output holds a packet too large
-		// for one segment in an extension. Photoshop's resource block reaches a TIFF output too,
-		// without the thumbnail of the unfiltered picture it held.
+		// outputs unchanged as exiv2 reads them back; a JPEG output keeps in one segment what
+		// fits of a packet too large for it (its title, rating and keywords, for readers that
+		// take no extension, as exiv2 0.27), its long history in an extension. Photoshop's
+		// resource block reaches a TIFF output too, without the thumbnail of the unfiltered
+		// picture it held.
 		TEST(MetadataRun, XmpAndIptcReachEveryOutputUnchanged)
 		{
 			TemporaryFolder folder;
@@ -427,18 +429,26 @@ namespace Wendale::TestSupport
 					if (output == "out.jpg")
 					{
 						JpegXmpParts const parts = XmpOfJpeg(path);
-						bool const fits = c.packet.size() <= 65504;
-						// a packet too large for one segment is all in the extension
-						EXPECT_TRUE(parts.packet == (fits ? c.packet : RawXmpPacket(*written)));
-						EXPECT_TRUE(parts.extension == (fits ? c.extension : c.packet));
 						std::string const digest = Wendale::ImageIO::XmpDigest(
 							std::vector<uint8_t>(parts.extension.begin(), parts.extension.end()));
 						EXPECT_EQ(parts.extension.empty() ? std::set<std::string>{} : std::set<std::string>{digest},
 								  parts.digests);
-						if (!fits)
+						if (c.packet.size() <= 65504)
 						{
-							EXPECT_EQ(std::vector<std::string>{"Xmp.xmpNote.HasExtendedXMP=" + digest},
-									  Wendale::TestSupport::Lines(written->xmpData()));
+							EXPECT_TRUE(parts.packet == c.packet);
+							EXPECT_TRUE(parts.extension == c.extension);
+						}
+						else
+						{
+							// the two parts hold every property as it was, the segment (which
+							// exiv2 reads alone) all but the long history
+							EXPECT_EQ(JoinedProperties(c.packet, ""), JoinedProperties(parts.packet, parts.extension));
+							std::vector<std::string> standard = Wendale::TestSupport::Lines(written->xmpData());
+							std::sort(standard.begin(), standard.end());
+							std::vector<std::string> expected = JoinedProperties(packet, "");
+							expected.push_back("Xmp.xmpNote.HasExtendedXMP=" + digest);
+							std::sort(expected.begin(), expected.end());
+							EXPECT_EQ(expected, standard);
 						}
 					}
 					else if (c.extension.empty())
