@@ -220,6 +220,20 @@ namespace Wendale::ImageIO
 			return key.substr(0, key.find_first_of("[/", key.find('.', 4)));
 		}
 
+		// Whether a top-level property is one that a photograph's reader looks for first (its
+		// title, description, keywords, creator and copyright, its rating and label, its
+		// headline, the IPTC core): the last to leave the standard packet.
+		bool ReadFirst(std::string const& property)
+		{
+			static std::set<std::string> const properties = {"Xmp.xmp.Rating",         "Xmp.xmp.Label",
+															 "Xmp.photoshop.Headline", "Xmp.photoshop.Credit",
+															 "Xmp.photoshop.Source",   "Xmp.photoshop.CaptionWriter"};
+			for (char const* space : {"Xmp.dc.", "Xmp.xmpRights.", "Xmp.iptc.", "Xmp.iptcExt."})
+				if (property.compare(0, std::strlen(space), space) == 0)
+					return true;
+			return properties.count(property) != 0;
+		}
+
 		struct SplitPacket
 		{
 			std::vector<std::uint8_t> standard;
@@ -227,9 +241,9 @@ namespace Wendale::ImageIO
 		};
 
 		// A packet too large for one JPEG segment split as JpegSegmentsForXmp says: the fewest
-		// of its top-level properties, largest first, moved to an extension for the rest to fit
-		// one segment. Nothing when exiv2 cannot write the parts or they do not hold every
-		// property as the packet did.
+		// of its top-level properties, largest first (those read first last), moved to an
+		// extension for the rest to fit one segment. Nothing when exiv2 cannot write the parts
+		// or they do not hold every property as the packet did.
 		std::optional<SplitPacket> SplitForJpeg(std::vector<std::uint8_t> const& packet)
 		{
 			QuietExiv2 const quiet;
@@ -262,10 +276,15 @@ namespace Wendale::ImageIO
 				estimated[number] += valueBytes + datum.key().size();
 				propertyOf.push_back(number);
 			}
+			// the order they leave in: the largest first, those read first last of all
+			std::vector<bool> readFirst(least.size());
+			for (auto const& [property, number] : numbers)
+				readFirst[number] = ReadFirst(property);
 			std::vector<std::size_t> largestFirst(least.size());
 			std::iota(largestFirst.begin(), largestFirst.end(), std::size_t{0});
-			std::stable_sort(largestFirst.begin(), largestFirst.end(),
-							 [&](std::size_t a, std::size_t b) { return estimated[a] > estimated[b]; });
+			std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::size_t a, std::size_t b) {
+				return readFirst[a] != readFirst[b] ? readFirst[b] : estimated[a] > estimated[b];
+			});
 
 			// the properties kept in the standard packet (`standard`) or moved, `moved` of them
 			auto const part = [&](std::size_t moved, bool standard) {

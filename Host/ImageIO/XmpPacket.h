@@ -45,8 +45,9 @@ namespace Wendale::ImageIO
 	// joined to it) is split: a packet that fits one, holding as many of its properties as
 	// fit, names an extension holding the others, both written again compactly. The largest
 	// top-level properties (long histories, document ancestors, raw-development settings)
-	// move to the extension first, each whole, so that readers that take no extension still
-	// find the small ones they look for (title, rating, keywords, copyright, captions). A
+	// move to the extension first, each whole, and those readers look for first (title,
+	// rating, keywords, copyright, captions) last of all, so that readers that take no
+	// extension still find them. A
 	// packet that cannot be split so goes whole into an extension, named by a packet of its
 	// own that holds nothing else.
 	std::vector<std::vector<std::uint8_t>> JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,

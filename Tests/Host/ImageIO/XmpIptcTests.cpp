@@ -171,6 +171,26 @@ namespace
 		}
 	}
 
+	// A packet too large for one segment because of many small properties (a raw converter's
+	// settings) keeps what a reader looks for first in the packet a JPEG file holds: those
+	// properties leave for the extension last, however small they are.
+	TEST(ExtendedXmp, KeepsTheTitleRatingAndKeywordsInThePacketWhateverElseLeaves)
+	{
+		Exiv2::XmpData xmp;
+		Exiv2::XmpParser::decode(xmp, PhotographXmp("Harbour", 0));
+		for (int setting = 0; setting < 3000; ++setting)
+			xmp["Xmp.crs.Setting" + std::to_string(setting)] = std::to_string(setting * 7);
+		std::string packet;
+		Exiv2::XmpParser::encode(packet, xmp);
+		ASSERT_GT(packet.size(), 65504u);
+		std::vector<std::vector<std::uint8_t>> const segments = JpegSegmentsForXmp(Bytes(packet), {}, "out.jpg");
+		ASSERT_GT(segments.size(), 1u);
+		std::vector<std::uint8_t> const standard(segments[0].begin() + 29, segments[0].end());
+		std::vector<std::string> const kept = Properties(standard);
+		for (std::string const& line : Properties(Bytes(PhotographXmp("Harbour", 0))))
+			EXPECT_NE(kept.end(), std::find(kept.begin(), kept.end(), line)) << line;
+	}
+
 	// An extension whose pieces do not fit together, or that does not read, is left out with
 	// one warning line; the packet stays as it was.
 	TEST(ExtendedXmp, ThatDoesNotFitTogetherIsLeftOutWithOneWarning)
