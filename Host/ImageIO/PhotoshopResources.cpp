@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ImageFileWarnings.h"
+#include "TiffStructure.h"
 
 namespace Wendale::ImageIO
 {
@@ -14,14 +15,6 @@ namespace Wendale::ImageIO
 		// The thumbnails of Photoshop 4 and of Photoshop 5 and later.
 		constexpr std::uint16_t kThumbnailResources[] = {0x0409, 0x040C};
 		constexpr std::uint8_t kRecordMark = 0x1C;
-
-		std::uint32_t BigEndian(std::uint8_t const* bytes, std::size_t count)
-		{
-			std::uint32_t value = 0;
-			for (std::size_t i = 0; i < count; ++i)
-				value = value << 8 | bytes[i];
-			return value;
-		}
 
 		bool AllZeros(std::vector<std::uint8_t> const& bytes, std::size_t from)
 		{
@@ -55,13 +48,13 @@ namespace Wendale::ImageIO
 				}
 				Resource resource{};
 				resource.begin = at;
-				resource.id = static_cast<std::uint16_t>(BigEndian(&block[at + 4], 2));
+				resource.id = ReadU16(&block[at + 4], ByteOrder::BigEndian);
 				std::size_t const name = 1 + std::size_t{block[at + 6]};
 				std::size_t const sizeField = at + 6 + name + name % 2;
 				if (sizeField + 4 > block.size())
 					return "a resource reaches past its end";
 				resource.data = sizeField + 4;
-				resource.size = BigEndian(&block[sizeField], 4);
+				resource.size = ReadU32(&block[sizeField], ByteOrder::BigEndian);
 				if (resource.size > block.size() - resource.data)
 					return "a resource reaches past its end";
 				// the last resource's padding may be missing
@@ -82,13 +75,15 @@ namespace Wendale::ImageIO
 				if (records.size() - at < 5)
 					return "a record reaches past the end";
 				std::size_t header = 5;
-				std::uint32_t length = BigEndian(&records[at + 3], 2);
+				std::uint32_t length = ReadU16(&records[at + 3], ByteOrder::BigEndian);
 				if ((length & 0x8000) != 0) // an extended record: the next bytes give its length
 				{
 					std::size_t const count = length & 0x7FFF;
 					if (count == 0 || count > 4 || records.size() - at - header < count)
 						return "a record reaches past the end";
-					length = BigEndian(&records[at + header], count);
+					length = 0;
+					for (std::size_t i = 0; i < count; ++i)
+						length = length << 8 | records[at + header + i];
 					header += count;
 				}
 				if (length > records.size() - at - header)
@@ -106,19 +101,12 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, "IPTC data damaged (" + reason + "); left out");
 		}
 
-		void AppendBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int count)
-		{
-			for (int shift = 8 * (count - 1); shift >= 0; shift -= 8)
-				bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-		}
-
 		// A resource of its own holding the records, without a name.
 		std::vector<std::uint8_t> IptcResource(std::vector<std::uint8_t> const& iptc)
 		{
-			std::vector<std::uint8_t> resource = {'8', 'B', 'I', 'M'};
-			AppendBigEndian(resource, kIptcResource, 2);
-			resource.insert(resource.end(), {0, 0});
-			AppendBigEndian(resource, static_cast<std::uint32_t>(iptc.size()), 4);
+			std::vector<std::uint8_t> resource = {'8', 'B', 'I', 'M', 0, 0, 0, 0, 0, 0, 0, 0};
+			WriteU16(&resource[4], kIptcResource, ByteOrder::BigEndian);
+			WriteU32(&resource[8], static_cast<std::uint32_t>(iptc.size()), ByteOrder::BigEndian);
 			resource.insert(resource.end(), iptc.begin(), iptc.end());
 			if (iptc.size() % 2 != 0)
 				resource.push_back(0);

@@ -15,6 +15,7 @@
 #include <nettle/md5.h>
 
 #include "ImageFileWarnings.h"
+#include "TiffStructure.h"
 
 namespace Wendale::ImageIO
 {
@@ -105,16 +106,10 @@ namespace Wendale::ImageIO
 			return bytes.size() >= size && std::memcmp(bytes.data(), signature, size) == 0;
 		}
 
-		std::uint32_t BigEndian32(std::uint8_t const* bytes)
-		{
-			return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
-				   bytes[3];
-		}
-
 		void AppendBigEndian32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
 		{
-			for (int shift = 24; shift >= 0; shift -= 8)
-				bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+			bytes.resize(bytes.size() + 4);
+			WriteU32(&bytes[bytes.size() - 4], value, ByteOrder::BigEndian);
 		}
 
 		bool SameDigest(std::string const& a, std::string const& b)
@@ -410,7 +405,8 @@ namespace Wendale::ImageIO
 			std::uint8_t const* header = segment->data() + sizeof kExtensionSignature;
 			std::string const digest(header, header + kDigestBytes);
 			if (!named.empty() && digest == named)
-				pieces.push_back({BigEndian32(header + kDigestBytes), BigEndian32(header + kDigestBytes + 4), segment});
+				pieces.push_back({ReadU32(header + kDigestBytes, ByteOrder::BigEndian),
+								  ReadU32(header + kDigestBytes + 4, ByteOrder::BigEndian), segment});
 		}
 		if (pieces.empty())
 		{

@@ -2,12 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <cstdlib>
-#include <functional>
-#include <new>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "XException.h"
@@ -16,6 +10,7 @@
 #include "XPSGetStuffFromFilterRecord.h"
 #include "XSystemInformation.h"
 #include "XWParameter.h"
+#include "XWorkerBatch.h"
 
 namespace
 {
@@ -28,91 +23,6 @@ namespace
 	// megabyte), and what the C library allocates for the thread's first use of
 	// the filter's thread-local objects, which ends the process when it cannot.
 	std::size_t const kWorkerStartRoom = std::size_t(2) << 20;
-
-	// A batch of workers, started one at a time. Each first runs `prepare` on
-	// its own thread while the others wait and nothing else allocates, after
-	// room for it was made sure of; once all are started they run `work`
-	// together. A batch left before Run() ends its workers without work.
-	class XWorkerBatch
-	{
-	public:
-		XWorkerBatch(std::function<void()> prepare, std::function<void()> work)
-			: _prepare(std::move(prepare)), _work(std::move(work))
-		{
-		}
-		~XWorkerBatch()
-		{
-			{
-				std::lock_guard<std::mutex> lock(_mutex);
-				_abandoned = true;
-			}
-			_changed.notify_all();
-			for (std::thread& t : _threads)
-				if (t.joinable())
-					t.join();
-		}
-		XWorkerBatch(XWorkerBatch const&) = delete;
-		XWorkerBatch& operator=(XWorkerBatch const&) = delete;
-
-		std::size_t GetSize() const { return _threads.size(); }
-
-		// Throws when the thread cannot be started (no memory for its stack) or
-		// the room for its preparation cannot be had.
-		void Start()
-		{
-			std::size_t const index = _threads.size();
-			_threads.emplace_back([this, index] { Work(index); });
-			if (void* const room = std::malloc(kWorkerStartRoom))
-				std::free(room);
-			else
-				throw std::bad_alloc();
-			std::unique_lock<std::mutex> lock(_mutex);
-			_turn = index;
-			_changed.notify_all();
-			_changed.wait(lock, [this, index] { return _prepared > index; });
-		}
-
-		void Run()
-		{
-			{
-				std::lock_guard<std::mutex> lock(_mutex);
-				_running = true;
-			}
-			_changed.notify_all();
-			for (std::thread& t : _threads)
-				t.join();
-		}
-
-	private:
-		void Work(std::size_t index)
-		{
-			{
-				std::unique_lock<std::mutex> lock(_mutex);
-				_changed.wait(lock, [this, index] { return _turn == index || _abandoned; });
-				if (_abandoned)
-					return;
-			}
-			_prepare();
-			{
-				std::unique_lock<std::mutex> lock(_mutex);
-				_prepared = index + 1;
-				_changed.notify_all();
-				_changed.wait(lock, [this] { return _running || _abandoned; });
-				if (_abandoned)
-					return;
-			}
-			_work();
-		}
-
-		std::function<void()> const _prepare, _work;
-		std::vector<std::thread> _threads;
-		std::mutex _mutex;
-		std::condition_variable _changed;
-		std::size_t _turn = std::size_t(-1);
-		std::size_t _prepared = 0;
-		bool _running = false;
-		bool _abandoned = false;
-	};
 }
 
 XCalculateW::XCalculateW() : _w(kNoEstimate), _measured(false), _threads(0)
@@ -150,7 +60,8 @@ float XCalculateW::GetWCenterWeighted(XParametersThatCanProvideOTFInformation co
 		// A worker that cannot be started, or without room for its preparation, ends the
 		// batch: the started ones end without work before the failure goes on. A failed
 		// preparation is kept as a measurement's failure is, and no worker measures.
-		XWorkerBatch batch([this] { PrepareWorker(); }, [this] { CalculateWForMultiThreads(); });
+		XWorkerBatch batch(
+			kWorkerStartRoom, [this] { PrepareWorker(); }, [this] { CalculateWForMultiThreads(); });
 		for (; i < n && batch.GetSize() < p && !_failure; ++i)
 			batch.Start();
 		batch.Run();
