@@ -1077,6 +1077,18 @@ namespace Wendale::TestSupport
 			EXPECT_EQ((std::vector<std::string>{"in.png", "orvane.action", "out.tif"}), folder.Names());
 		}
 
+		// Qt's own notes (a missing XDG_RUNTIME_DIR among them) stay off standard error: a
+		// dialog run whose input is missing says that alone.
+		TEST(ProgramProcess, QtsNotesStayOffStandardError)
+		{
+			TemporaryFolder folder;
+			std::string const missing = folder.Path("missing.png");
+			ProgramProcess process({"run", "test invert", missing, folder.Path("out.png"), "--dialog"}, {},
+								   Program{FILTERHOST_PATH, {"QT_QPA_PLATFORM=offscreen"}});
+			EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait());
+			EXPECT_EQ("filterhost: " + missing + ": cannot open: No such file or directory\n", process.Error());
+		}
+
 		// A bundle in two plug-in folders: the first one runs, list shows it alone and list
 		// --long names the other.
 		TEST(ProgramProcess, AFilterInTwoFoldersIsListedOnceAndTheFirstRuns)
