@@ -1077,6 +1077,66 @@ namespace Wendale::TestSupport
 			EXPECT_EQ((std::vector<std::string>{"in.png", "orvane.action", "out.tif"}), folder.Names());
 		}
 
+		// An existing output the user may not write is kept, as cp keeps it, and so is an
+		// output into a folder the user may not write; root may replace it, as with cp. Run
+		// as root, the refusals are asked of the program run as nobody.
+		TEST(ProgramProcess, AWriteProtectedOutputIsKeptUnlessTheUserIsRoot)
+		{
+			bool const root = ::geteuid() == 0;
+			std::string const setpriv = "/usr/bin/setpriv";
+			if (root && !std::filesystem::exists(setpriv))
+				GTEST_SKIP() << setpriv << " is needed to run the program as another user than root";
+			TemporaryFolder folder;
+			std::filesystem::permissions(folder.Path(""), std::filesystem::perms::all);
+			std::string const in = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), in);
+			std::string const original = folder.Path("original.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), original);
+			std::vector<uint8_t> const originalBytes = Wendale::TestSupport::ReadBytes(original);
+			std::filesystem::permissions(original, std::filesystem::perms::owner_read |
+													   std::filesystem::perms::group_read |
+													   std::filesystem::perms::others_read);
+			std::string const locked = folder.Path("locked");
+			std::filesystem::create_directory(locked);
+			std::filesystem::permissions(locked,
+										 std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+											 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+											 std::filesystem::perms::others_exec);
+			std::vector<std::string> const asUser =
+				root ? std::vector<std::string>{"--reuid=nobody", "--regid=nogroup", "--clear-groups", FILTERHOST_PATH}
+					 : std::vector<std::string>{};
+			Program const user{root ? setpriv : FILTERHOST_PATH, {}};
+			struct Case
+			{
+				std::string output;
+				std::string error;
+			} const cases[] = {
+				{original, "filterhost: " + original +
+							   ": permission denied: the file is write-protected; give another output, or allow "
+							   "writing it (chmod u+w)\n"},
+				{locked + "/out.png", "filterhost: " + locked + "/out.png: cannot write into the folder \"" + locked +
+										  "\": permission denied; give an output in a folder you may write\n"},
+			};
+			for (Case const& c : cases)
+			{
+				std::vector<std::string> arguments = asUser;
+				arguments.insert(arguments.end(), {"run", "test invert", in, c.output, "tiN1=0"});
+				ProgramProcess process(arguments, {}, user);
+				EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait()) << c.output;
+				EXPECT_EQ(c.error, process.Error());
+			}
+			EXPECT_EQ(originalBytes, Wendale::TestSupport::ReadBytes(original));
+			EXPECT_TRUE(std::filesystem::is_empty(locked));
+			EXPECT_EQ((std::vector<std::string>{"in.png", "locked", "original.png"}), folder.Names());
+
+			if (!root)
+				return;
+			ProgramProcess replaced({"run", "test invert", in, original, "tiN1=0"});
+			EXPECT_EQ(0, replaced.Wait()) << replaced.Error();
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(Wendale::ImageIO::ReadImageFile(in),
+														 Wendale::ImageIO::ReadImageFile(original)));
+		}
+
 		// Qt's own notes (a missing XDG_RUNTIME_DIR among them) stay off standard error: a
 		// dialog run whose input is missing says that alone.
 		TEST(ProgramProcess, QtsNotesStayOffStandardError)
