@@ -1,5 +1,6 @@
 #include "ActionFile.h"
 
+#include "PluginCatalogue.h"
 #include "ProgramError.h"
 
 #include <fcntl.h>
@@ -90,6 +91,27 @@ namespace Wendale::HostProgram
 			return line;
 		}
 
+		// Why a key this filter does not have is refused: the filter the action belongs to
+		// when one installed filter alone has the key.
+		std::string ForeignKeyMessage(PluginProperties const& properties, std::string const& key,
+									  std::vector<PluginProperties const*> const& installed)
+		{
+			PluginProperties const* owner = nullptr;
+			for (PluginProperties const* other : installed)
+			{
+				if (other->productName == properties.productName || !other->FindParameter(key))
+					continue;
+				if (owner)
+					return UnknownKeyMessage(properties, key);
+				owner = other;
+			}
+			if (!owner)
+				return UnknownKeyMessage(properties, key);
+			return "\"" + properties.productName + "\" has no parameter \"" + key +
+				   "\": this action was recorded by \"" + owner->productName +
+				   "\"; replay it with that filter (filterhost run " + FilterCommandName(owner->productName) + " ...)";
+		}
+
 	} // namespace
 
 	std::string UnknownKeyMessage(PluginProperties const& properties, std::string const& key)
@@ -101,7 +123,8 @@ namespace Wendale::HostProgram
 			   (keys.empty() ? "it takes none" : "its keys: " + keys) + ")";
 	}
 
-	Descriptor ReadActionFile(PluginProperties const& properties, std::string const& path)
+	Descriptor ReadActionFile(PluginProperties const& properties, std::string const& path,
+							  std::vector<PluginProperties const*> const& installed)
 	{
 		std::string const text = ReadSmallRegularFile(path);
 		std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -130,7 +153,7 @@ namespace Wendale::HostProgram
 			std::string const key = Wendale::HostStandin::KeyText(item.key);
 			ScriptingParameter const* parameter = properties.FindParameter(key);
 			if (!parameter) // most likely an action file of another filter: given the wrong file
-				throw ProgramError(where + UnknownKeyMessage(properties, key), kExitUsage);
+				throw ProgramError(where + ForeignKeyMessage(properties, key, installed), kExitUsage);
 			if (auto const [first, isNew] = lineOfKey.emplace(item.key, number); !isNew)
 				throw ProgramError(where + key + " is given twice (first on line " + std::to_string(first->second) +
 								   ")");

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace Wendale::HostProgram
 {
@@ -28,8 +29,10 @@ namespace Wendale::HostProgram
 
 	// ProgramError naming the file (and the line at fault); a key the filter does not have
 	// (an action file of another filter) is a usage error, as any argument that names the
-	// wrong file.
-	Wendale::HostStandin::Descriptor ReadActionFile(Wendale::HostStandin::PluginProperties const& properties,
-													std::string const& path);
+	// wrong file. Such a key that exactly one of the `installed` filters has names that
+	// filter as the one the action belongs to.
+	Wendale::HostStandin::Descriptor
+	ReadActionFile(Wendale::HostStandin::PluginProperties const& properties, std::string const& path,
+				   std::vector<Wendale::HostStandin::PluginProperties const*> const& installed = {});
 
 } // namespace Wendale::HostProgram

@@ -1,8 +1,10 @@
 #include "CommandLine.h"
 
+#include "NearestNames.h"
 #include "ProgramError.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Wendale::HostProgram
 {
@@ -67,8 +69,37 @@ namespace Wendale::HostProgram
 			return argument == "--help" || argument == "-h";
 		}
 
-		// Takes one option of run at arguments[i]; false when it is not an option.
-		bool TakeOption(std::vector<std::string> const& arguments, std::size_t& i, CommandLine& line)
+		// Refuses an option of run that is not one, naming the options it may have meant.
+		[[noreturn]] void RefuseUnknownOption(std::string const& argument)
+		{
+			std::vector<std::string> names;
+			for (FlagOption const& option : flagOptions)
+				names.emplace_back(option.name);
+			for (ValueOption const& option : valueOptions)
+				names.emplace_back(option.name);
+			names.emplace_back("--help");
+			// Compared without their dashes, which every option has.
+			auto const bare = [](std::string const& name) {
+				std::size_t const start = name.find_first_not_of('-');
+				return start == std::string::npos ? std::string() : name.substr(start);
+			};
+			std::vector<std::string> bareNames;
+			for (std::string const& name : names)
+				bareNames.push_back(bare(name));
+			std::string const given = bare(argument.substr(0, argument.find('=')));
+			std::vector<std::string> meant;
+			for (std::size_t near : NearestNames(given, bareNames))
+				meant.push_back(names[near]);
+			if (meant.empty())
+				Refuse(argument + ": unknown option of run");
+			throw ProgramError(argument + ": unknown option of run; did you mean " + ListText(meant, "or") + "?",
+							   kExitUsage);
+		}
+
+		// Takes one option of run at arguments[i]; false when it is not an option. `given`
+		// holds how each value option was given before, so that one given twice is refused.
+		bool TakeOption(std::vector<std::string> const& arguments, std::size_t& i, CommandLine& line,
+						std::map<std::string, std::string>& given)
 		{
 			std::string const& argument = arguments[i];
 			for (FlagOption const& option : flagOptions)
@@ -82,18 +113,27 @@ namespace Wendale::HostProgram
 			for (ValueOption const& option : valueOptions)
 			{
 				std::string const name = option.name;
+				std::string asGiven;
 				if (argument == name)
 				{
 					if (i + 1 == arguments.size())
 						Refuse(name + " needs " + option.value);
 					line.*option.field = arguments[++i];
-					return true;
+					asGiven = name + " " + arguments[i];
 				}
-				if (argument.rfind(name + "=", 0) == 0)
+				else if (argument.rfind(name + "=", 0) == 0)
 				{
 					line.*option.field = argument.substr(name.size() + 1);
-					return true;
+					asGiven = argument;
 				}
+				else
+				{
+					continue;
+				}
+				if (auto const [first, isNew] = given.emplace(name, asGiven); !isNew)
+					throw ProgramError(asGiven + ": " + name + " is given twice (first as " + first->second + ")",
+									   kExitUsage);
+				return true;
 			}
 			return false;
 		}
@@ -109,6 +149,7 @@ namespace Wendale::HostProgram
 				return line;
 			}
 			std::vector<std::string> positional;
+			std::map<std::string, std::string> givenOptions;
 			bool optionsEnded = false;
 			for (std::size_t i = 1; i < arguments.size(); ++i)
 			{
@@ -119,8 +160,8 @@ namespace Wendale::HostProgram
 				}
 				else if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
 				{
-					if (!TakeOption(arguments, i, line))
-						Refuse(argument + ": unknown option of run");
+					if (!TakeOption(arguments, i, line, givenOptions))
+						RefuseUnknownOption(argument);
 				}
 				else
 				{

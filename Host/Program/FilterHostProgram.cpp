@@ -165,9 +165,12 @@ namespace Wendale::HostProgram
 			job.showDialog = line.dialog;
 			job.maxMegapixels = line.megapixelLimit;
 			job.jpegQuality = line.jpegQuality;
+			ParameterSources sources{line.assignments, line.replay, line.defaults};
+			for (InstalledFilter const& other : catalogue.Filters())
+				sources.installed.push_back(&other.properties);
 			job.parameters =
-				BuildRunParameters(installed.properties, ParameterSources{line.assignments, line.replay, line.defaults},
-								   &job.givenParameters);
+				BuildRunParameters(installed.properties, sources, &job.givenParameters, &job.replayedParameters);
+			job.replayPath = line.replay;
 			std::shared_ptr<PluginBundle> const filter = LoadFilter(installed);
 
 			ProgressBar bar(context.err, context.errIsTerminal && !line.quiet, installed.properties.productName);

@@ -165,8 +165,11 @@ namespace Wendale::HostProgram
 				else if (!job.showDialog && used && !parameter.minimum && !parameter.SameValue(*given, *used))
 				{
 					if (!parameter.overriddenBy.empty() && !parameter.SameValue(*used, parameter.defaultValue))
-						job.warn(named + " " + ValueText(*given) + " given; " + parameter.overriddenBy + " gives " +
-								 ValueText(*used) + ", which is used");
+						job.warn(named + " " + ValueText(*given) +
+								 (job.replayPath && job.replayedParameters.Find(key)
+									  ? " from the action file " + *job.replayPath
+									  : std::string(" given")) +
+								 "; " + parameter.overriddenBy + " gives " + ValueText(*used) + ", which is used");
 					else
 						job.warn(named + "=" + ValueText(*given) + " is not a value " + product + " takes; it used " +
 								 ValueText(*used));

@@ -40,6 +40,9 @@ namespace Wendale::HostProgram
 		// The values among them that the user gave (on the command line or in a replayed
 		// action file): warnings name only these, never a default or a stored value.
 		Wendale::HostStandin::Descriptor givenParameters;
+		// Those of them that come from the replayed action file, and its name.
+		Wendale::HostStandin::Descriptor replayedParameters;
+		std::optional<std::string> replayPath;
 		// Inputs (and the selection) larger than this are refused before they are read.
 		std::uint32_t maxMegapixels = Wendale::ImageIO::kDefaultMaxMegapixels;
 		int jpegQuality = Wendale::ImageIO::kDefaultJpegQuality; // of a JPEG output

@@ -74,13 +74,35 @@ namespace Wendale::HostProgram
 															   : ": is not a file") +
 								   "; give a file, a named pipe or '-'",
 							   kExitUsage);
+		// As the program's effective user may (root may write any file, as with cp).
+		auto const writable = [](std::string const& name) {
+			return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+		};
 		if (exists && IsStream(status.st_mode))
 		{
-			if (::access(path.c_str(), W_OK) != 0)
+			if (!writable(path))
 				throw ProgramError(path + ": cannot write: " + std::strerror(errno));
+			return;
 		}
-		else if (::access(folder.c_str(), W_OK) != 0)
-			throw ProgramError(path + ": cannot write into the folder \"" + folder + "\"");
+		struct stat folderStatus
+		{
+		};
+		if (::stat(folder.c_str(), &folderStatus) == 0 && !S_ISDIR(folderStatus.st_mode))
+			throw ProgramError(path + ": \"" + folder + "\" is not a folder; give an output in a folder");
+		if (!writable(folder))
+		{
+			int const error = errno;
+			if (error == ENOENT)
+				throw ProgramError(path + ": there is no folder \"" + folder +
+								   "\"; make it first, or give an output in a folder that exists");
+			throw ProgramError(path + ": cannot write into the folder \"" + folder + "\": " +
+							   (error == EACCES ? "permission denied; give an output in a folder you may write"
+												: std::strerror(error)));
+		}
+		// A protected file is kept, as cp keeps it.
+		if (exists && !writable(path) && (errno == EACCES || errno == EPERM))
+			throw ProgramError(path + ": permission denied: the file is write-protected; give another output, or allow "
+									  "writing it (chmod u+w)");
 	}
 
 	std::string OutputDestination::NameOf(std::string const& path)

@@ -45,6 +45,19 @@ namespace Wendale::HostProgram
 							   kExitUsage);
 		}
 
+		bool Parses(ScriptingParameter const& parameter, std::string const& text)
+		{
+			try
+			{
+				parameter.ParseValue(text);
+				return true;
+			}
+			catch (std::invalid_argument const&)
+			{
+				return false;
+			}
+		}
+
 		// Sets the value of one name=value argument; `earlier` holds the arguments that set
 		// each key before, so that a key given twice is refused.
 		void ApplyAssignment(PluginProperties const& properties, std::string const& assignment, Descriptor& descriptor,
@@ -52,7 +65,16 @@ namespace Wendale::HostProgram
 		{
 			std::size_t const equals = assignment.find('=');
 			if (equals == std::string::npos)
-				throw ProgramError(assignment + ": not a parameter (key=value)", kExitUsage);
+			{
+				if (ScriptingParameter const* parameter = properties.FindParameterNamed(assignment))
+					throw ProgramError(assignment + ": give the parameter a value, for example " + assignment + "=" +
+										   ValueText(parameter->defaultValue),
+									   kExitUsage);
+				throw ProgramError(assignment +
+									   ": not a parameter (name=value); run takes one input and one output: for many "
+									   "files, run it once for each (see \"Many files\" in the README)",
+								   kExitUsage);
+			}
 			std::string const key = assignment.substr(0, equals);
 			std::string const text = assignment.substr(equals + 1);
 			ScriptingParameter const& parameter = ParameterNamed(properties, key, assignment);
@@ -68,6 +90,12 @@ namespace Wendale::HostProgram
 			}
 			catch (std::invalid_argument const& error)
 			{
+				// A decimal comma, as some locales write numbers.
+				std::string pointed = text;
+				std::replace(pointed.begin(), pointed.end(), ',', '.');
+				if (parameter.type == kWPDescriptorFloat && pointed != text && Parses(parameter, pointed))
+					throw ProgramError(assignment + ": write the decimal with a point: " + key + "=" + pointed,
+									   kExitUsage);
 				throw ProgramError(assignment + ": " + key + " takes " + Descriptor::TypeName(parameter.type) +
 									   " values; " + error.what(),
 								   kExitUsage);
@@ -80,16 +108,24 @@ namespace Wendale::HostProgram
 	} // namespace
 
 	std::optional<Descriptor> BuildRunParameters(PluginProperties const& properties, ParameterSources const& sources,
-												 Descriptor* givenValues)
+												 Descriptor* givenValues, Descriptor* replayedValues)
 	{
 		Descriptor given;
 		if (sources.replayFile)
-			given = ReadActionFile(properties, *sources.replayFile);
+			given = ReadActionFile(properties, *sources.replayFile, sources.installed);
+		Descriptor const replayed = given;
 		std::map<WPDescriptorKey, std::string> assigned;
 		for (std::string const& assignment : sources.assignments)
 			ApplyAssignment(properties, assignment, given, assigned);
 		if (givenValues)
 			*givenValues = given;
+		if (replayedValues)
+		{
+			*replayedValues = Descriptor();
+			for (Descriptor::Item const& item : replayed.Items())
+				if (!assigned.count(item.key))
+					replayedValues->Set(item.key, item.value);
+		}
 		if (!sources.replayFile && sources.assignments.empty() && !sources.defaults)
 			return std::nullopt;
 		return CompleteParameters(properties, given);

@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "DebugStr.h"
 #include "WindowingInput.h"
 #include "WindowingStrings.h"
 
@@ -381,18 +382,31 @@ namespace Windowing
 			std::_Exit(2);
 		}
 
+		// Qt's own notes (debug, information and warnings, such as a missing runtime folder)
+		// are not the program's to show: they go to DebugStr's channel, silent unless
+		// WENDALE_DEBUGSTR is set. Critical and fatal messages reach Qt's own handler.
+		QtMessageHandler qtHandler = nullptr;
+
+		void PassOnMessage(QtMsgType type, QMessageLogContext const& context, QString const& text)
+		{
+			if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
+				DebugStr(qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+			else if (qtHandler != nullptr)
+				qtHandler(type, context, text);
+		}
+
 		void EnsureApplication()
 		{
 			if (QApplication::instance() != nullptr)
 				return;
 			static int argc = 1;
 			static char* argv[] = {applicationName, nullptr};
-			QtMessageHandler const afterStart = qInstallMessageHandler(HoldStartMessage);
+			qtHandler = qInstallMessageHandler(HoldStartMessage);
 			new QApplication(argc, argv);
-			qInstallMessageHandler(afterStart);
+			qInstallMessageHandler(PassOnMessage);
 			for (StartMessage const& message : startMessages)
-				qt_message_output(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()),
-								  message.text);
+				PassOnMessage(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()),
+							  message.text);
 			startMessages.clear();
 			// Number texts are read and written in the C locale.
 			std::setlocale(LC_NUMERIC, "C");

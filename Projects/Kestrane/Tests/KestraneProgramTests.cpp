@@ -107,8 +107,8 @@ TEST_F(KestraneProgram, AnAutomaticRunWithoutAnEstimateSaysWhyAndWhatItKept)
 		{"no pixel size",
 		 Photograph(_folder),
 		 {"keS4=2", "keS0=2.5"},
-		 "Kestrane V2: automatic focus needs the pixel size (give keS3, or a JPEG whose EXIF holds the focal-plane "
-		 "resolution); kept focus 2.50\n"},
+		 "Kestrane V2: automatic focus needs the pixel size (give the camera's pixel pitch, e.g. pixel-size=5e-6 "
+		 "(keS3), or a JPEG whose EXIF holds the focal-plane resolution); kept focus 2.50\n"},
 		{"too small",
 		 UniformImage(_folder, "small.png", 255, 400),
 		 {"keS4=1", "keS3=5e-6", "keS0=3"},

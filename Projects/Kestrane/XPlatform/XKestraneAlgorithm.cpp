@@ -43,8 +43,9 @@ std::string XKestraneAlgorithm::GetAutomaticFocusNote(XKestraneParameters const&
 	GetWholeImageSize(width, height);
 	std::string reason;
 	if (!parameters.IsPixelSizeExist())
-		reason = "needs the pixel size (give " + ScriptingKeyText(XKestraneParameters::kPixelSizeKey) +
-				 ", or a JPEG whose EXIF holds the focal-plane resolution)";
+		reason = "needs the pixel size (give the camera's pixel pitch, e.g. pixel-size=5e-6 (" +
+				 ScriptingKeyText(XKestraneParameters::kPixelSizeKey) +
+				 "), or a JPEG whose EXIF holds the focal-plane resolution)";
 	else if (width < XCalculateW::kSmallestSide || height < XCalculateW::kSmallestSide)
 		reason = "needs an image of at least " + std::to_string(XCalculateW::kSmallestSide) + " x " +
 				 std::to_string(XCalculateW::kSmallestSide) + " pixels";

@@ -68,6 +68,8 @@ namespace Wendale::TestSupport
 				{{"about"}, "about"},
 				{{"run", "Test Invert", "in.png"}, "run needs"},
 				{{"run", "Test Invert", "in.png", "out.png", "--bogus"}, "--bogus"},
+				{{"run", "Test Invert", "in.png", "out.png", "---"}, "---"}, // no name to compare
+				{{"run", "Test Invert", "in.png", "out.png", "--=3"}, "--=3"},
 				{{"run", "Test Invert", "in.png", "out.png", "--record"}, "--record"},
 				{{"run", "No Such Filter", "in.png", "out.png"}, "No Such Filter"},
 				{{"about", "No Such Filter"}, "No Such Filter"},

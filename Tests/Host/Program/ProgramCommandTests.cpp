@@ -220,7 +220,7 @@ namespace Wendale::TestSupport
 			};
 			Case const cases[] = {
 				{folder.Path("out.bmp"), Wendale::HostProgram::kExitUsage, ".bmp is not a format filterhost writes"},
-				{folder.Path("no-folder/out.png"), Wendale::HostProgram::kExitFailure, "cannot write into the folder"},
+				{folder.Path("no-folder/out.png"), Wendale::HostProgram::kExitFailure, "there is no folder"},
 				{folder.Path("in.png"), Wendale::HostProgram::kExitUsage, "is the input file"},
 				{folder.Path("./in.png"), Wendale::HostProgram::kExitUsage, "is the input file"},
 				{folder.Path("folder.png"), Wendale::HostProgram::kExitUsage, "is a folder"},

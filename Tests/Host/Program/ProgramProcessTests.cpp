@@ -809,7 +809,10 @@ namespace Wendale::TestSupport
 				{{"Kestrane V2", "k.png", "--defaults"}, ""},
 				{{"Kestrane V2", "k.png", "pixel-size=6e-6"}, warning + "pixel-size (keS3)" + givenWay},
 				{{"Mirelle V2", "m.png", "doV3=6e-6"}, warning + "pixel-size (doV3)" + givenWay},
-				{{"Kestrane V2", "k.png", "--replay", action}, warning + "pixel-size (keS3)" + givenWay},
+				{{"Kestrane V2", "k.png", "--replay", action},
+				 warning + "pixel-size (keS3) 6e-06 from the action file " + action +
+					 "; the photograph's EXIF gives 5e-06, which is used\n"},
+				{{"Kestrane V2", "k.png", "--replay", action, "keS3=6e-6"}, warning + "pixel-size (keS3)" + givenWay},
 				{{"Kestrane V2", "k.png", "pixel-size=5e-6"}, ""},
 				{{"Orvane V2", "o.png", "amount=5"},
 				 warning + "amount (peL1)=5 is outside its range 0..1; \"Orvane V2\" used 1\n"},
@@ -1013,9 +1016,15 @@ namespace Wendale::TestSupport
 			TemporaryFolder folder;
 			std::string const in = folder.Path("in.png");
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), in);
-			std::string const action = folder.Path("orvane.action");
-			std::string const text = "wendale-descriptor 1\npeL0 float 60\n";
-			Wendale::TestSupport::WriteBytes(action, std::vector<uint8_t>(text.begin(), text.end()));
+			// Action files of one line: Orvane's, Test Invert's and one of no filter installed.
+			auto const actionFile = [&folder](std::string const& name, std::string const& line) {
+				std::string const text = "wendale-descriptor 1\n" + line + "\n";
+				Wendale::TestSupport::WriteBytes(folder.Path(name), std::vector<uint8_t>(text.begin(), text.end()));
+				return folder.Path(name);
+			};
+			std::string const action = actionFile("orvane.action", "peL0 float 60");
+			std::string const invertAction = actionFile("invert.action", "tiN1 float 0.5");
+			std::string const strangeAction = actionFile("strange.action", "zzZ0 float 0.5");
 			struct Case
 			{
 				std::vector<std::string> arguments;
@@ -1032,11 +1041,63 @@ namespace Wendale::TestSupport
 				{{"run", "-h"}, 0, runUsage, ""},
 				{{"help", "run"}, 0, runUsage, ""},
 				{{"run", "test invert", in, "--help", folder.Path("out.png")}, 0, runUsage, ""},
+				// An action of another installed filter names it.
 				{{"run", "test invert", in, folder.Path("out.png"), "--replay", action},
 				 Wendale::HostProgram::kExitUsage,
 				 "",
 				 "filterhost: " + action +
-					 ": line 2: \"Test Invert\" has no parameter \"peL0\" (its keys: tiN0, tiN1, tiN2, tiN3)\n"},
+					 ": line 2: \"Test Invert\" has no parameter \"peL0\": this action was recorded by \"Orvane V2\"; "
+					 "replay it with that filter (filterhost run orvane ...)\n"},
+				{{"run", "orvane", in, folder.Path("out.png"), "--replay", invertAction},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: " + invertAction +
+					 ": line 2: \"Orvane V2\" has no parameter \"tiN1\": this action was recorded by \"Test Invert\"; "
+					 "replay it with that filter (filterhost run \"test invert\" ...)\n"},
+				// A key of no installed filter lists the filter's own.
+				{{"run", "test invert", in, folder.Path("out.png"), "--replay", strangeAction},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: " + strangeAction +
+					 ": line 2: \"Test Invert\" has no parameter \"zzZ0\" (its keys: tiN0, tiN1, tiN2, tiN3)\n"},
+				// photos/*.jpg gives run a third file.
+				{{"run", "test invert", in, folder.Path("out.png"), folder.Path("third.png")},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: " + folder.Path("third.png") +
+					 ": not a parameter (name=value); run takes one input and one output: for many files, run it "
+					 "once for each (see \"Many files\" in the README)\n"},
+				{{"run", "test invert", in, folder.Path("out.png"), "amount"},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: amount: give the parameter a value, for example amount=1\n"},
+				{{"run", "test invert", in, folder.Path("out.png"), "amount=0,5"},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: amount=0,5: write the decimal with a point: amount=0.5\n"},
+				{{"run", "test invert", in, folder.Path("out.png"), "--qualty=3"},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: --qualty=3: unknown option of run; did you mean --quality?\n"},
+				// An option given twice, either way, as a parameter given twice.
+				{{"run", "test invert", in, folder.Path("out.jpg"), "--quality", "80", "--quality", "90"},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: --quality 90: --quality is given twice (first as --quality 80)\n"},
+				{{"run", "test invert", in, folder.Path("out.png"), "--record=a.action", "--record", "b.action"},
+				 Wendale::HostProgram::kExitUsage,
+				 "",
+				 "filterhost: --record b.action: --record is given twice (first as --record=a.action)\n"},
+				// An output's folder that is not there, or not a folder.
+				{{"run", "test invert", in, folder.Path("none/out.png")},
+				 Wendale::HostProgram::kExitFailure,
+				 "",
+				 "filterhost: " + folder.Path("none/out.png") + ": there is no folder \"" + folder.Path("none") +
+					 "\"; make it first, or give an output in a folder that exists\n"},
+				{{"run", "test invert", in, in + "/out.png"},
+				 Wendale::HostProgram::kExitFailure,
+				 "",
+				 "filterhost: " + in + "/out.png: \"" + in + "\" is not a folder; give an output in a folder\n"},
 				{{"run", "test invert", in, folder.Path("out.png"), "--format", "jpg"},
 				 Wendale::HostProgram::kExitUsage,
 				 "",
@@ -1074,7 +1135,81 @@ namespace Wendale::TestSupport
 					EXPECT_EQ(c.err, answer.err) << named;
 				}
 			}
-			EXPECT_EQ((std::vector<std::string>{"in.png", "orvane.action", "out.tif"}), folder.Names());
+			EXPECT_EQ(
+				(std::vector<std::string>{"in.png", "invert.action", "orvane.action", "out.tif", "strange.action"}),
+				folder.Names());
+		}
+
+		// An existing output the user may not write is kept, as cp keeps it, and so is an
+		// output into a folder the user may not write; root may replace it, as with cp. Run
+		// as root, the refusals are asked of the program run as nobody.
+		TEST(ProgramProcess, AWriteProtectedOutputIsKeptUnlessTheUserIsRoot)
+		{
+			bool const root = ::geteuid() == 0;
+			std::string const setpriv = "/usr/bin/setpriv";
+			if (root && !std::filesystem::exists(setpriv))
+				GTEST_SKIP() << setpriv << " is needed to run the program as another user than root";
+			TemporaryFolder folder;
+			std::filesystem::permissions(folder.Path(""), std::filesystem::perms::all);
+			std::string const in = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), in);
+			std::string const original = folder.Path("original.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), original);
+			std::vector<uint8_t> const originalBytes = Wendale::TestSupport::ReadBytes(original);
+			std::filesystem::permissions(original, std::filesystem::perms::owner_read |
+													   std::filesystem::perms::group_read |
+													   std::filesystem::perms::others_read);
+			std::string const locked = folder.Path("locked");
+			std::filesystem::create_directory(locked);
+			std::filesystem::permissions(locked,
+										 std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+											 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+											 std::filesystem::perms::others_exec);
+			std::vector<std::string> const asUser =
+				root ? std::vector<std::string>{"--reuid=nobody", "--regid=nogroup", "--clear-groups", FILTERHOST_PATH}
+					 : std::vector<std::string>{};
+			Program const user{root ? setpriv : FILTERHOST_PATH, {}};
+			struct Case
+			{
+				std::string output;
+				std::string error;
+			} const cases[] = {
+				{original, "filterhost: " + original +
+							   ": permission denied: the file is write-protected; give another output, or allow "
+							   "writing it (chmod u+w)\n"},
+				{locked + "/out.png", "filterhost: " + locked + "/out.png: cannot write into the folder \"" + locked +
+										  "\": permission denied; give an output in a folder you may write\n"},
+			};
+			for (Case const& c : cases)
+			{
+				std::vector<std::string> arguments = asUser;
+				arguments.insert(arguments.end(), {"run", "test invert", in, c.output, "tiN1=0"});
+				ProgramProcess process(arguments, {}, user);
+				EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait()) << c.output;
+				EXPECT_EQ(c.error, process.Error());
+			}
+			EXPECT_EQ(originalBytes, Wendale::TestSupport::ReadBytes(original));
+			EXPECT_TRUE(std::filesystem::is_empty(locked));
+			EXPECT_EQ((std::vector<std::string>{"in.png", "locked", "original.png"}), folder.Names());
+
+			if (!root)
+				return;
+			ProgramProcess replaced({"run", "test invert", in, original, "tiN1=0"});
+			EXPECT_EQ(0, replaced.Wait()) << replaced.Error();
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(Wendale::ImageIO::ReadImageFile(in),
+														 Wendale::ImageIO::ReadImageFile(original)));
+		}
+
+		// Qt's own notes (a missing XDG_RUNTIME_DIR among them) stay off standard error: a
+		// dialog run whose input is missing says that alone.
+		TEST(ProgramProcess, QtsNotesStayOffStandardError)
+		{
+			TemporaryFolder folder;
+			std::string const missing = folder.Path("missing.png");
+			ProgramProcess process({"run", "test invert", missing, folder.Path("out.png"), "--dialog"}, {},
+								   Program{FILTERHOST_PATH, {"QT_QPA_PLATFORM=offscreen"}});
+			EXPECT_EQ(Wendale::HostProgram::kExitFailure, process.Wait());
+			EXPECT_EQ("filterhost: " + missing + ": cannot open: No such file or directory\n", process.Error());
 		}
 
 		// A bundle in two plug-in folders: the first one runs, list shows it alone and list
