@@ -78,8 +78,8 @@ namespace
 	}
 
 	// An XMP packet too large for one JPEG segment, the IPTC records and Photoshop's resources
-	// come back from a JPEG, a TIFF file of either byte order and a PNG file (which has no
-	// place for the resources), whatever file they were read from: the records and resources
+	// come back from a JPEG, a TIFF file of either byte order and a PNG file, whatever file
+	// they were read from: the records and resources
 	// byte for byte, the packet's properties as they were. A JPEG file holds the largest of
 	// them (the history of saves) whole in the extension, the others in its packet.
 	TEST(XmpAndIptc, ComeBackUnchangedThroughEveryFormat)
@@ -116,10 +116,7 @@ namespace
 				EXPECT_EQ(held, Properties(carried.Xmp()));
 				EXPECT_EQ(moved, Properties(carried.ExtendedXmp()));
 				EXPECT_TRUE(carried.Iptc() == iptc);
-				bool const png = std::string(name) == "d.png";
-				EXPECT_TRUE(carried.PhotoshopResources() == (png ? std::vector<std::uint8_t>() : resources));
-				if (png)
-					carried.SetPhotoshopResources(resources);
+				EXPECT_TRUE(carried.PhotoshopResources() == resources);
 			}
 		}
 		EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
