@@ -8,6 +8,7 @@
 #include "ExifBlock.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
+#include "PhotoshopResources.h"
 #include "ProgramTestSupport.h"
 #include "XmpPacket.h"
 
@@ -697,6 +698,60 @@ namespace Wendale::TestSupport
 					RunChild({"run", "test invert", folder.Path(c.name), folder.Path("out.png"), "tiN1=0"});
 				EXPECT_EQ(0, run.status) << run.err;
 				EXPECT_EQ("filterhost: warning: " + folder.Path(c.name) + ": " + c.warning + "\n", run.err);
+			}
+		}
+
+		// The layouts other programs give a PNG's text chunks of metadata are read: XMP in an
+		// iTXt chunk compressed or not, with a language and a translated keyword; IPTC records
+		// in a raw profile of a tEXt, zTXt or compressed iTXt chunk.
+		TEST(MetadataRun, APngsTextChunksOfEveryLayoutAreRead)
+		{
+			TemporaryFolder folder;
+			std::string const packet = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> const profile = RawProfile("iptc", iptc);
+			auto const itxt = [](std::string const& keyword, std::vector<uint8_t> const& text, bool compressed) {
+				std::string const fields =
+					keyword + '\0' + (compressed ? '\1' : '\0') + '\0' + "en-GB" + '\0' + "Metadaten" + '\0';
+				std::vector<uint8_t> data(fields.begin(), fields.end());
+				std::vector<uint8_t> const held = compressed ? Deflated(text) : text;
+				data.insert(data.end(), held.begin(), held.end());
+				return data;
+			};
+			std::vector<uint8_t> const xmp(packet.begin(), packet.end());
+			std::vector<uint8_t> plainIptc(std::begin(Wendale::ImageIO::kIptcProfileKey),
+										   std::end(Wendale::ImageIO::kIptcProfileKey));
+			plainIptc.insert(plainIptc.end(), profile.begin(), profile.end());
+			struct Case
+			{
+				char const* name;
+				char const* type;
+				std::vector<uint8_t> data;
+				bool isXmp;
+			};
+			Case const cases[] = {
+				{"itxt-xmp.png", "iTXt", itxt("XML:com.adobe.xmp", xmp, false), true},
+				{"compressed-xmp.png", "iTXt", itxt("XML:com.adobe.xmp", xmp, true), true},
+				{"text-iptc.png", "tEXt", plainIptc, false},
+				{"ztxt-iptc.png", "zTXt", KeywordChunkData(Wendale::ImageIO::kIptcProfileKey, profile), false},
+				{"itxt-iptc.png", "iTXt", itxt(Wendale::ImageIO::kIptcProfileKey, profile, true), false},
+			};
+			Exiv2::IptcData records;
+			Exiv2::IptcParser::decode(records, iptc.data(), static_cast<uint32_t>(iptc.size()));
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				WritePngWithChunk(folder.Path(c.name), c.type, c.data);
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", folder.Path(c.name), folder.Path("out.jpg")});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				auto written = Exiv2::ImageFactory::open(folder.Path("out.jpg"));
+				written->readMetadata();
+				if (c.isXmp)
+					EXPECT_TRUE(XmpOfJpeg(folder.Path("out.jpg")).packet == packet);
+				else
+					EXPECT_EQ(Wendale::TestSupport::Lines(records), Wendale::TestSupport::Lines(written->iptcData()));
 			}
 		}
 
