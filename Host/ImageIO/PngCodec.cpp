@@ -192,15 +192,16 @@ namespace Wendale::ImageIO
 		constexpr png_byte kChunksReadHere[] = "iCCP\0tEXt\0zTXt\0iTXt";
 		constexpr int kChunksReadHereCount = 4;
 
-		// The text chunks taken, by keyword, and what a warning calls their content.
+		// The text chunks taken, by keyword, and what a warning calls their content; in the
+		// order of TakenTextKind.
 		struct TakenText
 		{
 			char const* keyword;
 			char const* what;
 		};
-		constexpr TakenText kTakenTexts[] = {
+		enum TakenTextKind : std::size_t { kXmpText, kIptcText, kResourcesText, kTakenTextCount };
+		constexpr TakenText kTakenTexts[kTakenTextCount] = {
 			{kXmpKey, "XMP data"}, {kIptcProfileKey, "IPTC data"}, {kPhotoshopProfileKey, "Photoshop resources"}};
-		constexpr std::size_t kTakenTextCount = sizeof kTakenTexts / sizeof kTakenTexts[0];
 
 		// Which of kTakenTexts a text chunk's data hold (kTakenTextCount for none): by its
 		// keyword, or by the start of data that lack the separators after it.
@@ -263,13 +264,14 @@ namespace Wendale::ImageIO
 				if (ContentRead(text, type, kTakenTexts[taken].what, path))
 					texts[taken].assign(text.content.begin(), text.content.end());
 			}
-			if (!texts[0].empty())
-				image.SetXmp(ReadableXmpPacket(std::vector<std::uint8_t>(texts[0].begin(), texts[0].end()), path));
+			std::string const& xmp = texts[kXmpText];
+			if (!xmp.empty())
+				image.SetXmp(ReadableXmpPacket(std::vector<std::uint8_t>(xmp.begin(), xmp.end()), path));
 			PhotoshopMetadata photoshop;
-			if (!texts[2].empty())
-				photoshop = PhotoshopFromProfileText(texts[2], path);
+			if (!texts[kResourcesText].empty())
+				photoshop = PhotoshopFromProfileText(texts[kResourcesText], path);
 			std::vector<std::uint8_t> iptc =
-				texts[1].empty() ? std::vector<std::uint8_t>{} : IptcFromProfileText(texts[1], path);
+				texts[kIptcText].empty() ? std::vector<std::uint8_t>{} : IptcFromProfileText(texts[kIptcText], path);
 			if (iptc.empty())
 				iptc = std::move(photoshop.iptc);
 			if (!photoshop.resources.empty())
