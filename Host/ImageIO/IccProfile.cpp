@@ -1,5 +1,7 @@
 #include "IccProfile.h"
 
+#include <cstring>
+
 #include "ImageFileWarnings.h"
 
 namespace Wendale::ImageIO
@@ -21,6 +23,11 @@ namespace Wendale::ImageIO
 		{
 			WarnIccProfileLeftOut(path, "truncated: " + std::to_string(profile.size()) + " of " +
 											std::to_string(declared) + " bytes");
+			return {};
+		}
+		if (std::memcmp(&profile[36], "acsp", 4) != 0)
+		{
+			WarnIccProfileLeftOut(path, "no ICC signature in its header");
 			return {};
 		}
 		return profile;

@@ -31,16 +31,22 @@ namespace Wendale::ImageIO
 			std::size_t end; // past its padding
 		};
 
+		// Whether a resource starts at `at`, with the room its fixed fields take.
+		bool ResourceAt(std::vector<std::uint8_t> const& block, std::size_t at)
+		{
+			static constexpr char kSignatures[][5] = {"8BIM", "PHUT", "AgHg", "DCSR"};
+			return block.size() - at >= 4 + 2 + 2 + 4 &&
+				   std::any_of(std::begin(kSignatures), std::end(kSignatures),
+							   [&](char const* signature) { return std::memcmp(&block[at], signature, 4) == 0; });
+		}
+
 		// The block's resources; "" or why it cannot be read.
 		std::string Parse(std::vector<std::uint8_t> const& block, std::vector<Resource>& resources)
 		{
-			static constexpr char kSignatures[][5] = {"8BIM", "PHUT", "AgHg", "DCSR"};
 			std::size_t at = 0;
 			while (at < block.size())
 			{
-				if (block.size() - at < 4 + 2 + 2 + 4 ||
-					std::none_of(std::begin(kSignatures), std::end(kSignatures),
-								 [&](char const* signature) { return std::memcmp(&block[at], signature, 4) == 0; }))
+				if (!ResourceAt(block, at))
 				{
 					if (!resources.empty() && AllZeros(block, at))
 						return {}; // padding after the last resource
@@ -101,6 +107,17 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, "IPTC data damaged (" + reason + "); left out");
 		}
 
+		void WarnResourcesLeftOut(std::string const& path, std::string const& reason)
+		{
+			WarnAboutImageFile(path, "Photoshop resources damaged (" + reason + "); left out");
+		}
+
+		// Whether bytes a raw profile holds are a resource block rather than bare records.
+		bool IsResourceBlock(std::vector<std::uint8_t> const& bytes)
+		{
+			return !bytes.empty() && ResourceAt(bytes, 0);
+		}
+
 		// A resource of its own holding the records, without a name.
 		std::vector<std::uint8_t> IptcResource(std::vector<std::uint8_t> const& iptc)
 		{
@@ -127,6 +144,25 @@ namespace Wendale::ImageIO
 		bool IsSpace(char c)
 		{
 			return c == '\n' || c == '\r' || c == ' ' || c == '\t';
+		}
+
+		// A raw profile of `type` holding `bytes`.
+		std::string RawProfileText(char const* type, std::vector<std::uint8_t> const& bytes)
+		{
+			static constexpr char kHex[] = "0123456789abcdef";
+			std::string length = std::to_string(bytes.size());
+			std::string text =
+				"\n" + std::string(type) + "\n" + std::string(length.size() < 8 ? 8 - length.size() : 0, ' ') + length;
+			text.reserve(text.size() + bytes.size() * 2 + bytes.size() / 36 + 2);
+			for (std::size_t i = 0; i < bytes.size(); ++i)
+			{
+				if (i % 36 == 0)
+					text.push_back('\n');
+				text.push_back(kHex[bytes[i] >> 4]);
+				text.push_back(kHex[bytes[i] & 0x0F]);
+			}
+			text.push_back('\n');
+			return text;
 		}
 
 		// The bytes of a raw profile text; "" or why they cannot be read.
@@ -177,7 +213,7 @@ namespace Wendale::ImageIO
 		std::string const problem = Parse(block, resources);
 		if (!problem.empty())
 		{
-			WarnAboutImageFile(path, "Photoshop resources damaged (" + problem + "); left out");
+			WarnResourcesLeftOut(path, problem);
 			return read;
 		}
 		std::vector<std::uint8_t> records;
@@ -217,30 +253,40 @@ namespace Wendale::ImageIO
 	{
 		std::vector<Resource> parsed;
 		Parse(resources, parsed);
-		if (iptc.empty() || std::any_of(parsed.begin(), parsed.end(),
-										[](Resource const& resource) { return resource.id == kIptcResource; }))
-			return resources;
-		std::vector<std::uint8_t> block = resources;
-		std::vector<std::uint8_t> const resource = IptcResource(iptc);
-		block.insert(block.end(), resource.begin(), resource.end());
+		std::vector<std::uint8_t> block;
+		bool iptcPlaced = iptc.empty();
+		std::size_t kept = 0; // the bytes of `resources` up to here are in `block`
+		for (Resource const& resource : parsed)
+		{
+			if (resource.id != kIptcResource)
+				continue;
+			block.insert(block.end(), resources.begin() + static_cast<std::ptrdiff_t>(kept),
+						 resources.begin() + static_cast<std::ptrdiff_t>(resource.begin));
+			if (!iptcPlaced)
+			{
+				std::vector<std::uint8_t> const records = IptcResource(iptc);
+				block.insert(block.end(), records.begin(), records.end());
+				iptcPlaced = true;
+			}
+			kept = resource.end;
+		}
+		block.insert(block.end(), resources.begin() + static_cast<std::ptrdiff_t>(kept), resources.end());
+		if (!iptcPlaced)
+		{
+			std::vector<std::uint8_t> const records = IptcResource(iptc);
+			block.insert(block.end(), records.begin(), records.end());
+		}
 		return block;
 	}
 
 	std::string IptcProfileText(std::vector<std::uint8_t> const& iptc)
 	{
-		static constexpr char kHex[] = "0123456789abcdef";
-		std::vector<std::uint8_t> const block = IptcResource(iptc);
-		std::string length = std::to_string(block.size());
-		std::string text = "\niptc\n" + std::string(length.size() < 8 ? 8 - length.size() : 0, ' ') + length;
-		for (std::size_t i = 0; i < block.size(); ++i)
-		{
-			if (i % 36 == 0)
-				text.push_back('\n');
-			text.push_back(kHex[block[i] >> 4]);
-			text.push_back(kHex[block[i] & 0x0F]);
-		}
-		text.push_back('\n');
-		return text;
+		return RawProfileText("iptc", IptcResource(iptc));
+	}
+
+	std::string PhotoshopProfileText(std::vector<std::uint8_t> const& resources)
+	{
+		return RawProfileText("8bim", resources);
 	}
 
 	std::vector<std::uint8_t> IptcFromProfileText(std::string const& text, std::string const& path)
@@ -252,9 +298,21 @@ namespace Wendale::ImageIO
 			WarnIptcLeftOut(path, problem);
 			return {};
 		}
-		if (bytes.size() >= 4 && std::memcmp(bytes.data(), "8BIM", 4) == 0)
+		if (IsResourceBlock(bytes))
 			return ReadablePhotoshopResources(bytes, path).iptc;
 		return ReadableIptc(bytes, path);
+	}
+
+	PhotoshopMetadata PhotoshopFromProfileText(std::string const& text, std::string const& path)
+	{
+		std::vector<std::uint8_t> bytes;
+		std::string const problem = ProfileBytes(text, bytes);
+		if (!problem.empty())
+		{
+			WarnResourcesLeftOut(path, problem);
+			return {};
+		}
+		return ReadablePhotoshopResources(bytes, path);
 	}
 
 } // namespace Wendale::ImageIO

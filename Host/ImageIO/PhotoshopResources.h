@@ -31,19 +31,25 @@ namespace Wendale::ImageIO
 	// are damaged.
 	std::vector<std::uint8_t> ReadableIptc(std::vector<std::uint8_t> const& records, std::string const& path);
 
-	// The resource block an output's APP13 segments hold: `resources` with a resource holding
-	// `iptc` added when it has none.
+	// The resource block an output holds (a JPEG's APP13 segments, a PNG's raw profile): `resources`
+	// with `iptc` as its IPTC records, in place of those it held (at the place of the first
+	// resource that held them) or added at its end; without them when `iptc` is empty.
 	std::vector<std::uint8_t> ResourcesForOutput(std::vector<std::uint8_t> const& resources,
 												 std::vector<std::uint8_t> const& iptc);
 
-	// PNG files have no chunk of their own for IPTC records; the common readers take them from
-	// a text chunk "Raw profile type iptc" holding a resource block in hexadecimal: a line
-	// feed, the profile's type, a line feed, its length in bytes and its hexadecimal digits in
-	// lines of 72.
+	// PNG files have no chunk of their own for IPTC records or image resources; the common
+	// readers take them from text chunks holding a "raw profile": a line feed, the profile's
+	// type, a line feed, its length in bytes and its hexadecimal digits in lines of 72.
+	// "Raw profile type iptc" holds a resource block of the records alone, "Raw profile type
+	// 8bim" the whole resource block.
 	constexpr char kIptcProfileKey[] = "Raw profile type iptc";
+	constexpr char kPhotoshopProfileKey[] = "Raw profile type 8bim";
 	std::string IptcProfileText(std::vector<std::uint8_t> const& iptc);
-	// The records such a text holds (a resource block's, or records written without one);
+	std::string PhotoshopProfileText(std::vector<std::uint8_t> const& resources);
+	// The records an iptc profile holds (a resource block's, or records written without one);
 	// empty, with a warning line naming `path`, when they cannot be read.
 	std::vector<std::uint8_t> IptcFromProfileText(std::string const& text, std::string const& path);
+	// What an 8bim profile's resource block holds, as ReadablePhotoshopResources reads it.
+	PhotoshopMetadata PhotoshopFromProfileText(std::string const& text, std::string const& path);
 
 } // namespace Wendale::ImageIO

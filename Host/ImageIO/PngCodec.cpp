@@ -13,6 +13,7 @@
 #include "ImageFileError.h"
 #include "ImageFileWarnings.h"
 #include "PhotoshopResources.h"
+#include "PngMetadataChunks.h"
 #include "XmpPacket.h"
 
 namespace Wendale::ImageIO
@@ -37,8 +38,7 @@ namespace Wendale::ImageIO
 			png_infop info = nullptr;
 			bool reading = true;
 			std::string error;
-			// libpng's reasons for passing over the iCCP and eXIf chunks
-			std::string iccProblem;
+			// libpng's reason for passing over the eXIf chunk
 			std::string exifProblem;
 
 			~PngState()
@@ -58,16 +58,12 @@ namespace Wendale::ImageIO
 			png_longjmp(png, 1);
 		}
 
-		// Warnings are libpng's notes on chunks it passed over; those that matter to a user are
-		// a colour profile or EXIF data left out.
+		// Warnings are libpng's notes on chunks it passed over; the one that matters to a user
+		// is EXIF data left out (the other metadata chunks are read here, not by libpng).
 		void KeepMetadataWarning(png_structp png, png_const_charp message)
 		{
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
-			if (message == nullptr)
-				return;
-			if (state->iccProblem.empty() && std::strncmp(message, "iCCP", 4) == 0)
-				state->iccProblem = message;
-			else if (state->exifProblem.empty() && std::strncmp(message, "eXIf", 4) == 0)
+			if (message != nullptr && state->exifProblem.empty() && std::strncmp(message, "eXIf", 4) == 0)
 				state->exifProblem = message;
 		}
 
@@ -126,13 +122,24 @@ namespace Wendale::ImageIO
 			return textBytes < kLargestExifChunk - keyBytes - kKeyEndAndItxtFields;
 		}
 
-		// The image's XMP packet and IPTC records as PNG text chunks hold them: the packet as
-		// it is (UTF-8 XML; a packet in UTF-16 or UTF-32 has NUL bytes a text chunk cannot
-		// hold), the records in a raw profile; what is left out is said.
+		// A text for a chunk of `key`; empty, with a warning line naming `path`, when a reader
+		// would not take it.
+		std::string FittedText(char const* key, std::string text, char const* what, std::string const& path)
+		{
+			if (FitsATextChunk(std::strlen(key), text.size()))
+				return text;
+			WarnAboutImageFile(path, std::string(what) + " too large for this file type: left out");
+			return {};
+		}
+
+		// The image's XMP packet, IPTC records and resource block as PNG text chunks hold them:
+		// the packet as it is (UTF-8 XML; a packet in UTF-16 or UTF-32 has NUL bytes a text
+		// chunk cannot hold), the records and the block in raw profiles; what is left out is said.
 		struct TextChunks
 		{
 			std::string xmp;
 			std::string iptc;
+			std::string resources;
 
 			// libpng's descriptions of the chunks, pointing into the texts above.
 			std::vector<png_text> Described()
@@ -151,6 +158,7 @@ namespace Wendale::ImageIO
 				};
 				add(PNG_ITXT_COMPRESSION_NONE, kXmpKey, xmp);
 				add(PNG_TEXT_COMPRESSION_zTXt, kIptcProfileKey, iptc);
+				add(PNG_TEXT_COMPRESSION_zTXt, kPhotoshopProfileKey, resources);
 				return texts;
 			}
 		};
@@ -167,42 +175,108 @@ namespace Wendale::ImageIO
 			else
 				chunks.xmp.assign(xmp.begin(), end);
 			if (!image.Iptc().empty())
-			{
-				chunks.iptc = IptcProfileText(image.Iptc());
-				if (!FitsATextChunk(sizeof kIptcProfileKey - 1, chunks.iptc.size()))
-				{
-					WarnAboutImageFile(path, "IPTC data too large for this file type: left out");
-					chunks.iptc.clear();
-				}
-			}
+				chunks.iptc = FittedText(kIptcProfileKey, IptcProfileText(image.Iptc()), "IPTC data", path);
+			// the records in both profiles, for readers that take one of them
+			if (!image.PhotoshopResources().empty())
+				chunks.resources =
+					FittedText(kPhotoshopProfileKey,
+							   PhotoshopProfileText(ResourcesForOutput(image.PhotoshopResources(), image.Iptc())),
+							   "Photoshop resources", path);
 			return chunks;
 		}
 
-		// The XMP packet and IPTC records of the text chunks read.
-		void TakeTextChunks(png_structp png, png_infop info, HostImage& image, std::string const& path)
+		// The chunks read here rather than by libpng, which passes them on as they are: the ICC
+		// profile, kept byte for byte unless it is really unreadable (libpng drops profiles it
+		// merely doubts, such as known sRGB profiles it finds fault with), and the text chunks,
+		// whose problems libpng does not tell apart.
+		constexpr png_byte kChunksReadHere[] = "iCCP\0tEXt\0zTXt\0iTXt";
+		constexpr int kChunksReadHereCount = 4;
+
+		// The text chunks taken, by keyword, and what a warning calls their content; in the
+		// order of TakenTextKind.
+		struct TakenText
 		{
-			png_textp texts = nullptr;
-			int count = 0;
-			png_get_text(png, info, &texts, &count);
-			bool xmpTaken = false, iptcTaken = false;
+			char const* keyword;
+			char const* what;
+		};
+		enum TakenTextKind : std::size_t { kXmpText, kIptcText, kResourcesText, kTakenTextCount };
+		constexpr TakenText kTakenTexts[kTakenTextCount] = {
+			{kXmpKey, "XMP data"}, {kIptcProfileKey, "IPTC data"}, {kPhotoshopProfileKey, "Photoshop resources"}};
+
+		// Which of kTakenTexts a text chunk's data hold (kTakenTextCount for none): by its
+		// keyword, or by the start of data that lack the separators after it.
+		std::size_t TakenTextOf(std::uint8_t const* data, std::size_t size)
+		{
+			std::string keyword = PngChunkKeyword(data, size);
+			bool const separated = !keyword.empty();
+			if (!separated)
+				keyword.assign(data, data + std::min<std::size_t>(size, 80));
+			for (std::size_t i = 0; i < kTakenTextCount; ++i)
+				if (separated ? keyword == kTakenTexts[i].keyword : keyword.rfind(kTakenTexts[i].keyword, 0) == 0)
+					return i;
+			return kTakenTextCount;
+		}
+
+		// The content of a chunk read, or a warning line saying why it is left out.
+		bool ContentRead(PngChunkContent const& chunk, char const* type, std::string const& what,
+						 std::string const& path)
+		{
+			if (chunk.tooLarge)
+				WarnAboutImageFile(path, what + " too large (more than " +
+											 std::to_string(kLargestPngChunkContent / 1000000) +
+											 " MB decompressed); left out");
+			else if (!chunk.problem.empty())
+				WarnAboutImageFile(path, what + " damaged (" + std::string(type, 4) + " chunk " + chunk.problem +
+											 "); left out");
+			return !chunk.tooLarge && chunk.problem.empty();
+		}
+
+		// The ICC profile, XMP packet, IPTC records and image resources of the chunks read,
+		// the first chunk of each kind. The records of "Raw profile type iptc" are those of the
+		// resource block as well, so that no output holds two sets.
+		void TakeMetadataChunks(png_structp png, png_infop info, HostImage& image, std::string const& path)
+		{
+			png_unknown_chunkp chunks = nullptr;
+			int const count = png_get_unknown_chunks(png, info, &chunks);
+			bool profileTaken = false;
+			bool textTaken[kTakenTextCount] = {};
+			std::string texts[kTakenTextCount];
 			for (int i = 0; i < count; ++i)
 			{
-				png_text const& text = texts[i];
-				if (text.key == nullptr || text.text == nullptr)
+				char const* const type = reinterpret_cast<char const*>(chunks[i].name);
+				std::uint8_t const* const data = chunks[i].data;
+				std::size_t const size = data == nullptr ? 0 : chunks[i].size;
+				if (std::memcmp(type, "iCCP", 4) == 0)
+				{
+					if (profileTaken)
+						continue;
+					profileTaken = true;
+					PngChunkContent const profile = ReadPngChunkContent(type, data, size);
+					if (ContentRead(profile, type, "ICC profile", path))
+						image.SetIccProfile(ReadableIccProfile(profile.content, path));
 					continue;
-				std::size_t const length =
-					text.compression >= PNG_ITXT_COMPRESSION_NONE ? text.itxt_length : text.text_length;
-				if (!xmpTaken && std::strcmp(text.key, kXmpKey) == 0)
-				{
-					xmpTaken = true;
-					image.SetXmp(ReadableXmpPacket(std::vector<std::uint8_t>(text.text, text.text + length), path));
 				}
-				else if (!iptcTaken && std::strcmp(text.key, kIptcProfileKey) == 0)
-				{
-					iptcTaken = true;
-					image.SetIptc(IptcFromProfileText(std::string(text.text, length), path));
-				}
+				std::size_t const taken = TakenTextOf(data, size);
+				if (taken == kTakenTextCount || textTaken[taken])
+					continue;
+				textTaken[taken] = true;
+				PngChunkContent const text = ReadPngChunkContent(type, data, size);
+				if (ContentRead(text, type, kTakenTexts[taken].what, path))
+					texts[taken].assign(text.content.begin(), text.content.end());
 			}
+			std::string const& xmp = texts[kXmpText];
+			if (!xmp.empty())
+				image.SetXmp(ReadableXmpPacket(std::vector<std::uint8_t>(xmp.begin(), xmp.end()), path));
+			PhotoshopMetadata photoshop;
+			if (!texts[kResourcesText].empty())
+				photoshop = PhotoshopFromProfileText(texts[kResourcesText], path);
+			std::vector<std::uint8_t> iptc =
+				texts[kIptcText].empty() ? std::vector<std::uint8_t>{} : IptcFromProfileText(texts[kIptcText], path);
+			if (iptc.empty())
+				iptc = std::move(photoshop.iptc);
+			if (!photoshop.resources.empty())
+				image.SetPhotoshopResources(ResourcesForOutput(photoshop.resources, iptc));
+			image.SetIptc(std::move(iptc));
 		}
 
 	} // namespace
@@ -224,6 +298,7 @@ namespace Wendale::ImageIO
 		int passes = 1;
 		bool const headerRead = Guarded(state, [&] {
 			png_set_read_fn(png, &reads, ReadFromSource);
+			png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kChunksReadHere, kChunksReadHereCount);
 			png_read_info(png, info);
 			int const colourType = png_get_color_type(png, info);
 			if (colourType == PNG_COLOR_TYPE_PALETTE)
@@ -257,21 +332,13 @@ namespace Wendale::ImageIO
 		if (image.BitDepth() == 16)
 			FileSamplesToHost(image.Samples16(), image.SampleCount());
 
-		TakeTextChunks(png, info, image, path);
+		TakeMetadataChunks(png, info, image, path);
 		png_uint_32 exifSize = 0;
 		png_bytep exif = nullptr;
 		if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif != nullptr)
 			image.SetExif(ReadableExifBlock(std::vector<std::uint8_t>(exif, exif + exifSize), path));
 		else if (!state.exifProblem.empty()) // a block libpng refused (no byte-order mark, a bad checksum)
 			WarnExifLeftOut(path, state.exifProblem);
-		png_charp name = nullptr;
-		int compression = 0;
-		png_bytep profile = nullptr;
-		png_uint_32 profileSize = 0;
-		if (!state.iccProblem.empty()) // a profile libpng doubts (it may keep one that fails its checksum)
-			WarnIccProfileLeftOut(path, state.iccProblem);
-		else if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) != 0 && profile != nullptr)
-			image.SetIccProfile(ReadableIccProfile(std::vector<std::uint8_t>(profile, profile + profileSize), path));
 		return image;
 	}
 

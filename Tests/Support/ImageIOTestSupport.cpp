@@ -363,6 +363,114 @@ namespace Wendale::TestSupport
 		return lines;
 	}
 
+	std::vector<std::uint8_t> WidelyUsedSrgbProfile()
+	{
+		std::vector<std::uint8_t> profile;
+		auto const put32 = [&](std::uint32_t v) {
+			for (int i = 0; i < 4; ++i)
+				profile.push_back(static_cast<std::uint8_t>(v >> (24 - 8 * i)));
+		};
+		auto const put = [&](std::string const& bytes) { profile.insert(profile.end(), bytes.begin(), bytes.end()); };
+		auto const zeros = [&](std::size_t count) { profile.resize(profile.size() + count, 0); };
+		// the header: its size, CMM, version, class, spaces, date, signature, platform, maker,
+		// model, D50 illuminant and creator
+		put32(3144);
+		put("Lino");
+		put32(0x02100000);
+		put("mntrRGB XYZ ");
+		for (std::uint32_t const field : {0x07CE0002u, 0x00090006u, 0x00310000u})
+			put32(field);
+		put("acspMSFT");
+		zeros(4);
+		put("IEC sRGB");
+		zeros(12); // attributes, perceptual intent
+		for (std::uint32_t const field : {0x0000F6D6u, 0x00010000u, 0x0000D32Du})
+			put32(field);
+		put("HP  ");
+		zeros(44);
+		// the tag table: the three curves share one
+		struct Tag
+		{
+			char const* signature;
+			std::uint32_t offset, size;
+		};
+		Tag const tags[] = {{"cprt", 336, 51},   {"desc", 388, 108}, {"wtpt", 496, 20},    {"bkpt", 516, 20},
+							{"rXYZ", 536, 20},   {"gXYZ", 556, 20},  {"bXYZ", 576, 20},    {"dmnd", 596, 112},
+							{"dmdd", 708, 136},  {"vued", 844, 134}, {"view", 980, 36},    {"lumi", 1016, 20},
+							{"meas", 1036, 36},  {"tech", 1072, 12}, {"rTRC", 1084, 2060}, {"gTRC", 1084, 2060},
+							{"bTRC", 1084, 2060}};
+		put32(17);
+		for (Tag const& tag : tags)
+		{
+			put(tag.signature);
+			put32(tag.offset);
+			put32(tag.size);
+		}
+		// the tags' data, each padded to its next
+		auto const padTo = [&](std::size_t offset) { profile.resize(offset, 0); };
+		auto const xyz = [&](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+			put("XYZ ");
+			zeros(4);
+			for (std::uint32_t const value : {x, y, z})
+				put32(value);
+		};
+		// a description of version 2: its ASCII text, no Unicode text, and the text again as
+		// ScriptCode (in a field of 67 bytes)
+		auto const description = [&](std::string const& text) {
+			std::size_t const start = profile.size();
+			put("desc");
+			zeros(4);
+			put32(static_cast<std::uint32_t>(text.size() + 1));
+			put(text);
+			zeros(1 + 10); // its end; the Unicode language, length and the ScriptCode code
+			profile.push_back(static_cast<std::uint8_t>(text.size() + 1));
+			put(text);
+			padTo(start + 12 + text.size() + 1 + 78);
+		};
+		put("text");
+		zeros(4);
+		put("Copyright (c) 1998 Hewlett-Packard Company");
+		padTo(388);
+		description("sRGB IEC61966-2.1");
+		xyz(0x0000F351, 0x00010000, 0x000116CC); // the media white point
+		xyz(0, 0, 0);
+		xyz(0x00006FA2, 0x000038F5, 0x00000390);
+		xyz(0x00006299, 0x0000B785, 0x000018DA);
+		xyz(0x000024A0, 0x00000F84, 0x0000B6CF);
+		description("IEC http://www.iec.ch");
+		description("IEC 61966-2.1 Default RGB colour space - sRGB");
+		description("Reference Viewing Condition in IEC61966-2.1");
+		padTo(980);
+		put("view");
+		zeros(4);
+		for (std::uint32_t const field :
+			 {0x0013A4FEu, 0x00145F2Eu, 0x0010CF14u, 0x0003EDCCu, 0x0004130Bu, 0x00035C9Eu, 0x00000001u})
+			put32(field);
+		xyz(0x004C0956, 0x00500000, 0x00571FE7); // the luminance
+		put("meas");
+		zeros(4);
+		put32(1);
+		zeros(16);
+		for (std::uint32_t const field : {0x0000028Fu, 0x00000002u})
+			put32(field);
+		put("sig ");
+		zeros(4);
+		put("CRT ");
+		// the sRGB curve in 1024 steps
+		put("curv");
+		zeros(4);
+		put32(1024);
+		for (int i = 0; i < 1024; ++i)
+		{
+			double const v = i / 1023.0;
+			double const linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+			auto const step = static_cast<std::uint32_t>(std::floor(65535 * linear + 0.5));
+			profile.push_back(static_cast<std::uint8_t>(step >> 8));
+			profile.push_back(static_cast<std::uint8_t>(step & 0xFF));
+		}
+		return profile;
+	}
+
 	std::vector<std::uint8_t> MinimalIccProfile(char const colourSpace[4])
 	{
 		// with a copyright text long enough that the compressed profile is not implausibly short

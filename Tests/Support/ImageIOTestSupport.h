@@ -80,6 +80,10 @@ namespace Wendale::TestSupport
 
 	// A small ICC profile header that libpng accepts for the given colour space ("RGB " or "GRAY").
 	std::vector<std::uint8_t> MinimalIccProfile(char const colourSpace[4]);
+	// The widely used sRGB profile "sRGB IEC61966-2.1" (3,144 bytes, version 2.1, perceptual,
+	// from 1998), byte for byte: cameras and editors embed it, and libpng names it a "known
+	// incorrect sRGB profile" (its media white point is D65).
+	std::vector<std::uint8_t> WidelyUsedSrgbProfile();
 
 	// TIFF layouts other programs write: byte order, compression, separate planes, tiles.
 	struct TiffLayout

@@ -344,7 +344,7 @@ namespace
 					  folder.Path(name) + ": ICC profile damaged (truncated: 300 of 420 bytes); left out");
 		}
 
-		// PNG: a profile chunk that fails its checksum
+		// PNG: a profile chunk whose compressed data are damaged (zlib's checksum fails)
 		HostImage image = PatternImage(8, 8, 3, 8);
 		image.SetIccProfile(MinimalIccProfile("RGB "));
 		WriteImageFile(image, folder.Path("bad.png"));
@@ -352,15 +352,15 @@ namespace
 		std::string const text(bytes.begin(), bytes.end());
 		std::size_t const chunk = text.find("iCCP");
 		ASSERT_NE(chunk, std::string::npos);
-		bytes[chunk + 4] ^= 0x20; // the profile's name
+		bytes[chunk + 4 + sizeof "ICC profile" + 1 + 20] ^= 0x20;
 		WriteBytes(folder.Path("bad.png"), bytes);
 		WarningLines warnings;
 		HostImage const read = ReadImageFile(folder.Path("bad.png"));
 		EXPECT_TRUE(read.IccProfile().empty());
 		EXPECT_TRUE(SamePixels(read, image));
 		ASSERT_EQ(warnings.lines.size(), 1u);
-		EXPECT_EQ(warnings.lines[0].rfind(folder.Path("bad.png") + ": ICC profile damaged (iCCP: ", 0), 0u)
-			<< warnings.lines[0];
+		EXPECT_EQ(warnings.lines[0], folder.Path("bad.png") + ": ICC profile damaged (iCCP chunk whose compressed data "
+															  "do not decompress); left out");
 	}
 
 } // namespace

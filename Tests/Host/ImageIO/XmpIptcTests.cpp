@@ -11,6 +11,7 @@
 #include "ExifBlock.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
+#include "PhotoshopResources.h"
 #include "XmpPacket.h"
 
 using namespace Wendale::ImageIO;
@@ -78,8 +79,8 @@ namespace
 	}
 
 	// An XMP packet too large for one JPEG segment, the IPTC records and Photoshop's resources
-	// come back from a JPEG, a TIFF file of either byte order and a PNG file (which has no
-	// place for the resources), whatever file they were read from: the records and resources
+	// come back from a JPEG, a TIFF file of either byte order and a PNG file, whatever file
+	// they were read from: the records and resources
 	// byte for byte, the packet's properties as they were. A JPEG file holds the largest of
 	// them (the history of saves) whole in the extension, the others in its packet.
 	TEST(XmpAndIptc, ComeBackUnchangedThroughEveryFormat)
@@ -116,10 +117,7 @@ namespace
 				EXPECT_EQ(held, Properties(carried.Xmp()));
 				EXPECT_EQ(moved, Properties(carried.ExtendedXmp()));
 				EXPECT_TRUE(carried.Iptc() == iptc);
-				bool const png = std::string(name) == "d.png";
-				EXPECT_TRUE(carried.PhotoshopResources() == (png ? std::vector<std::uint8_t>() : resources));
-				if (png)
-					carried.SetPhotoshopResources(resources);
+				EXPECT_TRUE(carried.PhotoshopResources() == resources);
 			}
 		}
 		EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
@@ -168,6 +166,43 @@ namespace
 			EXPECT_TRUE(read.Iptc() == c.iptc);
 			EXPECT_EQ(warnings.lines, c.warning == nullptr ? std::vector<std::string>()
 														   : std::vector<std::string>{path + ": " + c.warning});
+		}
+	}
+
+	// An output's resource block holds the image's IPTC records in place of those it held (at
+	// the first one's place), so that no output holds two sets of records.
+	TEST(PhotoshopResources, ForAnOutputHoldTheImagesIptcRecords)
+	{
+		auto const joined = [](std::vector<std::vector<std::uint8_t>> const& parts) {
+			std::vector<std::uint8_t> block;
+			for (std::vector<std::uint8_t> const& part : parts)
+				block.insert(block.end(), part.begin(), part.end());
+			return block;
+		};
+		std::vector<std::uint8_t> const iptc = PhotographIptc();
+		std::vector<std::uint8_t> const held = PhotoshopBlock(OddIptc(), false);
+		std::vector<std::uint8_t> const resolution(held.begin(), held.begin() + 28);
+		std::vector<std::uint8_t> const heldRecords(held.begin() + 28, held.end());
+		std::vector<std::uint8_t> const given = PhotoshopBlock(iptc, false);
+		std::vector<std::uint8_t> const givenRecords(given.begin() + 28, given.end());
+		struct Case
+		{
+			char const* name;
+			std::vector<std::uint8_t> block;
+			std::vector<std::uint8_t> iptc;
+			std::vector<std::uint8_t> expected;
+		};
+		Case const cases[] = {
+			{"other records", held, iptc, given},
+			{"no records", resolution, iptc, given},
+			{"records dropped", held, {}, resolution},
+			{"two resources of records", joined({heldRecords, resolution, heldRecords}), iptc,
+			 joined({givenRecords, resolution})},
+		};
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			EXPECT_TRUE(ResourcesForOutput(c.block, c.iptc) == c.expected);
 		}
 	}
 

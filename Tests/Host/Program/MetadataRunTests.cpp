@@ -8,6 +8,7 @@
 #include "ExifBlock.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
+#include "PhotoshopResources.h"
 #include "ProgramTestSupport.h"
 #include "XmpPacket.h"
 
@@ -33,21 +34,129 @@ namespace Wendale::TestSupport
 		using Wendale::TestSupport::TemporaryFolder;
 		using Wendale::TestSupport::WriteBytes;
 
-		// A PNG holding `block` in an eXIf chunk just after its header, whatever the block is.
-		void WritePngWithExifChunk(std::string const& path, std::vector<uint8_t> const& block)
+		// A PNG holding `data` in a chunk of `type` just after its header, whatever the data are.
+		void WritePngWithChunk(std::string const& path, char const type[4], std::vector<uint8_t> const& data)
 		{
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), path);
 			std::vector<uint8_t> bytes = ReadBytes(path);
 			std::vector<uint8_t> chunk(4);
-			Wendale::ImageIO::WriteU32(chunk.data(), static_cast<uint32_t>(block.size()), ByteOrder::BigEndian);
-			chunk.insert(chunk.end(), {'e', 'X', 'I', 'f'});
-			chunk.insert(chunk.end(), block.begin(), block.end());
+			Wendale::ImageIO::WriteU32(chunk.data(), static_cast<uint32_t>(data.size()), ByteOrder::BigEndian);
+			chunk.insert(chunk.end(), type, type + 4);
+			chunk.insert(chunk.end(), data.begin(), data.end());
 			uLong const crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
 			chunk.resize(chunk.size() + 4);
 			Wendale::ImageIO::WriteU32(&chunk[chunk.size() - 4], static_cast<uint32_t>(crc), ByteOrder::BigEndian);
 			std::size_t const afterHeader = 8 + 8 + 13 + 4;
 			bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(afterHeader), chunk.begin(), chunk.end());
 			WriteBytes(path, bytes);
+		}
+
+		// A PNG holding `block` in an eXIf chunk just after its header, whatever the block is.
+		void WritePngWithExifChunk(std::string const& path, std::vector<uint8_t> const& block)
+		{
+			WritePngWithChunk(path, "eXIf", block);
+		}
+
+		std::vector<uint8_t> Deflated(std::vector<uint8_t> const& bytes)
+		{
+			uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+			std::vector<uint8_t> deflated(size);
+			compress(deflated.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()));
+			deflated.resize(size);
+			return deflated;
+		}
+
+		// The data of a PNG chunk of a keyword and its content: "ICC profile", the profile deflated
+		// (iCCP); a keyword and its text deflated (zTXt, iTXt as `compressedItxt`).
+		std::vector<uint8_t> KeywordChunkData(std::string const& keyword, std::vector<uint8_t> const& content,
+											  bool compressedItxt = false)
+		{
+			std::vector<uint8_t> data(keyword.begin(), keyword.end());
+			data.push_back(0);
+			if (compressedItxt)
+				data.insert(data.end(), {1, 0, 0, 0}); // compressed, zlib, no language or translated keyword
+			else
+				data.push_back(0); // zlib
+			std::vector<uint8_t> const deflated = Deflated(content);
+			data.insert(data.end(), deflated.begin(), deflated.end());
+			return data;
+		}
+
+		// A raw profile of `type` holding `bytes` in hexadecimal, as PNG text chunks hold IPTC
+		// records and image resources; and the bytes such a text holds.
+		std::vector<uint8_t> RawProfile(std::string const& type, std::vector<uint8_t> const& bytes)
+		{
+			std::ostringstream text;
+			text << "\n" << type << "\n" << bytes.size();
+			for (std::size_t i = 0; i < bytes.size(); ++i)
+				text << (i % 36 == 0 ? "\n" : "") << "0123456789abcdef"[bytes[i] >> 4]
+					 << "0123456789abcdef"[bytes[i] & 15];
+			text << "\n";
+			std::string const held = text.str();
+			return std::vector<uint8_t>(held.begin(), held.end());
+		}
+
+		std::vector<uint8_t> RawProfileBytes(std::string const& text)
+		{
+			std::istringstream lines(text);
+			std::string line, type, digits;
+			std::size_t length = 0;
+			lines >> type >> length;
+			while (lines >> line)
+				digits += line;
+			std::vector<uint8_t> bytes;
+			for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+				bytes.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+			EXPECT_EQ(length, bytes.size());
+			return bytes;
+		}
+
+		// The text of a PNG file's zTXt chunk of `keyword`, decompressed; empty when it has none.
+		std::string CompressedTextOf(std::string const& path, std::string const& keyword)
+		{
+			std::vector<uint8_t> const bytes = ReadBytes(path);
+			for (std::size_t at = 8; at + 12 <= bytes.size();)
+			{
+				uint32_t const length = Wendale::ImageIO::ReadU32(&bytes[at], ByteOrder::BigEndian);
+				std::string const type(bytes.begin() + at + 4, bytes.begin() + at + 8);
+				std::string const data(bytes.begin() + at + 8, bytes.begin() + at + 8 + length);
+				if (type == "zTXt" && data.compare(0, keyword.size() + 2, keyword + '\0' + '\0') == 0)
+				{
+					uLongf size = 16 << 20;
+					std::string text(size, '\0');
+					uncompress(reinterpret_cast<Bytef*>(text.data()), &size,
+							   reinterpret_cast<Bytef const*>(data.data() + keyword.size() + 2),
+							   static_cast<uLong>(data.size() - keyword.size() - 2));
+					text.resize(size);
+					return text;
+				}
+				at += 12 + length;
+			}
+			return {};
+		}
+
+		// The ICC profile exiv2 finds in a file.
+		std::vector<uint8_t> IccProfileOf(std::string const& path)
+		{
+			auto image = Exiv2::ImageFactory::open(path);
+			image->readMetadata();
+			if (!image->iccProfileDefined())
+				return {};
+			Exiv2::DataBuf const* const profile = image->iccProfile();
+			return std::vector<uint8_t>(profile->pData_, profile->pData_ + profile->size_);
+		}
+
+		// A resource of a Photoshop resource block, without a name.
+		std::vector<uint8_t> PhotoshopResource(char const signature[4], uint16_t id, std::vector<uint8_t> const& data)
+		{
+			std::vector<uint8_t> resource(signature, signature + 4);
+			resource.resize(12, 0);
+			Wendale::ImageIO::WriteU16(&resource[4], id, ByteOrder::BigEndian);
+			Wendale::ImageIO::WriteU32(&resource[8], static_cast<uint32_t>(data.size()), ByteOrder::BigEndian);
+			resource.insert(resource.end(), data.begin(), data.end());
+			if (data.size() % 2 != 0)
+				resource.push_back(0);
+			return resource;
 		}
 
 		// A TIFF whose Exif directory has `entries` entries of distinct tags all naming one
@@ -517,6 +626,201 @@ namespace Wendale::TestSupport
 					RunChild({"run", "-q", "test invert", folder.Path(c.input), output, "tiN1=0"});
 				EXPECT_EQ(0, quiet.status) << quiet.err;
 				EXPECT_EQ("", quiet.err);
+			}
+		}
+
+		// The sRGB profile cameras and editors embed most ("sRGB IEC61966-2.1", which libpng
+		// calls a known incorrect sRGB profile) goes from a camera's JPEG through a PNG into a
+		// JPEG byte for byte, without a word.
+		TEST(MetadataRun, TheWidelyUsedSrgbProfileGoesThroughAPngByteForByte)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const profile = Wendale::TestSupport::WidelyUsedSrgbProfile();
+			ASSERT_EQ(3144u, profile.size());
+			// the sums libpng knows the profile by
+			ASSERT_EQ(0xF784F3FBu, adler32(adler32(0, nullptr, 0), profile.data(), 3144));
+			ASSERT_EQ(0x182EA552u, crc32(crc32(0, nullptr, 0), profile.data(), 3144));
+			Wendale::ImageIO::HostImage camera = Wendale::TestSupport::PatternImage(64, 48, 3, 8);
+			camera.SetIccProfile(profile);
+			Wendale::ImageIO::WriteImageFile(camera, folder.Path("camera.jpg"));
+			Wendale::TestSupport::AddExifToFile(folder.Path("camera.jpg"),
+												Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian));
+			for (auto const& [input, output] :
+				 {std::pair{"camera.jpg", "a.png"}, {"a.png", "b.jpg"}, {"a.png", "c.png"}})
+			{
+				SCOPED_TRACE(output);
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", folder.Path(input), folder.Path(output)});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				EXPECT_TRUE(IccProfileOf(folder.Path(output)) == profile);
+			}
+		}
+
+		// What a PNG input holds that cannot be taken (a text chunk or profile that decompresses
+		// past what PNG readers take, an iTXt chunk without its separators, a profile that is no
+		// ICC profile) is one warning line, and the picture runs.
+		TEST(MetadataRun, APngsMetadataLeftOutIsOneWarningLine)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const nineMegabytes(9000000, 'x');
+			std::vector<uint8_t> largeProfile = Wendale::TestSupport::MinimalIccProfile("RGB ");
+			largeProfile.resize(9000000);
+			Wendale::ImageIO::WriteU32(largeProfile.data(), 9000000, ByteOrder::BigEndian);
+			std::vector<uint8_t> notAProfile = Wendale::TestSupport::MinimalIccProfile("RGB ");
+			notAProfile[36] = 'x'; // 'acsp'
+			std::string const packet = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			std::string const unseparated = "XML:com.adobe.xmp" + packet; // the keyword and the packet, nothing between
+			struct Case
+			{
+				char const* name;
+				char const* type;
+				std::vector<uint8_t> data;
+				char const* warning;
+			};
+			Case const cases[] = {
+				{"large-xmp.png", "iTXt", KeywordChunkData("XML:com.adobe.xmp", nineMegabytes, true),
+				 "XMP data too large (more than 8 MB decompressed); left out"},
+				{"large-iptc.png", "zTXt", KeywordChunkData("Raw profile type iptc", RawProfile("iptc", nineMegabytes)),
+				 "IPTC data too large (more than 8 MB decompressed); left out"},
+				{"large-profile.png", "iCCP", KeywordChunkData("ICC profile", largeProfile),
+				 "ICC profile too large (more than 8 MB decompressed); left out"},
+				{"unseparated.png", "iTXt", std::vector<uint8_t>(unseparated.begin(), unseparated.end()),
+				 "XMP data damaged (iTXt chunk without its separators); left out"},
+				{"not-a-profile.png", "iCCP", KeywordChunkData("ICC profile", notAProfile),
+				 "ICC profile damaged (no ICC signature in its header); left out"},
+			};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				WritePngWithChunk(folder.Path(c.name), c.type, c.data);
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", folder.Path(c.name), folder.Path("out.png"), "tiN1=0"});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("filterhost: warning: " + folder.Path(c.name) + ": " + c.warning + "\n", run.err);
+			}
+		}
+
+		// The layouts other programs give a PNG's text chunks of metadata are read: XMP in an
+		// iTXt chunk compressed or not, with a language and a translated keyword; IPTC records
+		// in a raw profile of a tEXt, zTXt or compressed iTXt chunk.
+		TEST(MetadataRun, APngsTextChunksOfEveryLayoutAreRead)
+		{
+			TemporaryFolder folder;
+			std::string const packet = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> const profile = RawProfile("iptc", iptc);
+			auto const itxt = [](std::string const& keyword, std::vector<uint8_t> const& text, bool compressed) {
+				std::string const fields =
+					keyword + '\0' + (compressed ? '\1' : '\0') + '\0' + "en-GB" + '\0' + "Metadaten" + '\0';
+				std::vector<uint8_t> data(fields.begin(), fields.end());
+				std::vector<uint8_t> const held = compressed ? Deflated(text) : text;
+				data.insert(data.end(), held.begin(), held.end());
+				return data;
+			};
+			std::vector<uint8_t> const xmp(packet.begin(), packet.end());
+			std::vector<uint8_t> plainIptc(std::begin(Wendale::ImageIO::kIptcProfileKey),
+										   std::end(Wendale::ImageIO::kIptcProfileKey));
+			plainIptc.insert(plainIptc.end(), profile.begin(), profile.end());
+			struct Case
+			{
+				char const* name;
+				char const* type;
+				std::vector<uint8_t> data;
+				bool isXmp;
+			};
+			Case const cases[] = {
+				{"itxt-xmp.png", "iTXt", itxt("XML:com.adobe.xmp", xmp, false), true},
+				{"compressed-xmp.png", "iTXt", itxt("XML:com.adobe.xmp", xmp, true), true},
+				{"text-iptc.png", "tEXt", plainIptc, false},
+				{"ztxt-iptc.png", "zTXt", KeywordChunkData(Wendale::ImageIO::kIptcProfileKey, profile), false},
+				{"itxt-iptc.png", "iTXt", itxt(Wendale::ImageIO::kIptcProfileKey, profile, true), false},
+			};
+			Exiv2::IptcData records;
+			Exiv2::IptcParser::decode(records, iptc.data(), static_cast<uint32_t>(iptc.size()));
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				WritePngWithChunk(folder.Path(c.name), c.type, c.data);
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", folder.Path(c.name), folder.Path("out.jpg")});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				auto written = Exiv2::ImageFactory::open(folder.Path("out.jpg"));
+				written->readMetadata();
+				if (c.isXmp)
+					EXPECT_TRUE(XmpOfJpeg(folder.Path("out.jpg")).packet == packet);
+				else
+					EXPECT_EQ(Wendale::TestSupport::Lines(records), Wendale::TestSupport::Lines(written->iptcData()));
+			}
+		}
+
+		// A JPEG's whole resource block (but the thumbnail of the unfiltered picture) goes
+		// through a PNG file into a JPEG: the PNG holds it in a "Raw profile type 8bim" text chunk,
+		// the IPTC records among it as in "Raw profile type iptc".
+		TEST(MetadataRun, TheResourceBlockGoesThroughAPng)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> others = PhotoshopResource("8BIM", 0x040A, {1}); // copyrighted
+			std::vector<uint8_t> const url =
+				PhotoshopResource("8BIM", 0x040B, {'h', 't', 't', 'p', ':', '/', '/', 'x'});
+			others.insert(others.end(), url.begin(), url.end());
+			std::vector<uint8_t> given = Wendale::TestSupport::PhotoshopBlock(iptc, true);
+			given.insert(given.end(), others.begin(), others.end());
+			std::vector<uint8_t> expected = Wendale::TestSupport::PhotoshopBlock(iptc, false);
+			expected.insert(expected.end(), others.begin(), others.end());
+			WriteJpegWithXmp(folder.Path("camera.jpg"), Wendale::TestSupport::PhotographXmp("Harbour", 0), "", 0,
+							 given);
+
+			Wendale::TestSupport::ProgramResult const toPng =
+				RunChild({"run", "test invert", folder.Path("camera.jpg"), folder.Path("out.png")});
+			EXPECT_EQ(0, toPng.status) << toPng.err;
+			EXPECT_EQ("", toPng.err);
+			EXPECT_TRUE(RawProfileBytes(CompressedTextOf(folder.Path("out.png"), "Raw profile type 8bim")) == expected);
+			std::vector<uint8_t> iptcResource =
+				RawProfileBytes(CompressedTextOf(folder.Path("out.png"), "Raw profile type iptc"));
+			EXPECT_TRUE(iptcResource == PhotoshopResource("8BIM", 0x0404, iptc));
+
+			Wendale::TestSupport::ProgramResult const toJpeg =
+				RunChild({"run", "test invert", folder.Path("out.png"), folder.Path("back.jpg")});
+			EXPECT_EQ(0, toJpeg.status) << toJpeg.err;
+			EXPECT_EQ("", toJpeg.err);
+			std::vector<std::vector<uint8_t>> const segments =
+				Wendale::TestSupport::JpegSegmentPayloads(folder.Path("back.jpg"), 0xED);
+			ASSERT_EQ(1u, segments.size());
+			EXPECT_TRUE(std::vector<uint8_t>(segments[0].begin() + sizeof "Photoshop 3.0", segments[0].end()) ==
+						expected);
+		}
+
+		// A resource block whose first resource is not of the common signature "8BIM" holds
+		// IPTC records that a PNG's "Raw profile type iptc" gives as a JPEG's APP13 segment and a
+		// TIFF's tag 34377 do.
+		TEST(MetadataRun, AResourceBlockOfEverySignatureGivesItsIptcRecordsInEveryFormat)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> block = PhotoshopResource("PHUT", 0x0BB7, {'x', 'y'});
+			std::vector<uint8_t> const records = PhotoshopResource("8BIM", 0x0404, iptc);
+			block.insert(block.end(), records.begin(), records.end());
+			Wendale::ImageIO::HostImage const picture = Wendale::TestSupport::PatternImage(16, 16, 3, 8);
+			WriteJpegWithXmp(folder.Path("block.jpg"), Wendale::TestSupport::PhotographXmp("Harbour", 0), "", 0, block);
+			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("block.tif"), picture, "", {}, block);
+			WritePngWithChunk(folder.Path("block.png"), "zTXt",
+							  KeywordChunkData("Raw profile type iptc", RawProfile("iptc", block)));
+
+			Exiv2::IptcData expected;
+			Exiv2::IptcParser::decode(expected, iptc.data(), static_cast<uint32_t>(iptc.size()));
+			for (char const* input : {"block.jpg", "block.tif", "block.png"})
+			{
+				SCOPED_TRACE(input);
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", folder.Path(input), folder.Path("out.jpg")});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				auto written = Exiv2::ImageFactory::open(folder.Path("out.jpg"));
+				written->readMetadata();
+				EXPECT_EQ(Wendale::TestSupport::Lines(expected), Wendale::TestSupport::Lines(written->iptcData()));
 			}
 		}
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Wendale::ImageIO
+{
+
+	// The metadata chunks of a PNG file read from their data as the file holds them: the ICC
+	// profile (iCCP) and the text chunks (tEXt, zTXt, iTXt). Compressed content is taken up to
+	// kLargestPngChunkContent bytes, so that a chunk built to expand (a few hundred kilobytes
+	// inflating to gigabytes) costs no more than that.
+
+	// libpng's limit on the ancillary chunks it reads (8 MB): what is taken here, a PNG
+	// output holds and reads back.
+	constexpr std::size_t kLargestPngChunkContent = 8000000;
+
+	struct PngChunkContent
+	{
+		std::string keyword; // a text's keyword, a profile's name; empty when the data hold none
+		std::vector<std::uint8_t> content; // the text (as the file has it, UTF-8 or Latin-1) or the profile
+		bool tooLarge = false; // content beyond kLargestPngChunkContent, left out
+		// why the content cannot be read, said of the chunk ("without its separators"); empty when
+		// it was read or is too large
+		std::string problem;
+	};
+
+	// The keyword of a chunk of `type` ("iCCP", "tEXt", "zTXt" or "iTXt"): the bytes up to its
+	// terminating NUL, which comes within the 80 bytes a keyword may take; empty when it does not.
+	std::string PngChunkKeyword(std::uint8_t const* data, std::size_t size);
+
+	// What a chunk of `type` holds after its keyword, decompressed.
+	PngChunkContent ReadPngChunkContent(char const type[4], std::uint8_t const* data, std::size_t size);
+
+} // namespace Wendale::ImageIO
