@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the host program need
-# (help2man makes the manual page `cmake --install` installs).
-# Idempotent: packages already present are left as they are.
+# (help2man makes the manual page `cmake --install` installs), and makes the
+# comma-decimal locale de_DE.UTF-8 that the tests of number texts run under.
+# Idempotent: packages already present, and the locale once made, are left as they are.
 set -euo pipefail
 
 packages=(
@@ -26,10 +27,24 @@ for p in "${packages[@]}"; do
   fi
 done
 
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
 if [ "${#missing[@]}" -gt 0 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The locale is added to the archive alone (the others stay as they are) and listed in
+# /etc/locale.gen, so that a later locale-gen, which makes the archive anew, keeps it.
+if ! grep -qix 'de_DE\.utf-\?8' <<<"$(locale -a)"; then
+  if ! grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    if grep -qx '# *de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+      $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)$/\1/' /etc/locale.gen
+    else
+      echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+  fi
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

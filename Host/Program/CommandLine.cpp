@@ -293,7 +293,12 @@ Options of run:
                     (name=value parameters take precedence); it must be a
                     regular file of the filter's keys, at most 1 MiB
   --record FILE     save the parameters of this run as an action file: the
-                    values the filter used, complete, to replay the run
+                    values 'help <filter>' lists, as the filter used them. A
+                    replay takes the rest from each photograph: Kestrane's
+                    and Mirelle's f-number from its EXIF (one chosen in the
+                    dialog is not recorded) and, with automatic focus on, a
+                    new estimate of the focus (automatic-focus=0 given with
+                    --replay keeps the recorded one)
   --format FORMAT   write the output as tif, png or jpg; needed for the output
                     '-', refused when the output's extension names another
   --selection FILE  filter only where a greyscale mask of the image's size is

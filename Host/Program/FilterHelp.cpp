@@ -25,6 +25,25 @@ namespace Wendale::HostProgram
 			return text.str();
 		}
 
+		// A paragraph as lines of at most 80 columns, each starting with the indent (a word
+		// longer than a line stands alone); white space between words counts as one space.
+		std::string Wrapped(std::string const& paragraph, std::string const& indent)
+		{
+			std::size_t const width = 80;
+			std::istringstream words(paragraph);
+			std::string text, line;
+			for (std::string word; words >> word;)
+			{
+				if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width)
+				{
+					text += indent + line + '\n';
+					line.clear();
+				}
+				line += (line.empty() ? "" : " ") + word;
+			}
+			return line.empty() ? text : text + indent + line + '\n';
+		}
+
 		std::string Header(InstalledFilter const& filter)
 		{
 			Wendale::HostStandin::PluginProperties const& properties = filter.properties;
@@ -121,13 +140,14 @@ namespace Wendale::HostProgram
 				text += "      Not used by this filter: it changes nothing (recorded actions keep it).\n";
 				continue;
 			}
-			if (!parameter.about.empty())
-				text += "      " + parameter.about + "\n";
+			text += Wrapped(parameter.about, "      ");
 			if (!parameter.dialogLabels.empty())
 				text += "      " + DialogText(parameter) + "\n";
 			if (!example && !parameter.name.empty())
 				example = &parameter;
 		}
+		for (std::string const& note : filter.properties.notes)
+			text += Wrapped(note, "  ");
 		for (std::string const& shadowed : filter.shadowedBundles)
 			text += "  Also installed as " + shadowed + ", which does not run.\n";
 		if (example)

@@ -291,6 +291,9 @@ namespace Wendale::HostStandin
 					Fail("parameter \"" + parameter.key + "\": the name \"" + name + "\" is taken");
 			properties.parameters.push_back(std::move(parameter));
 		}
+		for (TiXmlElement const* element = root->FirstChildElement("Note"); element;
+			 element = element->NextSiblingElement("Note"))
+			properties.notes.push_back(TextOf(element));
 		return properties;
 	}
 

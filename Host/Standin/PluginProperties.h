@@ -10,6 +10,7 @@
 //     <Parameter key="exA0" type="float" default="0.35" min="0" max="1" name="amount"
 //                about="How strongly the image is changed." dialog="Amount %" dialog-scale="100"/>
 //     <Parameter key="exA1" type="boolean" default="false" name="automatic" used="false"/>
+//     <Note>What a replay of a recorded action takes from each image.</Note>
 //   </PluginProperties>
 //
 // EntryPoint is optional (PluginMain when absent). ImageModes lists the accepted image
@@ -22,7 +23,7 @@
 //  - name: its readable name, unique among the parameter names and keys of the filter
 //    (ignoring case, a space counting as '-');
 //  - unit: what its numbers count ("pixels", "metres");
-//  - about: what it does, in one line;
+//  - about: what it does, in a sentence or two;
 //  - used="false": the filter keeps and records it, but it changes nothing;
 //  - overridden-by: what in the image gives the filter a value of its own that it uses
 //    in place of the one given ("the photograph's EXIF"); the value it then records is
@@ -32,6 +33,8 @@
 //    number N (the value times N), "exponential B" (0 to 100, the position of a slider
 //    that runs exponentially with base B over the range: min + (max - min) (B^(s/100) -
 //    1) / (B - 1) at s) or "none" (a choice that shows no number).
+// Each optional Note is a paragraph on the filter as a whole (what its dialog shows,
+// what its recorded actions hold), which help gives after the parameters.
 #pragma once
 
 #include "HostDescriptor.h"
@@ -92,6 +95,7 @@ namespace Wendale::HostStandin
 		std::string productName;
 		std::vector<int16_t> imageModes;
 		std::vector<ScriptingParameter> parameters;
+		std::vector<std::string> notes; // the Note paragraphs, in order
 
 		bool AcceptsMode(int16_t mode) const;
 		ScriptingParameter const* FindParameter(std::string const& key) const;

@@ -1,10 +1,13 @@
 // Kestrane run by the host program as a process, the way people run it: what an
-// automated run with automatic focus tells the user on standard error.
+// automated run with automatic focus tells the user on standard error, and what a replay
+// of a recorded action takes from the photograph it runs on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <exiv2/exiv2.hpp>
 
 #include "ChildProcess.h"
 #include "HostDescriptor.h"
@@ -124,4 +127,50 @@ TEST_F(KestraneProgram, AnAutomaticRunWithoutAnEstimateSaysWhyAndWhatItKept)
 		EXPECT_EQ(0, run.status) << c.name;
 		EXPECT_EQ(c.expected, run.error) << c.name;
 	}
+}
+
+// What help says of a replay. The action holds the five values, not the f-number: a replay
+// on a photograph whose EXIF gives another f-number filters as a run given the recorded
+// values there does, not as the recorded run did. A recorded automatic focus is estimated
+// anew (1 and 2 alike without the dialog), and automatic-focus=0 given with the replay
+// keeps the amount recorded, byte for byte.
+TEST_F(KestraneProgram, AReplayTakesTheFNumberOfEachPhotographAndEstimatesTheFocusAnewUnlessTold)
+{
+	// The output of a run that succeeds, and what it said.
+	auto const output = [this](std::string const& input, std::vector<std::string> const& rest,
+							   std::string* said = nullptr) {
+		Outcome const run = RunKestrane(_folder, input, rest);
+		EXPECT_EQ(0, run.status) << run.error;
+		if (said)
+			*said = run.error;
+		return ReadBytes(_folder.Path("out.png"));
+	};
+
+	// One picture twice, its EXIF giving 5 micrometre pixels at f/2.8 and at f/8.
+	std::string const wide = _folder.Path("f2.8.jpg"), narrow = _folder.Path("f8.jpg");
+	Exiv2::ExifData exif = DecodeExif(CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
+	exif["Exif.Photo.FNumber"] = Exiv2::URational(8, 1);
+	Exiv2::Blob f8;
+	Exiv2::ExifParser::encode(f8, Exiv2::littleEndian, exif);
+	for (std::string const& path : {wide, narrow})
+		Wendale::ImageIO::WriteImageFile(PatternImage(96, 64, 3, 8), path);
+	AddExifToFile(wide, CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
+	AddExifToFile(narrow, f8);
+
+	std::string const action = _folder.Path("focus.action");
+	std::vector<std::uint8_t> const recorded = output(wide, {"focus=2", "--record", action});
+	std::vector<std::uint8_t> const replayed = output(narrow, {"--replay", action});
+	EXPECT_EQ(output(narrow, {"focus=2"}), replayed);
+	EXPECT_NE(recorded, replayed);
+
+	std::string const photograph = Photograph(_folder), automatic = _folder.Path("automatic.action");
+	std::string said;
+	std::vector<std::uint8_t> const estimated =
+		output(photograph, {"automatic-focus=1", "pixel-size=5e-6", "--record", automatic}, &said);
+	EXPECT_EQ(0u, said.rfind("Kestrane V2: automatic focus read ", 0)) << said;
+	EXPECT_EQ(estimated, output(photograph, {"automatic-focus=2", "pixel-size=5e-6"}));
+	output(photograph, {"--replay", automatic}, &said);
+	EXPECT_EQ(0u, said.rfind("Kestrane V2: automatic focus read ", 0)) << said;
+	EXPECT_EQ(estimated, output(photograph, {"--replay", automatic, "automatic-focus=0"}, &said));
+	EXPECT_EQ("", said);
 }

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 
 namespace Wendale::TestSupport
 {
@@ -880,8 +881,9 @@ namespace Wendale::TestSupport
 		}
 
 		// The help of a filter gives each parameter its name, range, default, what it does and
-		// how the dialog shows it, or says that it changes nothing; list --long holds every
-		// filter's help. Every help fits 80 columns, but for the lines naming a folder.
+		// how the dialog shows it, or says that it changes nothing, and after them what the
+		// filter says of itself; list --long holds every filter's help. Every help fits 80
+		// columns, but for the lines naming a folder.
 		TEST(ProgramProcess, TheHelpOfAFilterDescribesEachParameterAsItsDialogShowsIt)
 		{
 			TemporaryFolder folder;
@@ -905,6 +907,45 @@ namespace Wendale::TestSupport
 				  "  grain (keS2): float, 0 to 0.111111, default 0.0204\n      Not used by this filter"})
 				EXPECT_NE(std::string::npos, all.out.find(line)) << line;
 			EXPECT_NE(std::string::npos, all.out.find(orvane.out));
+
+			// What a recorded action holds and what a replay takes from each photograph, in
+			// --help and in the camera filters' help; what the dialogs' "Tessary" is. The texts
+			// are wrapped: compared with their white space as one space.
+			auto const flat = [&folder](std::vector<std::string> const& asked) {
+				std::istringstream words(Ask(folder, asked).out);
+				std::string text;
+				for (std::string word; words >> word;)
+					text += word + " ";
+				return text;
+			};
+			struct Said
+			{
+				std::vector<std::string> asked;
+				std::vector<char const*> phrases;
+			};
+			std::string const tessary = "\"Tessary\" (the dialog's Camera group): the blur modelled on the camera, a "
+										"lens at the f-number on pixels of the pixel size; on once both are known";
+			std::string const replay = "A recorded action (--record) holds the five values above, not the f-number. A "
+									   "replay takes from each photograph the f-number of its EXIF (one chosen in the "
+									   "dialog is not recorded; without one the blur is a disc) and its EXIF's pixel "
+									   "size, else the recorded one";
+			Said const said[] = {
+				{{"--help"},
+				 {"A replay takes the rest from each photograph: Kestrane's and Mirelle's f-number from its EXIF (one "
+				  "chosen in the dialog is not recorded) and, with automatic focus on, a new estimate of the focus "
+				  "(automatic-focus=0 given with --replay keeps the recorded one)"}},
+				{{"help", "kestrane"},
+				 {"without the dialog the two are the same, centre-weighted.", tessary.c_str(), replay.c_str(),
+				  "; with automatic-focus 1 or 2 it estimates the focus anew (automatic-focus=0 given with --replay "
+				  "replays exactly the focus recorded)."}},
+				{{"help", "mirelle"}, {tessary.c_str(), replay.c_str()}},
+			};
+			for (Said const& c : said)
+			{
+				std::string const text = flat(c.asked);
+				for (char const* phrase : c.phrases)
+					EXPECT_NE(std::string::npos, text.find(phrase)) << c.asked.back() << ": " << phrase;
+			}
 
 			for (std::vector<std::string> const& asked :
 				 std::vector<std::vector<std::string>>{{"--help"}, {"help", "run"}, {"list"}, {"list", "--long"}})
