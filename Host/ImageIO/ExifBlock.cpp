@@ -16,32 +16,17 @@ namespace Wendale::ImageIO
 			return true;
 		}
 
-		// From a TIFF file's IFD0 only the tags that describe the picture belong in the block (the
-		// others describe the file's own layout); every entry of the Exif and GPS directories (and
-		// of the interoperability directory) is kept.
+		// From a TIFF file's IFD0 every tag that describes the photograph belongs in the block:
+		// not those that lay out the file's own pixels (BelongsToItsFile), nor those of the
+		// metadata the host keeps in forms of their own (XMP, IPTC, Photoshop's resources and
+		// the layers Photoshop keeps of the unfiltered picture). Every entry of the Exif and GPS
+		// directories (and of the interoperability directory) is kept.
 		bool KeepForTiffFileBlock(int depth, std::uint16_t tag)
 		{
 			if (depth > 0)
 				return true;
-			switch (tag)
-			{
-				case TiffTag::kImageDescription:
-				case TiffTag::kMake:
-				case TiffTag::kModel:
-				case TiffTag::kOrientation:
-				case TiffTag::kXResolution:
-				case TiffTag::kYResolution:
-				case TiffTag::kResolutionUnit:
-				case TiffTag::kSoftware:
-				case TiffTag::kDateTime:
-				case TiffTag::kArtist:
-				case TiffTag::kCopyright:
-				case TiffTag::kExifIfd:
-				case TiffTag::kGpsIfd:
-					return true;
-				default:
-					return false;
-			}
+			return !BelongsToItsFile(tag) && tag != TiffTag::kXmp && tag != TiffTag::kIptc &&
+				   tag != TiffTag::kPhotoshopResources && tag != TiffTag::kImageSourceData;
 		}
 
 		std::string Damaged(std::string const& reason)

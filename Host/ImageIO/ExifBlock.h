@@ -20,10 +20,11 @@ namespace Wendale::ImageIO
 	// empty when nothing can be read. Anything left out is one warning line naming `path`.
 	std::vector<std::uint8_t> ReadableExifBlock(std::vector<std::uint8_t> block, std::string const& path);
 
-	// Builds the block for the TIFF file `source` (named `path`): IFD0 with the tags that describe the picture (Make,
-	// Model, Orientation, ImageDescription, DateTime, Artist, Copyright, Software, the
-	// resolution) and the pointers to copies of the file's Exif and GPS directories, in the
-	// file's byte order. Empty when the file has none of these or its metadata cannot be read
+	// Builds the block for the TIFF file `source` (named `path`): IFD0 with every tag of the
+	// file's first directory that describes the picture (all but those BelongsToItsFile names
+	// and the XMP, IPTC and Photoshop tags, which the image keeps apart), each value as it
+	// was, and the pointers to copies of the file's Exif and GPS directories, in the file's
+	// byte order. Empty when the file has none of these or its metadata cannot be read
 	// at all; damaged parts are left out with a warning.
 	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path);
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include <nettle/md5.h>
 
 #include "ImageFileWarnings.h"
 #include "TiffStructure.h"
@@ -224,6 +227,44 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> const resource = IptcResource(iptc);
 		block.insert(block.end(), resource.begin(), resource.end());
 		return block;
+	}
+
+	PhotoshopMetadata AgreeingIptc(PhotoshopMetadata fromBlock, std::vector<std::uint8_t> tagRecords, bool& tagKept)
+	{
+		constexpr std::uint16_t kIptcDigestResource = 0x0425;
+		std::vector<Resource> parsed;
+		Parse(fromBlock.resources, parsed);
+		auto const digest = std::find_if(parsed.begin(), parsed.end(), [](Resource const& resource) {
+			return resource.id == kIptcDigestResource && resource.size == MD5_DIGEST_SIZE;
+		});
+		auto const named = [&](std::vector<std::uint8_t> const& records) {
+			std::uint8_t sum[MD5_DIGEST_SIZE];
+			md5_ctx context;
+			md5_init(&context);
+			md5_update(&context, records.size(), records.data());
+			md5_digest(&context, sizeof sum, sum);
+			return std::memcmp(sum, &fromBlock.resources[digest->data], sizeof sum) == 0;
+		};
+		tagKept = digest == parsed.end() || !named(fromBlock.iptc) || named(tagRecords);
+		if (!tagKept)
+			return fromBlock;
+		PhotoshopMetadata agreeing;
+		bool placed = false;
+		for (Resource const& resource : parsed)
+		{
+			std::vector<std::uint8_t> const& block = fromBlock.resources;
+			if (resource.id != kIptcResource)
+				agreeing.resources.insert(agreeing.resources.end(),
+										  block.begin() + static_cast<std::ptrdiff_t>(resource.begin),
+										  block.begin() + static_cast<std::ptrdiff_t>(resource.end));
+			else if (!std::exchange(placed, true))
+			{
+				std::vector<std::uint8_t> const replaced = IptcResource(tagRecords);
+				agreeing.resources.insert(agreeing.resources.end(), replaced.begin(), replaced.end());
+			}
+		}
+		agreeing.iptc = std::move(tagRecords);
+		return agreeing;
 	}
 
 	std::string IptcProfileText(std::vector<std::uint8_t> const& iptc)

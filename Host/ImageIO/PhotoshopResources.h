@@ -31,6 +31,13 @@ namespace Wendale::ImageIO
 	// are damaged.
 	std::vector<std::uint8_t> ReadableIptc(std::vector<std::uint8_t> const& records, std::string const& path);
 
+	// Of IPTC records that disagree, those of a TIFF file's tag 33723 (`tagRecords`) and those
+	// of its resource block (`fromBlock`, as ReadablePhotoshopResources gives it), the ones
+	// the block's IPTCDigest resource (0x0425, their MD5) names, else the tag's; the block
+	// then holds them in place of its own, so that every output carries the same.
+	// `tagKept` says which were taken.
+	PhotoshopMetadata AgreeingIptc(PhotoshopMetadata fromBlock, std::vector<std::uint8_t> tagRecords, bool& tagKept);
+
 	// The resource block an output's APP13 segments hold: `resources` with a resource holding
 	// `iptc` added when it has none.
 	std::vector<std::uint8_t> ResourcesForOutput(std::vector<std::uint8_t> const& resources,

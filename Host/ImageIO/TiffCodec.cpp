@@ -362,9 +362,6 @@ namespace Wendale::ImageIO
 			return orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
 		}
 
-		// Tags of a TIFF file's IFD0 that hold metadata in a form of their own.
-		constexpr std::uint16_t kXmpTag = 700, kIptcTag = 33723, kPhotoshopTag = 34377;
-
 		// What a TIFF output at `path` adds to the IFD0 libtiff writes: the XMP packet, the IPTC
 		// records, the Photoshop resources, the ICC profile and the EXIF block's tags and
 		// directories, each value exactly as it was (the image's own before the block's).
@@ -373,19 +370,23 @@ namespace Wendale::ImageIO
 			TiffDirectory additions;
 			std::vector<std::uint8_t> const xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
 			if (!xmp.empty())
-				additions.entries.push_back({kXmpTag, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), xmp});
+				additions.entries.push_back(
+					{TiffTag::kXmp, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), xmp});
 			if (!image.Iptc().empty())
 			{
-				// as LONGs, which other programs write and libtiff reads: the records padded with zeros
-				std::vector<std::uint8_t> records = image.Iptc();
-				records.resize((records.size() + 3) / 4 * 4, 0);
-				additions.entries.push_back(
-					{kIptcTag, TiffType::kLong, static_cast<std::uint32_t>(records.size() / 4), records});
+				// exactly as they are, which the digest of Photoshop's resources is taken over: as
+				// LONGs, which other programs write and libtiff reads, where they fill whole LONGs,
+				// else as bytes of undefined type
+				std::vector<std::uint8_t> const& records = image.Iptc();
+				bool const longs = records.size() % 4 == 0;
+				additions.entries.push_back({TiffTag::kIptc, longs ? TiffType::kLong : TiffType::kUndefined,
+											 static_cast<std::uint32_t>(longs ? records.size() / 4 : records.size()),
+											 records});
 			}
 			std::vector<std::uint8_t> const& resources = image.PhotoshopResources();
 			if (!resources.empty())
-				additions.entries.push_back(
-					{kPhotoshopTag, TiffType::kByte, static_cast<std::uint32_t>(resources.size()), resources});
+				additions.entries.push_back({TiffTag::kPhotoshopResources, TiffType::kByte,
+											 static_cast<std::uint32_t>(resources.size()), resources});
 			std::vector<std::uint8_t> const& icc = image.IccProfile();
 			if (!icc.empty())
 				additions.entries.push_back(
@@ -413,6 +414,10 @@ namespace Wendale::ImageIO
 					[tag](int depth, std::uint16_t found) { return depth == 0 && found == tag; }, &report);
 				if (report.passedOver != 0)
 					WarnAboutImageFile(path, std::string(what) + " damaged (" + report.firstProblem + "); left out");
+				auto const unknown = report.ofUnknownType.find(tag);
+				if (unknown != report.ofUnknownType.end())
+					WarnAboutImageFile(path, std::string(what) + " damaged (of unknown field type " +
+												 std::to_string(unknown->second) + "); left out");
 				TiffEntry const* entry = ifd0.Find(tag);
 				return entry == nullptr ? std::vector<std::uint8_t>() : entry->value;
 			}
@@ -425,10 +430,20 @@ namespace Wendale::ImageIO
 		// The XMP packet, IPTC records and Photoshop resources of the file's IFD0.
 		void TakeMetadataTags(ByteSource const& file, std::string const& path, HostImage& image)
 		{
-			image.SetXmp(ReadableXmpPacket(FirstDirectoryValue(file, kXmpTag, "XMP data", path), path));
-			std::vector<std::uint8_t> iptc = ReadableIptc(FirstDirectoryValue(file, kIptcTag, "IPTC data", path), path);
-			PhotoshopMetadata photoshop =
-				ReadablePhotoshopResources(FirstDirectoryValue(file, kPhotoshopTag, "Photoshop resources", path), path);
+			image.SetXmp(ReadableXmpPacket(FirstDirectoryValue(file, TiffTag::kXmp, "XMP data", path), path));
+			std::vector<std::uint8_t> iptc =
+				ReadableIptc(FirstDirectoryValue(file, TiffTag::kIptc, "IPTC data", path), path);
+			PhotoshopMetadata photoshop = ReadablePhotoshopResources(
+				FirstDirectoryValue(file, TiffTag::kPhotoshopResources, "Photoshop resources", path), path);
+			if (!iptc.empty() && !photoshop.iptc.empty() && iptc != photoshop.iptc)
+			{
+				bool tagKept = true;
+				photoshop = AgreeingIptc(std::move(photoshop), std::move(iptc), tagKept);
+				WarnAboutImageFile(path, std::string("its IPTC records in tag 33723 and in its Photoshop resources "
+													 "(tag 34377) differ; every output keeps those of ") +
+											 (tagKept ? "tag 33723" : "the Photoshop resources"));
+				iptc.clear();
+			}
 			image.SetPhotoshopResources(std::move(photoshop.resources));
 			image.SetIptc(iptc.empty() ? std::move(photoshop.iptc) : std::move(iptc));
 		}

@@ -184,6 +184,49 @@ namespace Wendale::TestSupport
 			return Wendale::TestSupport::RunProgram(start);
 		}
 
+		// The first directory of a TIFF file, every entry of it.
+		Wendale::ImageIO::TiffDirectory FirstDirectoryOf(std::string const& path)
+		{
+			Wendale::ImageIO::FileByteSource const file(path);
+			Wendale::ImageIO::TiffHeader const header = Wendale::ImageIO::ReadTiffHeader(file);
+			return Wendale::ImageIO::ReadTiffDirectory(file, header.order, header.firstDirectory,
+													   [](int, uint16_t) { return true; });
+		}
+
+		// The TIFF file with `entries` added to its first directory (little-endian values), as
+		// another program writes them: the directory laid out again at the end of the file.
+		void AddToFirstDirectory(std::string const& path, std::vector<Wendale::ImageIO::TiffEntry> const& entries)
+		{
+			std::vector<uint8_t> bytes = ReadBytes(path);
+			bytes.resize(bytes.size() + bytes.size() % 2);
+			Wendale::ImageIO::TiffDirectory additions;
+			additions.entries = entries;
+			std::vector<uint8_t> const directory = Wendale::ImageIO::FirstDirectoryWithAdditions(
+				Wendale::ImageIO::MemoryByteSource(bytes), additions, static_cast<uint32_t>(bytes.size()));
+			Wendale::ImageIO::WriteU32(&bytes[4], static_cast<uint32_t>(bytes.size()), ByteOrder::LittleEndian);
+			bytes.insert(bytes.end(), directory.begin(), directory.end());
+			WriteBytes(path, bytes);
+		}
+
+		// A little-endian entry of `type` holding `values`, each of the type's size.
+		Wendale::ImageIO::TiffEntry Entry(uint16_t tag, uint16_t type, std::vector<uint32_t> const& values)
+		{
+			Wendale::ImageIO::TiffEntry entry{tag, type, static_cast<uint32_t>(values.size()), {}};
+			std::size_t const size =
+				Wendale::ImageIO::TiffTypeSize(type) == 8 ? 4 : Wendale::ImageIO::TiffTypeSize(type);
+			if (type == Wendale::ImageIO::TiffType::kRational)
+				entry.count /= 2; // the values are numerators and denominators
+			for (uint32_t const value : values)
+				for (std::size_t i = 0; i < size; ++i)
+					entry.value.push_back(static_cast<uint8_t>(value >> (8 * i)));
+			return entry;
+		}
+
+		Wendale::ImageIO::TiffEntry BytesEntry(uint16_t tag, uint16_t type, std::string const& bytes)
+		{
+			return {tag, type, static_cast<uint32_t>(bytes.size()), std::vector<uint8_t>(bytes.begin(), bytes.end())};
+		}
+
 		// What an input loses on its way (damaged metadata, pages past the first) is one warning
 		// line naming it, none under --quiet, and the picture runs all the same.
 		TEST(MetadataRun, WhatAnInputLosesIsOneWarningLineAndNoneUnderQuiet)
@@ -215,6 +258,15 @@ namespace Wendale::TestSupport
 			Wendale::TestSupport::WriteTiffWithMetadata(
 				folder.Path("damaged-iptc.tif"), Wendale::TestSupport::PatternImage(16, 16, 3, 8), packet, iptc, {});
 
+			Wendale::TestSupport::WriteTiffWithMetadata(
+				folder.Path("xmp-type.tif"), Wendale::TestSupport::PatternImage(16, 16, 3, 8), packet, {}, {});
+			bytes = ReadBytes(folder.Path("xmp-type.tif"));
+			uint32_t const ifd0 = Wendale::ImageIO::ReadU32(&bytes[4], ByteOrder::LittleEndian);
+			for (uint16_t i = 0; i < Wendale::ImageIO::ReadU16(&bytes[ifd0], ByteOrder::LittleEndian); ++i)
+				if (Wendale::ImageIO::ReadU16(&bytes[ifd0 + 2 + 12 * i], ByteOrder::LittleEndian) == 700)
+					Wendale::ImageIO::WriteU16(&bytes[ifd0 + 2 + 12 * i + 2], 99, ByteOrder::LittleEndian);
+			WriteBytes(folder.Path("xmp-type.tif"), bytes);
+
 			struct Case
 			{
 				char const* name;
@@ -229,6 +281,7 @@ namespace Wendale::TestSupport
 				{"damaged-xmp.jpg", "XMP data damaged (not readable as XMP); left out"},
 				{"piece-missing.jpg", "extended XMP damaged (pieces missing); left out"},
 				{"damaged-iptc.tif", "IPTC data damaged (not IPTC records); left out"},
+				{"xmp-type.tif", "XMP data damaged (of unknown field type 99); left out"},
 			};
 			for (Case const& c : cases)
 			{
@@ -517,6 +570,136 @@ namespace Wendale::TestSupport
 					RunChild({"run", "-q", "test invert", folder.Path(c.input), output, "tiN1=0"});
 				EXPECT_EQ(0, quiet.status) << quiet.err;
 				EXPECT_EQ("", quiet.err);
+			}
+		}
+
+		// A TIFF's own first directory describes the photograph beyond Artist and Copyright (the
+		// Windows XP texts, a rating, its colour primaries, a printer's PrintIM block): every
+		// output holds those tags as they were, and none of those that lay out the TIFF's pixels.
+		TEST(MetadataRun, ATiffInputsOwnTagsReachEveryOutput)
+		{
+			using Wendale::ImageIO::TiffType::kByte;
+			using Wendale::ImageIO::TiffType::kRational;
+			using Wendale::ImageIO::TiffType::kShort;
+			using Wendale::ImageIO::TiffType::kUndefined;
+			TemporaryFolder folder;
+			std::string const printIm("PrintIM\0"
+									  "0300\0\0\x02\0\x01\0\x16\0\0\0\x02\0\x01\x01\0\0",
+									  28);
+			std::vector<Wendale::ImageIO::TiffEntry> const tags = {
+				Entry(274, kShort, {6}), // Orientation
+				Entry(318, kRational, {3127, 10000, 329, 1000}), // WhitePoint
+				Entry(319, kRational, {64, 100, 33, 100, 30, 100, 60, 100, 15, 100, 6, 100}),
+				Entry(529, kRational, {299, 1000, 587, 1000, 114, 1000}), // YCbCrCoefficients
+				Entry(0x4746, kShort, {4}), // Rating
+				BytesEntry(0x9C9B, kByte, std::string("T\0i\0t\0l\0e\0\0\0", 12)), // XPTitle
+				BytesEntry(0x9C9E, kByte, std::string("b\0e\0a\0c\0h\0;\0s\0u\0n\0\0\0", 20)), // XPKeywords
+				BytesEntry(0xC4A5, kUndefined, printIm),
+			};
+			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("own.tif"),
+														Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {}, {});
+			AddToFirstDirectory(folder.Path("own.tif"), tags);
+
+			for (char const* output : {"out.jpg", "out.png", "out.tif"})
+			{
+				SCOPED_TRACE(output);
+				std::string const path = folder.Path(output);
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", folder.Path("own.tif"), path});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				bool const tiff = std::string(output) == "out.tif";
+				Wendale::ImageIO::TiffDirectory const written =
+					tiff ? FirstDirectoryOf(path)
+						 : Wendale::ImageIO::ParseExifBlock(Wendale::ImageIO::ReadImageFile(path).Exif()).ifd0;
+				for (Wendale::ImageIO::TiffEntry const& tag : tags)
+				{
+					Wendale::ImageIO::TiffEntry const* kept = written.Find(tag.tag);
+					ASSERT_NE(nullptr, kept) << tag.tag;
+					EXPECT_EQ(tag.type, kept->type) << tag.tag;
+					EXPECT_EQ(tag.value, kept->value) << tag.tag;
+				}
+				for (uint16_t const layout : {256, 258, 259, 262, 273, 277, 278, 279, 284})
+					EXPECT_TRUE(tiff || written.Find(layout) == nullptr) << layout;
+				if (std::string(output) == "out.png")
+					continue; // exiv2 reads no eXIf chunk
+				Exiv2::ExifData const exif = Wendale::TestSupport::ExifOfFile(path);
+				auto const rating = exif.findKey(Exiv2::ExifKey("Exif.Image.Rating"));
+				ASSERT_NE(rating, exif.end());
+				EXPECT_EQ(4, rating->toLong());
+				auto const printMatching = exif.findKey(Exiv2::ExifKey("Exif.Image.PrintImageMatching"));
+				ASSERT_NE(printMatching, exif.end());
+				EXPECT_EQ(printIm.size(), printMatching->size());
+			}
+		}
+
+		// IPTC records whose length is no multiple of 4 reach a TIFF output as they were, so
+		// that the digest Photoshop's resources keep of them still holds.
+		TEST(MetadataRun, ATiffOutputsIptcRecordsAreTheInputs)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> records = Wendale::TestSupport::PhotographIptc();
+			std::string const name(4 - records.size() % 4 + 1, 'n'); // an object name that leaves 1 over
+			records.insert(records.end(), {0x1C, 2, 5, 0, static_cast<uint8_t>(name.size())});
+			records.insert(records.end(), name.begin(), name.end());
+			ASSERT_NE(0u, records.size() % 4);
+			WriteJpegWithXmp(folder.Path("iptc.jpg"), Wendale::TestSupport::PhotographXmp("Harbour", 0), "", 0,
+							 Wendale::TestSupport::PhotoshopBlock(records, false));
+			Wendale::TestSupport::ProgramResult const run =
+				RunChild({"run", "test invert", folder.Path("iptc.jpg"), folder.Path("out.tif")});
+			EXPECT_EQ(0, run.status) << run.err;
+			Wendale::ImageIO::TiffDirectory const ifd0 = FirstDirectoryOf(folder.Path("out.tif"));
+			Wendale::ImageIO::TiffEntry const* written = ifd0.Find(33723);
+			ASSERT_NE(nullptr, written);
+			EXPECT_EQ(records, written->value);
+		}
+
+		// A TIFF whose tag 33723 and resource block hold different IPTC records gives every
+		// output the same ones: those the block's IPTCDigest names, else the tag's.
+		TEST(MetadataRun, IptcThatDisagreesInATiffIsTheSameInEveryOutput)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const tagRecords = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> const blockRecords = {0x1C, 2, 120, 0, 5, 'o', 't', 'h', 'e', 'r'};
+			std::vector<uint8_t> const block = Wendale::TestSupport::PhotoshopBlock(blockRecords, false);
+			std::vector<uint8_t> withDigest = block;
+			withDigest.insert(withDigest.end(),
+							  {'8',  'B',  'I',  'M',  0x04, 0x25, 0,    0,    0,    0,    0,    16, // its MD5
+							   0x61, 0x4E, 0xD3, 0x0E, 0x23, 0x41, 0x92, 0x42, 0x3B, 0x4E, 0xD4, 0x6D,
+							   0x10, 0xBD, 0xB0, 0x8C});
+			struct Case
+			{
+				char const* input;
+				std::vector<uint8_t> const& block;
+				std::vector<uint8_t> const& kept;
+				char const* warning;
+			};
+			Case const cases[] = {
+				{"plain.tif", block, tagRecords, "every output keeps those of tag 33723"},
+				{"digest.tif", withDigest, blockRecords, "every output keeps those of the Photoshop resources"}};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.input);
+				std::string const input = folder.Path(c.input);
+				Wendale::TestSupport::WriteTiffWithMetadata(input, Wendale::TestSupport::PatternImage(16, 16, 3, 8), "",
+															tagRecords, c.block);
+				for (char const* output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(output);
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", input, folder.Path(output)});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ(
+						"filterhost: warning: " + input +
+							": its IPTC records in tag 33723 and in its Photoshop resources (tag 34377) differ; " +
+							c.warning + "\n",
+						run.err);
+					Exiv2::IptcData iptc;
+					auto written = Exiv2::ImageFactory::open(folder.Path(output));
+					written->readMetadata();
+					Exiv2::DataBuf const records = Exiv2::IptcParser::encode(written->iptcData());
+					EXPECT_EQ(c.kept, std::vector<uint8_t>(records.pData_, records.pData_ + records.size_));
+				}
 			}
 		}
 
