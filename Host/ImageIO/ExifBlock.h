@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HostImage.h"
 #include "TiffStructure.h"
 
 namespace Wendale::ImageIO
@@ -52,6 +53,15 @@ namespace Wendale::ImageIO
 	// the maker note, whose offsets count from a block that the TIFF file does not keep (a
 	// warning says so). Nothing when the block is empty or nothing of it can be read.
 	std::optional<ParsedExif> ExifForTiffOutput(std::vector<std::uint8_t> const& block, std::string const& path);
+
+	// The print resolution the block's first directory states: XResolution and YResolution
+	// (positive rationals) in its ResolutionUnit (inches where it has none, as EXIF and TIFF
+	// say); none when either is missing or unreadable, or the unit is not one of the three.
+	std::optional<PrintResolution> ResolutionInExif(std::vector<std::uint8_t> const& block);
+
+	// The print resolution an output of `image` states: its EXIF data's where they state one
+	// (what photo software shows), else the one its input kept in its format's own place.
+	std::optional<PrintResolution> ResolutionToWrite(HostImage const& image);
 
 	// Says that the EXIF data of the file at `path` were damaged and left out, for `reason`
 	// (for a block its codec refused before it reached ReadableExifBlock).

@@ -362,6 +362,43 @@ namespace Wendale::ImageIO
 			return orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
 		}
 
+		// The resolution of the file's tags; none without both XResolution and YResolution, or
+		// with a unit TIFF does not name.
+		std::optional<PrintResolution> ResolutionOf(TIFF* tiff)
+		{
+			float x = 0, y = 0;
+			std::uint16_t unit = RESUNIT_INCH;
+			if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) != 1 || TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) != 1 ||
+				!(x > 0) || !(y > 0))
+				return std::nullopt;
+			TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+			if (unit < RESUNIT_NONE || unit > RESUNIT_CENTIMETER)
+				return std::nullopt;
+			ResolutionUnit const units[] = {ResolutionUnit::None, ResolutionUnit::Inch, ResolutionUnit::Centimetre};
+			return PrintResolution{x, y, units[unit - RESUNIT_NONE]};
+		}
+
+		// The image's resolution in the tags TIFF requires, the usual one where it has none.
+		// Where the EXIF data state it, their values go into the file exactly as they are
+		// (MetadataToAdd), and only a unit they leave to its default is written here.
+		void SetResolutionTags(TIFF* tiff, HostImage const& image, ParsedExif const* exif)
+		{
+			if (ResolutionInExif(image.Exif()) && exif != nullptr &&
+				exif->ifd0.Find(TiffTag::kXResolution) != nullptr && exif->ifd0.Find(TiffTag::kYResolution) != nullptr)
+			{
+				if (exif->ifd0.Find(TiffTag::kResolutionUnit) == nullptr)
+					TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+				return;
+			}
+			PrintResolution const resolution = ResolutionToWrite(image).value_or(kUsualTiffResolution);
+			TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution.x);
+			TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolution.y);
+			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,
+						 resolution.unit == ResolutionUnit::Inch         ? RESUNIT_INCH
+						 : resolution.unit == ResolutionUnit::Centimetre ? RESUNIT_CENTIMETER
+																		 : RESUNIT_NONE);
+		}
+
 		// What a TIFF output at `path` adds to the IFD0 libtiff writes: the XMP packet, the IPTC
 		// records, the Photoshop resources, the ICC profile and the EXIF block's tags and
 		// directories, each value exactly as it was (the image's own before the block's).
@@ -536,6 +573,7 @@ namespace Wendale::ImageIO
 		bool const iccRead = TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc != nullptr;
 		if (iccRead)
 			image.SetIccProfile(ReadableIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize), path));
+		image.SetResolution(ResolutionOf(tiff));
 		handle.reset();
 		if (!iccRead) // libtiff passes over a profile it cannot read without a word
 			FirstDirectoryValue(file, TiffTag::kIccProfile, "ICC profile", path);
@@ -568,6 +606,7 @@ namespace Wendale::ImageIO
 			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
 		}
 		TIFFSetField(tiff, TIFFTAG_ORIENTATION, OrientationOf(exif ? &*exif : nullptr));
+		SetResolutionTags(tiff, image, exif ? &*exif : nullptr);
 
 		std::vector<std::uint16_t> fileRow(image.BitDepth() == 16 ? image.SamplesPerRow() : 0);
 		for (int y = 0; y < image.Height(); ++y)

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -33,14 +34,16 @@ namespace Wendale::TestSupport
 		using Wendale::TestSupport::TemporaryFolder;
 		using Wendale::TestSupport::WriteBytes;
 
-		// A PNG holding `block` in an eXIf chunk just after its header, whatever the block is.
-		void WritePngWithExifChunk(std::string const& path, std::vector<uint8_t> const& block)
+		// A PNG holding `block` in a chunk of `type` (an eXIf chunk unless told) just after its
+		// header, whatever the block is.
+		void WritePngWithExifChunk(std::string const& path, std::vector<uint8_t> const& block,
+								   char const (&type)[5] = "eXIf")
 		{
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), path);
 			std::vector<uint8_t> bytes = ReadBytes(path);
 			std::vector<uint8_t> chunk(4);
 			Wendale::ImageIO::WriteU32(chunk.data(), static_cast<uint32_t>(block.size()), ByteOrder::BigEndian);
-			chunk.insert(chunk.end(), {'e', 'X', 'I', 'f'});
+			chunk.insert(chunk.end(), type, type + 4);
 			chunk.insert(chunk.end(), block.begin(), block.end());
 			uLong const crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
 			chunk.resize(chunk.size() + 4);
@@ -630,6 +633,130 @@ namespace Wendale::TestSupport
 				auto const printMatching = exif.findKey(Exiv2::ExifKey("Exif.Image.PrintImageMatching"));
 				ASSERT_NE(printMatching, exif.end());
 				EXPECT_EQ(printIm.size(), printMatching->size());
+			}
+		}
+
+		// A photograph's print resolution in pixels per inch as a file of any format states it:
+		// a JPEG's EXIF data where they give one, else its JFIF header; a PNG's pHYs chunk; a
+		// TIFF's three tags, all of them. None where the file states none (or no unit).
+		std::optional<std::pair<double, double>> StatedResolution(std::string const& path)
+		{
+			std::string const extension = path.substr(path.size() - 3);
+			std::vector<uint8_t> const bytes = ReadBytes(path);
+			auto const perInch = [](double x, double y, int unit) -> std::optional<std::pair<double, double>> {
+				double const factor = unit == 2 ? 1.0 : unit == 3 ? 2.54 : unit == 4 ? 0.0254 : 0.0;
+				if (factor == 0)
+					return std::nullopt;
+				return std::make_pair(x * factor, y * factor);
+			};
+			auto const fromDirectory = [&](Wendale::ImageIO::TiffDirectory const& ifd0, ByteOrder order,
+										   bool unitRequired) -> std::optional<std::pair<double, double>> {
+				Wendale::ImageIO::TiffEntry const* x = ifd0.Find(282);
+				Wendale::ImageIO::TiffEntry const* y = ifd0.Find(283);
+				Wendale::ImageIO::TiffEntry const* unit = ifd0.Find(296);
+				if (x == nullptr || y == nullptr || (unitRequired && unit == nullptr))
+					return std::nullopt;
+				auto const rational = [order](Wendale::ImageIO::TiffEntry const* entry) {
+					return double(Wendale::ImageIO::ReadU32(entry->value.data(), order)) /
+						   Wendale::ImageIO::ReadU32(entry->value.data() + 4, order);
+				};
+				return perInch(rational(x), rational(y),
+							   unit == nullptr ? 2 : Wendale::ImageIO::ReadU16(unit->value.data(), order));
+			};
+			if (extension == "tif")
+				return fromDirectory(FirstDirectoryOf(path),
+									 Wendale::ImageIO::ReadTiffHeader(Wendale::ImageIO::MemoryByteSource(bytes)).order,
+									 true);
+			if (extension == "png")
+			{
+				for (std::size_t at = 8; at + 12 <= bytes.size();)
+				{
+					uint32_t const length = Wendale::ImageIO::ReadU32(&bytes[at], ByteOrder::BigEndian);
+					if (std::memcmp(&bytes[at + 4], "pHYs", 4) == 0 && length == 9)
+						return perInch(Wendale::ImageIO::ReadU32(&bytes[at + 8], ByteOrder::BigEndian),
+									   Wendale::ImageIO::ReadU32(&bytes[at + 12], ByteOrder::BigEndian),
+									   bytes[at + 16] == 1 ? 4 : 0);
+					at += 12 + length;
+				}
+				return std::nullopt;
+			}
+			for (std::vector<uint8_t> const& app1 : Wendale::TestSupport::JpegSegmentPayloads(path, 0xE1))
+			{
+				if (app1.size() < 6 || std::memcmp(app1.data(), "Exif\0\0", 6) != 0)
+					continue;
+				Wendale::ImageIO::ParsedExif const exif =
+					Wendale::ImageIO::ParseExifBlock(std::vector<uint8_t>(app1.begin() + 6, app1.end()));
+				if (auto const stated = fromDirectory(exif.ifd0, exif.order, false))
+					return stated;
+			}
+			for (std::vector<uint8_t> const& app0 : Wendale::TestSupport::JpegSegmentPayloads(path, 0xE0))
+				if (app0.size() >= 12 && std::memcmp(app0.data(), "JFIF\0", 5) == 0)
+					return perInch(app0[8] << 8 | app0[9], app0[10] << 8 | app0[11], app0[7] + 1);
+			return std::nullopt;
+		}
+
+		// The print resolution, wherever the input keeps it (a JPEG's JFIF header or its EXIF
+		// data, which win over the header, a PNG's pHYs chunk, a TIFF's tags in centimetres),
+		// reaches each output's own place; a TIFF output states the usual 72 per inch where the
+		// input gives none.
+		TEST(MetadataRun, ThePrintResolutionReachesEveryOutputsOwnPlace)
+		{
+			TemporaryFolder folder;
+			auto const jfif = [&](char const* name, uint16_t perInch) {
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), folder.Path(name));
+				std::vector<uint8_t> bytes = ReadBytes(folder.Path(name));
+				ASSERT_EQ(0, std::memcmp(&bytes[6], "JFIF\0", 5));
+				bytes[13] = 1; // dots per inch
+				Wendale::ImageIO::WriteU16(&bytes[14], perInch, ByteOrder::BigEndian);
+				Wendale::ImageIO::WriteU16(&bytes[16], perInch, ByteOrder::BigEndian);
+				WriteBytes(folder.Path(name), bytes);
+			};
+			jfif("jfif.jpg", 144);
+			jfif("exif.jpg", 72);
+			Wendale::ImageIO::TiffDirectory stated;
+			stated.entries = {Entry(271, Wendale::ImageIO::TiffType::kAscii, {'W', 0}),
+							  Entry(282, Wendale::ImageIO::TiffType::kRational, {300, 1}),
+							  Entry(283, Wendale::ImageIO::TiffType::kRational, {300, 1}),
+							  Entry(296, Wendale::ImageIO::TiffType::kShort, {2})};
+			Wendale::TestSupport::AddExifToFile(folder.Path("exif.jpg"),
+												Wendale::ImageIO::SerialiseTiffBlock(stated, ByteOrder::LittleEndian));
+			WritePngWithExifChunk(folder.Path("phys.png"), {0, 0, 0x17, 0x12, 0, 0, 0x17, 0x12, 1}, "pHYs"); // 5906/m
+			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("cm.tif"),
+														Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {}, {});
+			AddToFirstDirectory(folder.Path("cm.tif"), {Entry(282, Wendale::ImageIO::TiffType::kRational, {20, 1}),
+														Entry(283, Wendale::ImageIO::TiffType::kRational, {20, 1}),
+														Entry(296, Wendale::ImageIO::TiffType::kShort, {3})});
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), folder.Path("none.png"));
+
+			struct Case
+			{
+				char const* input;
+				double perInch; // 0: none
+			};
+			Case const cases[] = {
+				{"jfif.jpg", 144}, {"exif.jpg", 300}, {"phys.png", 150}, {"cm.tif", 50.8}, {"none.png", 0}};
+			for (Case const& c : cases)
+			{
+				for (char const* output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(std::string(c.input) + " to " + output);
+					std::string const path = folder.Path(output);
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", folder.Path(c.input), path});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ("", run.err);
+					std::optional<std::pair<double, double>> const resolution = StatedResolution(path);
+					double const expected = c.perInch == 0 && std::string(output) == "out.tif" ? 72 : c.perInch;
+					if (expected == 0)
+					{
+						EXPECT_FALSE(resolution);
+						continue;
+					}
+					ASSERT_TRUE(resolution);
+					// (whole pixels per metre are off by up to 0.0127 per inch)
+					EXPECT_NEAR(expected, resolution->first, 0.013);
+					EXPECT_NEAR(expected, resolution->second, 0.013);
+				}
 			}
 		}
 
