@@ -830,5 +830,35 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// Segments of a JPEG input that describe other pictures or hold a maker's data, which may
+		// be a preview of the unfiltered picture (a multi-picture index, a maker's APP3 and APP12,
+		// a Ducky segment, an old maker's CIFF data), reach no JPEG output.
+		TEST(MetadataRun, JpegSegmentsOfOtherPicturesReachNoOutput)
+		{
+			TemporaryFolder folder;
+			std::string const input = folder.Path("segments.jpg");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), input);
+			std::vector<uint8_t> const preview = Wendale::TestSupport::SmallJpeg(32, 24);
+			auto const payload = [&](std::string const& signature) {
+				std::vector<uint8_t> bytes(signature.begin(), signature.end());
+				bytes.insert(bytes.end(), preview.begin(), preview.end());
+				return bytes;
+			};
+			Wendale::TestSupport::InsertJpegSegments(input, 0xE2, {payload(std::string("MPF\0MM\0*", 8))});
+			Wendale::TestSupport::InsertJpegSegments(input, 0xE3, {payload("META")});
+			Wendale::TestSupport::InsertJpegSegments(input, 0xEC, {payload(std::string("Ducky\0\x01", 7))});
+			Wendale::TestSupport::InsertJpegSegments(input, 0xE0, {payload(std::string("CIFF\0", 5))});
+			Wendale::TestSupport::ProgramResult const run =
+				RunChild({"run", "test invert", input, folder.Path("out.jpg")});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("", run.err);
+			for (uint8_t const marker : {0xE2, 0xE3, 0xEC})
+				EXPECT_TRUE(Wendale::TestSupport::JpegSegmentPayloads(folder.Path("out.jpg"), marker).empty())
+					<< marker;
+			for (std::vector<uint8_t> const& app0 :
+				 Wendale::TestSupport::JpegSegmentPayloads(folder.Path("out.jpg"), 0xE0))
+				EXPECT_EQ(0, std::memcmp(app0.data(), "JFIF", 4));
+		}
+
 	} // namespace
 } // namespace Wendale::TestSupport
