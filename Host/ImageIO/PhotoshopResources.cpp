@@ -1,6 +1,7 @@
 #include "PhotoshopResources.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -114,6 +115,33 @@ namespace Wendale::ImageIO
 			if (iptc.size() % 2 != 0)
 				resource.push_back(0);
 			return resource;
+		}
+
+		std::array<std::uint8_t, MD5_DIGEST_SIZE> Md5(std::vector<std::uint8_t> const& bytes)
+		{
+			std::array<std::uint8_t, MD5_DIGEST_SIZE> sum{};
+			md5_ctx context;
+			md5_init(&context);
+			md5_update(&context, bytes.size(), bytes.data());
+			md5_digest(&context, sum.size(), sum.data());
+			return sum;
+		}
+
+		// The block's IPTCDigest resource (the MD5 of the IPTC records), or the end.
+		std::vector<Resource>::const_iterator IptcDigest(std::vector<Resource> const& resources)
+		{
+			constexpr std::uint16_t kIptcDigestResource = 0x0425;
+			return std::find_if(resources.begin(), resources.end(), [](Resource const& resource) {
+				return resource.id == kIptcDigestResource && resource.size == MD5_DIGEST_SIZE;
+			});
+		}
+
+		// Whether the digest resource of `block` is that of `records`.
+		bool Names(std::vector<std::uint8_t> const& block, Resource const& digest,
+				   std::vector<std::uint8_t> const& records)
+		{
+			std::array<std::uint8_t, MD5_DIGEST_SIZE> const sum = Md5(records);
+			return std::equal(sum.begin(), sum.end(), block.begin() + static_cast<std::ptrdiff_t>(digest.data));
 		}
 
 		int HexDigit(char c)
@@ -231,19 +259,11 @@ namespace Wendale::ImageIO
 
 	PhotoshopMetadata AgreeingIptc(PhotoshopMetadata fromBlock, std::vector<std::uint8_t> tagRecords, bool& tagKept)
 	{
-		constexpr std::uint16_t kIptcDigestResource = 0x0425;
 		std::vector<Resource> parsed;
 		Parse(fromBlock.resources, parsed);
-		auto const digest = std::find_if(parsed.begin(), parsed.end(), [](Resource const& resource) {
-			return resource.id == kIptcDigestResource && resource.size == MD5_DIGEST_SIZE;
-		});
+		auto const digest = IptcDigest(parsed);
 		auto const named = [&](std::vector<std::uint8_t> const& records) {
-			std::uint8_t sum[MD5_DIGEST_SIZE];
-			md5_ctx context;
-			md5_init(&context);
-			md5_update(&context, records.size(), records.data());
-			md5_digest(&context, sizeof sum, sum);
-			return std::memcmp(sum, &fromBlock.resources[digest->data], sizeof sum) == 0;
+			return Names(fromBlock.resources, *digest, records);
 		};
 		tagKept = digest == parsed.end() || !named(fromBlock.iptc) || named(tagRecords);
 		if (!tagKept)
@@ -265,6 +285,21 @@ namespace Wendale::ImageIO
 		}
 		agreeing.iptc = std::move(tagRecords);
 		return agreeing;
+	}
+
+	std::vector<std::uint8_t> WithIptcDigestOf(std::vector<std::uint8_t> resources,
+											   std::vector<std::uint8_t> const& records,
+											   std::vector<std::uint8_t> const& written)
+	{
+		std::vector<Resource> parsed;
+		Parse(resources, parsed);
+		auto const digest = IptcDigest(parsed);
+		if (digest != parsed.end() && Names(resources, *digest, records))
+		{
+			std::array<std::uint8_t, MD5_DIGEST_SIZE> const sum = Md5(written);
+			std::copy(sum.begin(), sum.end(), resources.begin() + static_cast<std::ptrdiff_t>(digest->data));
+		}
+		return resources;
 	}
 
 	std::string IptcProfileText(std::vector<std::uint8_t> const& iptc)

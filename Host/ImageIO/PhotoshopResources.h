@@ -38,6 +38,14 @@ namespace Wendale::ImageIO
 	// `tagKept` says which were taken.
 	PhotoshopMetadata AgreeingIptc(PhotoshopMetadata fromBlock, std::vector<std::uint8_t> tagRecords, bool& tagKept);
 
+	// The block with its IPTCDigest resource (0x0425) made that of `written`, the records as
+	// a file holds them (a TIFF file's tag 33723 pads them to whole LONGs, and readers take the
+	// digest of what it holds), where it was that of `records`, the records themselves; the
+	// block as it is where it has no such resource or it was not current.
+	std::vector<std::uint8_t> WithIptcDigestOf(std::vector<std::uint8_t> resources,
+											   std::vector<std::uint8_t> const& records,
+											   std::vector<std::uint8_t> const& written);
+
 	// The resource block an output's APP13 segments hold: `resources` with a resource holding
 	// `iptc` added when it has none.
 	std::vector<std::uint8_t> ResourcesForOutput(std::vector<std::uint8_t> const& resources,

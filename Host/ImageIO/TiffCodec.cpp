@@ -409,18 +409,17 @@ namespace Wendale::ImageIO
 			if (!xmp.empty())
 				additions.entries.push_back(
 					{TiffTag::kXmp, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), xmp});
+			std::vector<std::uint8_t> resources = image.PhotoshopResources();
 			if (!image.Iptc().empty())
 			{
-				// exactly as they are, which the digest of Photoshop's resources is taken over: as
-				// LONGs, which other programs write and libtiff reads, where they fill whole LONGs,
-				// else as bytes of undefined type
-				std::vector<std::uint8_t> const& records = image.Iptc();
-				bool const longs = records.size() % 4 == 0;
-				additions.entries.push_back({TiffTag::kIptc, longs ? TiffType::kLong : TiffType::kUndefined,
-											 static_cast<std::uint32_t>(longs ? records.size() / 4 : records.size()),
-											 records});
+				// as LONGs, which other programs write and libtiff reads: the records padded with
+				// zeros, and the digest the resources keep of them made that of what the tag holds
+				std::vector<std::uint8_t> records = image.Iptc();
+				records.resize((records.size() + 3) / 4 * 4, 0);
+				resources = WithIptcDigestOf(std::move(resources), image.Iptc(), records);
+				additions.entries.push_back(
+					{TiffTag::kIptc, TiffType::kLong, static_cast<std::uint32_t>(records.size() / 4), records});
 			}
-			std::vector<std::uint8_t> const& resources = image.PhotoshopResources();
 			if (!resources.empty())
 				additions.entries.push_back({TiffTag::kPhotoshopResources, TiffType::kByte,
 											 static_cast<std::uint32_t>(resources.size()), resources});
@@ -468,10 +467,12 @@ namespace Wendale::ImageIO
 		void TakeMetadataTags(ByteSource const& file, std::string const& path, HostImage& image)
 		{
 			image.SetXmp(ReadableXmpPacket(FirstDirectoryValue(file, TiffTag::kXmp, "XMP data", path), path));
-			std::vector<std::uint8_t> iptc =
-				ReadableIptc(FirstDirectoryValue(file, TiffTag::kIptc, "IPTC data", path), path);
+			std::vector<std::uint8_t> const held = FirstDirectoryValue(file, TiffTag::kIptc, "IPTC data", path);
+			std::vector<std::uint8_t> iptc = ReadableIptc(held, path);
 			PhotoshopMetadata photoshop = ReadablePhotoshopResources(
 				FirstDirectoryValue(file, TiffTag::kPhotoshopResources, "Photoshop resources", path), path);
+			if (!iptc.empty() && iptc != held) // the digest of the records, not of their padding
+				photoshop.resources = WithIptcDigestOf(std::move(photoshop.resources), held, iptc);
 			if (!iptc.empty() && !photoshop.iptc.empty() && iptc != photoshop.iptc)
 			{
 				bool tagKept = true;

@@ -760,25 +760,54 @@ namespace Wendale::TestSupport
 			}
 		}
 
-		// IPTC records whose length is no multiple of 4 reach a TIFF output as they were, so
-		// that the digest Photoshop's resources keep of them still holds.
-		TEST(MetadataRun, ATiffOutputsIptcRecordsAreTheInputs)
+		// The digest an image resource block keeps of its IPTC records (resource 0x0425); empty
+		// without one.
+		std::vector<uint8_t> IptcDigestIn(std::vector<uint8_t> const& block)
+		{
+			static uint8_t const kHeader[] = {'8', 'B', 'I', 'M', 0x04, 0x25, 0, 0, 0, 0, 0, 16};
+			auto const at = std::search(block.begin(), block.end(), std::begin(kHeader), std::end(kHeader));
+			if (block.end() - at < static_cast<std::ptrdiff_t>(sizeof kHeader + 16))
+				return {};
+			return std::vector<uint8_t>(at + sizeof kHeader, at + sizeof kHeader + 16);
+		}
+
+		// IPTC records whose length is no multiple of 4 go into a TIFF output's tag 33723
+		// padded to whole LONGs, as readers expect them there, with the digest that Photoshop's
+		// resources keep of them made that of what the tag holds, which is what readers check;
+		// from that TIFF, a JPEG output's resources name the records themselves again.
+		TEST(MetadataRun, TheIptcDigestStaysCurrentThroughATiff)
 		{
 			TemporaryFolder folder;
-			std::vector<uint8_t> records = Wendale::TestSupport::PhotographIptc();
-			std::string const name(4 - records.size() % 4 + 1, 'n'); // an object name that leaves 1 over
-			records.insert(records.end(), {0x1C, 2, 5, 0, static_cast<uint8_t>(name.size())});
-			records.insert(records.end(), name.begin(), name.end());
-			ASSERT_NE(0u, records.size() % 4);
-			WriteJpegWithXmp(folder.Path("iptc.jpg"), Wendale::TestSupport::PhotographXmp("Harbour", 0), "", 0,
-							 Wendale::TestSupport::PhotoshopBlock(records, false));
-			Wendale::TestSupport::ProgramResult const run =
+			std::vector<uint8_t> const records = {0x1C, 2, 120, 0, 5, 'o', 't', 'h', 'e', 'r'};
+			std::vector<uint8_t> const ofRecords = {0x61, 0x4E, 0xD3, 0x0E, 0x23, 0x41, 0x92, 0x42,
+													0x3B, 0x4E, 0xD4, 0x6D, 0x10, 0xBD, 0xB0, 0x8C};
+			std::vector<uint8_t> const ofPadded = {0xFB, 0x66, 0xDC, 0x75, 0x10, 0xC6, 0xD7, 0x58,
+												   0x19, 0xFA, 0x9D, 0xED, 0x79, 0xE3, 0x00, 0xB4};
+			std::vector<uint8_t> block = Wendale::TestSupport::PhotoshopBlock(records, false);
+			block.insert(block.end(), {'8', 'B', 'I', 'M', 0x04, 0x25, 0, 0, 0, 0, 0, 16});
+			block.insert(block.end(), ofRecords.begin(), ofRecords.end());
+			WriteJpegWithXmp(folder.Path("iptc.jpg"), Wendale::TestSupport::PhotographXmp("Harbour", 0), "", 0, block);
+
+			Wendale::TestSupport::ProgramResult run =
 				RunChild({"run", "test invert", folder.Path("iptc.jpg"), folder.Path("out.tif")});
 			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("", run.err);
 			Wendale::ImageIO::TiffDirectory const ifd0 = FirstDirectoryOf(folder.Path("out.tif"));
-			Wendale::ImageIO::TiffEntry const* written = ifd0.Find(33723);
-			ASSERT_NE(nullptr, written);
-			EXPECT_EQ(records, written->value);
+			Wendale::ImageIO::TiffEntry const* tag = ifd0.Find(33723);
+			Wendale::ImageIO::TiffEntry const* resources = ifd0.Find(34377);
+			ASSERT_TRUE(tag != nullptr && resources != nullptr);
+			std::vector<uint8_t> padded = records;
+			padded.resize(12, 0);
+			EXPECT_EQ(padded, tag->value);
+			EXPECT_EQ(ofPadded, IptcDigestIn(resources->value));
+
+			run = RunChild({"run", "test invert", folder.Path("out.tif"), folder.Path("out.jpg")});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("", run.err);
+			std::vector<std::vector<uint8_t>> const app13 =
+				Wendale::TestSupport::JpegSegmentPayloads(folder.Path("out.jpg"), 0xED);
+			ASSERT_EQ(1u, app13.size());
+			EXPECT_EQ(ofRecords, IptcDigestIn(app13[0]));
 		}
 
 		// A TIFF whose tag 33723 and resource block hold different IPTC records gives every
