@@ -472,7 +472,9 @@ namespace Wendale::ImageIO
 			case TiffTag::kIccProfile:
 				return true;
 			default:
-				return false;
+				// the tags of a raw file (DNG) that describe its raw data and how to develop it:
+				// another file holding them would be taken for a raw file
+				return tag >= 50706 && tag <= 52600;
 		}
 	}
 

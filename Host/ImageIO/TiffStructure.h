@@ -120,8 +120,9 @@ namespace Wendale::ImageIO
 	// lays out its pixels (size, samples, bits, compression, strips or tiles, photometric
 	// interpretation, planar configuration, predictor, extra samples, sample format, colour
 	// map, JPEG tables, chroma subsampling and siting, coding range, sub-files), the data of
-	// an EXIF thumbnail, the colour profile. Such a tag is not carried to another file. (What
-	// describes the photograph, its colour primaries and YCbCr coefficients among it, is.)
+	// an EXIF thumbnail, the colour profile, a raw file's description of its raw data. Such a
+	// tag is not carried to another file. (What describes the photograph, its colour
+	// primaries and YCbCr coefficients among it, is.)
 	bool BelongsToItsFile(std::uint16_t tag);
 
 	struct TiffHeader

@@ -578,7 +578,8 @@ namespace Wendale::TestSupport
 
 		// A TIFF's own first directory describes the photograph beyond Artist and Copyright (the
 		// Windows XP texts, a rating, its colour primaries, a printer's PrintIM block): every
-		// output holds those tags as they were, and none of those that lay out the TIFF's pixels.
+		// output holds those tags as they were, and none of those that lay out the TIFF's pixels
+		// or describe a raw file's data.
 		TEST(MetadataRun, ATiffInputsOwnTagsReachEveryOutput)
 		{
 			using Wendale::ImageIO::TiffType::kByte;
@@ -601,7 +602,9 @@ namespace Wendale::TestSupport
 			};
 			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("own.tif"),
 														Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {}, {});
-			AddToFirstDirectory(folder.Path("own.tif"), tags);
+			std::vector<Wendale::ImageIO::TiffEntry> withRawData = tags;
+			withRawData.push_back(Entry(50706, kByte, {1, 4, 0, 0})); // DNGVersion: no output is a raw file
+			AddToFirstDirectory(folder.Path("own.tif"), withRawData);
 
 			for (char const* output : {"out.jpg", "out.png", "out.tif"})
 			{
@@ -624,6 +627,7 @@ namespace Wendale::TestSupport
 				}
 				for (uint16_t const layout : {256, 258, 259, 262, 273, 277, 278, 279, 284})
 					EXPECT_TRUE(tiff || written.Find(layout) == nullptr) << layout;
+				EXPECT_EQ(nullptr, written.Find(50706));
 				if (std::string(output) == "out.png")
 					continue; // exiv2 reads no eXIf chunk
 				Exiv2::ExifData const exif = Wendale::TestSupport::ExifOfFile(path);
