@@ -725,6 +725,8 @@ namespace Wendale::TestSupport
 			Wendale::TestSupport::AddExifToFile(folder.Path("exif.jpg"),
 												Wendale::ImageIO::SerialiseTiffBlock(stated, ByteOrder::LittleEndian));
 			WritePngWithExifChunk(folder.Path("phys.png"), {0, 0, 0x17, 0x12, 0, 0, 0x17, 0x12, 1}, "pHYs"); // 5906/m
+			// 3000 per metre: no whole number per inch, 30 per centimetre
+			WritePngWithExifChunk(folder.Path("phys-cm.png"), {0, 0, 0x0B, 0xB8, 0, 0, 0x0B, 0xB8, 1}, "pHYs");
 			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("cm.tif"),
 														Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {}, {});
 			AddToFirstDirectory(folder.Path("cm.tif"), {Entry(282, Wendale::ImageIO::TiffType::kRational, {20, 1}),
@@ -737,8 +739,8 @@ namespace Wendale::TestSupport
 				char const* input;
 				double perInch; // 0: none
 			};
-			Case const cases[] = {
-				{"jfif.jpg", 144}, {"exif.jpg", 300}, {"phys.png", 150}, {"cm.tif", 50.8}, {"none.png", 0}};
+			Case const cases[] = {{"jfif.jpg", 144},     {"exif.jpg", 300}, {"phys.png", 150},
+								  {"phys-cm.png", 76.2}, {"cm.tif", 50.8},  {"none.png", 0}};
 			for (Case const& c : cases)
 			{
 				for (char const* output : {"out.jpg", "out.png", "out.tif"})
