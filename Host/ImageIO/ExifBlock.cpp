@@ -16,32 +16,17 @@ namespace Wendale::ImageIO
 			return true;
 		}
 
-		// From a TIFF file's IFD0 only the tags that describe the picture belong in the block (the
-		// others describe the file's own layout); every entry of the Exif and GPS directories (and
-		// of the interoperability directory) is kept.
+		// From a TIFF file's IFD0 every tag that describes the photograph belongs in the block:
+		// not those that lay out the file's own pixels (BelongsToItsFile), nor those of the
+		// metadata the host keeps in forms of their own (XMP, IPTC, Photoshop's resources and
+		// the layers Photoshop keeps of the unfiltered picture). Every entry of the Exif and GPS
+		// directories (and of the interoperability directory) is kept.
 		bool KeepForTiffFileBlock(int depth, std::uint16_t tag)
 		{
 			if (depth > 0)
 				return true;
-			switch (tag)
-			{
-				case TiffTag::kImageDescription:
-				case TiffTag::kMake:
-				case TiffTag::kModel:
-				case TiffTag::kOrientation:
-				case TiffTag::kXResolution:
-				case TiffTag::kYResolution:
-				case TiffTag::kResolutionUnit:
-				case TiffTag::kSoftware:
-				case TiffTag::kDateTime:
-				case TiffTag::kArtist:
-				case TiffTag::kCopyright:
-				case TiffTag::kExifIfd:
-				case TiffTag::kGpsIfd:
-					return true;
-				default:
-					return false;
-			}
+			return !BelongsToItsFile(tag) && tag != TiffTag::kXmp && tag != TiffTag::kIptc &&
+				   tag != TiffTag::kPhotoshopResources && tag != TiffTag::kImageSourceData;
 		}
 
 		std::string Damaged(std::string const& reason)
@@ -338,12 +323,18 @@ namespace Wendale::ImageIO
 			if (report.passedOver != 0)
 				WarnAboutImageFile(path, DamagedWarning(report, !ifd0.IsEmpty()));
 			WithoutMakerNote(ifd0, path, "the EXIF data taken from a TIFF file");
-			TiffEntry const* orientation = ifd0.Find(TiffTag::kOrientation);
-			bool const onlyUpright = ifd0.entries.size() == 1 && ifd0.subDirectories.empty() &&
-									 orientation != nullptr && orientation->value.size() == 2 &&
-									 ReadU16(orientation->value.data(), header.order) == 1;
-			if (ifd0.IsEmpty() || onlyUpright)
-				return {}; // nothing to say beyond what every picture without EXIF is taken to be
+			// An upright orientation and the resolution (which the image keeps apart) say nothing
+			// beyond what every picture without EXIF is taken to be.
+			bool const nothingToSay =
+				ifd0.subDirectories.empty() &&
+				std::all_of(ifd0.entries.begin(), ifd0.entries.end(), [&](TiffEntry const& entry) {
+					if (entry.tag == TiffTag::kOrientation)
+						return entry.value.size() == 2 && ReadU16(entry.value.data(), header.order) == 1;
+					return entry.tag == TiffTag::kXResolution || entry.tag == TiffTag::kYResolution ||
+						   entry.tag == TiffTag::kResolutionUnit;
+				});
+			if (nothingToSay)
+				return {};
 			return SerialiseTiffBlock(ifd0, header.order);
 		}
 		catch (TiffStructureError const&)
@@ -381,6 +372,48 @@ namespace Wendale::ImageIO
 									 [](TiffEntry const& entry) { return BelongsToItsFile(entry.tag); }),
 					  entries.end());
 		return parsed;
+	}
+
+	std::optional<PrintResolution> ResolutionInExif(std::vector<std::uint8_t> const& block)
+	{
+		if (block.empty())
+			return std::nullopt;
+		TiffReadReport report;
+		report.lenient = true;
+		ParsedExif parsed;
+		try
+		{
+			parsed = ParseExifBlock(block, &report);
+		}
+		catch (TiffStructureError const&)
+		{
+			return std::nullopt;
+		}
+		auto const rational = [&](std::uint16_t tag) -> std::optional<double> {
+			TiffEntry const* entry = parsed.ifd0.Find(tag);
+			if (entry == nullptr || entry->type != TiffType::kRational || entry->value.size() < 8)
+				return std::nullopt;
+			std::uint32_t const numerator = ReadU32(entry->value.data(), parsed.order);
+			std::uint32_t const denominator = ReadU32(entry->value.data() + 4, parsed.order);
+			if (numerator == 0 || denominator == 0)
+				return std::nullopt;
+			return static_cast<double>(numerator) / denominator;
+		};
+		std::optional<double> const x = rational(TiffTag::kXResolution), y = rational(TiffTag::kYResolution);
+		if (!x || !y)
+			return std::nullopt;
+		std::vector<std::uint32_t> const unit = Numbers(parsed.ifd0.Find(TiffTag::kResolutionUnit), parsed.order);
+		std::uint32_t const code = unit.empty() ? 2 : unit.front();
+		if (code < 1 || code > 3)
+			return std::nullopt;
+		ResolutionUnit const units[] = {ResolutionUnit::None, ResolutionUnit::Inch, ResolutionUnit::Centimetre};
+		return PrintResolution{*x, *y, units[code - 1]};
+	}
+
+	std::optional<PrintResolution> ResolutionToWrite(HostImage const& image)
+	{
+		std::optional<PrintResolution> const stated = ResolutionInExif(image.Exif());
+		return stated ? stated : image.Resolution();
 	}
 
 	void WarnExifLeftOut(std::string const& path, std::string const& reason)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HostImage.h"
 #include "TiffStructure.h"
 
 namespace Wendale::ImageIO
@@ -20,10 +21,11 @@ namespace Wendale::ImageIO
 	// empty when nothing can be read. Anything left out is one warning line naming `path`.
 	std::vector<std::uint8_t> ReadableExifBlock(std::vector<std::uint8_t> block, std::string const& path);
 
-	// Builds the block for the TIFF file `source` (named `path`): IFD0 with the tags that describe the picture (Make,
-	// Model, Orientation, ImageDescription, DateTime, Artist, Copyright, Software, the
-	// resolution) and the pointers to copies of the file's Exif and GPS directories, in the
-	// file's byte order. Empty when the file has none of these or its metadata cannot be read
+	// Builds the block for the TIFF file `source` (named `path`): IFD0 with every tag of the
+	// file's first directory that describes the picture (all but those BelongsToItsFile names
+	// and the XMP, IPTC and Photoshop tags, which the image keeps apart), each value as it
+	// was, and the pointers to copies of the file's Exif and GPS directories, in the file's
+	// byte order. Empty when the file has none of these or its metadata cannot be read
 	// at all; damaged parts are left out with a warning.
 	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path);
 
@@ -51,6 +53,15 @@ namespace Wendale::ImageIO
 	// the maker note, whose offsets count from a block that the TIFF file does not keep (a
 	// warning says so). Nothing when the block is empty or nothing of it can be read.
 	std::optional<ParsedExif> ExifForTiffOutput(std::vector<std::uint8_t> const& block, std::string const& path);
+
+	// The print resolution the block's first directory states: XResolution and YResolution
+	// (positive rationals) in its ResolutionUnit (inches where it has none, as EXIF and TIFF
+	// say); none when either is missing or unreadable, or the unit is not one of the three.
+	std::optional<PrintResolution> ResolutionInExif(std::vector<std::uint8_t> const& block);
+
+	// The print resolution an output of `image` states: its EXIF data's where they state one
+	// (what photo software shows), else the one its input kept in its format's own place.
+	std::optional<PrintResolution> ResolutionToWrite(HostImage const& image);
 
 	// Says that the EXIF data of the file at `path` were damaged and left out, for `reason`
 	// (for a block its codec refused before it reached ReadableExifBlock).

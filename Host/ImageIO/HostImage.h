@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "LargeBlockAllocator.h"
+#include "PrintResolution.h"
 
 namespace Wendale::ImageIO
 {
@@ -81,6 +83,10 @@ namespace Wendale::ImageIO
 		void SetIptc(std::vector<std::uint8_t> records) { _iptc = std::move(records); }
 		std::vector<std::uint8_t> const& PhotoshopResources() const { return _photoshopResources; }
 		void SetPhotoshopResources(std::vector<std::uint8_t> block) { _photoshopResources = std::move(block); }
+		// The print resolution the file gave, in whatever place its format keeps it; none when
+		// it gave none.
+		std::optional<PrintResolution> const& Resolution() const { return _resolution; }
+		void SetResolution(std::optional<PrintResolution> resolution) { _resolution = resolution; }
 
 	private:
 		HostImage(int width, int height, int channels, int bitDepth, bool zeroed);
@@ -97,6 +103,7 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> _extendedXmp;
 		std::vector<std::uint8_t> _iptc;
 		std::vector<std::uint8_t> _photoshopResources;
+		std::optional<PrintResolution> _resolution;
 	};
 
 	// The largest image the readers take, in megapixels (width x height / 10^6): enough for

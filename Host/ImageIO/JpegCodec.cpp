@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include <jerror.h>
@@ -277,6 +278,18 @@ namespace Wendale::ImageIO
 			return segments;
 		}
 
+		// The resolution of the JFIF header; none without one, and none for libjpeg's default
+		// of square pixels without a unit.
+		std::optional<PrintResolution> JfifResolution(jpeg_decompress_struct const& info)
+		{
+			if (!info.saw_JFIF_marker || info.X_density == 0 || info.Y_density == 0 || info.density_unit > 2 ||
+				(info.density_unit == 0 && info.X_density == info.Y_density))
+				return std::nullopt;
+			ResolutionUnit const units[] = {ResolutionUnit::None, ResolutionUnit::Inch, ResolutionUnit::Centimetre};
+			return PrintResolution{static_cast<double>(info.X_density), static_cast<double>(info.Y_density),
+								   units[info.density_unit]};
+		}
+
 		bool HasIccMarker(jpeg_saved_marker_ptr marker)
 		{
 			static constexpr char kIccPrefix[] = "ICC_PROFILE";
@@ -322,6 +335,7 @@ namespace Wendale::ImageIO
 		std::vector<std::vector<std::uint8_t>> const app1 = App1Payloads(info.marker_list);
 		std::vector<std::uint8_t> const resources = PhotoshopResourcesFromMarkers(info.marker_list);
 		bool const iccDamaged = !iccRead && HasIccMarker(info.marker_list);
+		std::optional<PrintResolution> const resolution = JfifResolution(info);
 		if (info.data_precision != 8)
 			throw ImageFileError(path, "unsupported bit depth " + std::to_string(info.data_precision));
 		int const channels = ChannelsFor(path, info.jpeg_color_space);
@@ -347,6 +361,7 @@ namespace Wendale::ImageIO
 			throw ImageFileError(path, DecoderProblem(errors));
 
 		image.SetExif(ReadableExifBlock(std::move(exif), path));
+		image.SetResolution(resolution);
 		JpegXmp xmp = XmpFromJpegSegments(app1, path);
 		image.SetXmp(std::move(xmp.packet));
 		image.SetExtendedXmp(std::move(xmp.extension));
@@ -369,6 +384,12 @@ namespace Wendale::ImageIO
 			ExifBlockForOutput(image.Exif(), kLargestMarkerPayload - sizeof kExifPrefix, path);
 		if (!exifMarker.empty())
 			exifMarker.insert(exifMarker.begin(), std::begin(kExifPrefix), std::end(kExifPrefix));
+		// The resolution goes into a JFIF header unless the EXIF data state it.
+		std::optional<PrintResolution> const resolution = ResolutionToWrite(image);
+		bool const writeJfif =
+			exifMarker.empty() ||
+			(resolution &&
+			 !ResolutionInExif(std::vector<std::uint8_t>(exifMarker.begin() + sizeof kExifPrefix, exifMarker.end())));
 		std::vector<std::vector<std::uint8_t>> const xmpMarkers =
 			JpegSegmentsForXmp(image.Xmp(), image.ExtendedXmp(), path);
 		std::vector<std::vector<std::uint8_t>> const photoshopMarkers = PhotoshopSegments(image);
@@ -396,7 +417,16 @@ namespace Wendale::ImageIO
 			info.optimize_coding = FALSE;
 			info.comp_info[0].h_samp_factor = 1; // no chroma subsampling
 			info.comp_info[0].v_samp_factor = 1;
-			info.write_JFIF_header = exifMarker.empty() ? TRUE : FALSE;
+			info.write_JFIF_header = writeJfif ? TRUE : FALSE;
+			if (resolution)
+			{
+				WholeDensity const density = JfifDensity(*resolution);
+				info.density_unit = static_cast<UINT8>(resolution->unit == ResolutionUnit::Inch         ? 1
+													   : resolution->unit == ResolutionUnit::Centimetre ? 2
+																										: 0);
+				info.X_density = static_cast<UINT16>(density.x);
+				info.Y_density = static_cast<UINT16>(density.y);
+			}
 			jpeg_start_compress(&info, TRUE);
 			if (!exifMarker.empty())
 				jpeg_write_marker(&info, JPEG_APP0 + 1, exifMarker.data(),

@@ -1,7 +1,11 @@
 #include "PhotoshopResources.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
+
+#include <nettle/md5.h>
 
 #include "ImageFileWarnings.h"
 #include "TiffStructure.h"
@@ -128,6 +132,33 @@ namespace Wendale::ImageIO
 			if (iptc.size() % 2 != 0)
 				resource.push_back(0);
 			return resource;
+		}
+
+		std::array<std::uint8_t, MD5_DIGEST_SIZE> Md5(std::vector<std::uint8_t> const& bytes)
+		{
+			std::array<std::uint8_t, MD5_DIGEST_SIZE> sum{};
+			md5_ctx context;
+			md5_init(&context);
+			md5_update(&context, bytes.size(), bytes.data());
+			md5_digest(&context, sum.size(), sum.data());
+			return sum;
+		}
+
+		// The block's IPTCDigest resource (the MD5 of the IPTC records), or the end.
+		std::vector<Resource>::const_iterator IptcDigest(std::vector<Resource> const& resources)
+		{
+			constexpr std::uint16_t kIptcDigestResource = 0x0425;
+			return std::find_if(resources.begin(), resources.end(), [](Resource const& resource) {
+				return resource.id == kIptcDigestResource && resource.size == MD5_DIGEST_SIZE;
+			});
+		}
+
+		// Whether the digest resource of `block` is that of `records`.
+		bool Names(std::vector<std::uint8_t> const& block, Resource const& digest,
+				   std::vector<std::uint8_t> const& records)
+		{
+			std::array<std::uint8_t, MD5_DIGEST_SIZE> const sum = Md5(records);
+			return std::equal(sum.begin(), sum.end(), block.begin() + static_cast<std::ptrdiff_t>(digest.data));
 		}
 
 		int HexDigit(char c)
@@ -277,6 +308,51 @@ namespace Wendale::ImageIO
 			block.insert(block.end(), records.begin(), records.end());
 		}
 		return block;
+	}
+
+	PhotoshopMetadata AgreeingIptc(PhotoshopMetadata fromBlock, std::vector<std::uint8_t> tagRecords, bool& tagKept)
+	{
+		std::vector<Resource> parsed;
+		Parse(fromBlock.resources, parsed);
+		auto const digest = IptcDigest(parsed);
+		auto const named = [&](std::vector<std::uint8_t> const& records) {
+			return Names(fromBlock.resources, *digest, records);
+		};
+		tagKept = digest == parsed.end() || !named(fromBlock.iptc) || named(tagRecords);
+		if (!tagKept)
+			return fromBlock;
+		PhotoshopMetadata agreeing;
+		bool placed = false;
+		for (Resource const& resource : parsed)
+		{
+			std::vector<std::uint8_t> const& block = fromBlock.resources;
+			if (resource.id != kIptcResource)
+				agreeing.resources.insert(agreeing.resources.end(),
+										  block.begin() + static_cast<std::ptrdiff_t>(resource.begin),
+										  block.begin() + static_cast<std::ptrdiff_t>(resource.end));
+			else if (!std::exchange(placed, true))
+			{
+				std::vector<std::uint8_t> const replaced = IptcResource(tagRecords);
+				agreeing.resources.insert(agreeing.resources.end(), replaced.begin(), replaced.end());
+			}
+		}
+		agreeing.iptc = std::move(tagRecords);
+		return agreeing;
+	}
+
+	std::vector<std::uint8_t> WithIptcDigestOf(std::vector<std::uint8_t> resources,
+											   std::vector<std::uint8_t> const& records,
+											   std::vector<std::uint8_t> const& written)
+	{
+		std::vector<Resource> parsed;
+		Parse(resources, parsed);
+		auto const digest = IptcDigest(parsed);
+		if (digest != parsed.end() && Names(resources, *digest, records))
+		{
+			std::array<std::uint8_t, MD5_DIGEST_SIZE> const sum = Md5(written);
+			std::copy(sum.begin(), sum.end(), resources.begin() + static_cast<std::ptrdiff_t>(digest->data));
+		}
+		return resources;
 	}
 
 	std::string IptcProfileText(std::vector<std::uint8_t> const& iptc)

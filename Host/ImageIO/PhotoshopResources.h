@@ -31,6 +31,21 @@ namespace Wendale::ImageIO
 	// are damaged.
 	std::vector<std::uint8_t> ReadableIptc(std::vector<std::uint8_t> const& records, std::string const& path);
 
+	// Of IPTC records that disagree, those of a TIFF file's tag 33723 (`tagRecords`) and those
+	// of its resource block (`fromBlock`, as ReadablePhotoshopResources gives it), the ones
+	// the block's IPTCDigest resource (0x0425, their MD5) names, else the tag's; the block
+	// then holds them in place of its own, so that every output carries the same.
+	// `tagKept` says which were taken.
+	PhotoshopMetadata AgreeingIptc(PhotoshopMetadata fromBlock, std::vector<std::uint8_t> tagRecords, bool& tagKept);
+
+	// The block with its IPTCDigest resource (0x0425) made that of `written`, the records as
+	// a file holds them (a TIFF file's tag 33723 pads them to whole LONGs, and readers take the
+	// digest of what it holds), where it was that of `records`, the records themselves; the
+	// block as it is where it has no such resource or it was not current.
+	std::vector<std::uint8_t> WithIptcDigestOf(std::vector<std::uint8_t> resources,
+											   std::vector<std::uint8_t> const& records,
+											   std::vector<std::uint8_t> const& written);
+
 	// The resource block an output holds (a JPEG's APP13 segments, a PNG's raw profile): `resources`
 	// with `iptc` as its IPTC records, in place of those it held (at the place of the first
 	// resource that held them) or added at its end; without them when `iptc` is empty.

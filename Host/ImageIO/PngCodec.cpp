@@ -339,6 +339,14 @@ namespace Wendale::ImageIO
 			image.SetExif(ReadableExifBlock(std::vector<std::uint8_t>(exif, exif + exifSize), path));
 		else if (!state.exifProblem.empty()) // a block libpng refused (no byte-order mark, a bad checksum)
 			WarnExifLeftOut(path, state.exifProblem);
+		png_uint_32 perUnitX = 0, perUnitY = 0;
+		int unit = PNG_RESOLUTION_UNKNOWN;
+		if (png_get_pHYs(png, info, &perUnitX, &perUnitY, &unit) != 0 && perUnitX != 0 && perUnitY != 0 &&
+			(unit == PNG_RESOLUTION_METER || perUnitX != perUnitY)) // square pixels without a unit say nothing
+			image.SetResolution(unit == PNG_RESOLUTION_METER
+									? ResolutionFromPixelsPerMetre(perUnitX, perUnitY)
+									: PrintResolution{static_cast<double>(perUnitX), static_cast<double>(perUnitY),
+													  ResolutionUnit::None});
 		return image;
 	}
 
@@ -355,6 +363,8 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> icc = image.IccProfile();
 		TextChunks chunks = TextChunksFor(image, path);
 		std::vector<png_text> const texts = chunks.Described();
+		std::optional<PrintResolution> const resolution = ResolutionToWrite(image);
+		WholeDensity const density = resolution ? PixelsPerMetre(*resolution) : WholeDensity{};
 
 		bool const written = Guarded(state, [&] {
 			png_init_io(png, file.Stream());
@@ -365,6 +375,9 @@ namespace Wendale::ImageIO
 						 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 			if (!icc.empty())
 				png_set_iCCP(png, info, "ICC profile", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
+			if (resolution)
+				png_set_pHYs(png, info, density.x, density.y,
+							 resolution->unit == ResolutionUnit::None ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
 			if (!exif.empty())
 				png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
 			if (!texts.empty())

@@ -362,8 +362,42 @@ namespace Wendale::ImageIO
 			return orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
 		}
 
-		// Tags of a TIFF file's IFD0 that hold metadata in a form of their own.
-		constexpr std::uint16_t kXmpTag = 700, kIptcTag = 33723, kPhotoshopTag = 34377;
+		// The resolution of the file's tags; none without both XResolution and YResolution, or
+		// with a unit TIFF does not name.
+		std::optional<PrintResolution> ResolutionOf(TIFF* tiff)
+		{
+			float x = 0, y = 0;
+			std::uint16_t unit = RESUNIT_INCH;
+			if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) != 1 || TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) != 1 ||
+				!(x > 0) || !(y > 0))
+				return std::nullopt;
+			TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+			if (unit < RESUNIT_NONE || unit > RESUNIT_CENTIMETER)
+				return std::nullopt;
+			ResolutionUnit const units[] = {ResolutionUnit::None, ResolutionUnit::Inch, ResolutionUnit::Centimetre};
+			return PrintResolution{x, y, units[unit - RESUNIT_NONE]};
+		}
+
+		// The image's resolution in the tags TIFF requires, the usual one where it has none.
+		// Where the EXIF data state it, their values go into the file exactly as they are
+		// (MetadataToAdd), and only a unit they leave to its default is written here.
+		void SetResolutionTags(TIFF* tiff, HostImage const& image, ParsedExif const* exif)
+		{
+			if (ResolutionInExif(image.Exif()) && exif != nullptr &&
+				exif->ifd0.Find(TiffTag::kXResolution) != nullptr && exif->ifd0.Find(TiffTag::kYResolution) != nullptr)
+			{
+				if (exif->ifd0.Find(TiffTag::kResolutionUnit) == nullptr)
+					TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+				return;
+			}
+			PrintResolution const resolution = ResolutionToWrite(image).value_or(kUsualTiffResolution);
+			TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution.x);
+			TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolution.y);
+			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,
+						 resolution.unit == ResolutionUnit::Inch         ? RESUNIT_INCH
+						 : resolution.unit == ResolutionUnit::Centimetre ? RESUNIT_CENTIMETER
+																		 : RESUNIT_NONE);
+		}
 
 		// What a TIFF output at `path` adds to the IFD0 libtiff writes: the XMP packet, the IPTC
 		// records, the Photoshop resources, the ICC profile and the EXIF block's tags and
@@ -373,19 +407,22 @@ namespace Wendale::ImageIO
 			TiffDirectory additions;
 			std::vector<std::uint8_t> const xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
 			if (!xmp.empty())
-				additions.entries.push_back({kXmpTag, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), xmp});
+				additions.entries.push_back(
+					{TiffTag::kXmp, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), xmp});
+			std::vector<std::uint8_t> resources = image.PhotoshopResources();
 			if (!image.Iptc().empty())
 			{
-				// as LONGs, which other programs write and libtiff reads: the records padded with zeros
+				// as LONGs, which other programs write and libtiff reads: the records padded with
+				// zeros, and the digest the resources keep of them made that of what the tag holds
 				std::vector<std::uint8_t> records = image.Iptc();
 				records.resize((records.size() + 3) / 4 * 4, 0);
+				resources = WithIptcDigestOf(std::move(resources), image.Iptc(), records);
 				additions.entries.push_back(
-					{kIptcTag, TiffType::kLong, static_cast<std::uint32_t>(records.size() / 4), records});
+					{TiffTag::kIptc, TiffType::kLong, static_cast<std::uint32_t>(records.size() / 4), records});
 			}
-			std::vector<std::uint8_t> const& resources = image.PhotoshopResources();
 			if (!resources.empty())
-				additions.entries.push_back(
-					{kPhotoshopTag, TiffType::kByte, static_cast<std::uint32_t>(resources.size()), resources});
+				additions.entries.push_back({TiffTag::kPhotoshopResources, TiffType::kByte,
+											 static_cast<std::uint32_t>(resources.size()), resources});
 			std::vector<std::uint8_t> const& icc = image.IccProfile();
 			if (!icc.empty())
 				additions.entries.push_back(
@@ -413,6 +450,10 @@ namespace Wendale::ImageIO
 					[tag](int depth, std::uint16_t found) { return depth == 0 && found == tag; }, &report);
 				if (report.passedOver != 0)
 					WarnAboutImageFile(path, std::string(what) + " damaged (" + report.firstProblem + "); left out");
+				auto const unknown = report.ofUnknownType.find(tag);
+				if (unknown != report.ofUnknownType.end())
+					WarnAboutImageFile(path, std::string(what) + " damaged (of unknown field type " +
+												 std::to_string(unknown->second) + "); left out");
 				TiffEntry const* entry = ifd0.Find(tag);
 				return entry == nullptr ? std::vector<std::uint8_t>() : entry->value;
 			}
@@ -425,10 +466,22 @@ namespace Wendale::ImageIO
 		// The XMP packet, IPTC records and Photoshop resources of the file's IFD0.
 		void TakeMetadataTags(ByteSource const& file, std::string const& path, HostImage& image)
 		{
-			image.SetXmp(ReadableXmpPacket(FirstDirectoryValue(file, kXmpTag, "XMP data", path), path));
-			std::vector<std::uint8_t> iptc = ReadableIptc(FirstDirectoryValue(file, kIptcTag, "IPTC data", path), path);
-			PhotoshopMetadata photoshop =
-				ReadablePhotoshopResources(FirstDirectoryValue(file, kPhotoshopTag, "Photoshop resources", path), path);
+			image.SetXmp(ReadableXmpPacket(FirstDirectoryValue(file, TiffTag::kXmp, "XMP data", path), path));
+			std::vector<std::uint8_t> const held = FirstDirectoryValue(file, TiffTag::kIptc, "IPTC data", path);
+			std::vector<std::uint8_t> iptc = ReadableIptc(held, path);
+			PhotoshopMetadata photoshop = ReadablePhotoshopResources(
+				FirstDirectoryValue(file, TiffTag::kPhotoshopResources, "Photoshop resources", path), path);
+			if (!iptc.empty() && iptc != held) // the digest of the records, not of their padding
+				photoshop.resources = WithIptcDigestOf(std::move(photoshop.resources), held, iptc);
+			if (!iptc.empty() && !photoshop.iptc.empty() && iptc != photoshop.iptc)
+			{
+				bool tagKept = true;
+				photoshop = AgreeingIptc(std::move(photoshop), std::move(iptc), tagKept);
+				WarnAboutImageFile(path, std::string("its IPTC records in tag 33723 and in its Photoshop resources "
+													 "(tag 34377) differ; every output keeps those of ") +
+											 (tagKept ? "tag 33723" : "the Photoshop resources"));
+				iptc.clear();
+			}
 			image.SetPhotoshopResources(std::move(photoshop.resources));
 			image.SetIptc(iptc.empty() ? std::move(photoshop.iptc) : std::move(iptc));
 		}
@@ -521,6 +574,7 @@ namespace Wendale::ImageIO
 		bool const iccRead = TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc != nullptr;
 		if (iccRead)
 			image.SetIccProfile(ReadableIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize), path));
+		image.SetResolution(ResolutionOf(tiff));
 		handle.reset();
 		if (!iccRead) // libtiff passes over a profile it cannot read without a word
 			FirstDirectoryValue(file, TiffTag::kIccProfile, "ICC profile", path);
@@ -553,6 +607,7 @@ namespace Wendale::ImageIO
 			TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
 		}
 		TIFFSetField(tiff, TIFFTAG_ORIENTATION, OrientationOf(exif ? &*exif : nullptr));
+		SetResolutionTags(tiff, image, exif ? &*exif : nullptr);
 
 		std::vector<std::uint16_t> fileRow(image.BitDepth() == 16 ? image.SamplesPerRow() : 0);
 		for (int y = 0; y < image.Height(); ++y)

@@ -126,7 +126,10 @@ namespace Wendale::ImageIO
 				entry.count = ReadU32(field + 4, _order);
 				std::size_t const unit = TiffTypeSize(entry.type);
 				if (unit == 0)
+				{
+					_report.ofUnknownType.emplace(entry.tag, entry.type);
 					return; // unknown field types are skipped, as TIFF readers must
+				}
 				std::uint64_t const length = std::uint64_t{unit} * entry.count;
 				if (length > _source.Size())
 					throw TiffStructureError("entry value reaches past the end");
@@ -459,9 +462,8 @@ namespace Wendale::ImageIO
 			case 519:
 			case 520:
 			case 521:
-			case 529: // YCbCrCoefficients, YCbCrSubSampling, YCbCrPositioning, ReferenceBlackWhite
-			case 530:
-			case 531:
+			case 530: // YCbCrSubSampling, YCbCrPositioning, ReferenceBlackWhite (the coding range of the
+			case 531: // samples: taken for an RGB file's, it would change its colours)
 			case 532:
 			case 32995: // Matteing, DataType, ImageDepth, TileDepth (older names of extra samples, sample
 			case 32996: // format, and the depth of a volume)
@@ -470,7 +472,9 @@ namespace Wendale::ImageIO
 			case TiffTag::kIccProfile:
 				return true;
 			default:
-				return false;
+				// the tags of a raw file (DNG) that describe its raw data and how to develop it:
+				// another file holding them would be taken for a raw file
+				return tag >= 50706 && tag <= 52600;
 		}
 	}
 

@@ -112,12 +112,17 @@ namespace Wendale::ImageIO
 		constexpr std::uint16_t kImageDescription = 270, kMake = 271, kModel = 272, kOrientation = 274,
 								kXResolution = 282, kYResolution = 283, kResolutionUnit = 296, kSoftware = 305,
 								kDateTime = 306, kArtist = 315, kCopyright = 33432, kExifIfd = 34665, kGpsIfd = 34853,
-								kMakerNote = 37500, kInteropIfd = 40965, kIccProfile = 34675;
+								kMakerNote = 37500, kInteropIfd = 40965, kIccProfile = 34675, kXmp = 700, kIptc = 33723,
+								kPhotoshopResources = 34377, kImageSourceData = 37724;
 	}
 
 	// Whether a tag of a first directory (IFD0) belongs to the file it is in: how the file
-	// holds its image (size, samples, compression, strips or tiles, colour encoding, sub-files),
-	// the data of an EXIF thumbnail, the colour profile. Such a tag is not carried to another file.
+	// lays out its pixels (size, samples, bits, compression, strips or tiles, photometric
+	// interpretation, planar configuration, predictor, extra samples, sample format, colour
+	// map, JPEG tables, chroma subsampling and siting, coding range, sub-files), the data of
+	// an EXIF thumbnail, the colour profile, a raw file's description of its raw data. Such a
+	// tag is not carried to another file. (What describes the photograph, its colour
+	// primaries and YCbCr coefficients among it, is.)
 	bool BelongsToItsFile(std::uint16_t tag);
 
 	struct TiffHeader
@@ -146,12 +151,15 @@ namespace Wendale::ImageIO
 		std::vector<std::pair<std::uint64_t, std::uint64_t>> tables;
 		std::size_t passedOver = 0;
 		std::string firstProblem;
+		// Out: the entries kept but for a field type this code does not know (which TIFF
+		// readers pass over): tag and type.
+		std::map<std::uint16_t, std::uint16_t> ofUnknownType;
 	};
 
-	// Reads the directory at offset. Entries of unknown type are skipped; the pointer tags
-	// 34665, 34853 and 40965 are followed (to a bounded depth, never back to a directory
-	// already read) when keep accepts them. keep decides, per (pointer depth, tag), which
-	// entries are kept; depth 0 is the directory at offset. All values read together may
+	// Reads the directory at offset. Entries of unknown type are skipped (and noted in the
+	// report); the pointer tags 34665, 34853 and 40965 are followed (to a bounded depth, never
+	// back to a directory already read) when keep accepts them. keep decides, per (pointer
+	// depth, tag), which entries are kept; depth 0 is the directory at offset. All values read together may
 	// take no more bytes than the source holds (nor more than 16 MB): entries sharing one
 	// value must not multiply it in memory. Without a lenient report, anything that cannot
 	// be read throws TiffStructureError.

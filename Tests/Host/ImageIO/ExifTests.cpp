@@ -140,12 +140,14 @@ namespace
 		WriteImageFile(image, folder.Path("photo.tif"));
 
 		ParsedExif const parsed = ParseExifBlock(ReadImageFile(folder.Path("photo.tif")).Exif());
-		ASSERT_EQ(parsed.ifd0.entries.size(), 4u);
-		EXPECT_EQ(parsed.ifd0.entries[0].tag, TiffTag::kMake);
-		EXPECT_EQ(parsed.ifd0.entries[1].tag, TiffTag::kModel);
-		EXPECT_EQ(parsed.ifd0.entries[2].tag, TiffTag::kOrientation); // carried through the TIFF's own tag
-		EXPECT_EQ(ReadU16(parsed.ifd0.entries[2].value.data(), parsed.order), 6);
-		EXPECT_EQ(parsed.ifd0.entries[3].tag, TiffTag::kSoftware);
+		std::vector<std::uint16_t> tags;
+		for (TiffEntry const& entry : parsed.ifd0.entries)
+			tags.push_back(entry.tag);
+		EXPECT_EQ(tags, (std::vector<std::uint16_t>{TiffTag::kMake, TiffTag::kModel, TiffTag::kOrientation,
+													TiffTag::kXResolution, TiffTag::kYResolution,
+													TiffTag::kResolutionUnit, TiffTag::kSoftware}));
+		// Orientation carried through the TIFF's own tag
+		EXPECT_EQ(ReadU16(parsed.ifd0.Find(TiffTag::kOrientation)->value.data(), parsed.order), 6);
 		ASSERT_EQ(parsed.ifd0.subDirectories.size(), 2u);
 		EXPECT_NE(parsed.ifd0.subDirectories.at(TiffTag::kExifIfd).Find(33437), nullptr); // FNumber
 		EXPECT_NE(parsed.ifd0.subDirectories.at(TiffTag::kGpsIfd).Find(1), nullptr); // GPSLatitudeRef

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -293,6 +294,49 @@ namespace Wendale::TestSupport
 			return Wendale::TestSupport::RunProgram(start);
 		}
 
+		// The first directory of a TIFF file, every entry of it.
+		Wendale::ImageIO::TiffDirectory FirstDirectoryOf(std::string const& path)
+		{
+			Wendale::ImageIO::FileByteSource const file(path);
+			Wendale::ImageIO::TiffHeader const header = Wendale::ImageIO::ReadTiffHeader(file);
+			return Wendale::ImageIO::ReadTiffDirectory(file, header.order, header.firstDirectory,
+													   [](int, uint16_t) { return true; });
+		}
+
+		// The TIFF file with `entries` added to its first directory (little-endian values), as
+		// another program writes them: the directory laid out again at the end of the file.
+		void AddToFirstDirectory(std::string const& path, std::vector<Wendale::ImageIO::TiffEntry> const& entries)
+		{
+			std::vector<uint8_t> bytes = ReadBytes(path);
+			bytes.resize(bytes.size() + bytes.size() % 2);
+			Wendale::ImageIO::TiffDirectory additions;
+			additions.entries = entries;
+			std::vector<uint8_t> const directory = Wendale::ImageIO::FirstDirectoryWithAdditions(
+				Wendale::ImageIO::MemoryByteSource(bytes), additions, static_cast<uint32_t>(bytes.size()));
+			Wendale::ImageIO::WriteU32(&bytes[4], static_cast<uint32_t>(bytes.size()), ByteOrder::LittleEndian);
+			bytes.insert(bytes.end(), directory.begin(), directory.end());
+			WriteBytes(path, bytes);
+		}
+
+		// A little-endian entry of `type` holding `values`, each of the type's size.
+		Wendale::ImageIO::TiffEntry Entry(uint16_t tag, uint16_t type, std::vector<uint32_t> const& values)
+		{
+			Wendale::ImageIO::TiffEntry entry{tag, type, static_cast<uint32_t>(values.size()), {}};
+			std::size_t const size =
+				Wendale::ImageIO::TiffTypeSize(type) == 8 ? 4 : Wendale::ImageIO::TiffTypeSize(type);
+			if (type == Wendale::ImageIO::TiffType::kRational)
+				entry.count /= 2; // the values are numerators and denominators
+			for (uint32_t const value : values)
+				for (std::size_t i = 0; i < size; ++i)
+					entry.value.push_back(static_cast<uint8_t>(value >> (8 * i)));
+			return entry;
+		}
+
+		Wendale::ImageIO::TiffEntry BytesEntry(uint16_t tag, uint16_t type, std::string const& bytes)
+		{
+			return {tag, type, static_cast<uint32_t>(bytes.size()), std::vector<uint8_t>(bytes.begin(), bytes.end())};
+		}
+
 		// What an input loses on its way (damaged metadata, pages past the first) is one warning
 		// line naming it, none under --quiet, and the picture runs all the same.
 		TEST(MetadataRun, WhatAnInputLosesIsOneWarningLineAndNoneUnderQuiet)
@@ -324,6 +368,15 @@ namespace Wendale::TestSupport
 			Wendale::TestSupport::WriteTiffWithMetadata(
 				folder.Path("damaged-iptc.tif"), Wendale::TestSupport::PatternImage(16, 16, 3, 8), packet, iptc, {});
 
+			Wendale::TestSupport::WriteTiffWithMetadata(
+				folder.Path("xmp-type.tif"), Wendale::TestSupport::PatternImage(16, 16, 3, 8), packet, {}, {});
+			bytes = ReadBytes(folder.Path("xmp-type.tif"));
+			uint32_t const ifd0 = Wendale::ImageIO::ReadU32(&bytes[4], ByteOrder::LittleEndian);
+			for (uint16_t i = 0; i < Wendale::ImageIO::ReadU16(&bytes[ifd0], ByteOrder::LittleEndian); ++i)
+				if (Wendale::ImageIO::ReadU16(&bytes[ifd0 + 2 + 12 * i], ByteOrder::LittleEndian) == 700)
+					Wendale::ImageIO::WriteU16(&bytes[ifd0 + 2 + 12 * i + 2], 99, ByteOrder::LittleEndian);
+			WriteBytes(folder.Path("xmp-type.tif"), bytes);
+
 			struct Case
 			{
 				char const* name;
@@ -338,6 +391,7 @@ namespace Wendale::TestSupport
 				{"damaged-xmp.jpg", "XMP data damaged (not readable as XMP); left out"},
 				{"piece-missing.jpg", "extended XMP damaged (pieces missing); left out"},
 				{"damaged-iptc.tif", "IPTC data damaged (not IPTC records); left out"},
+				{"xmp-type.tif", "XMP data damaged (of unknown field type 99); left out"},
 			};
 			for (Case const& c : cases)
 			{
@@ -822,6 +876,325 @@ namespace Wendale::TestSupport
 				written->readMetadata();
 				EXPECT_EQ(Wendale::TestSupport::Lines(expected), Wendale::TestSupport::Lines(written->iptcData()));
 			}
+		}
+
+		// A TIFF's own first directory describes the photograph beyond Artist and Copyright (the
+		// Windows XP texts, a rating, its colour primaries, a printer's PrintIM block): every
+		// output holds those tags as they were, and none of those that lay out the TIFF's pixels
+		// or describe a raw file's data.
+		TEST(MetadataRun, ATiffInputsOwnTagsReachEveryOutput)
+		{
+			using Wendale::ImageIO::TiffType::kByte;
+			using Wendale::ImageIO::TiffType::kRational;
+			using Wendale::ImageIO::TiffType::kShort;
+			using Wendale::ImageIO::TiffType::kUndefined;
+			TemporaryFolder folder;
+			std::string const printIm("PrintIM\0"
+									  "0300\0\0\x02\0\x01\0\x16\0\0\0\x02\0\x01\x01\0\0",
+									  28);
+			std::vector<Wendale::ImageIO::TiffEntry> const tags = {
+				Entry(274, kShort, {6}), // Orientation
+				Entry(318, kRational, {3127, 10000, 329, 1000}), // WhitePoint
+				Entry(319, kRational, {64, 100, 33, 100, 30, 100, 60, 100, 15, 100, 6, 100}),
+				Entry(529, kRational, {299, 1000, 587, 1000, 114, 1000}), // YCbCrCoefficients
+				Entry(0x4746, kShort, {4}), // Rating
+				BytesEntry(0x9C9B, kByte, std::string("T\0i\0t\0l\0e\0\0\0", 12)), // XPTitle
+				BytesEntry(0x9C9E, kByte, std::string("b\0e\0a\0c\0h\0;\0s\0u\0n\0\0\0", 20)), // XPKeywords
+				BytesEntry(0xC4A5, kUndefined, printIm),
+			};
+			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("own.tif"),
+														Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {}, {});
+			std::vector<Wendale::ImageIO::TiffEntry> withRawData = tags;
+			withRawData.push_back(Entry(50706, kByte, {1, 4, 0, 0})); // DNGVersion: no output is a raw file
+			AddToFirstDirectory(folder.Path("own.tif"), withRawData);
+
+			for (char const* output : {"out.jpg", "out.png", "out.tif"})
+			{
+				SCOPED_TRACE(output);
+				std::string const path = folder.Path(output);
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", folder.Path("own.tif"), path});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				bool const tiff = std::string(output) == "out.tif";
+				Wendale::ImageIO::TiffDirectory const written =
+					tiff ? FirstDirectoryOf(path)
+						 : Wendale::ImageIO::ParseExifBlock(Wendale::ImageIO::ReadImageFile(path).Exif()).ifd0;
+				for (Wendale::ImageIO::TiffEntry const& tag : tags)
+				{
+					Wendale::ImageIO::TiffEntry const* kept = written.Find(tag.tag);
+					ASSERT_NE(nullptr, kept) << tag.tag;
+					EXPECT_EQ(tag.type, kept->type) << tag.tag;
+					EXPECT_EQ(tag.value, kept->value) << tag.tag;
+				}
+				for (uint16_t const layout : {256, 258, 259, 262, 273, 277, 278, 279, 284})
+					EXPECT_TRUE(tiff || written.Find(layout) == nullptr) << layout;
+				EXPECT_EQ(nullptr, written.Find(50706));
+				if (std::string(output) == "out.png")
+					continue; // exiv2 reads no eXIf chunk
+				Exiv2::ExifData const exif = Wendale::TestSupport::ExifOfFile(path);
+				auto const rating = exif.findKey(Exiv2::ExifKey("Exif.Image.Rating"));
+				ASSERT_NE(rating, exif.end());
+				EXPECT_EQ(4, rating->toLong());
+				auto const printMatching = exif.findKey(Exiv2::ExifKey("Exif.Image.PrintImageMatching"));
+				ASSERT_NE(printMatching, exif.end());
+				EXPECT_EQ(printIm.size(), printMatching->size());
+			}
+		}
+
+		// A photograph's print resolution in pixels per inch as a file of any format states it:
+		// a JPEG's EXIF data where they give one, else its JFIF header; a PNG's pHYs chunk; a
+		// TIFF's three tags, all of them. None where the file states none (or no unit).
+		std::optional<std::pair<double, double>> StatedResolution(std::string const& path)
+		{
+			std::string const extension = path.substr(path.size() - 3);
+			std::vector<uint8_t> const bytes = ReadBytes(path);
+			auto const perInch = [](double x, double y, int unit) -> std::optional<std::pair<double, double>> {
+				double const factor = unit == 2 ? 1.0 : unit == 3 ? 2.54 : unit == 4 ? 0.0254 : 0.0;
+				if (factor == 0)
+					return std::nullopt;
+				return std::make_pair(x * factor, y * factor);
+			};
+			auto const fromDirectory = [&](Wendale::ImageIO::TiffDirectory const& ifd0, ByteOrder order,
+										   bool unitRequired) -> std::optional<std::pair<double, double>> {
+				Wendale::ImageIO::TiffEntry const* x = ifd0.Find(282);
+				Wendale::ImageIO::TiffEntry const* y = ifd0.Find(283);
+				Wendale::ImageIO::TiffEntry const* unit = ifd0.Find(296);
+				if (x == nullptr || y == nullptr || (unitRequired && unit == nullptr))
+					return std::nullopt;
+				auto const rational = [order](Wendale::ImageIO::TiffEntry const* entry) {
+					return double(Wendale::ImageIO::ReadU32(entry->value.data(), order)) /
+						   Wendale::ImageIO::ReadU32(entry->value.data() + 4, order);
+				};
+				return perInch(rational(x), rational(y),
+							   unit == nullptr ? 2 : Wendale::ImageIO::ReadU16(unit->value.data(), order));
+			};
+			if (extension == "tif")
+				return fromDirectory(FirstDirectoryOf(path),
+									 Wendale::ImageIO::ReadTiffHeader(Wendale::ImageIO::MemoryByteSource(bytes)).order,
+									 true);
+			if (extension == "png")
+			{
+				for (std::size_t at = 8; at + 12 <= bytes.size();)
+				{
+					uint32_t const length = Wendale::ImageIO::ReadU32(&bytes[at], ByteOrder::BigEndian);
+					if (std::memcmp(&bytes[at + 4], "pHYs", 4) == 0 && length == 9)
+						return perInch(Wendale::ImageIO::ReadU32(&bytes[at + 8], ByteOrder::BigEndian),
+									   Wendale::ImageIO::ReadU32(&bytes[at + 12], ByteOrder::BigEndian),
+									   bytes[at + 16] == 1 ? 4 : 0);
+					at += 12 + length;
+				}
+				return std::nullopt;
+			}
+			for (std::vector<uint8_t> const& app1 : Wendale::TestSupport::JpegSegmentPayloads(path, 0xE1))
+			{
+				if (app1.size() < 6 || std::memcmp(app1.data(), "Exif\0\0", 6) != 0)
+					continue;
+				Wendale::ImageIO::ParsedExif const exif =
+					Wendale::ImageIO::ParseExifBlock(std::vector<uint8_t>(app1.begin() + 6, app1.end()));
+				if (auto const stated = fromDirectory(exif.ifd0, exif.order, false))
+					return stated;
+			}
+			for (std::vector<uint8_t> const& app0 : Wendale::TestSupport::JpegSegmentPayloads(path, 0xE0))
+				if (app0.size() >= 12 && std::memcmp(app0.data(), "JFIF\0", 5) == 0)
+					return perInch(app0[8] << 8 | app0[9], app0[10] << 8 | app0[11], app0[7] + 1);
+			return std::nullopt;
+		}
+
+		// The print resolution, wherever the input keeps it (a JPEG's JFIF header or its EXIF
+		// data, which win over the header, a PNG's pHYs chunk, a TIFF's tags in centimetres),
+		// reaches each output's own place; a TIFF output states the usual 72 per inch where the
+		// input gives none.
+		TEST(MetadataRun, ThePrintResolutionReachesEveryOutputsOwnPlace)
+		{
+			TemporaryFolder folder;
+			auto const jfif = [&](char const* name, uint16_t perInch) {
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), folder.Path(name));
+				std::vector<uint8_t> bytes = ReadBytes(folder.Path(name));
+				ASSERT_EQ(0, std::memcmp(&bytes[6], "JFIF\0", 5));
+				bytes[13] = 1; // dots per inch
+				Wendale::ImageIO::WriteU16(&bytes[14], perInch, ByteOrder::BigEndian);
+				Wendale::ImageIO::WriteU16(&bytes[16], perInch, ByteOrder::BigEndian);
+				WriteBytes(folder.Path(name), bytes);
+			};
+			jfif("jfif.jpg", 144);
+			jfif("exif.jpg", 72);
+			Wendale::ImageIO::TiffDirectory stated;
+			stated.entries = {Entry(271, Wendale::ImageIO::TiffType::kAscii, {'W', 0}),
+							  Entry(282, Wendale::ImageIO::TiffType::kRational, {300, 1}),
+							  Entry(283, Wendale::ImageIO::TiffType::kRational, {300, 1}),
+							  Entry(296, Wendale::ImageIO::TiffType::kShort, {2})};
+			Wendale::TestSupport::AddExifToFile(folder.Path("exif.jpg"),
+												Wendale::ImageIO::SerialiseTiffBlock(stated, ByteOrder::LittleEndian));
+			WritePngWithChunk(folder.Path("phys.png"), "pHYs", {0, 0, 0x17, 0x12, 0, 0, 0x17, 0x12, 1}); // 5906/m
+			// 3000 per metre: no whole number per inch, 30 per centimetre
+			WritePngWithChunk(folder.Path("phys-cm.png"), "pHYs", {0, 0, 0x0B, 0xB8, 0, 0, 0x0B, 0xB8, 1});
+			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("cm.tif"),
+														Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {}, {});
+			AddToFirstDirectory(folder.Path("cm.tif"), {Entry(282, Wendale::ImageIO::TiffType::kRational, {20, 1}),
+														Entry(283, Wendale::ImageIO::TiffType::kRational, {20, 1}),
+														Entry(296, Wendale::ImageIO::TiffType::kShort, {3})});
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), folder.Path("none.png"));
+
+			struct Case
+			{
+				char const* input;
+				double perInch; // 0: none
+			};
+			Case const cases[] = {{"jfif.jpg", 144},     {"exif.jpg", 300}, {"phys.png", 150},
+								  {"phys-cm.png", 76.2}, {"cm.tif", 50.8},  {"none.png", 0}};
+			for (Case const& c : cases)
+			{
+				for (char const* output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(std::string(c.input) + " to " + output);
+					std::string const path = folder.Path(output);
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", folder.Path(c.input), path});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ("", run.err);
+					std::optional<std::pair<double, double>> const resolution = StatedResolution(path);
+					double const expected = c.perInch == 0 && std::string(output) == "out.tif" ? 72 : c.perInch;
+					if (expected == 0)
+					{
+						EXPECT_FALSE(resolution);
+						continue;
+					}
+					ASSERT_TRUE(resolution);
+					// (whole pixels per metre are off by up to 0.0127 per inch)
+					EXPECT_NEAR(expected, resolution->first, 0.013);
+					EXPECT_NEAR(expected, resolution->second, 0.013);
+				}
+			}
+		}
+
+		// The digest an image resource block keeps of its IPTC records (resource 0x0425); empty
+		// without one.
+		std::vector<uint8_t> IptcDigestIn(std::vector<uint8_t> const& block)
+		{
+			static uint8_t const kHeader[] = {'8', 'B', 'I', 'M', 0x04, 0x25, 0, 0, 0, 0, 0, 16};
+			auto const at = std::search(block.begin(), block.end(), std::begin(kHeader), std::end(kHeader));
+			if (block.end() - at < static_cast<std::ptrdiff_t>(sizeof kHeader + 16))
+				return {};
+			return std::vector<uint8_t>(at + sizeof kHeader, at + sizeof kHeader + 16);
+		}
+
+		// IPTC records whose length is no multiple of 4 go into a TIFF output's tag 33723
+		// padded to whole LONGs, as readers expect them there, with the digest that Photoshop's
+		// resources keep of them made that of what the tag holds, which is what readers check;
+		// from that TIFF, a JPEG output's resources name the records themselves again.
+		TEST(MetadataRun, TheIptcDigestStaysCurrentThroughATiff)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const records = {0x1C, 2, 120, 0, 5, 'o', 't', 'h', 'e', 'r'};
+			std::vector<uint8_t> const ofRecords = {0x61, 0x4E, 0xD3, 0x0E, 0x23, 0x41, 0x92, 0x42,
+													0x3B, 0x4E, 0xD4, 0x6D, 0x10, 0xBD, 0xB0, 0x8C};
+			std::vector<uint8_t> const ofPadded = {0xFB, 0x66, 0xDC, 0x75, 0x10, 0xC6, 0xD7, 0x58,
+												   0x19, 0xFA, 0x9D, 0xED, 0x79, 0xE3, 0x00, 0xB4};
+			std::vector<uint8_t> block = Wendale::TestSupport::PhotoshopBlock(records, false);
+			block.insert(block.end(), {'8', 'B', 'I', 'M', 0x04, 0x25, 0, 0, 0, 0, 0, 16});
+			block.insert(block.end(), ofRecords.begin(), ofRecords.end());
+			WriteJpegWithXmp(folder.Path("iptc.jpg"), Wendale::TestSupport::PhotographXmp("Harbour", 0), "", 0, block);
+
+			Wendale::TestSupport::ProgramResult run =
+				RunChild({"run", "test invert", folder.Path("iptc.jpg"), folder.Path("out.tif")});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("", run.err);
+			Wendale::ImageIO::TiffDirectory const ifd0 = FirstDirectoryOf(folder.Path("out.tif"));
+			Wendale::ImageIO::TiffEntry const* tag = ifd0.Find(33723);
+			Wendale::ImageIO::TiffEntry const* resources = ifd0.Find(34377);
+			ASSERT_TRUE(tag != nullptr && resources != nullptr);
+			std::vector<uint8_t> padded = records;
+			padded.resize(12, 0);
+			EXPECT_EQ(padded, tag->value);
+			EXPECT_EQ(ofPadded, IptcDigestIn(resources->value));
+
+			run = RunChild({"run", "test invert", folder.Path("out.tif"), folder.Path("out.jpg")});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("", run.err);
+			std::vector<std::vector<uint8_t>> const app13 =
+				Wendale::TestSupport::JpegSegmentPayloads(folder.Path("out.jpg"), 0xED);
+			ASSERT_EQ(1u, app13.size());
+			EXPECT_EQ(ofRecords, IptcDigestIn(app13[0]));
+		}
+
+		// A TIFF whose tag 33723 and resource block hold different IPTC records gives every
+		// output the same ones: those the block's IPTCDigest names, else the tag's.
+		TEST(MetadataRun, IptcThatDisagreesInATiffIsTheSameInEveryOutput)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const tagRecords = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> const blockRecords = {0x1C, 2, 120, 0, 5, 'o', 't', 'h', 'e', 'r'};
+			std::vector<uint8_t> const block = Wendale::TestSupport::PhotoshopBlock(blockRecords, false);
+			std::vector<uint8_t> withDigest = block;
+			withDigest.insert(withDigest.end(),
+							  {'8',  'B',  'I',  'M',  0x04, 0x25, 0,    0,    0,    0,    0,    16, // its MD5
+							   0x61, 0x4E, 0xD3, 0x0E, 0x23, 0x41, 0x92, 0x42, 0x3B, 0x4E, 0xD4, 0x6D,
+							   0x10, 0xBD, 0xB0, 0x8C});
+			struct Case
+			{
+				char const* input;
+				std::vector<uint8_t> const& block;
+				std::vector<uint8_t> const& kept;
+				char const* warning;
+			};
+			Case const cases[] = {
+				{"plain.tif", block, tagRecords, "every output keeps those of tag 33723"},
+				{"digest.tif", withDigest, blockRecords, "every output keeps those of the Photoshop resources"}};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.input);
+				std::string const input = folder.Path(c.input);
+				Wendale::TestSupport::WriteTiffWithMetadata(input, Wendale::TestSupport::PatternImage(16, 16, 3, 8), "",
+															tagRecords, c.block);
+				for (char const* output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(output);
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", input, folder.Path(output)});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ(
+						"filterhost: warning: " + input +
+							": its IPTC records in tag 33723 and in its Photoshop resources (tag 34377) differ; " +
+							c.warning + "\n",
+						run.err);
+					Exiv2::IptcData iptc;
+					auto written = Exiv2::ImageFactory::open(folder.Path(output));
+					written->readMetadata();
+					Exiv2::DataBuf const records = Exiv2::IptcParser::encode(written->iptcData());
+					EXPECT_EQ(c.kept, std::vector<uint8_t>(records.pData_, records.pData_ + records.size_));
+				}
+			}
+		}
+
+		// Segments of a JPEG input that describe other pictures or hold a maker's data, which may
+		// be a preview of the unfiltered picture (a multi-picture index, a maker's APP3 and APP12,
+		// a Ducky segment, an old maker's CIFF data), reach no JPEG output.
+		TEST(MetadataRun, JpegSegmentsOfOtherPicturesReachNoOutput)
+		{
+			TemporaryFolder folder;
+			std::string const input = folder.Path("segments.jpg");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), input);
+			std::vector<uint8_t> const preview = Wendale::TestSupport::SmallJpeg(32, 24);
+			auto const payload = [&](std::string const& signature) {
+				std::vector<uint8_t> bytes(signature.begin(), signature.end());
+				bytes.insert(bytes.end(), preview.begin(), preview.end());
+				return bytes;
+			};
+			Wendale::TestSupport::InsertJpegSegments(input, 0xE2, {payload(std::string("MPF\0MM\0*", 8))});
+			Wendale::TestSupport::InsertJpegSegments(input, 0xE3, {payload("META")});
+			Wendale::TestSupport::InsertJpegSegments(input, 0xEC, {payload(std::string("Ducky\0\x01", 7))});
+			Wendale::TestSupport::InsertJpegSegments(input, 0xE0, {payload(std::string("CIFF\0", 5))});
+			Wendale::TestSupport::ProgramResult const run =
+				RunChild({"run", "test invert", input, folder.Path("out.jpg")});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("", run.err);
+			for (uint8_t const marker : {0xE2, 0xE3, 0xEC})
+				EXPECT_TRUE(Wendale::TestSupport::JpegSegmentPayloads(folder.Path("out.jpg"), marker).empty())
+					<< marker;
+			for (std::vector<uint8_t> const& app0 :
+				 Wendale::TestSupport::JpegSegmentPayloads(folder.Path("out.jpg"), 0xE0))
+				EXPECT_EQ(0, std::memcmp(app0.data(), "JFIF", 4));
 		}
 
 	} // namespace

@@ -1,0 +1,50 @@
+#include "PrintResolution.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Wendale::ImageIO
+{
+	namespace
+	{
+
+		constexpr double kMetresPerInch = 0.0254;
+
+		std::uint32_t Whole(double value, double largest)
+		{
+			return static_cast<std::uint32_t>(std::clamp(std::round(value), 1.0, largest));
+		}
+
+		// Pixels per inch from pixels per metre, a whole number where the metres could have
+		// come from one: whole pixels per metre are off by at most 0.0127 per inch.
+		double PerInch(std::uint32_t perMetre)
+		{
+			double const perInch = perMetre * kMetresPerInch;
+			return std::abs(perInch - std::round(perInch)) <= 0.5 * kMetresPerInch ? std::round(perInch) : perInch;
+		}
+
+	} // namespace
+
+	PrintResolution ResolutionFromPixelsPerMetre(std::uint32_t x, std::uint32_t y)
+	{
+		double const perInchX = PerInch(x), perInchY = PerInch(y);
+		if (perInchX == std::round(perInchX) && perInchY == std::round(perInchY))
+			return {perInchX, perInchY, ResolutionUnit::Inch};
+		return {x / 100.0, y / 100.0, ResolutionUnit::Centimetre};
+	}
+
+	WholeDensity PixelsPerMetre(PrintResolution const& resolution)
+	{
+		double const toMetres = resolution.unit == ResolutionUnit::Inch         ? 1 / kMetresPerInch
+								: resolution.unit == ResolutionUnit::Centimetre ? 100.0
+																				: 1.0;
+		constexpr double kLargest = 2147483647.0;
+		return {Whole(resolution.x * toMetres, kLargest), Whole(resolution.y * toMetres, kLargest)};
+	}
+
+	WholeDensity JfifDensity(PrintResolution const& resolution)
+	{
+		return {Whole(resolution.x, 65535.0), Whole(resolution.y, 65535.0)};
+	}
+
+} // namespace Wendale::ImageIO

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Wendale::ImageIO
+{
+
+	// The size a picture is meant to print at: pixels per unit across (x) and down (y), both
+	// positive. Without a unit the two give only the pixels' aspect ratio.
+	enum class ResolutionUnit { None, Inch, Centimetre };
+	struct PrintResolution
+	{
+		double x = 0;
+		double y = 0;
+		ResolutionUnit unit = ResolutionUnit::Inch;
+	};
+
+	// What a TIFF writer states where the picture gives no resolution: 72 pixels per inch.
+	constexpr PrintResolution kUsualTiffResolution{72, 72, ResolutionUnit::Inch};
+
+	// A resolution in whole pixels per unit, as JPEG's JFIF header (per inch or centimetre,
+	// up to 65535) and PNG's pHYs chunk (per metre) hold it.
+	struct WholeDensity
+	{
+		std::uint32_t x = 0;
+		std::uint32_t y = 0;
+	};
+
+	// The resolution of a PNG file's pHYs chunk in pixels per metre: in inches where that is a
+	// whole number of pixels per inch (as far as whole pixels per metre tell: 2835 is 72 dpi),
+	// else in centimetres.
+	PrintResolution ResolutionFromPixelsPerMetre(std::uint32_t x, std::uint32_t y);
+	// The pHYs chunk's values: pixels per metre, or for a resolution without a unit the ratio
+	// itself; at least 1 and at most 2^31 - 1, as PNG allows.
+	WholeDensity PixelsPerMetre(PrintResolution const& resolution);
+	// The JFIF header's density in the resolution's own unit, rounded to 1..65535.
+	WholeDensity JfifDensity(PrintResolution const& resolution);
+
+} // namespace Wendale::ImageIO
