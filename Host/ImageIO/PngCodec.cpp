@@ -14,6 +14,7 @@
 #include "ImageFileWarnings.h"
 #include "PhotoshopResources.h"
 #include "XmpPacket.h"
+#include "XmpStructure.h"
 
 namespace Wendale::ImageIO
 {
@@ -126,9 +127,9 @@ namespace Wendale::ImageIO
 			return textBytes < kLargestExifChunk - keyBytes - kKeyEndAndItxtFields;
 		}
 
-		// The image's XMP packet and IPTC records as PNG text chunks hold them: the packet as
-		// it is (UTF-8 XML; a packet in UTF-16 or UTF-32 has NUL bytes a text chunk cannot
-		// hold), the records in a raw profile; what is left out is said.
+		// The image's XMP packet and IPTC records as PNG text chunks hold them: the packet in
+		// UTF-8 (a packet in UTF-16 or UTF-32 written again so), the records in a raw profile;
+		// what is left out is said.
 		struct TextChunks
 		{
 			std::string xmp;
@@ -158,7 +159,7 @@ namespace Wendale::ImageIO
 		TextChunks TextChunksFor(HostImage const& image, std::string const& path)
 		{
 			TextChunks chunks;
-			std::vector<std::uint8_t> const xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
+			std::vector<std::uint8_t> const xmp = XmpInUtf8(XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path));
 			auto const end = std::find_if(xmp.rbegin(), xmp.rend(), [](std::uint8_t byte) { return byte != 0; }).base();
 			if (std::find(xmp.begin(), end, 0) != end)
 				WarnAboutImageFile(path, "XMP data not in UTF-8, which a PNG file needs: left out");
