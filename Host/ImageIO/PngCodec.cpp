@@ -41,6 +41,8 @@ namespace Wendale::ImageIO
 			// libpng's reasons for passing over the iCCP and eXIf chunks
 			std::string iccProblem;
 			std::string exifProblem;
+			// libpng passes over a chunk it has not the memory for, saying so in a warning
+			bool outOfMemory = false;
 
 			~PngState()
 			{
@@ -66,6 +68,8 @@ namespace Wendale::ImageIO
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
 			if (message == nullptr)
 				return;
+			if (std::strstr(message, "memory") != nullptr)
+				state->outOfMemory = true;
 			if (state->iccProblem.empty() && std::strncmp(message, "iCCP", 4) == 0)
 				state->iccProblem = message;
 			else if (state->exifProblem.empty() && std::strncmp(message, "eXIf", 4) == 0)
@@ -257,6 +261,8 @@ namespace Wendale::ImageIO
 			throw fail("corrupt or truncated image data");
 		if (image.BitDepth() == 16)
 			FileSamplesToHost(image.Samples16(), image.SampleCount());
+		if (state.outOfMemory) // (what it passed over is as much the file's as the rest)
+			throw std::bad_alloc();
 
 		TakeTextChunks(png, info, image, path);
 		png_uint_32 exifSize = 0;
