@@ -38,7 +38,7 @@ namespace Wendale::ImageIO
 			auto const found = _prefixes.find(from.PrefixOf(declaration));
 			return found == _prefixes.end() || found->second == from.UriOf(declaration);
 		});
-		if (!agrees)
+		if (!agrees || _declarations.size() >= kMostDeclarations)
 			Flush();
 		takes([&](std::uint32_t declaration) {
 			std::string_view const prefix = from.PrefixOf(declaration);

@@ -13,7 +13,8 @@ namespace Wendale::ImageIO
 
 	// Writes an XMP packet again from top-level properties of packets read (XmpStructure),
 	// each copied as its text was, in the order added: those of one node element in one
-	// rdf:Description declaring the namespaces they take, as long as their prefixes agree.
+	// rdf:Description declaring the namespaces they take, as long as their prefixes agree and
+	// their declarations are not too many for one element (a reader may refuse a thousand).
 	// Time linear in what it writes.
 	class XmpPacketWriter
 	{
@@ -31,6 +32,8 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> Finished();
 
 	private:
+		static constexpr std::size_t kMostDeclarations = 256;
+
 		void Flush();
 		void Append(std::string_view text);
 

@@ -13,7 +13,6 @@
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -37,17 +36,7 @@ namespace Wendale::TestSupport
 		void WritePngWithExifChunk(std::string const& path, std::vector<uint8_t> const& block)
 		{
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), path);
-			std::vector<uint8_t> bytes = ReadBytes(path);
-			std::vector<uint8_t> chunk(4);
-			Wendale::ImageIO::WriteU32(chunk.data(), static_cast<uint32_t>(block.size()), ByteOrder::BigEndian);
-			chunk.insert(chunk.end(), {'e', 'X', 'I', 'f'});
-			chunk.insert(chunk.end(), block.begin(), block.end());
-			uLong const crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
-			chunk.resize(chunk.size() + 4);
-			Wendale::ImageIO::WriteU32(&chunk[chunk.size() - 4], static_cast<uint32_t>(crc), ByteOrder::BigEndian);
-			std::size_t const afterHeader = 8 + 8 + 13 + 4;
-			bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(afterHeader), chunk.begin(), chunk.end());
-			WriteBytes(path, bytes);
+			Wendale::TestSupport::InsertPngChunk(path, "eXIf", block);
 		}
 
 		// A TIFF whose Exif directory has `entries` entries of distinct tags all naming one
@@ -517,6 +506,93 @@ namespace Wendale::TestSupport
 					RunChild({"run", "-q", "test invert", folder.Path(c.input), output, "tiN1=0"});
 				EXPECT_EQ(0, quiet.status) << quiet.err;
 				EXPECT_EQ("", quiet.err);
+			}
+		}
+
+		// A packet of many top-level properties, as some programs write them, larger than a
+		// JPEG segment: `count` of them, each in a namespace of its own or all attributes of one
+		// rdf:Description, after a title.
+		std::string PacketOfManyProperties(std::size_t count, bool attributes)
+		{
+			std::string declarations, properties;
+			for (std::size_t i = 0; i < count; ++i)
+			{
+				std::string const n = std::to_string(i);
+				if (attributes)
+					properties += " e:a" + n + "=\"" + n + "\"";
+				else
+				{
+					declarations += " xmlns:n" + n + "=\"http://example.com/ns" + n + "/\"";
+					properties += "<n" + n + ":p>v" + n + "</n" + n + ":p>";
+				}
+			}
+			std::string const title =
+				"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt>"
+				"<rdf:li xml:lang=\"x-default\">Harbour</rdf:li></rdf:Alt></dc:title></rdf:Description>";
+			return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+				   "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+				   "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
+				   title +
+				   (attributes
+						? "<rdf:Description rdf:about=\"\" xmlns:e=\"http://example.com/e/\"" + properties + "/>"
+						: "<rdf:Description rdf:about=\"\"" + declarations + ">" + properties + "</rdf:Description>") +
+				   "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+		}
+
+		// A JPEG output splits a packet of many small properties in time linear in its size:
+		// each property goes whole, as it was written, to the standard packet or the extension,
+		// with the namespace it takes; the title stays in the standard packet.
+		TEST(MetadataRun, AJpegOutputSplitsAPacketOfManyPropertiesKeepingEachAsWritten)
+		{
+			TemporaryFolder folder;
+			constexpr std::size_t kCount = 30000;
+			for (bool const attributes : {false, true})
+			{
+				SCOPED_TRACE(attributes ? "attributes" : "namespaces");
+				std::string const input = folder.Path("many.png");
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
+				Wendale::TestSupport::InsertPngChunk(
+					input, "iTXt", Wendale::TestSupport::XmpTextChunkData(PacketOfManyProperties(kCount, attributes)));
+				std::string const output = folder.Path("out.jpg");
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", input, output, "tiN1=0"});
+				ASSERT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+
+				JpegXmpParts const parts = XmpOfJpeg(output);
+				EXPECT_EQ(std::set<std::string>{Wendale::ImageIO::XmpDigest(
+							  std::vector<uint8_t>(parts.extension.begin(), parts.extension.end()))},
+						  parts.digests);
+				Exiv2::XmpData standard;
+				ASSERT_EQ(0, Exiv2::XmpParser::decode(standard, parts.packet));
+				EXPECT_EQ("Harbour", standard["Xmp.dc.title"].toString(0));
+				// each property (and declaration) found where its number says it is, as written
+				std::string const both = parts.packet + parts.extension;
+				auto const found = [&](std::string const& start, auto&& written) {
+					std::vector<bool> seen(kCount, false);
+					for (std::size_t at = both.find(start); at != std::string::npos; at = both.find(start, at + 1))
+					{
+						std::size_t const i = std::strtoul(both.c_str() + at + start.size(), nullptr, 10);
+						std::string const expected = written(std::to_string(i));
+						if (i < kCount && both.compare(at, expected.size(), expected) == 0)
+							seen[i] = true;
+					}
+					return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), true));
+				};
+				if (attributes)
+				{
+					EXPECT_EQ(kCount,
+							  found(" e:a", [](std::string const& n) { return " e:a" + n + "=\"" + n + "\""; }));
+				}
+				else
+				{
+					EXPECT_EQ(kCount, found("<n", [](std::string const& n) {
+								  return "<n" + n + ":p>v" + n + "</n" + n + ":p>";
+							  }));
+					EXPECT_EQ(kCount, found("xmlns:n", [](std::string const& n) {
+								  return "xmlns:n" + n + "=\"http://example.com/ns" + n + "/\"";
+							  }));
+				}
 			}
 		}
 
