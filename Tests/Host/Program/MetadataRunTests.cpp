@@ -509,36 +509,6 @@ namespace Wendale::TestSupport
 			}
 		}
 
-		// A packet of many top-level properties, as some programs write them, larger than a
-		// JPEG segment: `count` of them, each in a namespace of its own or all attributes of one
-		// rdf:Description, after a title.
-		std::string PacketOfManyProperties(std::size_t count, bool attributes)
-		{
-			std::string declarations, properties;
-			for (std::size_t i = 0; i < count; ++i)
-			{
-				std::string const n = std::to_string(i);
-				if (attributes)
-					properties += " e:a" + n + "=\"" + n + "\"";
-				else
-				{
-					declarations += " xmlns:n" + n + "=\"http://example.com/ns" + n + "/\"";
-					properties += "<n" + n + ":p>v" + n + "</n" + n + ":p>";
-				}
-			}
-			std::string const title =
-				"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt>"
-				"<rdf:li xml:lang=\"x-default\">Harbour</rdf:li></rdf:Alt></dc:title></rdf:Description>";
-			return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
-				   "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-				   "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
-				   title +
-				   (attributes
-						? "<rdf:Description rdf:about=\"\" xmlns:e=\"http://example.com/e/\"" + properties + "/>"
-						: "<rdf:Description rdf:about=\"\"" + declarations + ">" + properties + "</rdf:Description>") +
-				   "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
-		}
-
 		// A JPEG output splits a packet of many small properties in time linear in its size:
 		// each property goes whole, as it was written, to the standard packet or the extension,
 		// with the namespace it takes; the title stays in the standard packet.
@@ -552,7 +522,11 @@ namespace Wendale::TestSupport
 				std::string const input = folder.Path("many.png");
 				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
 				Wendale::TestSupport::InsertPngChunk(
-					input, "iTXt", Wendale::TestSupport::XmpTextChunkData(PacketOfManyProperties(kCount, attributes)));
+					input, "iTXt",
+					Wendale::TestSupport::XmpTextChunkData(
+						Wendale::TestSupport::XmpOfShape(attributes ? Wendale::TestSupport::XmpShape::ManyAttributes
+																	: Wendale::TestSupport::XmpShape::ManyNamespaces,
+														 kCount)));
 				std::string const output = folder.Path("out.jpg");
 				Wendale::TestSupport::ProgramResult const run =
 					RunChild({"run", "test invert", input, output, "tiN1=0"});
