@@ -58,7 +58,7 @@ namespace Wendale::ImageIO
 		{
 			if (!MayNameExtension(packet))
 				return packet;
-			std::unique_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
+			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
 			if (!structure || structure->ExtensionNameProperty() < 0)
 				return packet;
 			std::string_view const text = structure->Text();
@@ -186,7 +186,7 @@ namespace Wendale::ImageIO
 		// parts cannot be written so.
 		std::optional<SplitPacket> SplitForJpeg(std::vector<std::uint8_t> const& packet)
 		{
-			std::unique_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
+			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
 			if (!structure)
 				return std::nullopt;
 			// the properties that go, the name of an extension aside, and what each takes
@@ -396,8 +396,8 @@ namespace Wendale::ImageIO
 	{
 		if (extension.empty())
 			return WithoutExtensionName(packet);
-		std::unique_ptr<XmpStructure const> const joined = XmpStructure::Of(packet);
-		std::unique_ptr<XmpStructure const> const extended = XmpStructure::Of(extension);
+		std::shared_ptr<XmpStructure const> const joined = XmpStructure::Of(packet);
+		std::shared_ptr<XmpStructure const> const extended = XmpStructure::Of(extension);
 		if (joined && joined->Properties().size() == 1 && joined->ExtensionNameProperty() == 0)
 			return extension;
 		std::vector<std::uint8_t> text;

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <unordered_map>
@@ -201,13 +203,14 @@ namespace Wendale::ImageIO
 			XML_SetStartDoctypeDeclHandler(parser, [](void* self, XML_Char const*, XML_Char const*, XML_Char const*,
 													  int) { static_cast<XmpStructureReader*>(self)->Refuse(); });
 			// in pieces, so that expat's buffer holds a piece rather than a copy of the whole text;
-			// a token longer than a piece, which expat scans again with each piece, is given
-			// pieces as long as what it has of it, so that it is scanned a few times at most
+			// but for a token longer than half a piece (a start tag of many attributes), which
+			// expat would scan again with each piece: the rest goes in one piece
 			XML_Status status = XML_STATUS_OK;
 			for (std::size_t at = 0; status == XML_STATUS_OK && at < text.size();)
 			{
 				auto const pending = at - static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
-				std::size_t const piece = std::min(text.size() - at, std::max(kPieceBytes, pending));
+				std::size_t const piece =
+					pending > kPieceBytes / 2 ? text.size() - at : std::min(text.size() - at, kPieceBytes);
 				status = XML_Parse(parser, text.data() + at, static_cast<int>(piece), XML_FALSE);
 				at += piece;
 			}
@@ -453,9 +456,48 @@ namespace Wendale::ImageIO
 		std::vector<std::uint32_t> _lastUser; // of each declaration, the last property needing it (+1)
 	};
 
-	std::unique_ptr<XmpStructure const> XmpStructure::Of(std::vector<std::uint8_t> const& packet)
+	namespace
 	{
-		std::unique_ptr<XmpStructure> structure(new XmpStructure());
+
+		// The structure of the large packet read last, and the bytes it was read from.
+		struct Remembered
+		{
+			std::uint8_t const* data = nullptr;
+			std::size_t size = 0;
+			std::size_t hash = 0;
+			std::shared_ptr<XmpStructure const> structure;
+		};
+
+		constexpr std::size_t kRememberedFrom = std::size_t{1} << 16;
+
+		std::mutex& RememberedMutex()
+		{
+			static std::mutex mutex;
+			return mutex;
+		}
+
+		Remembered& TheRemembered()
+		{
+			static Remembered remembered;
+			return remembered;
+		}
+
+	} // namespace
+
+	std::shared_ptr<XmpStructure const> XmpStructure::Of(std::vector<std::uint8_t> const& packet)
+	{
+		bool const large = packet.size() >= kRememberedFrom;
+		std::size_t const hash = large ? std::hash<std::string_view>{}(std::string_view(
+											 reinterpret_cast<char const*>(packet.data()), packet.size()))
+									   : 0;
+		if (large)
+		{
+			std::lock_guard<std::mutex> const lock(RememberedMutex());
+			Remembered const& remembered = TheRemembered();
+			if (remembered.data == packet.data() && remembered.size == packet.size() && remembered.hash == hash)
+				return remembered.structure;
+		}
+		std::shared_ptr<XmpStructure> const structure(new XmpStructure());
 		Encoding const encoding = EncodingOf(packet);
 		if (encoding == Encoding::Utf8)
 		{
@@ -474,6 +516,11 @@ namespace Wendale::ImageIO
 		}
 		if (!XmpStructureReader(*structure).Read())
 			return nullptr;
+		if (large)
+		{
+			std::lock_guard<std::mutex> const lock(RememberedMutex());
+			TheRemembered() = {packet.data(), packet.size(), hash, structure};
+		}
 		return structure;
 	}
 

@@ -47,8 +47,10 @@ namespace Wendale::ImageIO
 		};
 
 		// The packet's structure; nothing when it is not XMP as above. Throws std::bad_alloc
-		// when the memory for it cannot be had.
-		static std::unique_ptr<XmpStructure const> Of(std::vector<std::uint8_t> const& packet);
+		// when the memory for it cannot be had. The structure of the last large packet read is
+		// kept for the next time the same bytes at the same place are asked for (a packet read
+		// from a file, then written): a second pass over them is spared.
+		static std::shared_ptr<XmpStructure const> Of(std::vector<std::uint8_t> const& packet);
 
 		XmpStructure(XmpStructure const&) = delete;
 		XmpStructure& operator=(XmpStructure const&) = delete;
