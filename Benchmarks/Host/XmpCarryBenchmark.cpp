@@ -47,8 +47,15 @@ namespace
 		std::size_t const target = (static_cast<std::size_t>(megabytes) << 20) - 4096;
 		if (shape == XmpShape::OneLongValue)
 			return Wendale::TestSupport::XmpOfShape(shape, target - 1000);
-		std::size_t const sample = Wendale::TestSupport::XmpOfShape(shape, 1000).size();
-		return Wendale::TestSupport::XmpOfShape(shape, 1000 * target / sample * 98 / 100);
+		// properties grow longer with their numbers: the count found by a few tries
+		std::size_t count = target / Wendale::TestSupport::XmpOfShape(shape, 1000).size() * 1000;
+		std::string packet = Wendale::TestSupport::XmpOfShape(shape, count);
+		while (packet.size() > target || packet.size() < target * 98 / 100)
+		{
+			count = static_cast<std::size_t>(static_cast<double>(count) * 0.99 * target / packet.size());
+			packet = Wendale::TestSupport::XmpOfShape(shape, count);
+		}
+		return packet;
 	}
 
 	// The program run: the build's, or the command XMP_BENCHMARK_PROGRAM gives (another
@@ -113,6 +120,9 @@ namespace
 			Wendale::TestSupport::ProgramResult const run = Run(input, output);
 			if (run.status != 0)
 				state.SkipWithError(("filterhost failed: " + run.err).c_str());
+			else if (fromPng &&
+					 std::filesystem::file_size(output) < (static_cast<std::uintmax_t>(megabytes) << 20) * 9 / 10)
+				state.SkipWithError("the packet was not carried");
 			peakKiB = std::max(peakKiB, run.peakKiB);
 		}
 		state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
