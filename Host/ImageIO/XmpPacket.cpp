@@ -385,6 +385,18 @@ namespace Wendale::ImageIO
 				standard = PacketNaming(XmpDigest(extended));
 			}
 		}
+		if (extended.size() > kLargestXmpBytes) // (a packet and its extension joined may be)
+		{
+			standard = WithoutExtensionName(packet);
+			extended.clear();
+			if (standard.size() > kLargestPacketInOneSegment)
+			{
+				WarnAboutImageFile(path, "XMP data too large for this file type: left out");
+				return segments;
+			}
+			WarnAboutImageFile(path, "extended XMP too large for this file type (more than " +
+										 std::to_string(kLargestXmpBytes >> 20) + " MB): left out");
+		}
 		segments.emplace_back(std::begin(kPacketSignature), std::end(kPacketSignature));
 		segments.back().insert(segments.back().end(), standard.begin(), standard.end());
 		AddPieces(segments, extended);

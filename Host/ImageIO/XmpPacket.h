@@ -54,7 +54,9 @@ namespace Wendale::ImageIO
 	// rating, keywords, copyright, captions) last of all, so that readers that take no
 	// extension still find them. A packet that cannot be split so goes whole into an
 	// extension, named by a packet of its own that holds nothing else. Without an extension,
-	// a packet naming one is written without that name.
+	// a packet naming one is written without that name. An extension larger than
+	// kLargestXmpBytes (a packet and its extension joined may be) is left out with a
+	// warning line, and so is a packet that does not fit one segment without it.
 	std::vector<std::vector<std::uint8_t>> JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
 															  std::vector<std::uint8_t> const& extension,
 															  std::string const& path);
