@@ -8,6 +8,7 @@
 // the packet's size. Run on demand: xmp_carry_benchmark.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,15 +99,15 @@ namespace
 		return png ? files.first : files.second;
 	}
 
-	// The peak resident memory of a run on the picture without XMP, in KiB.
+	// The peak resident memory of a run on the picture without XMP, in KiB. (A child's peak
+	// counts what this process holds as it starts it: a run without XMP just before the runs
+	// measured counts it as they do.)
 	long BaselineKiB()
 	{
-		static long const peak = [] {
-			std::string const input = (Folder() / "plain.png").string();
+		std::string const input = (Folder() / "plain.png").string();
+		if (!std::filesystem::exists(input))
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
-			return Run(input, (Folder() / "plain.jpg").string()).peakKiB;
-		}();
-		return peak;
+		return Run(input, (Folder() / "plain.jpg").string()).peakKiB;
 	}
 
 	void Carry(benchmark::State& state, XmpShape shape, bool fromPng)
@@ -114,6 +115,8 @@ namespace
 		int const megabytes = static_cast<int>(state.range(0));
 		std::string const input = Input(shape, megabytes, fromPng);
 		std::string const output = (Folder() / (fromPng ? "out.jpg" : "out.png")).string();
+		::malloc_trim(0); // (what making the input took goes back to the system)
+		long const baselineKiB = BaselineKiB();
 		long peakKiB = 0;
 		for (auto _ : state)
 		{
@@ -126,7 +129,7 @@ namespace
 			peakKiB = std::max(peakKiB, run.peakKiB);
 		}
 		state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
-		state.counters["added_times_packet"] = static_cast<double>(peakKiB - BaselineKiB()) / 1024.0 / megabytes;
+		state.counters["added_times_packet"] = static_cast<double>(peakKiB - baselineKiB) / 1024.0 / megabytes;
 	}
 
 	void Sizes(benchmark::internal::Benchmark* benchmark)
