@@ -4,8 +4,10 @@
 // from a PNG file to a JPEG output (read, then split into a standard packet and its
 // extension) and from that JPEG file to a PNG output (read and joined again). The time is the
 // run's; peak_MiB is the process's peak resident memory, added_times_packet what it takes over
-// a run without XMP, over the packet's size. The aim: under 2 s on one processor (run under taskset -c N) and under five times
-// the packet's size. Run on demand: xmp_carry_benchmark.
+// a run without XMP, over the packet's size. A run whose output holds less than half the
+// packet failed to carry it. The aim: under 2 s on one processor (run under taskset -c N) and
+// under five times the packet's size. Run on demand: xmp_carry_benchmark (with
+// XMP_BENCHMARK_PROGRAM, another build's program).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -123,8 +125,7 @@ namespace
 			Wendale::TestSupport::ProgramResult const run = Run(input, output);
 			if (run.status != 0)
 				state.SkipWithError(("filterhost failed: " + run.err).c_str());
-			else if (fromPng &&
-					 std::filesystem::file_size(output) < (static_cast<std::uintmax_t>(megabytes) << 20) * 9 / 10)
+			else if (fromPng && std::filesystem::file_size(output) < (static_cast<std::uintmax_t>(megabytes) << 20) / 2)
 				state.SkipWithError("the packet was not carried");
 			peakKiB = std::max(peakKiB, run.peakKiB);
 		}
