@@ -321,6 +321,52 @@ namespace
 		}
 	}
 
+	// What is not an XMP packet is left out with one warning line, what it declares never
+	// expanded nor fetched: a document type declaring entities (nested ten deep, or naming a
+	// file), a prefix bound to no namespace, another root than x:xmpmeta or rdf:RDF, XML cut
+	// short, UTF-16 with half a surrogate pair.
+	TEST(XmpAndIptc, APacketThatIsNotXmpIsLeftOutWithOneWarning)
+	{
+		std::string const rdf = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+								"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+								"<dc:format>&e9;</dc:format></rdf:Description></rdf:RDF>";
+		std::string laughs = "<!DOCTYPE rdf:RDF [<!ENTITY e0 \"ha\">";
+		for (int i = 1; i < 10; ++i)
+			laughs += "<!ENTITY e" + std::to_string(i) + " \"" + [&] {
+				std::string ten;
+				for (int j = 0; j < 10; ++j)
+					ten += "&e" + std::to_string(i - 1) + ";";
+				return ten;
+			}() + "\">";
+		laughs += "]>";
+		std::vector<std::uint8_t> halfPair = {0xFF, 0xFE};
+		for (char const c : std::string("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"))
+			halfPair.insert(halfPair.end(), {static_cast<std::uint8_t>(c), 0});
+		halfPair.insert(halfPair.end(), {0x00, 0xD8, '<', 0, '/', 0, 'x', 0, '>', 0});
+		std::vector<std::vector<std::uint8_t>> const packets = {
+			Bytes(laughs + rdf),
+			Bytes("<!DOCTYPE rdf:RDF [<!ENTITY e9 SYSTEM \"file:///etc/passwd\">]>" + rdf),
+			Bytes("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><rdf:Description/></rdf:RDF></x:xmpmeta>"),
+			Bytes("<html><body>Harbour</body></html>"),
+			Bytes(PhotographXmp("Harbour", 0).substr(0, 300)),
+			halfPair,
+		};
+		TemporaryFolder folder;
+		for (std::vector<std::uint8_t> const& packet : packets)
+		{
+			SCOPED_TRACE(std::string(packet.begin(), packet.begin() + 40));
+			std::string const path = folder.Path("in.jpg");
+			WriteImageFile(PatternImage(16, 8, 3, 8), path);
+			std::vector<std::uint8_t> segment = XmpSegments("", "", 1)[0];
+			segment.insert(segment.end(), packet.begin(), packet.end());
+			InsertJpegSegments(path, 0xE1, {segment});
+			WarningLines warnings;
+			EXPECT_TRUE(ReadImageFile(path).Xmp().empty());
+			EXPECT_EQ(std::vector<std::string>{path + ": XMP data damaged (not readable as XMP); left out"},
+					  warnings.lines);
+		}
+	}
+
 	// A packet in any Unicode encoding (UTF-8, UTF-16 or UTF-32, either byte order, with a
 	// byte-order mark or without) is taken from a JPEG or TIFF file and carried unchanged to
 	// JPEG and TIFF outputs; a PNG output holds it in UTF-8, its XML declaration saying so.
