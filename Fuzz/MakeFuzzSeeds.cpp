@@ -191,6 +191,26 @@ int main(int argc, char** argv)
 		jpeg, 0xE1,
 		Wendale::TestSupport::XmpSegments(Wendale::TestSupport::XmpNamingExtension("Seed", extension), extension,
 										  6000));
+	// A packet in UTF-16 (little-endian, with its byte-order mark), and an extension with
+	// pieces out of place: one past its length, one of only a header.
+	std::string const packet = Wendale::TestSupport::PhotographXmp("Seed", 0);
+	std::vector<std::uint8_t> wide = {0xFF, 0xFE};
+	for (char const c : packet)
+		wide.insert(wide.end(), {static_cast<std::uint8_t>(c), 0});
+	std::vector<std::vector<std::uint8_t>> segments = Wendale::TestSupport::XmpSegments("", "", 1);
+	segments[0].insert(segments[0].end(), wide.begin(), wide.end());
+	std::vector<std::vector<std::uint8_t>> pieces =
+		Wendale::TestSupport::XmpSegments(Wendale::TestSupport::XmpNamingExtension("Seed", extension), extension, 6000);
+	std::vector<std::uint8_t> beyond = pieces[1];
+	beyond[35 + 32 + 4] = 0x7F; // its offset far past the length
+	pieces.push_back(beyond);
+	pieces.push_back(std::vector<std::uint8_t>(pieces[1].begin(), pieces[1].begin() + 35 + 32 + 8));
+	std::string const utf16 = (folder / "jpeg" / "xmp-utf16.jpg").string();
+	WriteImageFile(Wendale::TestSupport::PatternImage(7, 5, 3, 8), utf16);
+	Wendale::TestSupport::InsertJpegSegments(utf16, 0xE1, segments);
+	std::string const outOfPlace = (folder / "jpeg" / "xmp-pieces-out-of-place.jpg").string();
+	WriteImageFile(Wendale::TestSupport::PatternImage(7, 5, 3, 8), outOfPlace);
+	Wendale::TestSupport::InsertJpegSegments(outOfPlace, 0xE1, pieces);
 	WriteSmallPng(folder / "png" / "palette-trns.png", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE);
 	WriteSmallPng(folder / "png" / "grey4-interlaced.png", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_ADAM7);
 	return 0;

@@ -13,7 +13,7 @@ packages=(
   libfftw3-dev
   libsleef-dev
   libtiff-dev libpng-dev libjpeg-dev
-  libexiv2-dev nettle-dev
+  libexiv2-dev nettle-dev libexpat1-dev
   locales
   imagemagick
   qt6-base-dev libqt6test6

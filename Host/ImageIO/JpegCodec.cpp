@@ -327,8 +327,10 @@ namespace Wendale::ImageIO
 				jpeg_read_header(&info, TRUE);
 				iccRead = jpeg_read_icc_profile(&info, &decompressor.icc, &iccSize) == TRUE;
 			}))
-			throw ImageFileError(path, errors.truncated ? DecoderProblem(errors)
-														: "not a readable JPEG file" + Reason(errors));
+			throw ImageFileError(path,
+								 errors.truncated || errors.manager.msg_code == JERR_OUT_OF_MEMORY // (its segments)
+									 ? DecoderProblem(errors)
+									 : "not a readable JPEG file" + Reason(errors));
 		// saved markers live only until the decompression finishes
 		// Checked once the picture has been read: a file refused for its pixels gives one line.
 		std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);

@@ -15,6 +15,7 @@
 #include "PhotoshopResources.h"
 #include "PngMetadataChunks.h"
 #include "XmpPacket.h"
+#include "XmpStructure.h"
 
 namespace Wendale::ImageIO
 {
@@ -40,6 +41,10 @@ namespace Wendale::ImageIO
 			std::string error;
 			// libpng's reason for passing over the eXIf chunk
 			std::string exifProblem;
+			// libpng passes over a chunk it has not the memory for, saying so in a warning
+			bool outOfMemory = false;
+			// the type of the first chunk it passed over as larger than kLargestPngChunkData
+			std::string chunkTooLarge;
 
 			~PngState()
 			{
@@ -63,7 +68,18 @@ namespace Wendale::ImageIO
 		void KeepMetadataWarning(png_structp png, png_const_charp message)
 		{
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
-			if (message != nullptr && state->exifProblem.empty() && std::strncmp(message, "eXIf", 4) == 0)
+			if (message == nullptr)
+				return;
+			// A chunk over the limit set is "<type>: unknown chunk exceeds memory limits"; one
+			// whose memory cannot be had is that too, after "Out of memory".
+			if (std::strstr(message, "exceeds memory limits") != nullptr)
+			{
+				if (state->chunkTooLarge.empty())
+					state->chunkTooLarge.assign(message, std::min<std::size_t>(std::strlen(message), 4));
+			}
+			else if (std::strstr(message, "memory") != nullptr)
+				state->outOfMemory = true;
+			if (state->exifProblem.empty() && std::strncmp(message, "eXIf", 4) == 0)
 				state->exifProblem = message;
 		}
 
@@ -133,8 +149,8 @@ namespace Wendale::ImageIO
 		}
 
 		// The image's XMP packet, IPTC records and resource block as PNG text chunks hold them:
-		// the packet as it is (UTF-8 XML; a packet in UTF-16 or UTF-32 has NUL bytes a text
-		// chunk cannot hold), the records and the block in raw profiles; what is left out is said.
+		// the packet in UTF-8 (a packet in UTF-16 or UTF-32 written again so), the records and
+		// the block in raw profiles; what is left out is said.
 		struct TextChunks
 		{
 			std::string xmp;
@@ -166,7 +182,7 @@ namespace Wendale::ImageIO
 		TextChunks TextChunksFor(HostImage const& image, std::string const& path)
 		{
 			TextChunks chunks;
-			std::vector<std::uint8_t> const xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
+			std::vector<std::uint8_t> const xmp = XmpInUtf8(XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path));
 			auto const end = std::find_if(xmp.rbegin(), xmp.rend(), [](std::uint8_t byte) { return byte != 0; }).base();
 			if (std::find(xmp.begin(), end, 0) != end)
 				WarnAboutImageFile(path, "XMP data not in UTF-8, which a PNG file needs: left out");
@@ -299,6 +315,7 @@ namespace Wendale::ImageIO
 		bool const headerRead = Guarded(state, [&] {
 			png_set_read_fn(png, &reads, ReadFromSource);
 			png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kChunksReadHere, kChunksReadHereCount);
+			png_set_chunk_malloc_max(png, kLargestPngChunkData);
 			png_read_info(png, info);
 			int const colourType = png_get_color_type(png, info);
 			if (colourType == PNG_COLOR_TYPE_PALETTE)
@@ -331,6 +348,11 @@ namespace Wendale::ImageIO
 			throw fail("corrupt or truncated image data");
 		if (image.BitDepth() == 16)
 			FileSamplesToHost(image.Samples16(), image.SampleCount());
+		if (state.outOfMemory) // (what it passed over is as much the file's as the rest)
+			throw std::bad_alloc();
+		if (!state.chunkTooLarge.empty())
+			WarnAboutImageFile(path, state.chunkTooLarge + " chunk of metadata too large (more than " +
+										 std::to_string(kLargestPngChunkContent / 1000000) + " MB); left out");
 
 		TakeMetadataChunks(png, info, image, path);
 		png_uint_32 exifSize = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "XmpPacket.h"
+
 namespace Wendale::ImageIO
 {
 
@@ -13,9 +15,12 @@ namespace Wendale::ImageIO
 	// kLargestPngChunkContent bytes, so that a chunk built to expand (a few hundred kilobytes
 	// inflating to gigabytes) costs no more than that.
 
-	// libpng's limit on the ancillary chunks it reads (8 MB): what is taken here, a PNG
-	// output holds and reads back.
-	constexpr std::size_t kLargestPngChunkContent = 8000000;
+	// The most a chunk read here may hold, its data as the file has them and its content
+	// decompressed: the largest XMP packet the host carries.
+	constexpr std::size_t kLargestPngChunkContent = kLargestXmpBytes;
+	// What libpng may take for such a chunk's data: the content and the fields before it (a
+	// keyword, an iTXt chunk's language tag and translated keyword).
+	constexpr std::size_t kLargestPngChunkData = kLargestPngChunkContent + 4096;
 
 	struct PngChunkContent
 	{

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <exception>
 #include <iterator>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <set>
+#include <string_view>
 
-#include <exiv2/exiv2.hpp>
 #include <nettle/md5.h>
 
 #include "ImageFileWarnings.h"
 #include "TiffStructure.h"
+#include "XmpPacketWriter.h"
+#include "XmpStructure.h"
 
 namespace Wendale::ImageIO
 {
@@ -30,75 +30,47 @@ namespace Wendale::ImageIO
 		constexpr std::size_t kLargestPacketInOneSegment = kLargestPayload - sizeof kPacketSignature;
 		constexpr std::size_t kPieceHeaderBytes = sizeof kExtensionSignature + kDigestBytes + 4 + 4;
 		constexpr std::size_t kLargestPiece = kLargestPayload - kPieceHeaderBytes;
-		constexpr char kExtensionNameKey[] = "Xmp.xmpNote.HasExtendedXMP";
 
-		// exiv2 keeps the namespaces of the packets it reads in a registry of its own, whose
-		// names it frees only when they are unregistered: they are, as the program ends.
-		struct NamespacesReleasedAtExit
+		// The property naming a packet's extension.
+		bool IsExtensionName(XmpStructure const& structure, XmpStructure::Property const& property)
 		{
-			NamespacesReleasedAtExit() = default;
-			NamespacesReleasedAtExit(NamespacesReleasedAtExit const&) = delete;
-			NamespacesReleasedAtExit& operator=(NamespacesReleasedAtExit const&) = delete;
-			~NamespacesReleasedAtExit() { Exiv2::XmpProperties::unregisterNs(); }
-		};
-
-		// exiv2's XMP parser keeps its state in globals and says what it refuses on standard
-		// error: one thread at a time uses it, its messages kept from the user (the warning
-		// line says what matters).
-		class QuietExiv2
-		{
-		public:
-			QuietExiv2() : _lock(Mutex()), _handler(Exiv2::LogMsg::handler())
-			{
-				static NamespacesReleasedAtExit const released; // (made after exiv2's registry, gone before it)
-				Exiv2::LogMsg::setHandler(Discard);
-			}
-			~QuietExiv2() { Exiv2::LogMsg::setHandler(_handler); }
-			QuietExiv2(QuietExiv2 const&) = delete;
-			QuietExiv2& operator=(QuietExiv2 const&) = delete;
-
-		private:
-			static std::recursive_mutex& Mutex()
-			{
-				static std::recursive_mutex mutex;
-				return mutex;
-			}
-			static void Discard(int, char const*) {}
-
-			std::lock_guard<std::recursive_mutex> _lock;
-			Exiv2::LogMsg::Handler _handler;
-		};
-
-		// The properties of a packet, or nothing when it does not read as XMP.
-		std::optional<Exiv2::XmpData> Decoded(std::vector<std::uint8_t> const& packet)
-		{
-			std::string const text(packet.begin(), packet.end());
-			Exiv2::XmpData data;
-			QuietExiv2 const quiet;
-			try
-			{
-				if (Exiv2::XmpParser::decode(data, text) != 0)
-					return std::nullopt;
-			}
-			catch (std::exception const&)
-			{
-				return std::nullopt;
-			}
-			return data;
+			return structure.NamespaceOf(property) == XmpNamespaces::kNote &&
+				   structure.LocalNameOf(property) == "HasExtendedXMP";
 		}
 
-		// The property of a packet that names its extension, or its end.
-		Exiv2::XmpData::const_iterator ExtensionName(Exiv2::XmpData const& data)
+		std::vector<std::uint8_t> Bytes(std::string_view text)
 		{
-			return std::find_if(data.begin(), data.end(),
-								[](Exiv2::Xmpdatum const& datum) { return datum.key() == kExtensionNameKey; });
+			return std::vector<std::uint8_t>(text.begin(), text.end());
 		}
 
-		// The extension a packet names, or "" when it names none.
-		std::string ExtensionNamed(Exiv2::XmpData const& data)
+		// Whether a packet may name an extension: one in UTF-8 names none unless it holds the
+		// property's name (a search much quicker than reading it).
+		bool MayNameExtension(std::vector<std::uint8_t> const& packet)
 		{
-			auto const name = ExtensionName(data);
-			return name == data.end() ? std::string() : name->toString();
+			constexpr std::string_view kName = "HasExtendedXMP";
+			return !XmpIsUtf8(packet) ||
+				   std::search(packet.begin(), packet.end(), kName.begin(), kName.end()) != packet.end();
+		}
+
+		// The packet without the property naming an extension (in UTF-8 when it had one); the
+		// packet itself when it names none or is not XMP.
+		std::vector<std::uint8_t> WithoutExtensionName(std::vector<std::uint8_t> const& packet)
+		{
+			if (!MayNameExtension(packet))
+				return packet;
+			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
+			if (!structure || structure->ExtensionNameProperty() < 0)
+				return packet;
+			std::string_view const text = structure->Text();
+			XmpStructure::Property const& name =
+				structure->Properties()[static_cast<std::size_t>(structure->ExtensionNameProperty())];
+			std::size_t begin = name.text.begin;
+			if (name.attribute) // with the space before it
+				while (begin > 0 && std::isspace(static_cast<unsigned char>(text[begin - 1])))
+					--begin;
+			std::vector<std::uint8_t> without = Bytes(text.substr(0, begin));
+			without.insert(without.end(), text.begin() + name.text.end, text.end());
+			return without;
 		}
 
 		bool StartsWith(std::vector<std::uint8_t> const& bytes, char const* signature, std::size_t size)
@@ -127,8 +99,9 @@ namespace Wendale::ImageIO
 			std::vector<std::uint8_t> const* segment; // its bytes from kPieceHeaderBytes on
 		};
 
-		// The extension put together from its pieces; "" or why it cannot be.
-		std::string Assembled(std::vector<Piece> pieces, std::vector<std::uint8_t>& extension)
+		// The extension put together from its pieces; "" or why it cannot be. Pieces that do
+		// not fall inside the length they declare are left out, counted in `outside`.
+		std::string Assembled(std::vector<Piece> pieces, std::vector<std::uint8_t>& extension, std::size_t& outside)
 		{
 			std::uint32_t const fullLength = pieces.front().fullLength;
 			if (std::any_of(pieces.begin(), pieces.end(),
@@ -136,19 +109,21 @@ namespace Wendale::ImageIO
 				return "its pieces disagree on its length";
 			if (fullLength > kLargestXmpBytes)
 				return "larger than " + std::to_string(kLargestXmpBytes >> 20) + " MB";
+			auto const inside = std::remove_if(pieces.begin(), pieces.end(), [&](Piece const& piece) {
+				return std::uint64_t{piece.offset} + piece.segment->size() - kPieceHeaderBytes > fullLength;
+			});
+			outside = static_cast<std::size_t>(pieces.end() - inside);
+			pieces.erase(inside, pieces.end());
 			std::stable_sort(pieces.begin(), pieces.end(),
 							 [](Piece const& a, Piece const& b) { return a.offset < b.offset; });
 			std::uint64_t end = 0;
 			for (Piece const& piece : pieces)
 			{
-				std::size_t const size = piece.segment->size() - kPieceHeaderBytes;
 				if (piece.offset > end)
 					break; // a gap
 				if (piece.offset < end)
 					return "its pieces overlap";
-				if (std::uint64_t{piece.offset} + size > fullLength)
-					return "its pieces disagree on its length";
-				end += size;
+				end += piece.segment->size() - kPieceHeaderBytes;
 			}
 			if (end != fullLength)
 				return "pieces missing";
@@ -165,68 +140,38 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, "extended XMP damaged (" + reason + "); left out");
 		}
 
+		// "a piece of extended XMP " or "3 pieces of extended XMP ", and what they are.
+		void WarnPiecesLeftOut(std::string const& path, std::size_t count, std::string const& what)
+		{
+			if (count != 0)
+				WarnAboutImageFile(path, (count == 1 ? std::string("a piece") : std::to_string(count) + " pieces") +
+											 " of extended XMP " + what + "; left out");
+		}
+
 		// A packet of its own that names `digest` as its extension and says nothing else.
 		std::vector<std::uint8_t> PacketNaming(std::string const& digest)
 		{
-			std::string const text = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
-									 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
-									 "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-									 "<rdf:Description rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\""
-									 " xmpNote:HasExtendedXMP=\"" +
-									 digest + "\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
-			return std::vector<std::uint8_t>(text.begin(), text.end());
-		}
-
-		// A packet exiv2 writes compactly: with its packet wrapper and the least padding it
-		// takes, or without the wrapper (which takes no padding); nothing when it cannot.
-		std::optional<std::string> Encoded(Exiv2::XmpData const& data, bool wrapped)
-		{
-			std::uint16_t const compact = Exiv2::XmpParser::useCompactFormat | Exiv2::XmpParser::omitAllFormatting;
-			std::string text;
-			try
-			{
-				if (Exiv2::XmpParser::encode(text, data,
-											 wrapped ? compact : compact | Exiv2::XmpParser::omitPacketWrapper,
-											 wrapped ? 1 : 0) != 0)
-					return std::nullopt;
-			}
-			catch (std::exception const&)
-			{
-				return std::nullopt;
-			}
-			return text;
-		}
-
-		// The properties as "key type value" lines, sorted, leaving out the name of an extension.
-		std::vector<std::string> SortedProperties(Exiv2::XmpData const& data)
-		{
-			std::vector<std::string> lines;
-			for (Exiv2::Xmpdatum const& datum : data)
-				if (datum.key() != kExtensionNameKey)
-					lines.push_back(datum.key() + ' ' + datum.typeName() + ' ' + datum.toString());
-			std::sort(lines.begin(), lines.end());
-			return lines;
-		}
-
-		// The top-level property a key is of: "Xmp.xmpMM.History" of
-		// "Xmp.xmpMM.History[2]/stEvt:action".
-		std::string TopLevelProperty(std::string const& key)
-		{
-			return key.substr(0, key.find_first_of("[/", key.find('.', 4)));
+			XmpPacketWriter writer(true);
+			writer.AddExtensionName(digest);
+			return writer.Finished();
 		}
 
 		// Whether a top-level property is one that a photograph's reader looks for first (its
 		// title, description, keywords, creator and copyright, its rating and label, its
 		// headline, the IPTC core): the last to leave the standard packet.
-		bool ReadFirst(std::string const& property)
+		bool ReadFirst(std::string_view space, std::string_view name)
 		{
-			static std::set<std::string> const properties = {"Xmp.xmp.Rating",         "Xmp.xmp.Label",
-															 "Xmp.photoshop.Headline", "Xmp.photoshop.Credit",
-															 "Xmp.photoshop.Source",   "Xmp.photoshop.CaptionWriter"};
-			for (char const* space : {"Xmp.dc.", "Xmp.xmpRights.", "Xmp.iptc.", "Xmp.iptcExt."})
-				if (property.compare(0, std::strlen(space), space) == 0)
+			constexpr std::string_view kXmp = "http://ns.adobe.com/xap/1.0/";
+			constexpr std::string_view kPhotoshop = "http://ns.adobe.com/photoshop/1.0/";
+			for (std::string_view const whole :
+				 {"http://purl.org/dc/elements/1.1/", "http://ns.adobe.com/xap/1.0/rights/",
+				  "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/", "http://iptc.org/std/Iptc4xmpExt/2008-02-29/"})
+				if (space == whole)
 					return true;
-			return properties.count(property) != 0;
+			if (space == kXmp)
+				return name == "Rating" || name == "Label";
+			return space == kPhotoshop &&
+				   (name == "Headline" || name == "Credit" || name == "Source" || name == "CaptionWriter");
 		}
 
 		struct SplitPacket
@@ -237,74 +182,60 @@ namespace Wendale::ImageIO
 
 		// A packet too large for one JPEG segment split as JpegSegmentsForXmp says: the fewest
 		// of its top-level properties, largest first (those read first last), moved to an
-		// extension for the rest to fit one segment. Nothing when exiv2 cannot write the parts
-		// or they do not hold every property as the packet did.
+		// extension for the rest to fit one segment. Nothing when the packet is not XMP or the
+		// parts cannot be written so.
 		std::optional<SplitPacket> SplitForJpeg(std::vector<std::uint8_t> const& packet)
 		{
-			QuietExiv2 const quiet;
-			std::optional<Exiv2::XmpData> data = Decoded(packet);
-			std::optional<Exiv2::XmpData> const naming = Decoded(PacketNaming(std::string(kDigestBytes, '0')));
-			if (!data || !naming || ExtensionName(*naming) == naming->end())
+			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
+			if (!structure)
 				return std::nullopt;
-			for (auto name = ExtensionName(*data); name != data->end(); name = ExtensionName(*data))
-				data->erase(data->begin() + (name - data->begin()));
-			if (data->empty())
-				return std::nullopt;
-			Exiv2::Xmpdatum note = *ExtensionName(*naming);
-
-			// each datum's top-level property; of each property the bytes its values take in a
-			// packet at the least, and about what it takes there (its names as well)
-			std::vector<std::size_t> propertyOf;
-			std::vector<std::size_t> least;
-			std::vector<std::size_t> estimated;
-			std::map<std::string, std::size_t> numbers;
-			for (Exiv2::Xmpdatum const& datum : *data)
+			// the properties that go, the name of an extension aside, and what each takes
+			std::vector<std::uint32_t> properties;
+			std::vector<std::size_t> bytes;
+			std::vector<bool> readFirst;
+			for (std::size_t i = 0; i < structure->Properties().size(); ++i)
 			{
-				std::size_t const number = numbers.emplace(TopLevelProperty(datum.key()), least.size()).first->second;
-				if (number == least.size())
-				{
-					least.push_back(0);
-					estimated.push_back(0);
-				}
-				std::size_t const valueBytes = datum.toString().size();
-				least[number] += valueBytes;
-				estimated[number] += valueBytes + datum.key().size();
-				propertyOf.push_back(number);
+				XmpStructure::Property const& property = structure->Properties()[i];
+				if (IsExtensionName(*structure, property))
+					continue;
+				properties.push_back(static_cast<std::uint32_t>(i));
+				bytes.push_back(property.text.end - property.text.begin);
+				readFirst.push_back(ReadFirst(structure->NamespaceOf(property), structure->LocalNameOf(property)));
 			}
+			if (properties.empty())
+				return std::nullopt;
 			// the order they leave in: the largest first, those read first last of all
-			std::vector<bool> readFirst(least.size());
-			for (auto const& [property, number] : numbers)
-				readFirst[number] = ReadFirst(property);
-			std::vector<std::size_t> largestFirst(least.size());
+			std::vector<std::size_t> largestFirst(properties.size());
 			std::iota(largestFirst.begin(), largestFirst.end(), std::size_t{0});
 			std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::size_t a, std::size_t b) {
-				return readFirst[a] != readFirst[b] ? readFirst[b] : estimated[a] > estimated[b];
+				return readFirst[a] != readFirst[b] ? readFirst[b] : bytes[a] > bytes[b];
 			});
-
-			// the properties kept in the standard packet (`standard`) or moved, `moved` of them
-			auto const part = [&](std::size_t moved, bool standard) {
-				std::vector<bool> isMoved(least.size(), false);
+			std::string const placeholder(kDigestBytes, '0');
+			// the part holding the properties kept in the standard packet (`standard`) or moved,
+			// `moved` of them
+			std::vector<bool> isMoved(properties.size());
+			auto const part = [&](std::size_t moved, bool standard, std::string const& digest) {
+				std::fill(isMoved.begin(), isMoved.end(), false);
 				for (std::size_t i = 0; i < moved; ++i)
 					isMoved[largestFirst[i]] = true;
-				Exiv2::XmpData held;
-				std::size_t i = 0;
-				for (Exiv2::Xmpdatum const& datum : *data)
-					if (isMoved[propertyOf[i++]] != standard)
-						held.add(datum);
+				XmpPacketWriter writer(standard);
+				for (std::size_t i = 0; i < properties.size(); ++i)
+					if (isMoved[i] != standard)
+						writer.Add(*structure, properties[i]);
 				if (standard && moved != 0)
-					held.add(note);
-				return held;
+					writer.AddExtensionName(digest);
+				return writer.Finished();
 			};
 			auto const fits = [&](std::size_t moved) {
-				std::optional<std::string> const text = Encoded(part(moved, true), true);
-				return text && text->size() <= kLargestPacketInOneSegment;
+				std::vector<std::uint8_t> const text = part(moved, true, placeholder);
+				return !text.empty() && text.size() <= kLargestPacketInOneSegment;
 			};
 			// the fewest moved for the standard packet to fit, from the least that could
 			std::size_t fewest = 0;
-			std::size_t kept = std::accumulate(least.begin(), least.end(), std::size_t{0});
+			std::size_t kept = std::accumulate(bytes.begin(), bytes.end(), std::size_t{0});
 			while (kept > kLargestPacketInOneSegment)
-				kept -= least[largestFirst[fewest++]];
-			std::size_t most = least.size();
+				kept -= bytes[largestFirst[fewest++]];
+			std::size_t most = properties.size();
 			if (!fits(most))
 				return std::nullopt;
 			while (fewest < most)
@@ -316,28 +247,15 @@ namespace Wendale::ImageIO
 					fewest = middle + 1;
 			}
 
-			std::optional<std::string> extension;
+			SplitPacket split;
 			if (most != 0)
 			{
-				extension = Encoded(part(most, false), false);
-				if (!extension)
+				split.extension = part(most, false, {});
+				if (split.extension.empty())
 					return std::nullopt;
-				note.setValue(XmpDigest(std::vector<std::uint8_t>(extension->begin(), extension->end())));
 			}
-			std::optional<std::string> const standard = Encoded(part(most, true), true);
-			if (!standard || standard->size() > kLargestPacketInOneSegment)
-				return std::nullopt;
-			// the two parts read back hold every property as the packet did
-			SplitPacket split{{standard->begin(), standard->end()}, {}};
-			if (extension)
-				split.extension.assign(extension->begin(), extension->end());
-			std::optional<Exiv2::XmpData> held = Decoded(split.standard);
-			std::optional<Exiv2::XmpData> const moved = Decoded(split.extension); // none of an empty one
-			if (!held || !moved)
-				return std::nullopt;
-			for (Exiv2::Xmpdatum const& datum : *moved)
-				held->add(datum);
-			if (SortedProperties(*held) != SortedProperties(*data))
+			split.standard = part(most, true, XmpDigest(split.extension));
+			if (split.standard.empty() || split.standard.size() > kLargestPacketInOneSegment)
 				return std::nullopt;
 			return split;
 		}
@@ -370,7 +288,7 @@ namespace Wendale::ImageIO
 										 " MB); left out");
 			return {};
 		}
-		if (!Decoded(packet))
+		if (!XmpStructure::Of(packet))
 		{
 			WarnAboutImageFile(path, "XMP data damaged (not readable as XMP); left out");
 			return {};
@@ -390,16 +308,28 @@ namespace Wendale::ImageIO
 			ReadableXmpPacket(std::vector<std::uint8_t>(
 								  first->begin() + static_cast<std::ptrdiff_t>(sizeof kPacketSignature), first->end()),
 							  path);
-		std::vector<Piece> pieces;
-		std::vector<std::vector<std::uint8_t> const*> others; // pieces of any extension
-		for (std::vector<std::uint8_t> const& segment : app1)
-			if (StartsWith(segment, kExtensionSignature, sizeof kExtensionSignature) &&
-				segment.size() > kPieceHeaderBytes)
-				others.push_back(&segment);
-		if (xmp.packet.empty() || others.empty())
+		if (xmp.packet.empty())
 			return xmp;
+		std::vector<std::vector<std::uint8_t> const*> others; // pieces of any extension
+		std::size_t empty = 0; // pieces holding nothing but (part of) their header
+		for (std::vector<std::uint8_t> const& segment : app1)
+			if (StartsWith(segment, kExtensionSignature, sizeof kExtensionSignature))
+			{
+				if (segment.size() > kPieceHeaderBytes)
+					others.push_back(&segment);
+				else
+					++empty;
+			}
+		WarnPiecesLeftOut(path, empty, "holding no data");
+		std::string const named = XmpStructure::Of(xmp.packet)->ExtensionName();
+		if (others.empty())
+		{
+			if (!named.empty())
+				WarnExtensionLeftOut(path, "pieces missing");
+			return xmp;
+		}
 
-		std::string const named = ExtensionNamed(*Decoded(xmp.packet));
+		std::vector<Piece> pieces;
 		for (std::vector<std::uint8_t> const* segment : others)
 		{
 			std::uint8_t const* header = segment->data() + sizeof kExtensionSignature;
@@ -415,10 +345,12 @@ namespace Wendale::ImageIO
 			return xmp;
 		}
 		std::vector<std::uint8_t> extension;
-		std::string problem = Assembled(pieces, extension);
+		std::size_t outside = 0;
+		std::string problem = Assembled(pieces, extension, outside);
+		WarnPiecesLeftOut(path, outside, "outside the length it declares");
 		if (problem.empty() && !SameDigest(XmpDigest(extension), named))
 			problem = "its bytes do not match their digest";
-		if (problem.empty() && !Decoded(extension))
+		if (problem.empty() && !XmpStructure::Of(extension))
 			problem = "not readable as XMP";
 		if (!problem.empty())
 			WarnExtensionLeftOut(path, problem);
@@ -434,11 +366,14 @@ namespace Wendale::ImageIO
 		std::vector<std::vector<std::uint8_t>> segments;
 		if (packet.empty())
 			return segments;
-		std::vector<std::uint8_t> standard = packet;
+		std::vector<std::uint8_t> standard = extension.empty() ? WithoutExtensionName(packet) : packet;
 		std::vector<std::uint8_t> extended = extension;
 		if (standard.size() > kLargestPacketInOneSegment)
 		{
-			std::vector<std::uint8_t> const whole = XmpAsOnePacket(packet, extension, path);
+			std::vector<std::uint8_t> joined; // (the packet itself, without a copy, when it can be)
+			if (!extension.empty() || MayNameExtension(packet))
+				joined = XmpAsOnePacket(packet, extension, path);
+			std::vector<std::uint8_t> const& whole = joined.empty() ? packet : joined;
 			if (std::optional<SplitPacket> split = SplitForJpeg(whole))
 			{
 				standard = std::move(split->standard);
@@ -450,6 +385,18 @@ namespace Wendale::ImageIO
 				standard = PacketNaming(XmpDigest(extended));
 			}
 		}
+		if (extended.size() > kLargestXmpBytes) // (a packet and its extension joined may be)
+		{
+			standard = WithoutExtensionName(packet);
+			extended.clear();
+			if (standard.size() > kLargestPacketInOneSegment)
+			{
+				WarnAboutImageFile(path, "XMP data too large for this file type: left out");
+				return segments;
+			}
+			WarnAboutImageFile(path, "extended XMP too large for this file type (more than " +
+										 std::to_string(kLargestXmpBytes >> 20) + " MB): left out");
+		}
 		segments.emplace_back(std::begin(kPacketSignature), std::end(kPacketSignature));
 		segments.back().insert(segments.back().end(), standard.begin(), standard.end());
 		AddPieces(segments, extended);
@@ -460,40 +407,40 @@ namespace Wendale::ImageIO
 											 std::vector<std::uint8_t> const& extension, std::string const& path)
 	{
 		if (extension.empty())
-			return packet;
-		QuietExiv2 const quiet;
-		std::optional<Exiv2::XmpData> joined = Decoded(packet);
-		std::optional<Exiv2::XmpData> const extended = Decoded(extension);
-		if (joined && joined->count() == 1 && !ExtensionNamed(*joined).empty())
+			return WithoutExtensionName(packet);
+		std::shared_ptr<XmpStructure const> const joined = XmpStructure::Of(packet);
+		std::shared_ptr<XmpStructure const> const extended = XmpStructure::Of(extension);
+		if (joined && joined->Properties().size() == 1 && joined->ExtensionNameProperty() == 0)
 			return extension;
-		std::string text;
-		try
+		std::vector<std::uint8_t> text;
+		if (joined && extended)
 		{
-			if (joined && extended)
+			// the packet's properties, and those of the extension the packet does not hold
+			XmpPacketWriter writer(true);
+			std::set<std::pair<std::string_view, std::string_view>> held;
+			for (std::size_t i = 0; i < joined->Properties().size(); ++i)
 			{
-				auto const name = ExtensionName(*joined);
-				if (name != joined->end())
-					joined->erase(joined->begin() + (name - joined->begin()));
-				std::set<std::string> held;
-				for (Exiv2::Xmpdatum const& datum : *joined)
-					held.insert(datum.key());
-				for (Exiv2::Xmpdatum const& datum : *extended)
-					if (held.count(datum.key()) == 0)
-						joined->add(datum);
-				if (Exiv2::XmpParser::encode(text, *joined) != 0)
-					text.clear();
+				XmpStructure::Property const& property = joined->Properties()[i];
+				if (IsExtensionName(*joined, property))
+					continue;
+				held.emplace(joined->NamespaceOf(property), joined->LocalNameOf(property));
+				writer.Add(*joined, i);
 			}
-		}
-		catch (std::exception const&)
-		{
-			text.clear();
+			for (std::size_t i = 0; i < extended->Properties().size(); ++i)
+			{
+				XmpStructure::Property const& property = extended->Properties()[i];
+				if (!IsExtensionName(*extended, property) &&
+					held.count({extended->NamespaceOf(property), extended->LocalNameOf(property)}) == 0)
+					writer.Add(*extended, i);
+			}
+			text = writer.Finished();
 		}
 		if (text.empty())
 		{
 			WarnAboutImageFile(path, "extended XMP could not be joined to its packet; left out");
-			return packet;
+			return WithoutExtensionName(packet);
 		}
-		return std::vector<std::uint8_t>(text.begin(), text.end());
+		return text;
 	}
 
 	std::string XmpDigest(std::vector<std::uint8_t> const& bytes)

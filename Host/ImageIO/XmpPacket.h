@@ -13,9 +13,11 @@ namespace Wendale::ImageIO
 	// and, when they do not fit one, in further APP1 segments holding its extension (extended
 	// XMP: the packet names the extension by the MD5 digest of its bytes, and each segment
 	// holds a piece of it with the digest, the extension's length and the piece's offset).
-	// Packets are carried as the file held them, but for one too large for a JPEG segment,
-	// which a JPEG file holds split; exiv2's XMP parser tells whether one reads as XMP and
-	// writes the parts of a split one.
+	// Packets are carried as the file held them, in whichever Unicode encoding (a PNG file's
+	// in UTF-8, as it must be), but for one too large for a JPEG segment, which a JPEG file
+	// holds split. Whether one reads as XMP, and its top-level properties, are found in one
+	// pass over it (XmpStructure), and a split one is written again from them: time linear in
+	// its size. Running out of memory on the way throws std::bad_alloc.
 
 	// The largest packet (or extension) the host carries.
 	constexpr std::size_t kLargestXmpBytes = std::size_t{1} << 24;
@@ -36,8 +38,11 @@ namespace Wendale::ImageIO
 	// extension it names put together from its pieces. A packet that does not read is left
 	// out with its extension; an extension whose pieces do not fit together (missing,
 	// overlapping, of other lengths, not matching their digest) or that does not read is left
-	// out alone; each with one warning line. Pieces naming another extension are not the
-	// packet's and are passed over.
+	// out alone; each with one warning line. Pieces that do not fall inside the length they
+	// declare, and pieces holding nothing but their header, are left out with one warning
+	// line each kind, the others put together without them. Pieces naming another extension
+	// are not the packet's and are passed over. (The packet keeps the name of an extension
+	// left out: the writers below drop it.)
 	JpegXmp XmpFromJpegSegments(std::vector<std::vector<std::uint8_t>> const& app1, std::string const& path);
 
 	// The payloads of the APP1 segments that hold the XMP in a JPEG file at `path`: the packet
@@ -47,9 +52,11 @@ namespace Wendale::ImageIO
 	// top-level properties (long histories, document ancestors, raw-development settings)
 	// move to the extension first, each whole, and those readers look for first (title,
 	// rating, keywords, copyright, captions) last of all, so that readers that take no
-	// extension still find them. A
-	// packet that cannot be split so goes whole into an extension, named by a packet of its
-	// own that holds nothing else.
+	// extension still find them. A packet that cannot be split so goes whole into an
+	// extension, named by a packet of its own that holds nothing else. Without an extension,
+	// a packet naming one is written without that name. An extension larger than
+	// kLargestXmpBytes (a packet and its extension joined may be) is left out with a
+	// warning line, and so is a packet that does not fit one segment without it.
 	std::vector<std::vector<std::uint8_t>> JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
 															  std::vector<std::uint8_t> const& extension,
 															  std::string const& path);
@@ -57,7 +64,7 @@ namespace Wendale::ImageIO
 	// The XMP as one packet, for a PNG or TIFF file at `path`: the packet when it has no
 	// extension; the extension when the packet holds nothing but its name; otherwise both
 	// read and written again as one packet (the extension left out, with a warning, if that
-	// fails).
+	// fails). A packet naming an extension it is not joined to is written without that name.
 	std::vector<std::uint8_t> XmpAsOnePacket(std::vector<std::uint8_t> const& packet,
 											 std::vector<std::uint8_t> const& extension, std::string const& path);
 

@@ -498,6 +498,23 @@ namespace Wendale::TestSupport
 		WriteBytes(path, bytes);
 	}
 
+	void InsertPngChunk(std::string const& path, char const type[5], std::vector<std::uint8_t> const& data)
+	{
+		std::vector<std::uint8_t> bytes = ReadBytes(path);
+		std::vector<std::uint8_t> chunk;
+		PutPngChunk(chunk, type, data);
+		std::size_t const afterHeader = 8 + 8 + 13 + 4;
+		bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(afterHeader), chunk.begin(), chunk.end());
+		WriteBytes(path, bytes);
+	}
+
+	std::vector<std::uint8_t> XmpTextChunkData(std::string const& packet)
+	{
+		// the keyword, its end, no compression, no language and no translated keyword
+		std::string const data = std::string("XML:com.adobe.xmp") + std::string(5, '\0') + packet;
+		return std::vector<std::uint8_t>(data.begin(), data.end());
+	}
+
 	std::vector<std::vector<std::uint8_t>> JpegSegmentPayloads(std::string const& path, std::uint8_t marker)
 	{
 		std::vector<std::uint8_t> const bytes = ReadBytes(path);

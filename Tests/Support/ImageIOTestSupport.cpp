@@ -314,6 +314,39 @@ namespace Wendale::TestSupport
 		return Encoded(xmp);
 	}
 
+	std::string XmpOfShape(XmpShape shape, std::size_t count)
+	{
+		std::string declarations, properties;
+		if (shape == XmpShape::OneLongValue)
+			properties = "<e:long>" + std::string(count, 'x') + "</e:long>";
+		for (std::size_t i = 0; i < count && shape != XmpShape::OneLongValue; ++i)
+		{
+			std::string const n = std::to_string(i);
+			if (shape == XmpShape::ManyNamespaces)
+			{
+				declarations += " xmlns:n" + n + "=\"http://example.com/ns" + n + "/\"";
+				properties += "<n" + n + ":p>v" + n + "</n" + n + ":p>";
+			}
+			else if (shape == XmpShape::ManyProperties)
+				properties += "<e:p" + n + ">value " + n + "</e:p" + n + ">";
+			else
+				properties += " e:a" + n + "=\"" + n + "\"";
+		}
+		if (shape != XmpShape::ManyNamespaces)
+			declarations = " xmlns:e=\"http://example.com/e/\"";
+		std::string const title =
+			"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt>"
+			"<rdf:li xml:lang=\"x-default\">Harbour</rdf:li></rdf:Alt></dc:title></rdf:Description>";
+		std::string const description =
+			shape == XmpShape::ManyAttributes
+				? "<rdf:Description rdf:about=\"\"" + declarations + properties + "/>"
+				: "<rdf:Description rdf:about=\"\"" + declarations + ">" + properties + "</rdf:Description>";
+		return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
+			   "xmlns:x=\"adobe:ns:meta/\">"
+			   "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
+			   title + description + "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+	}
+
 	std::vector<std::uint8_t> PhotographIptc()
 	{
 		Exiv2::IptcData iptc;

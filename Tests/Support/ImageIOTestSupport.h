@@ -70,6 +70,13 @@ namespace Wendale::TestSupport
 	std::string PhotographXmp(std::string const& title, std::size_t historyBytes);
 	std::string HistoryXmp(std::size_t historyBytes);
 	std::string XmpNamingExtension(std::string const& title, std::string const& extension);
+	// Packets of the shapes that make XMP large, each after a title (dc:title "Harbour"):
+	// `count` top-level properties each in a namespace of its own (<nI:p>vI</nI:p>, declared
+	// on their rdf:Description as xmlns:nI="http://example.com/nsI/"), all in one namespace
+	// (<e:pI>value I</e:pI>), all attributes of one rdf:Description (e:aI="I"), or one
+	// property (e:long) whose value is `count` bytes.
+	enum class XmpShape { ManyNamespaces, ManyProperties, ManyAttributes, OneLongValue };
+	std::string XmpOfShape(XmpShape shape, std::size_t count);
 	// IPTC records as exiv2 writes them: caption, keywords, by-line and copyright notice.
 	std::vector<std::uint8_t> PhotographIptc();
 	// The XMP packet (as given) and IPTC records written into a PNG or TIFF file by exiv2.

@@ -275,4 +275,226 @@ namespace
 		}
 	}
 
+	// Pieces of an extension that do not fall inside the length they declare, or hold nothing
+	// but their header, are left out with one warning line each kind: beside the pieces of a
+	// whole extension, the extension is taken all the same; alone, it is missing.
+	TEST(ExtendedXmp, PiecesOutOfPlaceAreLeftOutWithOneWarningAndTheRestTaken)
+	{
+		std::string const extension = HistoryXmp(100000);
+		std::string const naming = XmpNamingExtension("Harbour", extension);
+		std::vector<std::vector<std::uint8_t>> const whole = XmpSegments(naming, extension, 40000);
+		std::vector<std::uint8_t> const headerOnly(whole[1].begin(), whole[1].begin() + kPieceHeader);
+		std::vector<std::uint8_t> beyond = whole[1]; // its offset past the length, its bytes junk
+		WriteU32(&beyond[35 + 32 + 4], static_cast<std::uint32_t>(extension.size() + 1000), ByteOrder::BigEndian);
+		std::fill(beyond.begin() + kPieceHeader, beyond.end(), 'j');
+		std::string const outside = "a piece of extended XMP outside the length it declares; left out";
+		std::string const empty = "a piece of extended XMP holding no data; left out";
+		struct Case
+		{
+			char const* name;
+			std::vector<std::vector<std::uint8_t>> segments;
+			bool taken;
+			std::vector<std::string> warnings;
+		};
+		auto const with = [&](std::vector<std::vector<std::uint8_t>> segments, std::vector<std::uint8_t> const& more) {
+			segments.insert(segments.begin() + 2, more);
+			return segments;
+		};
+		Case const cases[] = {
+			{"beyond its length", with(whole, beyond), true, {outside}},
+			{"two beyond its length",
+			 with(with(whole, beyond), beyond),
+			 true,
+			 {"2 pieces of extended XMP outside the length it declares; left out"}},
+			{"only a header", with(whole, headerOnly), true, {empty}},
+			{"only a header alone",
+			 {whole[0], headerOnly},
+			 false,
+			 {empty, "extended XMP damaged (pieces missing); left out"}},
+			{"none at all", {whole[0]}, false, {"extended XMP damaged (pieces missing); left out"}},
+		};
+		TemporaryFolder folder;
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			std::string const path = folder.Path("in.jpg");
+			WriteImageFile(PatternImage(16, 8, 3, 8), path);
+			InsertJpegSegments(path, 0xE1, c.segments);
+			WarningLines warnings;
+			HostImage const read = ReadImageFile(path);
+			EXPECT_TRUE(read.Xmp() == Bytes(naming));
+			EXPECT_TRUE(read.ExtendedXmp() == (c.taken ? Bytes(extension) : std::vector<std::uint8_t>{}));
+			std::vector<std::string> expected;
+			for (std::string const& warning : c.warnings)
+				expected.push_back(path + ": " + warning);
+			EXPECT_EQ(expected, warnings.lines);
+		}
+	}
+
+	// An output never names an extension it does not hold: a JPEG file's packet whose
+	// extension was left out reaches every format without the name, all else kept.
+	TEST(ExtendedXmp, AnOutputNamesNoExtensionItDoesNotHold)
+	{
+		std::string const extension = HistoryXmp(100000);
+		std::string const naming = XmpNamingExtension("Harbour", extension);
+		std::vector<std::vector<std::uint8_t>> segments = XmpSegments(naming, extension, 40000);
+		segments.pop_back();
+		TemporaryFolder folder;
+		std::string const path = folder.Path("in.jpg");
+		WriteImageFile(PatternImage(16, 8, 3, 8), path);
+		InsertJpegSegments(path, 0xE1, segments);
+		HostImage const read = ReadImageFile(path);
+		for (char const* name : {"out.jpg", "out.png", "out.tif"})
+		{
+			SCOPED_TRACE(name);
+			WriteImageFile(read, folder.Path(name));
+			HostImage const written = ReadImageFile(folder.Path(name));
+			std::string const packet(written.Xmp().begin(), written.Xmp().end());
+			EXPECT_EQ(std::string::npos, packet.find("HasExtendedXMP")) << packet;
+			EXPECT_EQ(Properties(Bytes(naming)), Properties(written.Xmp()));
+			EXPECT_TRUE(written.ExtendedXmp().empty());
+		}
+	}
+
+	// What is not an XMP packet is left out with one warning line, what it declares never
+	// expanded nor fetched: a document type declaring entities (nested ten deep, or naming a
+	// file), a prefix bound to no namespace, another root than x:xmpmeta or rdf:RDF, XML cut
+	// short, UTF-16 with half a surrogate pair.
+	TEST(XmpAndIptc, APacketThatIsNotXmpIsLeftOutWithOneWarning)
+	{
+		std::string const rdf = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+								"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+								"<dc:format>&e9;</dc:format></rdf:Description></rdf:RDF>";
+		std::string laughs = "<!DOCTYPE rdf:RDF [<!ENTITY e0 \"ha\">";
+		for (int i = 1; i < 10; ++i)
+			laughs += "<!ENTITY e" + std::to_string(i) + " \"" + [&] {
+				std::string ten;
+				for (int j = 0; j < 10; ++j)
+					ten += "&e" + std::to_string(i - 1) + ";";
+				return ten;
+			}() + "\">";
+		laughs += "]>";
+		std::vector<std::uint8_t> halfPair = {0xFF, 0xFE};
+		for (char const c : std::string("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"))
+			halfPair.insert(halfPair.end(), {static_cast<std::uint8_t>(c), 0});
+		halfPair.insert(halfPair.end(), {0x00, 0xD8, '<', 0, '/', 0, 'x', 0, '>', 0});
+		std::vector<std::vector<std::uint8_t>> const packets = {
+			Bytes(laughs + rdf),
+			Bytes("<!DOCTYPE rdf:RDF [<!ENTITY e9 SYSTEM \"file:///etc/passwd\">]>" + rdf),
+			Bytes("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><rdf:Description/></rdf:RDF></x:xmpmeta>"),
+			Bytes("<html><body>Harbour</body></html>"),
+			Bytes(PhotographXmp("Harbour", 0).substr(0, 300)),
+			halfPair,
+		};
+		TemporaryFolder folder;
+		for (std::vector<std::uint8_t> const& packet : packets)
+		{
+			SCOPED_TRACE(std::string(packet.begin(), packet.begin() + 40));
+			std::string const path = folder.Path("in.jpg");
+			WriteImageFile(PatternImage(16, 8, 3, 8), path);
+			std::vector<std::uint8_t> segment = XmpSegments("", "", 1)[0];
+			segment.insert(segment.end(), packet.begin(), packet.end());
+			InsertJpegSegments(path, 0xE1, {segment});
+			WarningLines warnings;
+			EXPECT_TRUE(ReadImageFile(path).Xmp().empty());
+			EXPECT_EQ(std::vector<std::string>{path + ": XMP data damaged (not readable as XMP); left out"},
+					  warnings.lines);
+		}
+	}
+
+	// A packet in any Unicode encoding (UTF-8, UTF-16 or UTF-32, either byte order, with a
+	// byte-order mark or without) is taken from a JPEG or TIFF file and carried unchanged to
+	// JPEG and TIFF outputs; a PNG output holds it in UTF-8, its XML declaration saying so.
+	TEST(XmpAndIptc, XmpInEveryUnicodeEncodingReachesEveryFormat)
+	{
+		// "Hafen Ü €" and a character beyond the basic plane (a surrogate pair in UTF-16)
+		std::u32string const title = U"Hafen \u00DC \u20AC \U0001D11E";
+		auto const packetWith = [&](std::u32string const& declaration) {
+			std::u32string text = declaration +
+								  U"<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+								  U"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+								  U"xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+								  U"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+								  U"<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">";
+			return text + title +
+				   U"</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>"
+				   U"<?xpacket end=\"w\"?>";
+		};
+		// the text in UTF-8 or in code units of `unit` bytes, big-endian or not, with a mark or not
+		auto const encoded = [](std::u32string const& text, int unit, bool bigEndian, bool mark) {
+			std::vector<std::uint8_t> bytes;
+			auto const put = [&](char32_t value) {
+				for (int i = 0; i < unit; ++i)
+					bytes.push_back(static_cast<std::uint8_t>(value >> (8 * (bigEndian ? unit - 1 - i : i))));
+			};
+			for (char32_t const c : (mark ? U"\uFEFF" : U"") + text)
+			{
+				if (unit == 1)
+				{
+					int const more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+					static constexpr std::uint8_t kLead[] = {0x00, 0xC0, 0xE0, 0xF0};
+					bytes.push_back(static_cast<std::uint8_t>(kLead[more] | (c >> (6 * more))));
+					for (int i = more - 1; i >= 0; --i)
+						bytes.push_back(static_cast<std::uint8_t>(0x80 | ((c >> (6 * i)) & 0x3F)));
+				}
+				else if (unit == 2 && c >= 0x10000)
+				{
+					put(0xD800 + ((c - 0x10000) >> 10));
+					put(0xDC00 + ((c - 0x10000) & 0x3FF));
+				}
+				else
+					put(c);
+			}
+			return bytes;
+		};
+		struct Case
+		{
+			char const* name;
+			int unit;
+			bool bigEndian, mark, declared;
+		};
+		Case const cases[] = {
+			{"UTF-8 with a mark", 1, false, true, false},
+			{"UTF-16LE with a mark", 2, false, true, false},
+			{"UTF-16BE with a mark", 2, true, true, true},
+			{"UTF-16LE", 2, false, false, false},
+			{"UTF-16BE", 2, true, false, false},
+			{"UTF-32LE with a mark", 4, false, true, true},
+			{"UTF-32BE with a mark", 4, true, true, false},
+			{"UTF-32LE", 4, false, false, false},
+		};
+		TemporaryFolder folder;
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			std::u32string const declaration = c.declared ? U"<?xml version=\"1.0\" encoding=\"UTF-" +
+																std::u32string(c.unit == 2 ? U"16" : U"32") + U"\"?>"
+														  : U"";
+			std::vector<std::uint8_t> const packet = encoded(packetWith(declaration), c.unit, c.bigEndian, c.mark);
+			std::vector<std::uint8_t> const utf8 =
+				encoded(packetWith(c.declared ? U"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : U""), 1, false, false);
+			std::string const jpeg = folder.Path("in.jpg");
+			WriteImageFile(PatternImage(16, 8, 3, 8), jpeg);
+			std::vector<std::uint8_t> segment = XmpSegments("", "", 1)[0];
+			segment.insert(segment.end(), packet.begin(), packet.end());
+			InsertJpegSegments(jpeg, 0xE1, {segment});
+			std::string const tiff = folder.Path("in.tif");
+			WriteTiffWithMetadata(tiff, PatternImage(16, 8, 3, 8), std::string(packet.begin(), packet.end()), {}, {});
+			for (std::string const& input : {jpeg, tiff})
+			{
+				WarningLines warnings;
+				HostImage const read = ReadImageFile(input);
+				EXPECT_TRUE(read.Xmp() == packet) << input;
+				for (char const* name : {"out.jpg", "out.tif", "out.png"})
+				{
+					WriteImageFile(read, folder.Path(name));
+					HostImage const written = ReadImageFile(folder.Path(name));
+					bool const png = std::string(name) == "out.png";
+					EXPECT_TRUE(written.Xmp() == (png && c.unit != 1 ? utf8 : packet)) << input << " to " << name;
+				}
+				EXPECT_EQ(std::vector<std::string>{}, warnings.lines);
+			}
+		}
+	}
+
 } // namespace

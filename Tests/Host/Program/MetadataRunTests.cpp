@@ -39,17 +39,7 @@ namespace Wendale::TestSupport
 		void WritePngWithChunk(std::string const& path, char const type[4], std::vector<uint8_t> const& data)
 		{
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), path);
-			std::vector<uint8_t> bytes = ReadBytes(path);
-			std::vector<uint8_t> chunk(4);
-			Wendale::ImageIO::WriteU32(chunk.data(), static_cast<uint32_t>(data.size()), ByteOrder::BigEndian);
-			chunk.insert(chunk.end(), type, type + 4);
-			chunk.insert(chunk.end(), data.begin(), data.end());
-			uLong const crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
-			chunk.resize(chunk.size() + 4);
-			Wendale::ImageIO::WriteU32(&chunk[chunk.size() - 4], static_cast<uint32_t>(crc), ByteOrder::BigEndian);
-			std::size_t const afterHeader = 8 + 8 + 13 + 4;
-			bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(afterHeader), chunk.begin(), chunk.end());
-			WriteBytes(path, bytes);
+			Wendale::TestSupport::InsertPngChunk(path, type, data);
 		}
 
 		// A PNG holding `block` in an eXIf chunk just after its header, whatever the block is.
@@ -711,19 +701,22 @@ namespace Wendale::TestSupport
 			}
 		}
 
-		// What a PNG input holds that cannot be taken (a text chunk or profile that decompresses
-		// past what PNG readers take, an iTXt chunk without its separators, a profile that is no
+		// What a PNG input holds that cannot be taken (a text chunk or profile larger than the
+		// largest XMP packet the host carries, as the file holds it or decompressed, an iTXt chunk without its separators, a profile that is no
 		// ICC profile) is one warning line, and the picture runs.
 		TEST(MetadataRun, APngsMetadataLeftOutIsOneWarningLine)
 		{
 			TemporaryFolder folder;
-			std::vector<uint8_t> const nineMegabytes(9000000, 'x');
+			std::vector<uint8_t> const seventeenMegabytes(17000000, 'x');
 			std::vector<uint8_t> largeProfile = Wendale::TestSupport::MinimalIccProfile("RGB ");
-			largeProfile.resize(9000000);
-			Wendale::ImageIO::WriteU32(largeProfile.data(), 9000000, ByteOrder::BigEndian);
+			largeProfile.resize(17000000);
+			Wendale::ImageIO::WriteU32(largeProfile.data(), 17000000, ByteOrder::BigEndian);
 			std::vector<uint8_t> notAProfile = Wendale::TestSupport::MinimalIccProfile("RGB ");
 			notAProfile[36] = 'x'; // 'acsp'
 			std::string const packet = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			std::vector<uint8_t> plainXmp = {'X', 'M', 'L', ':', 'c', 'o', 'm', '.', 'a', 'd', 'o',
+											 'b', 'e', '.', 'x', 'm', 'p', 0,   0,   0,   0,   0}; // not compressed
+			plainXmp.insert(plainXmp.end(), seventeenMegabytes.begin(), seventeenMegabytes.end());
 			std::string const unseparated = "XML:com.adobe.xmp" + packet; // the keyword and the packet, nothing between
 			struct Case
 			{
@@ -733,12 +726,15 @@ namespace Wendale::TestSupport
 				char const* warning;
 			};
 			Case const cases[] = {
-				{"large-xmp.png", "iTXt", KeywordChunkData("XML:com.adobe.xmp", nineMegabytes, true),
-				 "XMP data too large (more than 8 MB decompressed); left out"},
-				{"large-iptc.png", "zTXt", KeywordChunkData("Raw profile type iptc", RawProfile("iptc", nineMegabytes)),
-				 "IPTC data too large (more than 8 MB decompressed); left out"},
+				{"large-xmp.png", "iTXt", KeywordChunkData("XML:com.adobe.xmp", seventeenMegabytes, true),
+				 "XMP data too large (more than 16 MB decompressed); left out"},
+				{"large-iptc.png", "zTXt",
+				 KeywordChunkData("Raw profile type iptc", RawProfile("iptc", seventeenMegabytes)),
+				 "IPTC data too large (more than 16 MB decompressed); left out"},
 				{"large-profile.png", "iCCP", KeywordChunkData("ICC profile", largeProfile),
-				 "ICC profile too large (more than 8 MB decompressed); left out"},
+				 "ICC profile too large (more than 16 MB decompressed); left out"},
+				{"large-plain-xmp.png", "iTXt", plainXmp,
+				 "iTXt chunk of metadata too large (more than 16 MB); left out"},
 				{"unseparated.png", "iTXt", std::vector<uint8_t>(unseparated.begin(), unseparated.end()),
 				 "XMP data damaged (iTXt chunk without its separators); left out"},
 				{"not-a-profile.png", "iCCP", KeywordChunkData("ICC profile", notAProfile),
@@ -1163,6 +1159,67 @@ namespace Wendale::TestSupport
 					written->readMetadata();
 					Exiv2::DataBuf const records = Exiv2::IptcParser::encode(written->iptcData());
 					EXPECT_EQ(c.kept, std::vector<uint8_t>(records.pData_, records.pData_ + records.size_));
+				}
+			}
+		}
+
+		// A JPEG output splits a packet of many small properties in time linear in its size:
+		// each property goes whole, as it was written, to the standard packet or the extension,
+		// with the namespace it takes; the title stays in the standard packet.
+		TEST(MetadataRun, AJpegOutputSplitsAPacketOfManyPropertiesKeepingEachAsWritten)
+		{
+			TemporaryFolder folder;
+			constexpr std::size_t kCount = 30000;
+			for (bool const attributes : {false, true})
+			{
+				SCOPED_TRACE(attributes ? "attributes" : "namespaces");
+				std::string const input = folder.Path("many.png");
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
+				Wendale::TestSupport::InsertPngChunk(
+					input, "iTXt",
+					Wendale::TestSupport::XmpTextChunkData(
+						Wendale::TestSupport::XmpOfShape(attributes ? Wendale::TestSupport::XmpShape::ManyAttributes
+																	: Wendale::TestSupport::XmpShape::ManyNamespaces,
+														 kCount)));
+				std::string const output = folder.Path("out.jpg");
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", input, output, "tiN1=0"});
+				ASSERT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+
+				JpegXmpParts const parts = XmpOfJpeg(output);
+				EXPECT_EQ(std::set<std::string>{Wendale::ImageIO::XmpDigest(
+							  std::vector<uint8_t>(parts.extension.begin(), parts.extension.end()))},
+						  parts.digests);
+				Exiv2::XmpData standard;
+				ASSERT_EQ(0, Exiv2::XmpParser::decode(standard, parts.packet));
+				EXPECT_EQ("Harbour", standard["Xmp.dc.title"].toString(0));
+				// each property (and declaration) found where its number says it is, as written
+				std::string const both = parts.packet + parts.extension;
+				auto const found = [&](std::string const& start, auto&& written) {
+					std::vector<bool> seen(kCount, false);
+					for (std::size_t at = both.find(start); at != std::string::npos; at = both.find(start, at + 1))
+					{
+						std::size_t const i = std::strtoul(both.c_str() + at + start.size(), nullptr, 10);
+						std::string const expected = written(std::to_string(i));
+						if (i < kCount && both.compare(at, expected.size(), expected) == 0)
+							seen[i] = true;
+					}
+					return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), true));
+				};
+				if (attributes)
+				{
+					EXPECT_EQ(kCount,
+							  found(" e:a", [](std::string const& n) { return " e:a" + n + "=\"" + n + "\""; }));
+				}
+				else
+				{
+					EXPECT_EQ(kCount, found("<n", [](std::string const& n) {
+								  return "<n" + n + ":p>v" + n + "</n" + n + ":p>";
+							  }));
+					EXPECT_EQ(kCount, found("xmlns:n", [](std::string const& n) {
+								  return "xmlns:n" + n + "=\"http://example.com/ns" + n + "/\"";
+							  }));
 				}
 			}
 		}

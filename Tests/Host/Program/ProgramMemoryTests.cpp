@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -134,6 +135,52 @@ namespace Wendale::TestSupport
 				RunProgram(folder, {"run", "test invert", path, folder.Path("out.tif")}, rlim_t{512} << 20);
 			ExpectOneLine(run, "filterhost: " + path + ": ",
 						  "not enough memory to hold the 15000x12000 image (1080 MB)");
+		}
+
+		// A packet of XMP holding a 15 MiB description, under address-space limits from too
+		// little for it to more than enough: each run carries it whole or ends in the one line
+		// (never the packet called damaged, never it left out without a word).
+		TEST(ProgramMemory, XmpUnderAMemoryLimitIsCarriedOrTheOneLine)
+		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: the program cannot start under an "
+							"address-space limit";
+#endif
+			TemporaryFolder folder;
+			std::string const input = folder.Path("described.png");
+			std::string const description(std::size_t{15} << 20, 'd');
+			std::string const packet =
+				"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+				"xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+				"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:description>"
+				"<rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+				description + "</rdf:li></rdf:Alt></dc:description></rdf:Description></rdf:RDF></x:xmpmeta>";
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
+			Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+			bool carried = false, ranOut = false;
+			for (rlim_t mebibytes = 48; mebibytes <= 256; mebibytes += 16)
+			{
+				SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+				std::string const output = folder.Path("out.jpg");
+				std::remove(output.c_str());
+				Finished const run = RunProgram(folder, {"run", "test invert", input, output}, mebibytes << 20);
+				if (run.status == 0)
+				{
+					EXPECT_EQ("", run.error);
+					std::size_t held = 0;
+					for (std::vector<std::uint8_t> const& segment :
+						 Wendale::TestSupport::JpegSegmentPayloads(output, 0xE1))
+						held += segment.size();
+					EXPECT_GT(held, description.size());
+					carried = true;
+				}
+				else
+				{
+					ExpectOneLine(run, "filterhost: ", "not enough memory to ");
+					ranOut = true;
+				}
+			}
+			EXPECT_TRUE(carried && ranOut) << "the limits tried no longer span the run";
 		}
 
 		// Out of memory inside a filter is the host's one line, not the filter's own message

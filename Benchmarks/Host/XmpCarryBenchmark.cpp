@@ -1,0 +1,159 @@
+// Carrying a large XMP packet through the host program, as a process: a 64 x 64 picture whose
+// packet has the shape that makes XMP large (many namespaces, many properties of one
+// namespace, many attributes of one rdf:Description, one long value), of 1, 4 and 16 MB,
+// from a PNG file to a JPEG output (read, then split into a standard packet and its
+// extension) and from that JPEG file to a PNG output (read and joined again). The time is the
+// run's; peak_MiB is the process's peak resident memory, added_times_packet what it takes over
+// a run without XMP, over the packet's size. A run whose output holds less than half the
+// packet failed to carry it. The aim: under 2 s on one processor (run under taskset -c N) and
+// under five times the packet's size. Run on demand: xmp_carry_benchmark (with
+// XMP_BENCHMARK_PROGRAM, another build's program).
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "CraftedImageFiles.h"
+#include "ImageFile.h"
+#include "ImageIOTestSupport.h"
+
+namespace
+{
+
+	using Wendale::TestSupport::XmpShape;
+
+	std::filesystem::path Folder()
+	{
+		static std::filesystem::path const folder = [] {
+			std::filesystem::path const path =
+				std::filesystem::temp_directory_path() / ("xmp-carry-benchmark-" + std::to_string(::getpid()));
+			std::filesystem::create_directories(path);
+			return path;
+		}();
+		return folder;
+	}
+
+	// A packet of the shape of about `megabytes` MB (under 16 MiB, the most carried).
+	std::string PacketOf(XmpShape shape, int megabytes)
+	{
+		std::size_t const target = (static_cast<std::size_t>(megabytes) << 20) - 4096;
+		if (shape == XmpShape::OneLongValue)
+			return Wendale::TestSupport::XmpOfShape(shape, target - 1000);
+		// properties grow longer with their numbers: the count found by a few tries
+		std::size_t count = target / Wendale::TestSupport::XmpOfShape(shape, 1000).size() * 1000;
+		std::string packet = Wendale::TestSupport::XmpOfShape(shape, count);
+		while (packet.size() > target || packet.size() < target * 98 / 100)
+		{
+			count = static_cast<std::size_t>(static_cast<double>(count) * 0.99 * target / packet.size());
+			packet = Wendale::TestSupport::XmpOfShape(shape, count);
+		}
+		return packet;
+	}
+
+	// The program run: the build's, or the command XMP_BENCHMARK_PROGRAM gives (another
+	// build's program, or one under `timeout`), its words split at spaces.
+	std::vector<std::string> Program()
+	{
+		char const* const given = std::getenv("XMP_BENCHMARK_PROGRAM");
+		std::vector<std::string> words;
+		std::istringstream command(given != nullptr ? given : FILTERHOST_PROGRAM);
+		for (std::string word; command >> word;)
+			words.push_back(word);
+		return words;
+	}
+
+	Wendale::TestSupport::ProgramResult Run(std::string const& input, std::string const& output)
+	{
+		std::vector<std::string> arguments = Program();
+		arguments.insert(arguments.end(), {"run", "Negative V2", input, output, "neG0=0", "--quiet"});
+		Wendale::TestSupport::ProgramStart start{arguments, {}, true};
+		start.standardOutputFile = "/dev/null";
+		return Wendale::TestSupport::RunProgram(start);
+	}
+
+	// The input of a shape and size, made once: the PNG file, or the JPEG file the program
+	// writes of it.
+	std::string Input(XmpShape shape, int megabytes, bool png)
+	{
+		static std::map<std::pair<int, int>, std::pair<std::string, std::string>> made;
+		auto& files = made[{static_cast<int>(shape), megabytes}];
+		if (files.first.empty())
+		{
+			std::string const name = std::to_string(static_cast<int>(shape)) + "-" + std::to_string(megabytes);
+			files.first = (Folder() / (name + ".png")).string();
+			files.second = (Folder() / (name + ".jpg")).string();
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), files.first);
+			Wendale::TestSupport::InsertPngChunk(files.first, "iTXt",
+												 Wendale::TestSupport::XmpTextChunkData(PacketOf(shape, megabytes)));
+			Run(files.first, files.second);
+		}
+		return png ? files.first : files.second;
+	}
+
+	// The peak resident memory of a run on the picture without XMP, in KiB. (A child's peak
+	// counts what this process holds as it starts it: a run without XMP just before the runs
+	// measured counts it as they do.)
+	long BaselineKiB()
+	{
+		std::string const input = (Folder() / "plain.png").string();
+		if (!std::filesystem::exists(input))
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
+		return Run(input, (Folder() / "plain.jpg").string()).peakKiB;
+	}
+
+	void Carry(benchmark::State& state, XmpShape shape, bool fromPng)
+	{
+		int const megabytes = static_cast<int>(state.range(0));
+		std::string const input = Input(shape, megabytes, fromPng);
+		std::string const output = (Folder() / (fromPng ? "out.jpg" : "out.png")).string();
+		::malloc_trim(0); // (what making the input took goes back to the system)
+		long const baselineKiB = BaselineKiB();
+		long peakKiB = 0;
+		for (auto _ : state)
+		{
+			Wendale::TestSupport::ProgramResult const run = Run(input, output);
+			if (run.status != 0)
+				state.SkipWithError(("filterhost failed: " + run.err).c_str());
+			else if (fromPng && std::filesystem::file_size(output) < (static_cast<std::uintmax_t>(megabytes) << 20) / 2)
+				state.SkipWithError("the packet was not carried");
+			peakKiB = std::max(peakKiB, run.peakKiB);
+		}
+		state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+		state.counters["added_times_packet"] = static_cast<double>(peakKiB - baselineKiB) / 1024.0 / megabytes;
+	}
+
+	void Sizes(benchmark::internal::Benchmark* benchmark)
+	{
+		benchmark->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+	}
+
+	BENCHMARK_CAPTURE(Carry, PngToJpeg_ManyNamespaces, XmpShape::ManyNamespaces, true)->Apply(Sizes);
+	BENCHMARK_CAPTURE(Carry, PngToJpeg_ManyProperties, XmpShape::ManyProperties, true)->Apply(Sizes);
+	BENCHMARK_CAPTURE(Carry, PngToJpeg_ManyAttributes, XmpShape::ManyAttributes, true)->Apply(Sizes);
+	BENCHMARK_CAPTURE(Carry, PngToJpeg_OneLongValue, XmpShape::OneLongValue, true)->Apply(Sizes);
+	BENCHMARK_CAPTURE(Carry, JpegToPng_ManyNamespaces, XmpShape::ManyNamespaces, false)->Apply(Sizes);
+	BENCHMARK_CAPTURE(Carry, JpegToPng_ManyProperties, XmpShape::ManyProperties, false)->Apply(Sizes);
+	BENCHMARK_CAPTURE(Carry, JpegToPng_ManyAttributes, XmpShape::ManyAttributes, false)->Apply(Sizes);
+	BENCHMARK_CAPTURE(Carry, JpegToPng_OneLongValue, XmpShape::OneLongValue, false)->Apply(Sizes);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	std::filesystem::remove_all(Folder());
+	return 0;
+}

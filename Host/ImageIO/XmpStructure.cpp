@@ -1,0 +1,576 @@
+#include "XmpStructure.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <unordered_map>
+
+#include <expat.h>
+#include <iconv.h>
+
+namespace Wendale::ImageIO
+{
+	namespace
+	{
+
+		enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Utf32LittleEndian, Utf32BigEndian };
+
+		// The encoding by the byte-order mark, or else by the first character ('<' or a
+		// space, as XML starts): UTF-8 when neither tells.
+		Encoding EncodingOf(std::vector<std::uint8_t> const& bytes)
+		{
+			auto const starts = [&](std::initializer_list<int> prefix) {
+				if (bytes.size() < prefix.size())
+					return false;
+				std::size_t i = 0;
+				for (int const byte : prefix)
+					if (byte >= 0 && bytes[i++] != byte)
+						return false;
+					else if (byte < 0 && bytes[i++] == 0)
+						return false;
+				return true;
+			};
+			constexpr int kAny = -1; // any byte but 0
+			if (starts({0xFF, 0xFE, 0, 0}) || starts({kAny, 0, 0, 0}))
+				return Encoding::Utf32LittleEndian;
+			if (starts({0, 0, 0xFE, 0xFF}) || starts({0, 0, 0, kAny}))
+				return Encoding::Utf32BigEndian;
+			if (starts({0xFF, 0xFE}) || starts({kAny, 0}))
+				return Encoding::Utf16LittleEndian;
+			if (starts({0xFE, 0xFF}) || starts({0, kAny}))
+				return Encoding::Utf16BigEndian;
+			return Encoding::Utf8;
+		}
+
+		// The text of UTF-16 or UTF-32 bytes in UTF-8 (iconv's), without its byte-order mark and
+		// trailing NULs, its XML declaration naming UTF-8; nothing when the bytes are not
+		// that encoding.
+		std::optional<std::string> InUtf8(std::vector<std::uint8_t> const& bytes, Encoding encoding)
+		{
+			bool const wide = encoding == Encoding::Utf32LittleEndian || encoding == Encoding::Utf32BigEndian;
+			char const* const name = encoding == Encoding::Utf16LittleEndian   ? "UTF-16LE"
+									 : encoding == Encoding::Utf16BigEndian    ? "UTF-16BE"
+									 : encoding == Encoding::Utf32LittleEndian ? "UTF-32LE"
+																			   : "UTF-32BE";
+			std::size_t const unit = wide ? 4 : 2;
+			std::size_t const size = bytes.size() - bytes.size() % unit;
+			for (std::size_t i = size; i < bytes.size(); ++i)
+				if (bytes[i] != 0)
+					return std::nullopt;
+			iconv_t const converter = iconv_open("UTF-8", name);
+			if (converter == reinterpret_cast<iconv_t>(-1))
+				throw std::bad_alloc(); // (glibc knows every Unicode encoding: only memory can lack)
+			std::string text(wide ? size : size / 2 * 3, '\0');
+			char* in = const_cast<char*>(reinterpret_cast<char const*>(bytes.data()));
+			char* out = text.data();
+			std::size_t inLeft = size;
+			std::size_t outLeft = text.size();
+			std::size_t const converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+			iconv_close(converter);
+			if (converted == static_cast<std::size_t>(-1))
+				return std::nullopt;
+			text.resize(text.size() - outLeft);
+			if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+				text.erase(0, 3);
+			while (!text.empty() && text.back() == '\0')
+				text.pop_back();
+			// an XML declaration names the encoding the text is now in
+			if (text.compare(0, 5, "<?xml") == 0)
+			{
+				std::size_t const end = text.find("?>");
+				std::size_t const key = text.find("encoding", 5);
+				if (end != std::string::npos && key < end)
+				{
+					std::size_t const open = text.find_first_of("\"'", key);
+					std::size_t const close = open < end ? text.find(text[open], open + 1) : std::string::npos;
+					if (close < end)
+						text.replace(open + 1, close - open - 1, "UTF-8");
+				}
+			}
+			return text;
+		}
+
+		bool IsSpace(char c)
+		{
+			return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+		}
+
+		// An attribute of a start tag: its name and its whole text, and its value with its quotes.
+		struct Attribute
+		{
+			std::string_view name;
+			XmpStructure::Span whole;
+			XmpStructure::Span value;
+		};
+
+		// The name and attributes of a start tag expat found well-formed, at `begin` of `text`.
+		std::string_view ScanStartTag(std::string_view text, std::size_t begin, std::vector<Attribute>& attributes)
+		{
+			attributes.clear();
+			std::size_t at = begin + 1;
+			auto const nameEnd = [&] {
+				while (at < text.size() && !IsSpace(text[at]) && text[at] != '/' && text[at] != '>' && text[at] != '=')
+					++at;
+			};
+			auto const skipSpace = [&] {
+				while (at < text.size() && IsSpace(text[at]))
+					++at;
+			};
+			nameEnd();
+			std::string_view const name = text.substr(begin + 1, at - begin - 1);
+			for (;;)
+			{
+				skipSpace();
+				if (at >= text.size() || text[at] == '/' || text[at] == '>')
+					return name;
+				std::size_t const start = at;
+				nameEnd();
+				Attribute attribute{text.substr(start, at - start), {}, {}};
+				skipSpace();
+				++at; // '='
+				skipSpace();
+				std::size_t const close = text.find(text[at], at + 1);
+				if (close == std::string_view::npos)
+					return name;
+				attribute.value = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(close + 1)};
+				attribute.whole = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(close + 1)};
+				at = close + 1;
+				attributes.push_back(attribute);
+			}
+		}
+
+		std::string_view PrefixOfName(std::string_view name)
+		{
+			std::size_t const colon = name.find(':');
+			return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+		}
+
+		std::string_view LocalOfName(std::string_view name)
+		{
+			std::size_t const colon = name.find(':');
+			return colon == std::string_view::npos ? name : name.substr(colon + 1);
+		}
+
+		// A declaration's name: "xmlns" or "xmlns:p".
+		bool IsDeclaration(std::string_view name)
+		{
+			return name.substr(0, 5) == "xmlns" && (name.size() == 5 || name[5] == ':');
+		}
+
+		std::string_view Unquoted(std::string_view quoted)
+		{
+			return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : std::string_view();
+		}
+
+		bool IsNodeAttribute(std::string_view local)
+		{
+			return local == "about" || local == "ID" || local == "nodeID" || local == "bagID" || local == "aboutEach" ||
+				   local == "aboutEachPrefix";
+		}
+
+	} // namespace
+
+	// One pass of expat over a packet's text, filling its structure.
+	class XmpStructureReader
+	{
+	public:
+		explicit XmpStructureReader(XmpStructure& structure) : _structure(structure) {}
+
+		// Whether the text is XMP; throws what a handler could not take (std::bad_alloc).
+		bool Read()
+		{
+			std::string_view const text = _structure._text;
+			if (text.size() > static_cast<std::size_t>(INT_MAX) || text.size() > UINT32_MAX)
+				return false;
+			XML_Parser const parser = XML_ParserCreate("UTF-8");
+			if (parser == nullptr)
+				throw std::bad_alloc();
+			struct Freed
+			{
+				XML_Parser parser;
+				~Freed() { XML_ParserFree(parser); }
+			} const freed{parser};
+			_parser = parser;
+			XML_SetUserData(parser, this);
+			XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+			XML_SetElementHandler(parser, &XmpStructureReader::Started, &XmpStructureReader::Ended);
+			// no document type: nothing declares entities, and nothing is fetched
+			XML_SetStartDoctypeDeclHandler(parser, [](void* self, XML_Char const*, XML_Char const*, XML_Char const*,
+													  int) { static_cast<XmpStructureReader*>(self)->Refuse(); });
+			// in pieces, so that expat's buffer holds a piece rather than a copy of the whole text;
+			// but for a token longer than half a piece (a start tag of many attributes), which
+			// expat would scan again with each piece: the rest goes in one piece
+			XML_Status status = XML_STATUS_OK;
+			for (std::size_t at = 0; status == XML_STATUS_OK && at < text.size();)
+			{
+				auto const pending = at - static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
+				std::size_t const piece =
+					pending > kPieceBytes / 2 ? text.size() - at : std::min(text.size() - at, kPieceBytes);
+				status = XML_Parse(parser, text.data() + at, static_cast<int>(piece), XML_FALSE);
+				at += piece;
+			}
+			if (status == XML_STATUS_OK)
+				status = XML_Parse(parser, nullptr, 0, XML_TRUE);
+			if (_thrown)
+				std::rethrow_exception(_thrown);
+			if (status != XML_STATUS_OK)
+			{
+				if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
+					throw std::bad_alloc();
+				return false;
+			}
+			return !_refused && _rootSeen;
+		}
+
+	private:
+		struct Binding
+		{
+			std::uint32_t declaration;
+			std::uint32_t depth;
+		};
+
+		static void XMLCALL Started(void* self, XML_Char const*, XML_Char const**)
+		{
+			static_cast<XmpStructureReader*>(self)->Guarded([&](XmpStructureReader& reader) { reader.Start(); });
+		}
+		static void XMLCALL Ended(void* self, XML_Char const*)
+		{
+			static_cast<XmpStructureReader*>(self)->Guarded([&](XmpStructureReader& reader) { reader.End(); });
+		}
+
+		// A handler's step; what it throws stops the parse, to be thrown again after it.
+		template <typename Step>
+		void Guarded(Step&& step)
+		{
+			if (_thrown || _refused)
+				return;
+			try
+			{
+				step(*this);
+			}
+			catch (...)
+			{
+				_thrown = std::current_exception();
+				XML_StopParser(_parser, XML_FALSE);
+			}
+		}
+
+		void Refuse()
+		{
+			_refused = true;
+			XML_StopParser(_parser, XML_FALSE);
+		}
+
+		// The declaration a prefix is bound to, or nothing.
+		Binding const* Bound(std::string_view prefix) const
+		{
+			auto const found = _bindings.find(prefix);
+			return found == _bindings.end() || found->second.empty() ? nullptr : &found->second.back();
+		}
+
+		// Whether a name's prefix is bound to no namespace ("" is: to the default one, if any).
+		bool Unbound(std::string_view prefix) const
+		{
+			return !prefix.empty() && prefix != "xml" && Bound(prefix) == nullptr;
+		}
+
+		std::string_view UriOf(std::string_view name) const
+		{
+			Binding const* binding = Bound(PrefixOfName(name));
+			return binding == nullptr ? std::string_view() : _structure.UriOf(binding->declaration);
+		}
+
+		// A prefix the current top-level property uses: its declaration is one it needs when
+		// it comes from outside the property.
+		void Uses(std::string_view prefix)
+		{
+			if (prefix == "xml")
+				return;
+			Binding const* binding = Bound(prefix);
+			if (binding == nullptr || binding->depth >= _propertyDepth)
+				return;
+			std::uint32_t const property = static_cast<std::uint32_t>(_structure._properties.size() - 1);
+			if (_lastUser[binding->declaration] == property + 1)
+				return;
+			_lastUser[binding->declaration] = property + 1;
+			_structure._needed.push_back(binding->declaration);
+			++_structure._properties.back().neededCount;
+		}
+
+		void Start()
+		{
+			std::string_view const text = _structure._text;
+			auto const begin = static_cast<std::uint32_t>(XML_GetCurrentByteIndex(_parser));
+			auto const end = begin + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
+			std::string_view const name = ScanStartTag(text, begin, _attributes);
+			std::uint32_t const depth = _depth++;
+			std::size_t declared = 0;
+			for (Attribute const& attribute : _attributes)
+				if (IsDeclaration(attribute.name))
+				{
+					std::string_view const prefix = attribute.name.size() == 5 ? "" : attribute.name.substr(6);
+					auto const declaration = static_cast<std::uint32_t>(_structure._declarations.size());
+					_structure._declarations.push_back(attribute.whole);
+					_lastUser.push_back(0);
+					_bindings[prefix].push_back({declaration, depth});
+					_declaredPrefixes.push_back(prefix);
+					++declared;
+				}
+			_declaredCounts.push_back(declared);
+
+			// every prefix bound (xml's is bound from the start)
+			if (Unbound(PrefixOfName(name)))
+				return Refuse();
+			for (Attribute const& attribute : _attributes)
+				if (!IsDeclaration(attribute.name) && Unbound(PrefixOfName(attribute.name)))
+					return Refuse();
+			std::string_view const uri = UriOf(name);
+			std::string_view const local = LocalOfName(name);
+			bool const isRdf = uri == XmpNamespaces::kRdf && local == "RDF";
+			if (depth == 0)
+			{
+				_rootSeen = isRdf || (uri == XmpNamespaces::kMeta && (local == "xmpmeta" || local == "xapmeta"));
+				if (!_rootSeen)
+					return Refuse();
+				if (isRdf)
+					_rdfDepth = 0;
+			}
+			else if (depth == 1 && _rdfDepth < 0 && isRdf)
+				_rdfDepth = 1;
+			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 1)
+				StartNode(uri, local);
+			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 2)
+			{
+				_propertyDepth = depth;
+				Binding const* binding = Bound(PrefixOfName(name));
+				if (binding == nullptr)
+					return Refuse();
+				XmpStructure::Property property{};
+				property.text.begin = begin;
+				property.name = binding->declaration;
+				property.node = static_cast<std::uint32_t>(_structure._nodes.size() - 1);
+				property.firstNeeded = static_cast<std::uint32_t>(_structure._needed.size());
+				_structure._properties.push_back(property);
+				_startTagEnd = end;
+				_isExtensionName = uri == XmpNamespaces::kNote && local == "HasExtendedXMP";
+			}
+			if (_propertyDepth != kNone && depth >= _propertyDepth)
+			{
+				Uses(PrefixOfName(name));
+				for (Attribute const& attribute : _attributes)
+					if (!IsDeclaration(attribute.name) && !PrefixOfName(attribute.name).empty())
+						Uses(PrefixOfName(attribute.name));
+			}
+		}
+
+		void StartNode(std::string_view uri, std::string_view local)
+		{
+			XmpStructure::Node node{{}, uri == XmpNamespaces::kRdf && local == "Description"};
+			auto const number = static_cast<std::uint32_t>(_structure._nodes.size());
+			for (Attribute const& attribute : _attributes)
+			{
+				std::string_view const prefix = PrefixOfName(attribute.name);
+				if (IsDeclaration(attribute.name) || prefix.empty() || prefix == "xml")
+					continue;
+				Binding const* binding = Bound(prefix);
+				if (binding == nullptr)
+					return Refuse();
+				std::string_view const attributeUri = _structure.UriOf(binding->declaration);
+				std::string_view const attributeLocal = LocalOfName(attribute.name);
+				if (attributeUri == XmpNamespaces::kRdf && IsNodeAttribute(attributeLocal))
+				{
+					if (attributeLocal == "about")
+						node.about = attribute.value;
+					continue;
+				}
+				XmpStructure::Property property{};
+				property.text = attribute.whole;
+				property.name = binding->declaration;
+				property.node = number;
+				property.firstNeeded = static_cast<std::uint32_t>(_structure._needed.size());
+				property.attribute = 1;
+				if (attributeUri == XmpNamespaces::kNote && attributeLocal == "HasExtendedXMP")
+				{
+					_structure._extensionNameProperty = static_cast<std::ptrdiff_t>(_structure._properties.size());
+					_structure._extensionName = {attribute.value.begin + 1, attribute.value.end - 1};
+				}
+				_structure._properties.push_back(property);
+			}
+			_structure._nodes.push_back(node);
+		}
+
+		void End()
+		{
+			std::uint32_t const depth = --_depth;
+			if (depth == _propertyDepth)
+			{
+				auto const at = static_cast<std::uint32_t>(XML_GetCurrentByteIndex(_parser));
+				XmpStructure::Property& property = _structure._properties.back();
+				property.text.end = at + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
+				if (_isExtensionName)
+				{
+					_structure._extensionNameProperty = static_cast<std::ptrdiff_t>(_structure._properties.size() - 1);
+					XmpStructure::Span value{std::min(_startTagEnd, at), at};
+					std::string_view const text = _structure._text;
+					while (value.begin < value.end && IsSpace(text[value.begin]))
+						++value.begin;
+					while (value.end > value.begin && IsSpace(text[value.end - 1]))
+						--value.end;
+					_structure._extensionName = value;
+				}
+				_propertyDepth = kNone;
+			}
+			if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth))
+				_rdfDepth = kRdfDone;
+			for (std::size_t i = _declaredCounts.back(); i > 0; --i)
+			{
+				_bindings[_declaredPrefixes.back()].pop_back();
+				_declaredPrefixes.pop_back();
+			}
+			_declaredCounts.pop_back();
+		}
+
+		static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+		static constexpr std::uint32_t kNone = UINT32_MAX;
+		static constexpr int kRdfDone = -2; // (past the rdf:RDF element: no more nodes)
+
+		XmpStructure& _structure;
+		XML_Parser _parser = nullptr;
+		std::exception_ptr _thrown;
+		bool _refused = false;
+		bool _rootSeen = false;
+		std::uint32_t _depth = 0;
+		int _rdfDepth = -1;
+		std::uint32_t _propertyDepth = kNone;
+		std::uint32_t _startTagEnd = 0;
+		bool _isExtensionName = false;
+		std::vector<Attribute> _attributes;
+		std::unordered_map<std::string_view, std::vector<Binding>> _bindings;
+		std::vector<std::string_view> _declaredPrefixes;
+		std::vector<std::size_t> _declaredCounts;
+		std::vector<std::uint32_t> _lastUser; // of each declaration, the last property needing it (+1)
+	};
+
+	namespace
+	{
+
+		// The structure of the large packet read last, and the bytes it was read from.
+		struct Remembered
+		{
+			std::uint8_t const* data = nullptr;
+			std::size_t size = 0;
+			std::size_t hash = 0;
+			std::shared_ptr<XmpStructure const> structure;
+		};
+
+		constexpr std::size_t kRememberedFrom = std::size_t{1} << 16;
+
+		std::mutex& RememberedMutex()
+		{
+			static std::mutex mutex;
+			return mutex;
+		}
+
+		Remembered& TheRemembered()
+		{
+			static Remembered remembered;
+			return remembered;
+		}
+
+	} // namespace
+
+	std::shared_ptr<XmpStructure const> XmpStructure::Of(std::vector<std::uint8_t> const& packet)
+	{
+		bool const large = packet.size() >= kRememberedFrom;
+		std::size_t const hash = large ? std::hash<std::string_view>{}(std::string_view(
+											 reinterpret_cast<char const*>(packet.data()), packet.size()))
+									   : 0;
+		if (large)
+		{
+			std::lock_guard<std::mutex> const lock(RememberedMutex());
+			Remembered const& remembered = TheRemembered();
+			if (remembered.data == packet.data() && remembered.size == packet.size() && remembered.hash == hash)
+				return remembered.structure;
+		}
+		std::shared_ptr<XmpStructure> const structure(new XmpStructure());
+		Encoding const encoding = EncodingOf(packet);
+		if (encoding == Encoding::Utf8)
+		{
+			std::size_t size = packet.size();
+			while (size > 0 && packet[size - 1] == 0)
+				--size;
+			structure->_text = std::string_view(reinterpret_cast<char const*>(packet.data()), size);
+		}
+		else
+		{
+			std::optional<std::string> text = InUtf8(packet, encoding);
+			if (!text || text->empty())
+				return nullptr;
+			structure->_converted = std::move(*text);
+			structure->_text = structure->_converted;
+		}
+		if (!XmpStructureReader(*structure).Read())
+			return nullptr;
+		if (large)
+		{
+			std::lock_guard<std::mutex> const lock(RememberedMutex());
+			TheRemembered() = {packet.data(), packet.size(), hash, structure};
+		}
+		return structure;
+	}
+
+	std::string_view XmpStructure::PrefixOf(std::uint32_t declaration) const
+	{
+		std::string_view const text = TextOf(_declarations[declaration]);
+		std::size_t const equals = text.find('=');
+		std::string_view const name = text.substr(0, equals);
+		std::size_t nameEnd = name.size();
+		while (nameEnd > 0 && IsSpace(name[nameEnd - 1]))
+			--nameEnd;
+		return nameEnd > 6 ? name.substr(6, nameEnd - 6) : std::string_view();
+	}
+
+	std::string_view XmpStructure::UriOf(std::uint32_t declaration) const
+	{
+		std::string_view const text = TextOf(_declarations[declaration]);
+		std::size_t const open = text.find_first_of("\"'", text.find('='));
+		return Unquoted(text.substr(open));
+	}
+
+	std::string_view XmpStructure::LocalNameOf(Property const& property) const
+	{
+		std::string_view const text = TextOf(property.text);
+		std::size_t const start = property.attribute ? 0 : 1;
+		std::size_t end = start;
+		while (end < text.size() && !IsSpace(text[end]) && text[end] != '=' && text[end] != '/' && text[end] != '>')
+			++end;
+		return LocalOfName(text.substr(start, end - start));
+	}
+
+	std::string XmpStructure::ExtensionName() const
+	{
+		return _extensionNameProperty < 0 ? std::string() : std::string(TextOf(_extensionName));
+	}
+
+	bool XmpIsUtf8(std::vector<std::uint8_t> const& packet)
+	{
+		return EncodingOf(packet) == Encoding::Utf8;
+	}
+
+	std::vector<std::uint8_t> XmpInUtf8(std::vector<std::uint8_t> packet)
+	{
+		Encoding const encoding = EncodingOf(packet);
+		if (encoding == Encoding::Utf8)
+			return packet;
+		std::optional<std::string> const text = InUtf8(packet, encoding);
+		if (!text)
+			return packet;
+		return std::vector<std::uint8_t>(text->begin(), text->end());
+	}
+
+} // namespace Wendale::ImageIO

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Wendale::ImageIO
+{
+
+	// What an XMP packet holds, found in one pass over its text (expat's, time linear in its
+	// size): the packet is well-formed XML in a Unicode encoding (UTF-8, UTF-16 or UTF-32,
+	// either byte order, with or without a byte-order mark), without a document type
+	// declaration (so without entities of its own), whose root is x:xmpmeta holding an
+	// rdf:RDF or rdf:RDF itself. Its top-level properties are the attributes (rdf:about and
+	// the like aside) and child elements of the node elements of rdf:RDF (rdf:Description),
+	// kept as the ranges of their text, so that they can be written again elsewhere as they
+	// were, with the namespace declarations they take from around them.
+	class XmpStructure
+	{
+	public:
+		// A range of Text().
+		struct Span
+		{
+			std::uint32_t begin = 0;
+			std::uint32_t end = 0;
+		};
+
+		struct Property
+		{
+			Span text; // `p:name="value"` for an attribute, the whole element for an element
+			std::uint32_t name; // the declaration (of Declarations()) of its name's namespace
+			std::uint32_t node; // its node element (of Nodes())
+			std::uint32_t firstNeeded; // its declarations (of Needed()) from outside itself
+			std::uint32_t neededCount : 31;
+			std::uint32_t attribute : 1;
+		};
+
+		// The node element a property is of: the quoted value of its rdf:about ("" when it
+		// has none), and whether it is an rdf:Description (not a typed node).
+		struct Node
+		{
+			Span about;
+			bool description;
+		};
+
+		// The packet's structure; nothing when it is not XMP as above. Throws std::bad_alloc
+		// when the memory for it cannot be had. The structure of the last large packet read is
+		// kept for the next time the same bytes at the same place are asked for (a packet read
+		// from a file, then written): a second pass over them is spared.
+		static std::shared_ptr<XmpStructure const> Of(std::vector<std::uint8_t> const& packet);
+
+		XmpStructure(XmpStructure const&) = delete;
+		XmpStructure& operator=(XmpStructure const&) = delete;
+
+		// The packet's text in UTF-8 (the packet itself when it was UTF-8).
+		std::string_view Text() const { return _text; }
+		std::string_view TextOf(Span span) const { return _text.substr(span.begin, span.end - span.begin); }
+		// Whether the packet was UTF-8 (Text() is then the packet's bytes, trailing NULs aside).
+		bool WasUtf8() const { return _converted.empty(); }
+
+		// The namespace declarations the properties take, each as its attribute's text
+		// (`xmlns:p="uri"`, `xmlns="uri"`); their prefixes and URIs (the value as written).
+		std::vector<Span> const& Declarations() const { return _declarations; }
+		std::string_view PrefixOf(std::uint32_t declaration) const;
+		std::string_view UriOf(std::uint32_t declaration) const;
+
+		std::vector<Node> const& Nodes() const { return _nodes; }
+		std::vector<Property> const& Properties() const { return _properties; }
+		std::vector<std::uint32_t> const& Needed() const { return _needed; }
+
+		// A property's local name, and the namespace it is of (the URI as written).
+		std::string_view LocalNameOf(Property const& property) const;
+		std::string_view NamespaceOf(Property const& property) const { return UriOf(property.name); }
+
+		// The property naming the packet's extension (xmpNote:HasExtendedXMP) and the
+		// extension it names, or -1 and "".
+		std::ptrdiff_t ExtensionNameProperty() const { return _extensionNameProperty; }
+		std::string ExtensionName() const;
+
+	private:
+		XmpStructure() = default;
+		friend class XmpStructureReader;
+
+		std::string _converted; // the text when the packet was not UTF-8
+		std::string_view _text;
+		std::vector<Span> _declarations;
+		std::vector<Node> _nodes;
+		std::vector<Property> _properties;
+		std::vector<std::uint32_t> _needed;
+		std::ptrdiff_t _extensionNameProperty = -1;
+		Span _extensionName; // the value of that property
+	};
+
+	// Whether a packet is in UTF-8, as its first bytes tell.
+	bool XmpIsUtf8(std::vector<std::uint8_t> const& packet);
+
+	// The packet in UTF-8, written again where it was in another encoding (its XML
+	// declaration, if any, naming UTF-8); unchanged when it is in UTF-8 or not in the
+	// encoding its first bytes tell.
+	std::vector<std::uint8_t> XmpInUtf8(std::vector<std::uint8_t> packet);
+
+	namespace XmpNamespaces
+	{
+		constexpr std::string_view kMeta = "adobe:ns:meta/";
+		constexpr std::string_view kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+		constexpr std::string_view kNote = "http://ns.adobe.com/xmp/note/";
+	} // namespace XmpNamespaces
+
+} // namespace Wendale::ImageIO
