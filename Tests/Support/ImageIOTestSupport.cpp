@@ -267,14 +267,20 @@ namespace Wendale::TestSupport
 			return history.substr(0, historyBytes);
 		}
 
-		// exiv2 frees the namespaces registered with it only when they are unregistered: they
-		// are, as the program ends, so that the leak checker finds none.
+		// exiv2 frees the namespaces registered with it (by the helpers here, or by its parser for
+		// each unknown namespace of a packet a test reads with it) only when they are
+		// unregistered: they are, as the program ends, so that the leak checker finds none. (Made
+		// after exiv2's registry, which its library makes as it is loaded, and so gone before it.)
+		struct NamespacesReleasedAtExit
+		{
+			NamespacesReleasedAtExit() = default;
+			NamespacesReleasedAtExit(NamespacesReleasedAtExit const&) = delete;
+			NamespacesReleasedAtExit& operator=(NamespacesReleasedAtExit const&) = delete;
+			~NamespacesReleasedAtExit() { Exiv2::XmpProperties::unregisterNs(); }
+		} const namespacesReleasedAtExit;
+
 		void RegisterNamespace(std::string const& uri, std::string const& prefix)
 		{
-			static struct Released
-			{
-				~Released() { Exiv2::XmpProperties::unregisterNs(); }
-			} const released;
 			Exiv2::XmpProperties::registerNs(uri, prefix);
 		}
 	} // namespace

@@ -389,7 +389,8 @@ namespace
 		TemporaryFolder folder;
 		for (std::vector<std::uint8_t> const& packet : packets)
 		{
-			SCOPED_TRACE(std::string(packet.begin(), packet.begin() + 40));
+			SCOPED_TRACE(std::string(packet.begin(), packet.begin() + static_cast<std::ptrdiff_t>(
+																		  std::min<std::size_t>(40, packet.size()))));
 			std::string const path = folder.Path("in.jpg");
 			WriteImageFile(PatternImage(16, 8, 3, 8), path);
 			std::vector<std::uint8_t> segment = XmpSegments("", "", 1)[0];
