@@ -4,6 +4,7 @@
 #include "ProgramError.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,10 +33,27 @@ namespace
 			if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
 				::open("/dev/null", O_RDONLY); // the lowest free descriptor: this one
 	}
+
+	// Every thread allocates from the one arena of the C library. Left to itself, glibc
+	// gives a new thread's allocations an arena of their own, reserving 64 MiB of address
+	// space for it (up to eight per processor): under an address-space limit (ulimit -v)
+	// whether a run succeeds then depends on how many of the filters' worker threads got
+	// one, so that a limit can fail where a smaller one succeeds, and the room a filter
+	// makes sure of on one thread is not where its workers allocate. With one arena success
+	// depends on the limit alone; with two it still does not. The filters allocate little
+	// on their workers: Kestrane's focus estimate on eight workers and each filter's run on
+	// 12 megapixels take as long with one arena as with glibc's own choice.
+	void UseOneAllocationArena()
+	{
+#ifdef __GLIBC__
+		::mallopt(M_ARENA_MAX, 1);
+#endif
+	}
 }
 
 int main(int argc, char** argv)
 {
+	UseOneAllocationArena();
 	OccupyClosedStandardDescriptors();
 	Wendale::HostProgram::ProgramContext context(std::cout, std::cerr);
 	context.errIsTerminal = ::isatty(STDERR_FILENO) != 0;

@@ -16,6 +16,8 @@
 // meanwhile. Run() lets every started worker run `work`, together, and joins
 // them. A batch left before Run() (Start() threw) ends its workers without
 // work. `prepare` and `work` report their own failures: they must not throw.
+// The room is made sure of on the calling thread: it is the workers' room where
+// all threads allocate from one arena of the C library, as in filterhost.
 class XWorkerBatch
 {
 public:

@@ -267,5 +267,36 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// Success under an address-space limit depends on the limit alone: from the least
+		// limit in which the focus estimate succeeds on a photograph, every larger one tried,
+		// in steps of 10 MiB, succeeds too. (The C library's per-thread arenas, reserved as
+		// the estimate's workers first allocate, would make some of them fail on a machine
+		// of four processors or more.)
+		TEST(ProgramMemory, TheFocusEstimateSucceedsUnderEveryLimitAboveTheLeastThatSucceeds)
+		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: the program cannot start under an "
+							"address-space limit";
+#endif
+			TemporaryFolder folder;
+			auto const succeeds = [&](rlim_t mebibytes) {
+				Finished const finished = RunProgram(folder,
+													 {"run", "Kestrane V2", ROCKET_PHOTOGRAPH, folder.Path("out.tif"),
+													  "automatic-focus=1", "pixel-size=5e-6", "-q"},
+													 mebibytes << 20, PRODUCT_BUNDLES_DIR);
+				return finished.status == 0;
+			};
+			rlim_t tooSmall = 32, enough = 512;
+			ASSERT_TRUE(succeeds(enough));
+			while (enough - tooSmall > 1)
+			{
+				rlim_t const middle = (tooSmall + enough) / 2;
+				(succeeds(middle) ? enough : tooSmall) = middle;
+			}
+			for (rlim_t mebibytes = enough + 10; mebibytes <= enough + 200; mebibytes += 10)
+				EXPECT_TRUE(succeeds(mebibytes))
+					<< mebibytes << " MiB, above " << enough << " MiB in which it succeeds";
+		}
+
 	} // namespace
 } // namespace Wendale::TestSupport
