@@ -325,7 +325,8 @@ Options of run:
 
 A value given outside its parameter's range is left to the filter, which
 decides what to make of it; a warning names the parameter and the value the
-filter used. A parameter is given once: twice is refused.
+filter used. A parameter, or an option that takes a value, is given once: twice
+is refused.
 )";
 		}
 
