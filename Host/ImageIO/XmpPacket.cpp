@@ -260,22 +260,6 @@ namespace Wendale::ImageIO
 			return split;
 		}
 
-		void AddPieces(std::vector<std::vector<std::uint8_t>>& segments, std::vector<std::uint8_t> const& extension)
-		{
-			std::string const digest = XmpDigest(extension);
-			for (std::size_t offset = 0; offset < extension.size(); offset += kLargestPiece)
-			{
-				std::vector<std::uint8_t> segment(std::begin(kExtensionSignature), std::end(kExtensionSignature));
-				segment.insert(segment.end(), digest.begin(), digest.end());
-				AppendBigEndian32(segment, static_cast<std::uint32_t>(extension.size()));
-				AppendBigEndian32(segment, static_cast<std::uint32_t>(offset));
-				std::size_t const size = std::min(kLargestPiece, extension.size() - offset);
-				segment.insert(segment.end(), extension.begin() + static_cast<std::ptrdiff_t>(offset),
-							   extension.begin() + static_cast<std::ptrdiff_t>(offset + size));
-				segments.push_back(std::move(segment));
-			}
-		}
-
 	} // namespace
 
 	std::vector<std::uint8_t> ReadableXmpPacket(std::vector<std::uint8_t> packet, std::string const& path)
@@ -296,7 +280,7 @@ namespace Wendale::ImageIO
 		return packet;
 	}
 
-	JpegXmp XmpFromJpegSegments(std::vector<std::vector<std::uint8_t>> const& app1, std::string const& path)
+	JpegXmp XmpFromJpegSegments(std::vector<std::vector<std::uint8_t>> app1, std::string const& path)
 	{
 		JpegXmp xmp;
 		auto const first = std::find_if(app1.begin(), app1.end(), [](std::vector<std::uint8_t> const& segment) {
@@ -346,7 +330,8 @@ namespace Wendale::ImageIO
 		}
 		std::vector<std::uint8_t> extension;
 		std::size_t outside = 0;
-		std::string problem = Assembled(pieces, extension, outside);
+		std::string problem = Assembled(std::move(pieces), extension, outside);
+		app1 = {};
 		WarnPiecesLeftOut(path, outside, "outside the length it declares");
 		if (problem.empty() && !SameDigest(XmpDigest(extension), named))
 			problem = "its bytes do not match their digest";
@@ -359,16 +344,51 @@ namespace Wendale::ImageIO
 		return xmp;
 	}
 
-	std::vector<std::vector<std::uint8_t>> JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
-															  std::vector<std::uint8_t> const& extension,
-															  std::string const& path)
+	JpegXmpSegments::JpegXmpSegments(std::vector<std::uint8_t> standard, std::vector<std::uint8_t> extension)
+		: _standard(std::move(standard)), _extension(std::move(extension)),
+		  _digest(_extension.empty() ? std::string() : XmpDigest(_extension))
 	{
-		std::vector<std::vector<std::uint8_t>> segments;
+	}
+
+	std::size_t JpegXmpSegments::Count() const
+	{
+		return _standard.empty() ? 0 : 1 + (_extension.size() + kLargestPiece - 1) / kLargestPiece;
+	}
+
+	std::vector<std::uint8_t> JpegXmpSegments::Segment(std::size_t index) const
+	{
+		if (index == 0)
+		{
+			std::vector<std::uint8_t> segment(std::begin(kPacketSignature), std::end(kPacketSignature));
+			segment.insert(segment.end(), _standard.begin(), _standard.end());
+			return segment;
+		}
+		std::size_t const offset = (index - 1) * kLargestPiece;
+		std::size_t const size = std::min(kLargestPiece, _extension.size() - offset);
+		std::vector<std::uint8_t> segment(std::begin(kExtensionSignature), std::end(kExtensionSignature));
+		segment.reserve(kPieceHeaderBytes + size);
+		segment.insert(segment.end(), _digest.begin(), _digest.end());
+		AppendBigEndian32(segment, static_cast<std::uint32_t>(_extension.size()));
+		AppendBigEndian32(segment, static_cast<std::uint32_t>(offset));
+		segment.insert(segment.end(), _extension.begin() + static_cast<std::ptrdiff_t>(offset),
+					   _extension.begin() + static_cast<std::ptrdiff_t>(offset + size));
+		return segment;
+	}
+
+	JpegXmpSegments JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
+									   std::vector<std::uint8_t> const& extension, std::string const& path)
+	{
 		if (packet.empty())
-			return segments;
-		std::vector<std::uint8_t> standard = extension.empty() ? WithoutExtensionName(packet) : packet;
-		std::vector<std::uint8_t> extended = extension;
-		if (standard.size() > kLargestPacketInOneSegment)
+			return {};
+		// (a packet larger than one segment is not copied only to be found too large: leaving
+		// out the name of an extension makes it smaller only when it may have one)
+		std::vector<std::uint8_t> standard;
+		if (packet.size() <= kLargestPacketInOneSegment || (extension.empty() && MayNameExtension(packet)))
+			standard = extension.empty() ? WithoutExtensionName(packet) : packet;
+		std::vector<std::uint8_t> extended;
+		if (!standard.empty() && standard.size() <= kLargestPacketInOneSegment)
+			extended = extension;
+		else
 		{
 			std::vector<std::uint8_t> joined; // (the packet itself, without a copy, when it can be)
 			if (!extension.empty() || MayNameExtension(packet))
@@ -381,7 +401,7 @@ namespace Wendale::ImageIO
 			}
 			else
 			{
-				extended = whole;
+				extended = joined.empty() ? packet : std::move(joined);
 				standard = PacketNaming(XmpDigest(extended));
 			}
 		}
@@ -392,15 +412,12 @@ namespace Wendale::ImageIO
 			if (standard.size() > kLargestPacketInOneSegment)
 			{
 				WarnAboutImageFile(path, "XMP data too large for this file type: left out");
-				return segments;
+				return {};
 			}
 			WarnAboutImageFile(path, "extended XMP too large for this file type (more than " +
 										 std::to_string(kLargestXmpBytes >> 20) + " MB): left out");
 		}
-		segments.emplace_back(std::begin(kPacketSignature), std::end(kPacketSignature));
-		segments.back().insert(segments.back().end(), standard.begin(), standard.end());
-		AddPieces(segments, extended);
-		return segments;
+		return JpegXmpSegments(std::move(standard), std::move(extended));
 	}
 
 	std::vector<std::uint8_t> XmpAsOnePacket(std::vector<std::uint8_t> const& packet,

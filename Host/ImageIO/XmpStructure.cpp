@@ -108,10 +108,11 @@ namespace Wendale::ImageIO
 			XmpStructure::Span value;
 		};
 
-		// The name and attributes of a start tag expat found well-formed, at `begin` of `text`.
-		std::string_view ScanStartTag(std::string_view text, std::size_t begin, std::vector<Attribute>& attributes)
+		// The name of a start tag expat found well-formed, at `begin` of `text`; its attributes
+		// are given to `each` in turn (a tag of a million is scanned again rather than held).
+		template <typename Each>
+		std::string_view ScanStartTag(std::string_view text, std::size_t begin, Each&& each)
 		{
-			attributes.clear();
 			std::size_t at = begin + 1;
 			auto const nameEnd = [&] {
 				while (at < text.size() && !IsSpace(text[at]) && text[at] != '/' && text[at] != '>' && text[at] != '=')
@@ -140,7 +141,7 @@ namespace Wendale::ImageIO
 				attribute.value = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(close + 1)};
 				attribute.whole = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(close + 1)};
 				at = close + 1;
-				attributes.push_back(attribute);
+				each(attribute);
 			}
 		}
 
@@ -307,10 +308,9 @@ namespace Wendale::ImageIO
 			std::string_view const text = _structure._text;
 			auto const begin = static_cast<std::uint32_t>(XML_GetCurrentByteIndex(_parser));
 			auto const end = begin + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
-			std::string_view const name = ScanStartTag(text, begin, _attributes);
 			std::uint32_t const depth = _depth++;
 			std::size_t declared = 0;
-			for (Attribute const& attribute : _attributes)
+			std::string_view const name = ScanStartTag(text, begin, [&](Attribute const& attribute) {
 				if (IsDeclaration(attribute.name))
 				{
 					std::string_view const prefix = attribute.name.size() == 5 ? "" : attribute.name.substr(6);
@@ -321,14 +321,18 @@ namespace Wendale::ImageIO
 					_declaredPrefixes.push_back(prefix);
 					++declared;
 				}
+			});
 			_declaredCounts.push_back(declared);
 
 			// every prefix bound (xml's is bound from the start)
 			if (Unbound(PrefixOfName(name)))
 				return Refuse();
-			for (Attribute const& attribute : _attributes)
-				if (!IsDeclaration(attribute.name) && Unbound(PrefixOfName(attribute.name)))
-					return Refuse();
+			bool unbound = false;
+			EachAttribute(begin, [&](Attribute const& attribute) {
+				unbound = unbound || (!IsDeclaration(attribute.name) && Unbound(PrefixOfName(attribute.name)));
+			});
+			if (unbound)
+				return Refuse();
 			std::string_view const uri = UriOf(name);
 			std::string_view const local = LocalOfName(name);
 			bool const isRdf = uri == XmpNamespaces::kRdf && local == "RDF";
@@ -343,7 +347,7 @@ namespace Wendale::ImageIO
 			else if (depth == 1 && _rdfDepth < 0 && isRdf)
 				_rdfDepth = 1;
 			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 1)
-				StartNode(uri, local);
+				StartNode(begin, uri, local);
 			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 2)
 			{
 				_propertyDepth = depth;
@@ -362,31 +366,38 @@ namespace Wendale::ImageIO
 			if (_propertyDepth != kNone && depth >= _propertyDepth)
 			{
 				Uses(PrefixOfName(name));
-				for (Attribute const& attribute : _attributes)
+				EachAttribute(begin, [&](Attribute const& attribute) {
 					if (!IsDeclaration(attribute.name) && !PrefixOfName(attribute.name).empty())
 						Uses(PrefixOfName(attribute.name));
+				});
 			}
 		}
 
-		void StartNode(std::string_view uri, std::string_view local)
+		// The attributes of the start tag at `begin`, given to `each` in turn.
+		template <typename Each>
+		void EachAttribute(std::size_t begin, Each&& each) const
+		{
+			ScanStartTag(_structure._text, begin, each);
+		}
+
+		void StartNode(std::size_t begin, std::string_view uri, std::string_view local)
 		{
 			XmpStructure::Node node{{}, uri == XmpNamespaces::kRdf && local == "Description"};
 			auto const number = static_cast<std::uint32_t>(_structure._nodes.size());
-			for (Attribute const& attribute : _attributes)
-			{
+			EachAttribute(begin, [&](Attribute const& attribute) {
 				std::string_view const prefix = PrefixOfName(attribute.name);
 				if (IsDeclaration(attribute.name) || prefix.empty() || prefix == "xml")
-					continue;
+					return;
 				Binding const* binding = Bound(prefix);
-				if (binding == nullptr)
-					return Refuse();
+				if (binding == nullptr) // (refused before: every prefix is bound)
+					return;
 				std::string_view const attributeUri = _structure.UriOf(binding->declaration);
 				std::string_view const attributeLocal = LocalOfName(attribute.name);
 				if (attributeUri == XmpNamespaces::kRdf && IsNodeAttribute(attributeLocal))
 				{
 					if (attributeLocal == "about")
 						node.about = attribute.value;
-					continue;
+					return;
 				}
 				XmpStructure::Property property{};
 				property.text = attribute.whole;
@@ -400,7 +411,7 @@ namespace Wendale::ImageIO
 					_structure._extensionName = {attribute.value.begin + 1, attribute.value.end - 1};
 				}
 				_structure._properties.push_back(property);
-			}
+			});
 			_structure._nodes.push_back(node);
 		}
 
@@ -449,7 +460,6 @@ namespace Wendale::ImageIO
 		std::uint32_t _propertyDepth = kNone;
 		std::uint32_t _startTagEnd = 0;
 		bool _isExtensionName = false;
-		std::vector<Attribute> _attributes;
 		std::unordered_map<std::string_view, std::vector<Binding>> _bindings;
 		std::vector<std::string_view> _declaredPrefixes;
 		std::vector<std::size_t> _declaredCounts;

@@ -218,9 +218,10 @@ namespace
 		std::string packet;
 		Exiv2::XmpParser::encode(packet, xmp);
 		ASSERT_GT(packet.size(), 65504u);
-		std::vector<std::vector<std::uint8_t>> const segments = JpegSegmentsForXmp(Bytes(packet), {}, "out.jpg");
-		ASSERT_GT(segments.size(), 1u);
-		std::vector<std::uint8_t> const standard(segments[0].begin() + 29, segments[0].end());
+		JpegXmpSegments const segments = JpegSegmentsForXmp(Bytes(packet), {}, "out.jpg");
+		ASSERT_GT(segments.Count(), 1u);
+		std::vector<std::uint8_t> const first = segments.Segment(0);
+		std::vector<std::uint8_t> const standard(first.begin() + 29, first.end());
 		std::vector<std::string> const kept = Properties(standard);
 		for (std::string const& line : Properties(Bytes(PhotographXmp("Harbour", 0))))
 			EXPECT_NE(kept.end(), std::find(kept.begin(), kept.end(), line)) << line;
