@@ -229,10 +229,12 @@ namespace Wendale::ImageIO
 		}
 
 	private:
+		// A declaration in scope, and the binding of its prefix it hides (kNone for none).
 		struct Binding
 		{
 			std::uint32_t declaration;
 			std::uint32_t depth;
+			std::uint32_t hidden;
 		};
 
 		static void XMLCALL Started(void* self, XML_Char const*, XML_Char const**)
@@ -270,8 +272,8 @@ namespace Wendale::ImageIO
 		// The declaration a prefix is bound to, or nothing.
 		Binding const* Bound(std::string_view prefix) const
 		{
-			auto const found = _bindings.find(prefix);
-			return found == _bindings.end() || found->second.empty() ? nullptr : &found->second.back();
+			auto const found = _bound.find(prefix);
+			return found == _bound.end() || found->second == kNone ? nullptr : &_scopes[found->second];
 		}
 
 		// Whether a name's prefix is bound to no namespace ("" is: to the default one, if any).
@@ -317,8 +319,9 @@ namespace Wendale::ImageIO
 					auto const declaration = static_cast<std::uint32_t>(_structure._declarations.size());
 					_structure._declarations.push_back(attribute.whole);
 					_lastUser.push_back(0);
-					_bindings[prefix].push_back({declaration, depth});
-					_declaredPrefixes.push_back(prefix);
+					std::uint32_t& bound = _bound.try_emplace(prefix, kNone).first->second;
+					_scopes.push_back({declaration, depth, bound});
+					bound = static_cast<std::uint32_t>(_scopes.size() - 1);
 					++declared;
 				}
 			});
@@ -440,8 +443,8 @@ namespace Wendale::ImageIO
 				_rdfDepth = kRdfDone;
 			for (std::size_t i = _declaredCounts.back(); i > 0; --i)
 			{
-				_bindings[_declaredPrefixes.back()].pop_back();
-				_declaredPrefixes.pop_back();
+				_bound.find(_structure.PrefixOf(_scopes.back().declaration))->second = _scopes.back().hidden;
+				_scopes.pop_back();
 			}
 			_declaredCounts.pop_back();
 		}
@@ -460,8 +463,9 @@ namespace Wendale::ImageIO
 		std::uint32_t _propertyDepth = kNone;
 		std::uint32_t _startTagEnd = 0;
 		bool _isExtensionName = false;
-		std::unordered_map<std::string_view, std::vector<Binding>> _bindings;
-		std::vector<std::string_view> _declaredPrefixes;
+		// each prefix declared, with its binding in scope (of _scopes; kNone for none)
+		std::unordered_map<std::string_view, std::uint32_t> _bound;
+		std::vector<Binding> _scopes; // the declarations in scope, innermost last
 		std::vector<std::size_t> _declaredCounts;
 		std::vector<std::uint32_t> _lastUser; // of each declaration, the last property needing it (+1)
 	};
