@@ -183,49 +183,76 @@ namespace Wendale::ImageIO
 		explicit XmpStructureReader(XmpStructure& structure) : _structure(structure) {}
 
 		// Whether the text is XMP; throws what a handler could not take (std::bad_alloc).
+		//
+		// expat keeps a record of every element and attribute name it meets until it is freed
+		// (about a hundred bytes each, more than the name's text): over a packet of a million
+		// names that is several times the packet. So one parser reads a stretch of the text,
+		// and at an end tag past kHandOverBytes hands over to a new one, which is first given
+		// the start tags of the elements still open (their names alone: namespaces are
+		// followed here) and then the text from that end tag on. The new parser is in the
+		// state the old one left, so that the text is well-formed as a whole exactly when
+		// each parser finds its part so.
 		bool Read()
 		{
 			std::string_view const text = _structure._text;
 			if (text.size() > static_cast<std::size_t>(INT_MAX) || text.size() > UINT32_MAX)
 				return false;
-			XML_Parser const parser = XML_ParserCreate("UTF-8");
-			if (parser == nullptr)
-				throw std::bad_alloc();
-			struct Freed
+			std::string reopened; // the start tags given to a parser before its text
+			for (std::size_t from = 0;;)
 			{
-				XML_Parser parser;
-				~Freed() { XML_ParserFree(parser); }
-			} const freed{parser};
-			_parser = parser;
-			XML_SetUserData(parser, this);
-			XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-			XML_SetElementHandler(parser, &XmpStructureReader::Started, &XmpStructureReader::Ended);
-			// no document type: nothing declares entities, and nothing is fetched
-			XML_SetStartDoctypeDeclHandler(parser, [](void* self, XML_Char const*, XML_Char const*, XML_Char const*,
-													  int) { static_cast<XmpStructureReader*>(self)->Refuse(); });
-			// in pieces, so that expat's buffer holds a piece rather than a copy of the whole text;
-			// but for a token longer than half a piece (a start tag of many attributes), which
-			// expat would scan again with each piece: the rest goes in one piece
-			XML_Status status = XML_STATUS_OK;
-			for (std::size_t at = 0; status == XML_STATUS_OK && at < text.size();)
-			{
-				auto const pending = at - static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
-				std::size_t const piece =
-					pending > kPieceBytes / 2 ? text.size() - at : std::min(text.size() - at, kPieceBytes);
-				status = XML_Parse(parser, text.data() + at, static_cast<int>(piece), XML_FALSE);
-				at += piece;
-			}
-			if (status == XML_STATUS_OK)
-				status = XML_Parse(parser, nullptr, 0, XML_TRUE);
-			if (_thrown)
-				std::rethrow_exception(_thrown);
-			if (status != XML_STATUS_OK)
-			{
-				if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
+				XML_Parser const parser = XML_ParserCreate("UTF-8");
+				if (parser == nullptr)
 					throw std::bad_alloc();
-				return false;
+				struct Freed
+				{
+					XML_Parser parser;
+					~Freed() { XML_ParserFree(parser); }
+				} const freed{parser};
+				_parser = parser;
+				_shift = static_cast<std::int64_t>(reopened.size()) - static_cast<std::int64_t>(from);
+				_parserFrom = from;
+				_reopening = _openNames.size();
+				_handOver = kNoHandOver;
+				XML_SetUserData(parser, this);
+				XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+				XML_SetElementHandler(parser, &XmpStructureReader::Started, &XmpStructureReader::Ended);
+				// no document type: nothing declares entities, and nothing is fetched
+				XML_SetStartDoctypeDeclHandler(parser, [](void* self, XML_Char const*, XML_Char const*, XML_Char const*,
+														  int) { static_cast<XmpStructureReader*>(self)->Refuse(); });
+				XML_Status status = XML_Parse(parser, reopened.data(), static_cast<int>(reopened.size()), XML_FALSE);
+				// in pieces, so that expat's buffer holds a piece rather than a copy of the whole
+				// text; but for a token longer than half a piece (a start tag of many attributes),
+				// which expat would scan again with each piece: the rest goes in one piece
+				std::size_t fed = reopened.size(); // (as the parser counts)
+				for (std::size_t at = from; status == XML_STATUS_OK && at < text.size();)
+				{
+					auto const pending = fed - static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
+					std::size_t const piece =
+						pending > kPieceBytes / 2 ? text.size() - at : std::min(text.size() - at, kPieceBytes);
+					status = XML_Parse(parser, text.data() + at, static_cast<int>(piece), XML_FALSE);
+					at += piece;
+					fed += piece;
+				}
+				if (status == XML_STATUS_OK)
+					status = XML_Parse(parser, nullptr, 0, XML_TRUE);
+				if (_thrown)
+					std::rethrow_exception(_thrown);
+				if (_handOver != kNoHandOver)
+				{
+					from = _handOver;
+					reopened.clear();
+					for (XmpStructure::Span const name : _openNames)
+						reopened.append("<").append(_structure.TextOf(name)).append(">");
+					continue;
+				}
+				if (status != XML_STATUS_OK)
+				{
+					if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
+						throw std::bad_alloc();
+					return false;
+				}
+				return !_refused && _rootSeen;
 			}
-			return !_refused && _rootSeen;
 		}
 
 	private:
@@ -305,10 +332,21 @@ namespace Wendale::ImageIO
 			++_structure._properties.back().neededCount;
 		}
 
+		// Where the token the parser is at begins in the text.
+		std::uint32_t Index() const
+		{
+			return static_cast<std::uint32_t>(static_cast<std::int64_t>(XML_GetCurrentByteIndex(_parser)) - _shift);
+		}
+
 		void Start()
 		{
+			if (_reopening > 0) // (an element open as the parser took over)
+			{
+				--_reopening;
+				return;
+			}
 			std::string_view const text = _structure._text;
-			auto const begin = static_cast<std::uint32_t>(XML_GetCurrentByteIndex(_parser));
+			auto const begin = Index();
 			auto const end = begin + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
 			std::uint32_t const depth = _depth++;
 			std::size_t declared = 0;
@@ -326,6 +364,8 @@ namespace Wendale::ImageIO
 				}
 			});
 			_declaredCounts.push_back(declared);
+			_openNames.push_back({begin + 1, begin + 1 + static_cast<std::uint32_t>(name.size())});
+			_openNameBytes += name.size() + 2;
 
 			// every prefix bound (xml's is bound from the start)
 			if (Unbound(PrefixOfName(name)))
@@ -423,7 +463,7 @@ namespace Wendale::ImageIO
 			std::uint32_t const depth = --_depth;
 			if (depth == _propertyDepth)
 			{
-				auto const at = static_cast<std::uint32_t>(XML_GetCurrentByteIndex(_parser));
+				auto const at = Index();
 				XmpStructure::Property& property = _structure._properties.back();
 				property.text.end = at + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
 				if (_isExtensionName)
@@ -447,14 +487,32 @@ namespace Wendale::ImageIO
 				_scopes.pop_back();
 			}
 			_declaredCounts.pop_back();
+			_openNameBytes -= _openNames.back().end - _openNames.back().begin + 2;
+			_openNames.pop_back();
+			// a new parser takes over after this end tag, inside the root, when this one has read
+			// enough and the start tags to give it again are few
+			std::size_t const after = Index() + static_cast<std::size_t>(XML_GetCurrentByteCount(_parser));
+			if (depth > 0 && after - _parserFrom >= kHandOverBytes && _openNameBytes <= kHandOverBytes / 4)
+			{
+				_handOver = after;
+				XML_StopParser(_parser, XML_FALSE);
+			}
 		}
 
 		static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+		static constexpr std::size_t kHandOverBytes = kPieceBytes / 4;
+		static constexpr std::size_t kNoHandOver = SIZE_MAX;
 		static constexpr std::uint32_t kNone = UINT32_MAX;
 		static constexpr int kRdfDone = -2; // (past the rdf:RDF element: no more nodes)
 
 		XmpStructure& _structure;
 		XML_Parser _parser = nullptr;
+		std::int64_t _shift = 0; // the parser's count of bytes less the text's
+		std::size_t _parserFrom = 0; // where in the text the parser began
+		std::size_t _reopening = 0; // the start tags given again still to come
+		std::size_t _handOver = kNoHandOver; // where the next parser begins
+		std::vector<XmpStructure::Span> _openNames; // of the elements open, outermost first
+		std::size_t _openNameBytes = 0; // their start tags' length
 		std::exception_ptr _thrown;
 		bool _refused = false;
 		bool _rootSeen = false;

@@ -403,6 +403,52 @@ namespace
 		}
 	}
 
+	// A packet of a megabyte is read by several parsers in turn, each taking over inside the
+	// elements left open: a fault far into it is found as at its start (an end tag of another
+	// name, one of an element opened before the last hand-over, a prefix bound to nothing, the
+	// text cut short, a second root), and the packet whole is read as it is.
+	TEST(XmpAndIptc, AFaultFarIntoALargePacketIsFoundAsNearItsStart)
+	{
+		std::string const packet = XmpOfShape(XmpShape::ManyProperties, 40000);
+		ASSERT_GT(packet.size(), 1000000u);
+		auto const replaced = [&](std::string const& from, std::string const& to) {
+			std::string changed = packet;
+			return changed.replace(changed.rfind(from), from.size(), to);
+		};
+		std::string const close = "</rdf:Description>";
+		struct Case
+		{
+			std::string packet;
+			bool readable;
+		};
+		std::vector<Case> const cases = {
+			{packet, true},
+			{replaced("</e:p39999>", "</e:q39999>"), false},
+			{replaced(close, "</rdf:Descriptio>"), false},
+			{replaced(close, "<f:late>1</f:late>" + close), false},
+			{packet.substr(0, packet.rfind("</rdf:RDF>")), false},
+			{packet + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", false},
+		};
+		TemporaryFolder folder;
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.packet.substr(c.packet.size() - 120));
+			std::string const path = folder.Path("in.png");
+			WriteImageFile(PatternImage(16, 8, 3, 8), path);
+			InsertPngChunk(path, "iTXt", XmpTextChunkData(c.packet));
+			WarningLines warnings;
+			std::vector<std::uint8_t> const read = ReadImageFile(path).Xmp();
+			if (c.readable)
+			{
+				EXPECT_EQ(c.packet, std::string(read.begin(), read.end()));
+				EXPECT_TRUE(warnings.lines.empty());
+			}
+			else
+				EXPECT_EQ(std::vector<std::string>{path + ": XMP data damaged (not readable as XMP); left out"},
+						  warnings.lines);
+		}
+	}
+
 	// A packet in any Unicode encoding (UTF-8, UTF-16 or UTF-32, either byte order, with a
 	// byte-order mark or without) is taken from a JPEG or TIFF file and carried unchanged to
 	// JPEG and TIFF outputs; a PNG output holds it in UTF-8, its XML declaration saying so.
