@@ -108,11 +108,16 @@ namespace Wendale::ImageIO
 			XmpStructure::Span value;
 		};
 
-		// The name of a start tag expat found well-formed, at `begin` of `text`; its attributes
-		// are given to `each` in turn (a tag of a million is scanned again rather than held).
+		// The name of a start tag at `begin` of `text`; its attributes are given to `each` in turn
+		// (a tag of a million is scanned again rather than held), and `stop` is where its '/>' or
+		// '>' begins. A tag that is not well-formed gives what it gives, within the text, `stop`
+		// npos when neither is found.
 		template <typename Each>
-		std::string_view ScanStartTag(std::string_view text, std::size_t begin, Each&& each)
+		std::string_view ScanStartTag(std::string_view text, std::size_t begin, Each&& each,
+									  std::size_t* stop = nullptr)
 		{
+			if (stop != nullptr)
+				*stop = std::string_view::npos;
 			std::size_t at = begin + 1;
 			auto const nameEnd = [&] {
 				while (at < text.size() && !IsSpace(text[at]) && text[at] != '/' && text[at] != '>' && text[at] != '=')
@@ -127,14 +132,22 @@ namespace Wendale::ImageIO
 			for (;;)
 			{
 				skipSpace();
-				if (at >= text.size() || text[at] == '/' || text[at] == '>')
+				if (at >= text.size())
 					return name;
+				if (text[at] == '/' || text[at] == '>')
+				{
+					if (stop != nullptr)
+						*stop = at;
+					return name;
+				}
 				std::size_t const start = at;
 				nameEnd();
 				Attribute attribute{text.substr(start, at - start), {}, {}};
 				skipSpace();
 				++at; // '='
 				skipSpace();
+				if (at >= text.size())
+					return name;
 				std::size_t const close = text.find(text[at], at + 1);
 				if (close == std::string_view::npos)
 					return name;
@@ -213,6 +226,7 @@ namespace Wendale::ImageIO
 				_parserFrom = from;
 				_reopening = _openNames.size();
 				_handOver = kNoHandOver;
+				_longTagAt = _longTag.end == 0 ? kNoHandOver : reopened.size() - (_longTagEmpty ? 3 : 2) - _longTagName;
 				XML_SetUserData(parser, this);
 				XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 				XML_SetElementHandler(parser, &XmpStructureReader::Started, &XmpStructureReader::Ended);
@@ -221,19 +235,28 @@ namespace Wendale::ImageIO
 														  int) { static_cast<XmpStructureReader*>(self)->Refuse(); });
 				XML_Status status = XML_Parse(parser, reopened.data(), static_cast<int>(reopened.size()), XML_FALSE);
 				// in pieces, so that expat's buffer holds a piece rather than a copy of the whole
-				// text; but for a token longer than half a piece (a start tag of many attributes),
-				// which expat would scan again with each piece: the rest goes in one piece
+				// text; but for a token longer than half a piece, which expat would scan again with
+				// each piece: a start tag (of many attributes) is checked apart and the parser
+				// handed over after it, anything else goes whole with the rest
 				std::size_t fed = reopened.size(); // (as the parser counts)
 				for (std::size_t at = from; status == XML_STATUS_OK && at < text.size();)
 				{
 					auto const pending = fed - static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
+					// (after the root, a tag is refused as it stands)
+					if (pending > kPieceBytes / 2 && !_rootEnded && IsStartTag(at - pending))
+					{
+						if (!CheckLongStartTag(at - pending))
+							return false;
+						_handOver = at - pending;
+						break;
+					}
 					std::size_t const piece =
 						pending > kPieceBytes / 2 ? text.size() - at : std::min(text.size() - at, kPieceBytes);
 					status = XML_Parse(parser, text.data() + at, static_cast<int>(piece), XML_FALSE);
 					at += piece;
 					fed += piece;
 				}
-				if (status == XML_STATUS_OK)
+				if (status == XML_STATUS_OK && _handOver == kNoHandOver)
 					status = XML_Parse(parser, nullptr, 0, XML_TRUE);
 				if (_thrown)
 					std::rethrow_exception(_thrown);
@@ -243,6 +266,14 @@ namespace Wendale::ImageIO
 					reopened.clear();
 					for (XmpStructure::Span const name : _openNames)
 						reopened.append("<").append(_structure.TextOf(name)).append(">");
+					if (_longTag.begin == from && _longTag.end != 0) // (given as its name alone)
+					{
+						reopened.append("<").append(_structure._text.substr(from + 1, _longTagName));
+						reopened.append(_longTagEmpty ? "/>" : ">");
+						from = _longTag.end;
+					}
+					else
+						_longTag = {};
 					continue;
 				}
 				if (status != XML_STATUS_OK)
@@ -332,10 +363,122 @@ namespace Wendale::ImageIO
 			++_structure._properties.back().neededCount;
 		}
 
-		// Where the token the parser is at begins in the text.
+		// Where the token the parser is at begins in the text, and where it ends (a long start
+		// tag given as its name alone stands for the tag in the text).
 		std::uint32_t Index() const
 		{
-			return static_cast<std::uint32_t>(static_cast<std::int64_t>(XML_GetCurrentByteIndex(_parser)) - _shift);
+			auto const index = static_cast<std::size_t>(XML_GetCurrentByteIndex(_parser));
+			if (index == _longTagAt)
+				return _longTag.begin;
+			return static_cast<std::uint32_t>(static_cast<std::int64_t>(index) - _shift);
+		}
+		std::uint32_t TokenEnd() const
+		{
+			if (static_cast<std::size_t>(XML_GetCurrentByteIndex(_parser)) == _longTagAt)
+				return _longTag.end;
+			return Index() + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
+		}
+
+		// Whether a start tag begins at `at` of the text.
+		bool IsStartTag(std::size_t at) const
+		{
+			std::string_view const text = _structure._text;
+			return at + 1 < text.size() && text[at] == '<' && text[at + 1] != '/' && text[at + 1] != '!' &&
+				   text[at + 1] != '?';
+		}
+
+		// Whether a parser of its own finds a document well-formed; throws std::bad_alloc.
+		static bool WellFormed(std::string const& document)
+		{
+			XML_Parser const parser = XML_ParserCreate("UTF-8");
+			if (parser == nullptr)
+				throw std::bad_alloc();
+			XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+			XML_Status const status = XML_Parse(parser, document.data(), static_cast<int>(document.size()), XML_TRUE);
+			bool const noMemory = status != XML_STATUS_OK && XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY;
+			XML_ParserFree(parser);
+			if (noMemory)
+				throw std::bad_alloc();
+			return status == XML_STATUS_OK;
+		}
+
+		// A start tag at `begin` too long for a parser to take whole (a parser keeps a record of
+		// every attribute's name): whether it is well-formed, its attributes checked in groups,
+		// each by a parser of its own as an empty element of the tag's name holding them (the
+		// last with the tag's end), and their names found to differ. When it is, it is kept
+		// (_longTag) for the next parser to be given as its name alone.
+		bool CheckLongStartTag(std::size_t begin)
+		{
+			std::string_view const text = _structure._text;
+			std::size_t nameEnd = begin + 1;
+			while (nameEnd < text.size() && !IsSpace(text[nameEnd]) && text[nameEnd] != '/' && text[nameEnd] != '>' &&
+				   text[nameEnd] != '=')
+				++nameEnd;
+			std::string_view const name = text.substr(begin + 1, nameEnd - begin - 1);
+			// `<name` and the attributes from `group` to `end`, then `tail`
+			std::size_t group = nameEnd;
+			auto const checked = [&](std::size_t end, std::string_view tail) {
+				std::string document;
+				document.reserve(end - group + 2 * name.size() + 8);
+				document.append("<").append(name).append(text.substr(group, end - group)).append(tail);
+				group = end;
+				return WellFormed(document);
+			};
+			std::vector<std::uint32_t> names; // where each attribute's name begins
+			bool wellFormed = true;
+			std::size_t stop = 0;
+			ScanStartTag(
+				text, begin,
+				[&](Attribute const& attribute) {
+					names.push_back(attribute.whole.begin);
+					if (wellFormed && attribute.whole.end - group >= kHandOverBytes)
+						wellFormed = checked(attribute.whole.end, "/>");
+				},
+				&stop);
+			if (!wellFormed || stop == std::string_view::npos)
+				return false;
+			bool const empty = text[stop] == '/';
+			std::size_t const end = stop + (empty ? 2 : 1);
+			if (end > text.size() || !checked(end, empty ? std::string() : "</" + std::string(name) + ">") ||
+				!NamesDiffer(names))
+				return false;
+			_longTag = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+			_longTagName = name.size();
+			_longTagEmpty = empty;
+			return true;
+		}
+
+		// Whether the attribute names beginning at `names` differ from one another.
+		bool NamesDiffer(std::vector<std::uint32_t> const& names) const
+		{
+			std::string_view const text = _structure._text;
+			auto const nameAt = [&](std::uint32_t at) {
+				std::size_t end = at;
+				while (end < text.size() && !IsSpace(text[end]) && text[end] != '=')
+					++end;
+				return text.substr(at, end - at);
+			};
+			// open addressing over a table at most half full, of where each name begins
+			std::size_t slots = 2;
+			while (slots < names.size() * 2)
+				slots <<= 1;
+			std::vector<std::uint32_t> table(slots, kNone);
+			for (std::uint32_t const at : names)
+			{
+				std::string_view const name = nameAt(at);
+				for (std::size_t slot = std::hash<std::string_view>{}(name) & (slots - 1);;
+					 slot = (slot + 1) & (slots - 1))
+				{
+					if (table[slot] == kNone)
+					{
+						table[slot] = at;
+						break;
+					}
+					if (nameAt(table[slot]) == name)
+						return false;
+				}
+			}
+			return true;
 		}
 
 		void Start()
@@ -347,7 +490,7 @@ namespace Wendale::ImageIO
 			}
 			std::string_view const text = _structure._text;
 			auto const begin = Index();
-			auto const end = begin + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
+			auto const end = TokenEnd();
 			std::uint32_t const depth = _depth++;
 			std::size_t declared = 0;
 			std::string_view const name = ScanStartTag(text, begin, [&](Attribute const& attribute) {
@@ -465,7 +608,7 @@ namespace Wendale::ImageIO
 			{
 				auto const at = Index();
 				XmpStructure::Property& property = _structure._properties.back();
-				property.text.end = at + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
+				property.text.end = TokenEnd();
 				if (_isExtensionName)
 				{
 					_structure._extensionNameProperty = static_cast<std::ptrdiff_t>(_structure._properties.size() - 1);
@@ -481,6 +624,7 @@ namespace Wendale::ImageIO
 			}
 			if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth))
 				_rdfDepth = kRdfDone;
+			_rootEnded = depth == 0;
 			for (std::size_t i = _declaredCounts.back(); i > 0; --i)
 			{
 				_bound.find(_structure.PrefixOf(_scopes.back().declaration))->second = _scopes.back().hidden;
@@ -491,7 +635,7 @@ namespace Wendale::ImageIO
 			_openNames.pop_back();
 			// a new parser takes over after this end tag, inside the root, when this one has read
 			// enough and the start tags to give it again are few
-			std::size_t const after = Index() + static_cast<std::size_t>(XML_GetCurrentByteCount(_parser));
+			std::size_t const after = TokenEnd();
 			if (depth > 0 && after - _parserFrom >= kHandOverBytes && _openNameBytes <= kHandOverBytes / 4)
 			{
 				_handOver = after;
@@ -513,9 +657,15 @@ namespace Wendale::ImageIO
 		std::size_t _handOver = kNoHandOver; // where the next parser begins
 		std::vector<XmpStructure::Span> _openNames; // of the elements open, outermost first
 		std::size_t _openNameBytes = 0; // their start tags' length
+		// a long start tag checked apart, given to the next parser as its name alone
+		XmpStructure::Span _longTag;
+		std::size_t _longTagName = 0; // its name's length
+		bool _longTagEmpty = false; // whether it ends in '/>'
+		std::size_t _longTagAt = kNoHandOver; // where the parser has it
 		std::exception_ptr _thrown;
 		bool _refused = false;
 		bool _rootSeen = false;
+		bool _rootEnded = false;
 		std::uint32_t _depth = 0;
 		int _rdfDepth = -1;
 		std::uint32_t _propertyDepth = kNone;

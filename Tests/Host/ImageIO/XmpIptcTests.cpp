@@ -404,16 +404,19 @@ namespace
 	}
 
 	// A packet of a megabyte is read by several parsers in turn, each taking over inside the
-	// elements left open: a fault far into it is found as at its start (an end tag of another
-	// name, one of an element opened before the last hand-over, a prefix bound to nothing, the
-	// text cut short, a second root), and the packet whole is read as it is.
+	// elements left open, and a start tag of a megabyte of attributes is checked in groups: a
+	// fault far into either is found as at its start (an end tag of another name, one of an
+	// element opened before the last hand-over, a prefix bound to nothing, an attribute
+	// named twice far apart, a value holding '<', a tag's end broken, the text cut short, a
+	// second root), and the packet whole is read as it is.
 	TEST(XmpAndIptc, AFaultFarIntoALargePacketIsFoundAsNearItsStart)
 	{
-		std::string const packet = XmpOfShape(XmpShape::ManyProperties, 40000);
-		ASSERT_GT(packet.size(), 1000000u);
-		auto const replaced = [&](std::string const& from, std::string const& to) {
-			std::string changed = packet;
-			return changed.replace(changed.rfind(from), from.size(), to);
+		std::string const elements = XmpOfShape(XmpShape::ManyProperties, 40000);
+		std::string const attributes = XmpOfShape(XmpShape::ManyAttributes, 160000);
+		ASSERT_GT(elements.size(), 1000000u);
+		ASSERT_GT(attributes.size(), 2000000u);
+		auto const replaced = [](std::string packet, std::string const& from, std::string const& to) {
+			return packet.replace(packet.rfind(from), from.size(), to);
 		};
 		std::string const close = "</rdf:Description>";
 		struct Case
@@ -422,12 +425,22 @@ namespace
 			bool readable;
 		};
 		std::vector<Case> const cases = {
-			{packet, true},
-			{replaced("</e:p39999>", "</e:q39999>"), false},
-			{replaced(close, "</rdf:Descriptio>"), false},
-			{replaced(close, "<f:late>1</f:late>" + close), false},
-			{packet.substr(0, packet.rfind("</rdf:RDF>")), false},
-			{packet + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", false},
+			{elements, true},
+			{replaced(elements, "</e:p39999>", "</e:q39999>"), false},
+			{replaced(elements, close, "</rdf:Descriptio>"), false},
+			{replaced(elements, close, "<f:late>1</f:late>" + close), false},
+			{elements.substr(0, elements.rfind("</rdf:RDF>")), false},
+			{elements + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", false},
+			{attributes, true},
+			{replaced(attributes, " e:a159999=", " e:a0="), false},
+			{replaced(attributes, " e:a159999=", " f:late="), false},
+			{replaced(attributes, "=\"100000\"", "=\"1<0\""), false},
+			{replaced(attributes, "\"159999\"/>", "\"159999\"/ >"), false},
+			{attributes.substr(0, attributes.rfind("/>")), false},
+			{attributes + "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"" +
+				 attributes.substr(attributes.find(" xmlns:e="),
+								   attributes.rfind("/>") + 2 - attributes.find(" xmlns:e=")),
+			 false},
 		};
 		TemporaryFolder folder;
 		for (Case const& c : cases)
