@@ -191,8 +191,11 @@ namespace Wendale::ImageIO
 				return std::nullopt;
 			// the properties that go, the name of an extension aside, and what each takes
 			std::vector<std::uint32_t> properties;
-			std::vector<std::size_t> bytes;
+			std::vector<std::uint32_t> bytes;
 			std::vector<bool> readFirst;
+			properties.reserve(structure->Properties().size());
+			bytes.reserve(structure->Properties().size());
+			readFirst.reserve(structure->Properties().size());
 			for (std::size_t i = 0; i < structure->Properties().size(); ++i)
 			{
 				XmpStructure::Property const& property = structure->Properties()[i];
@@ -205,26 +208,35 @@ namespace Wendale::ImageIO
 			if (properties.empty())
 				return std::nullopt;
 			// the order they leave in: the largest first, those read first last of all
-			std::vector<std::size_t> largestFirst(properties.size());
-			std::iota(largestFirst.begin(), largestFirst.end(), std::size_t{0});
-			std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::size_t a, std::size_t b) {
+			std::vector<std::uint32_t> largestFirst(properties.size());
+			std::iota(largestFirst.begin(), largestFirst.end(), std::uint32_t{0});
+			std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::uint32_t a, std::uint32_t b) {
 				return readFirst[a] != readFirst[b] ? readFirst[b] : bytes[a] > bytes[b];
 			});
 			std::string const placeholder(kDigestBytes, '0');
 			// the part holding the properties kept in the standard packet (`standard`) or moved,
-			// `moved` of them
+			// `moved` of them; the extension measured first, to be written where it is to stay
 			std::vector<bool> isMoved(properties.size());
 			auto const part = [&](std::size_t moved, bool standard, std::string const& digest) {
 				std::fill(isMoved.begin(), isMoved.end(), false);
 				for (std::size_t i = 0; i < moved; ++i)
 					isMoved[largestFirst[i]] = true;
+				auto const written = [&](XmpPacketWriter writer) {
+					for (std::size_t i = 0; i < properties.size(); ++i)
+						if (isMoved[i] != standard)
+							writer.Add(*structure, properties[i]);
+					if (standard && moved != 0)
+						writer.AddExtensionName(digest);
+					return writer;
+				};
 				XmpPacketWriter writer(standard);
-				for (std::size_t i = 0; i < properties.size(); ++i)
-					if (isMoved[i] != standard)
-						writer.Add(*structure, properties[i]);
-				if (standard && moved != 0)
-					writer.AddExtensionName(digest);
-				return writer.Finished();
+				if (!standard)
+				{
+					XmpPacketWriter measured = written(XmpPacketWriter(standard, true));
+					measured.Finished();
+					writer.Reserve(measured.Size());
+				}
+				return written(std::move(writer)).Finished();
 			};
 			auto const fits = [&](std::size_t moved) {
 				std::vector<std::uint8_t> const text = part(moved, true, placeholder);

@@ -5,7 +5,7 @@
 namespace Wendale::ImageIO
 {
 
-	XmpPacketWriter::XmpPacketWriter(bool wrapped) : _wrapped(wrapped)
+	XmpPacketWriter::XmpPacketWriter(bool wrapped, bool measures) : _wrapped(wrapped), _measures(measures)
 	{
 		if (_wrapped)
 			Append("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>");
@@ -65,7 +65,8 @@ namespace Wendale::ImageIO
 
 	void XmpPacketWriter::Append(std::string_view text)
 	{
-		if (text.empty())
+		_size += text.size();
+		if (text.empty() || _measures)
 			return;
 		std::size_t const at = _text.size();
 		_text.resize(at + text.size());

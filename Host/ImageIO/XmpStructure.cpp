@@ -643,7 +643,7 @@ namespace Wendale::ImageIO
 			}
 		}
 
-		static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+		static constexpr std::size_t kPieceBytes = std::size_t{1} << 17;
 		static constexpr std::size_t kHandOverBytes = kPieceBytes / 4;
 		static constexpr std::size_t kNoHandOver = SIZE_MAX;
 		static constexpr std::uint32_t kNone = UINT32_MAX;
