@@ -10,6 +10,8 @@
 #include <set>
 #include <string_view>
 
+#include <malloc.h>
+
 #include <nettle/md5.h>
 
 #include "ImageFileWarnings.h"
@@ -148,6 +150,20 @@ namespace Wendale::ImageIO
 											 " of extended XMP " + what + "; left out");
 		}
 
+		// The packet `adds` writes (adding properties to the writer it is given), measured first
+		// so that its bytes are taken once at their size rather than held twice as they grow.
+		template <typename Adds>
+		std::vector<std::uint8_t> WrittenAtItsSize(bool wrapped, Adds&& adds)
+		{
+			XmpPacketWriter measured(wrapped, true);
+			adds(measured);
+			measured.Finished();
+			XmpPacketWriter writer(wrapped);
+			writer.Reserve(measured.Size());
+			adds(writer);
+			return writer.Finished();
+		}
+
 		// A packet of its own that names `digest` as its extension and says nothing else.
 		std::vector<std::uint8_t> PacketNaming(std::string const& digest)
 		{
@@ -221,22 +237,18 @@ namespace Wendale::ImageIO
 				std::fill(isMoved.begin(), isMoved.end(), false);
 				for (std::size_t i = 0; i < moved; ++i)
 					isMoved[largestFirst[i]] = true;
-				auto const written = [&](XmpPacketWriter writer) {
+				auto const adds = [&](XmpPacketWriter& writer) {
 					for (std::size_t i = 0; i < properties.size(); ++i)
 						if (isMoved[i] != standard)
 							writer.Add(*structure, properties[i]);
 					if (standard && moved != 0)
 						writer.AddExtensionName(digest);
-					return writer;
 				};
-				XmpPacketWriter writer(standard);
 				if (!standard)
-				{
-					XmpPacketWriter measured = written(XmpPacketWriter(standard, true));
-					measured.Finished();
-					writer.Reserve(measured.Size());
-				}
-				return written(std::move(writer)).Finished();
+					return WrittenAtItsSize(false, adds);
+				XmpPacketWriter writer(true);
+				adds(writer);
+				return writer.Finished();
 			};
 			auto const fits = [&](std::size_t moved) {
 				std::vector<std::uint8_t> const text = part(moved, true, placeholder);
@@ -343,7 +355,9 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> extension;
 		std::size_t outside = 0;
 		std::string problem = Assembled(std::move(pieces), extension, outside);
+		// the payloads go, and so does what the heap keeps of them, before the extension is read
 		app1 = {};
+		::malloc_trim(0);
 		WarnPiecesLeftOut(path, outside, "outside the length it declares");
 		if (problem.empty() && !SameDigest(XmpDigest(extension), named))
 			problem = "its bytes do not match their digest";
@@ -445,24 +459,24 @@ namespace Wendale::ImageIO
 		if (joined && extended)
 		{
 			// the packet's properties, and those of the extension the packet does not hold
-			XmpPacketWriter writer(true);
-			std::set<std::pair<std::string_view, std::string_view>> held;
-			for (std::size_t i = 0; i < joined->Properties().size(); ++i)
-			{
-				XmpStructure::Property const& property = joined->Properties()[i];
-				if (IsExtensionName(*joined, property))
-					continue;
-				held.emplace(joined->NamespaceOf(property), joined->LocalNameOf(property));
-				writer.Add(*joined, i);
-			}
-			for (std::size_t i = 0; i < extended->Properties().size(); ++i)
-			{
-				XmpStructure::Property const& property = extended->Properties()[i];
-				if (!IsExtensionName(*extended, property) &&
-					held.count({extended->NamespaceOf(property), extended->LocalNameOf(property)}) == 0)
-					writer.Add(*extended, i);
-			}
-			text = writer.Finished();
+			text = WrittenAtItsSize(true, [&](XmpPacketWriter& writer) {
+				std::set<std::pair<std::string_view, std::string_view>> held;
+				for (std::size_t i = 0; i < joined->Properties().size(); ++i)
+				{
+					XmpStructure::Property const& property = joined->Properties()[i];
+					if (IsExtensionName(*joined, property))
+						continue;
+					held.emplace(joined->NamespaceOf(property), joined->LocalNameOf(property));
+					writer.Add(*joined, i);
+				}
+				for (std::size_t i = 0; i < extended->Properties().size(); ++i)
+				{
+					XmpStructure::Property const& property = extended->Properties()[i];
+					if (!IsExtensionName(*extended, property) &&
+						held.count({extended->NamespaceOf(property), extended->LocalNameOf(property)}) == 0)
+						writer.Add(*extended, i);
+				}
+			});
 		}
 		if (text.empty())
 		{
