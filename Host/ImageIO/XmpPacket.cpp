@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -205,42 +204,39 @@ namespace Wendale::ImageIO
 			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
 			if (!structure)
 				return std::nullopt;
-			// the properties that go, the name of an extension aside, and what each takes
-			std::vector<std::uint32_t> properties;
-			std::vector<std::uint32_t> bytes;
-			std::vector<bool> readFirst;
-			properties.reserve(structure->Properties().size());
-			bytes.reserve(structure->Properties().size());
-			readFirst.reserve(structure->Properties().size());
-			for (std::size_t i = 0; i < structure->Properties().size(); ++i)
-			{
-				XmpStructure::Property const& property = structure->Properties()[i];
-				if (IsExtensionName(*structure, property))
-					continue;
-				properties.push_back(static_cast<std::uint32_t>(i));
-				bytes.push_back(property.text.end - property.text.begin);
-				readFirst.push_back(ReadFirst(structure->NamespaceOf(property), structure->LocalNameOf(property)));
-			}
-			if (properties.empty())
-				return std::nullopt;
+			// the properties that go (the name of an extension aside), and what each takes
+			std::vector<XmpStructure::Property> const& all = structure->Properties();
+			auto const bytes = [&](std::uint32_t i) { return std::size_t{all[i].text.end - all[i].text.begin}; };
+			std::vector<bool> goes(all.size());
+			std::vector<bool> readFirst(all.size());
 			// the order they leave in: the largest first, those read first last of all
-			std::vector<std::uint32_t> largestFirst(properties.size());
-			std::iota(largestFirst.begin(), largestFirst.end(), std::uint32_t{0});
+			std::vector<std::uint32_t> largestFirst;
+			largestFirst.reserve(all.size());
+			for (std::size_t i = 0; i < all.size(); ++i)
+			{
+				if (IsExtensionName(*structure, all[i]))
+					continue;
+				goes[i] = true;
+				readFirst[i] = ReadFirst(structure->NamespaceOf(all[i]), structure->LocalNameOf(all[i]));
+				largestFirst.push_back(static_cast<std::uint32_t>(i));
+			}
+			if (largestFirst.empty())
+				return std::nullopt;
 			std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::uint32_t a, std::uint32_t b) {
-				return readFirst[a] != readFirst[b] ? readFirst[b] : bytes[a] > bytes[b];
+				return readFirst[a] != readFirst[b] ? readFirst[b] : bytes(a) > bytes(b);
 			});
 			std::string const placeholder(kDigestBytes, '0');
 			// the part holding the properties kept in the standard packet (`standard`) or moved,
 			// `moved` of them; the extension measured first, to be written where it is to stay
-			std::vector<bool> isMoved(properties.size());
+			std::vector<bool> isMoved(all.size());
 			auto const part = [&](std::size_t moved, bool standard, std::string const& digest) {
 				std::fill(isMoved.begin(), isMoved.end(), false);
 				for (std::size_t i = 0; i < moved; ++i)
 					isMoved[largestFirst[i]] = true;
 				auto const adds = [&](XmpPacketWriter& writer) {
-					for (std::size_t i = 0; i < properties.size(); ++i)
-						if (isMoved[i] != standard)
-							writer.Add(*structure, properties[i]);
+					for (std::size_t i = 0; i < all.size(); ++i)
+						if (goes[i] && isMoved[i] != standard)
+							writer.Add(*structure, i);
 					if (standard && moved != 0)
 						writer.AddExtensionName(digest);
 				};
@@ -256,10 +252,12 @@ namespace Wendale::ImageIO
 			};
 			// the fewest moved for the standard packet to fit, from the least that could
 			std::size_t fewest = 0;
-			std::size_t kept = std::accumulate(bytes.begin(), bytes.end(), std::size_t{0});
+			std::size_t kept = 0;
+			for (std::uint32_t const i : largestFirst)
+				kept += bytes(i);
 			while (kept > kLargestPacketInOneSegment)
-				kept -= bytes[largestFirst[fewest++]];
-			std::size_t most = properties.size();
+				kept -= bytes(largestFirst[fewest++]);
+			std::size_t most = largestFirst.size();
 			if (!fits(most))
 				return std::nullopt;
 			while (fewest < most)

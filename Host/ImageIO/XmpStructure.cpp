@@ -442,6 +442,9 @@ namespace Wendale::ImageIO
 			if (end > text.size() || !checked(end, empty ? std::string() : "</" + std::string(name) + ">") ||
 				!NamesDiffer(names))
 				return false;
+			// (its attributes may each be a property: room for them is taken at once, rather than
+			// the table held twice as it grows)
+			_structure._properties.reserve(_structure._properties.size() + names.size());
 			_longTag = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
 			_longTagName = name.size();
 			_longTagEmpty = empty;
