@@ -6,8 +6,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
+#include <utility>
 
 #include <malloc.h>
 
@@ -154,11 +154,14 @@ namespace Wendale::ImageIO
 		template <typename Adds>
 		std::vector<std::uint8_t> WrittenAtItsSize(bool wrapped, Adds&& adds)
 		{
-			XmpPacketWriter measured(wrapped, true);
-			adds(measured);
-			measured.Finished();
+			std::size_t const size = [&] {
+				XmpPacketWriter measured(wrapped, true);
+				adds(measured);
+				measured.Finished();
+				return measured.Size();
+			}();
 			XmpPacketWriter writer(wrapped);
-			writer.Reserve(measured.Size());
+			writer.Reserve(size);
 			adds(writer);
 			return writer.Finished();
 		}
@@ -458,20 +461,23 @@ namespace Wendale::ImageIO
 		{
 			// the packet's properties, and those of the extension the packet does not hold
 			text = WrittenAtItsSize(true, [&](XmpPacketWriter& writer) {
-				std::set<std::pair<std::string_view, std::string_view>> held;
+				std::vector<std::pair<std::string_view, std::string_view>> held; // (sorted)
 				for (std::size_t i = 0; i < joined->Properties().size(); ++i)
 				{
 					XmpStructure::Property const& property = joined->Properties()[i];
 					if (IsExtensionName(*joined, property))
 						continue;
-					held.emplace(joined->NamespaceOf(property), joined->LocalNameOf(property));
+					held.emplace_back(joined->NamespaceOf(property), joined->LocalNameOf(property));
 					writer.Add(*joined, i);
 				}
+				std::sort(held.begin(), held.end());
 				for (std::size_t i = 0; i < extended->Properties().size(); ++i)
 				{
 					XmpStructure::Property const& property = extended->Properties()[i];
 					if (!IsExtensionName(*extended, property) &&
-						held.count({extended->NamespaceOf(property), extended->LocalNameOf(property)}) == 0)
+						!std::binary_search(
+							held.begin(), held.end(),
+							std::make_pair(extended->NamespaceOf(property), extended->LocalNameOf(property))))
 						writer.Add(*extended, i);
 				}
 			});
