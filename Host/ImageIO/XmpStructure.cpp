@@ -12,6 +12,7 @@
 
 #include <expat.h>
 #include <iconv.h>
+#include <malloc.h>
 
 namespace Wendale::ImageIO
 {
@@ -739,7 +740,10 @@ namespace Wendale::ImageIO
 			structure->_converted = std::move(*text);
 			structure->_text = structure->_converted;
 		}
-		if (!XmpStructureReader(*structure).Read())
+		bool const read = XmpStructureReader(*structure).Read();
+		if (large) // (what the parsers and the reader's tables took goes back to the system)
+			::malloc_trim(0);
+		if (!read)
 			return nullptr;
 		if (large)
 		{
