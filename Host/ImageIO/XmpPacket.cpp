@@ -66,7 +66,7 @@ namespace Wendale::ImageIO
 			XmpStructure::Property const& name =
 				structure->Properties()[static_cast<std::size_t>(structure->ExtensionNameProperty())];
 			std::size_t begin = name.text.begin;
-			if (name.attribute) // with the space before it
+			if (structure->IsAttribute(name)) // with the space before it
 				while (begin > 0 && std::isspace(static_cast<unsigned char>(text[begin - 1])))
 					--begin;
 			std::vector<std::uint8_t> without = Bytes(text.substr(0, begin));

@@ -29,7 +29,7 @@ namespace Wendale::ImageIO
 		auto const takes = [&](auto&& each) {
 			if (!each(property.name))
 				return false;
-			for (std::uint32_t i = 0; i < property.neededCount; ++i)
+			for (std::uint32_t i = 0, count = from.NeededCountOf(number); i < count; ++i)
 				if (!each(from.Needed()[property.firstNeeded + i]))
 					return false;
 			return true;
@@ -95,7 +95,7 @@ namespace Wendale::ImageIO
 		for (std::uint32_t const number : _group)
 		{
 			XmpStructure::Property const& property = from.Properties()[number];
-			if (property.attribute)
+			if (from.IsAttribute(property))
 			{
 				Append(" ");
 				Append(from.TextOf(property.text));
@@ -107,7 +107,7 @@ namespace Wendale::ImageIO
 		{
 			Append(">");
 			for (std::uint32_t const number : _group)
-				if (!from.Properties()[number].attribute)
+				if (!from.IsAttribute(from.Properties()[number]))
 					Append(from.TextOf(from.Properties()[number].text));
 			Append("</rdf:Description>");
 		}

@@ -361,7 +361,6 @@ namespace Wendale::ImageIO
 				return;
 			_lastUser[binding->declaration] = property + 1;
 			_structure._needed.push_back(binding->declaration);
-			++_structure._properties.back().neededCount;
 		}
 
 		// Where the token the parser is at begins in the text, and where it ends (a long start
@@ -594,7 +593,6 @@ namespace Wendale::ImageIO
 				property.name = binding->declaration;
 				property.node = number;
 				property.firstNeeded = static_cast<std::uint32_t>(_structure._needed.size());
-				property.attribute = 1;
 				if (attributeUri == XmpNamespaces::kNote && attributeLocal == "HasExtendedXMP")
 				{
 					_structure._extensionNameProperty = static_cast<std::ptrdiff_t>(_structure._properties.size());
@@ -774,7 +772,7 @@ namespace Wendale::ImageIO
 	std::string_view XmpStructure::LocalNameOf(Property const& property) const
 	{
 		std::string_view const text = TextOf(property.text);
-		std::size_t const start = property.attribute ? 0 : 1;
+		std::size_t const start = IsAttribute(property) ? 0 : 1;
 		std::size_t end = start;
 		while (end < text.size() && !IsSpace(text[end]) && text[end] != '=' && text[end] != '/' && text[end] != '>')
 			++end;
