@@ -243,8 +243,10 @@ namespace Wendale::ImageIO
 				for (std::size_t at = from; status == XML_STATUS_OK && at < text.size();)
 				{
 					auto const pending = fed - static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
-					// (after the root, a tag is refused as it stands)
-					if (pending > kPieceBytes / 2 && !_rootEnded && IsStartTag(at - pending))
+					// (after the root, a tag is refused as it stands; and the elements open must be few
+					// to be given again)
+					if (pending > kPieceBytes / 2 && !_rootEnded && _openNameBytes <= kHandOverBytes / 4 &&
+						IsStartTag(at - pending))
 					{
 						if (!CheckLongStartTag(at - pending))
 							return false;
