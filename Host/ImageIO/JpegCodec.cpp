@@ -334,7 +334,7 @@ namespace Wendale::ImageIO
 		// saved markers live only until the decompression finishes
 		// Checked once the picture has been read: a file refused for its pixels gives one line.
 		std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
-		std::vector<std::vector<std::uint8_t>> const app1 = App1Payloads(info.marker_list);
+		std::vector<std::vector<std::uint8_t>> app1 = App1Payloads(info.marker_list);
 		std::vector<std::uint8_t> const resources = PhotoshopResourcesFromMarkers(info.marker_list);
 		bool const iccDamaged = !iccRead && HasIccMarker(info.marker_list);
 		std::optional<PrintResolution> const resolution = JfifResolution(info);
@@ -364,7 +364,7 @@ namespace Wendale::ImageIO
 
 		image.SetExif(ReadableExifBlock(std::move(exif), path));
 		image.SetResolution(resolution);
-		JpegXmp xmp = XmpFromJpegSegments(app1, path);
+		JpegXmp xmp = XmpFromJpegSegments(std::move(app1), path);
 		image.SetXmp(std::move(xmp.packet));
 		image.SetExtendedXmp(std::move(xmp.extension));
 		PhotoshopMetadata photoshop = ReadablePhotoshopResources(resources, path);
@@ -392,8 +392,7 @@ namespace Wendale::ImageIO
 			exifMarker.empty() ||
 			(resolution &&
 			 !ResolutionInExif(std::vector<std::uint8_t>(exifMarker.begin() + sizeof kExifPrefix, exifMarker.end())));
-		std::vector<std::vector<std::uint8_t>> const xmpMarkers =
-			JpegSegmentsForXmp(image.Xmp(), image.ExtendedXmp(), path);
+		JpegXmpSegments const xmpMarkers = JpegSegmentsForXmp(image.Xmp(), image.ExtendedXmp(), path);
 		std::vector<std::vector<std::uint8_t>> const photoshopMarkers = PhotoshopSegments(image);
 		if (image.HasAlpha())
 			WarnAboutImageFile(path, "alpha channel left out: a JPEG file holds none");
@@ -433,8 +432,11 @@ namespace Wendale::ImageIO
 			if (!exifMarker.empty())
 				jpeg_write_marker(&info, JPEG_APP0 + 1, exifMarker.data(),
 								  static_cast<unsigned int>(exifMarker.size()));
-			for (std::vector<std::uint8_t> const& marker : xmpMarkers)
+			for (std::size_t i = 0; i < xmpMarkers.Count(); ++i)
+			{
+				std::vector<std::uint8_t> const marker = xmpMarkers.Segment(i);
 				jpeg_write_marker(&info, JPEG_APP0 + 1, marker.data(), static_cast<unsigned int>(marker.size()));
+			}
 			if (!image.IccProfile().empty())
 				jpeg_write_icc_profile(&info, image.IccProfile().data(),
 									   static_cast<unsigned int>(image.IccProfile().size()));

@@ -153,11 +153,11 @@ namespace Wendale::ImageIO
 		// the block in raw profiles; what is left out is said.
 		struct TextChunks
 		{
-			std::string xmp;
+			std::vector<std::uint8_t> xmp; // written by WriteXmpChunk, which copies nothing
 			std::string iptc;
 			std::string resources;
 
-			// libpng's descriptions of the chunks, pointing into the texts above.
+			// libpng's descriptions of the chunks but the packet's, pointing into the texts above.
 			std::vector<png_text> Described()
 			{
 				std::vector<png_text> texts;
@@ -172,7 +172,6 @@ namespace Wendale::ImageIO
 					chunk.lang = chunk.lang_key = const_cast<png_charp>("");
 					texts.push_back(chunk);
 				};
-				add(PNG_ITXT_COMPRESSION_NONE, kXmpKey, xmp);
 				add(PNG_TEXT_COMPRESSION_zTXt, kIptcProfileKey, iptc);
 				add(PNG_TEXT_COMPRESSION_zTXt, kPhotoshopProfileKey, resources);
 				return texts;
@@ -182,14 +181,17 @@ namespace Wendale::ImageIO
 		TextChunks TextChunksFor(HostImage const& image, std::string const& path)
 		{
 			TextChunks chunks;
-			std::vector<std::uint8_t> const xmp = XmpInUtf8(XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path));
+			std::vector<std::uint8_t> xmp = XmpInUtf8(XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path));
 			auto const end = std::find_if(xmp.rbegin(), xmp.rend(), [](std::uint8_t byte) { return byte != 0; }).base();
 			if (std::find(xmp.begin(), end, 0) != end)
 				WarnAboutImageFile(path, "XMP data not in UTF-8, which a PNG file needs: left out");
 			else if (!FitsATextChunk(sizeof kXmpKey - 1, xmp.size()))
 				WarnAboutImageFile(path, "XMP data too large for this file type: left out");
 			else
-				chunks.xmp.assign(xmp.begin(), end);
+			{
+				xmp.erase(end, xmp.end());
+				chunks.xmp = std::move(xmp);
+			}
 			if (!image.Iptc().empty())
 				chunks.iptc = FittedText(kIptcProfileKey, IptcProfileText(image.Iptc()), "IPTC data", path);
 			// the records in both profiles, for readers that take one of them
@@ -199,6 +201,21 @@ namespace Wendale::ImageIO
 							   PhotoshopProfileText(ResourcesForOutput(image.PhotoshopResources(), image.Iptc())),
 							   "Photoshop resources", path);
 			return chunks;
+		}
+
+		// The packet as an uncompressed iTXt chunk, written from where it lies (png_set_text
+		// would copy it): after the header, before the image data.
+		void WriteXmpChunk(png_structp png, std::vector<std::uint8_t> const& xmp)
+		{
+			// the keyword, uncompressed, no language tag, no translated keyword
+			constexpr std::size_t kFieldsBytes = sizeof kXmpKey + 4;
+			png_byte fields[kFieldsBytes] = {};
+			std::memcpy(fields, kXmpKey, sizeof kXmpKey);
+			png_write_chunk_start(png, reinterpret_cast<png_const_bytep>("iTXt"),
+								  static_cast<png_uint_32>(kFieldsBytes + xmp.size()));
+			png_write_chunk_data(png, fields, kFieldsBytes);
+			png_write_chunk_data(png, xmp.data(), xmp.size());
+			png_write_chunk_end(png);
 		}
 
 		// The chunks read here rather than by libpng, which passes them on as they are: the ICC
@@ -257,6 +274,7 @@ namespace Wendale::ImageIO
 			bool profileTaken = false;
 			bool textTaken[kTakenTextCount] = {};
 			std::string texts[kTakenTextCount];
+			std::vector<std::uint8_t> xmp;
 			for (int i = 0; i < count; ++i)
 			{
 				char const* const type = reinterpret_cast<char const*>(chunks[i].name);
@@ -276,13 +294,18 @@ namespace Wendale::ImageIO
 				if (taken == kTakenTextCount || textTaken[taken])
 					continue;
 				textTaken[taken] = true;
-				PngChunkContent const text = ReadPngChunkContent(type, data, size);
-				if (ContentRead(text, type, kTakenTexts[taken].what, path))
+				PngChunkContent text = ReadPngChunkContent(type, data, size);
+				if (!ContentRead(text, type, kTakenTexts[taken].what, path))
+					continue;
+				if (taken == kXmpText)
+					xmp = std::move(text.content);
+				else
 					texts[taken].assign(text.content.begin(), text.content.end());
 			}
-			std::string const& xmp = texts[kXmpText];
+			// the chunks as libpng holds them go before the packet is read
+			png_free_data(png, info, PNG_FREE_UNKN, -1);
 			if (!xmp.empty())
-				image.SetXmp(ReadableXmpPacket(std::vector<std::uint8_t>(xmp.begin(), xmp.end()), path));
+				image.SetXmp(ReadableXmpPacket(std::move(xmp), path));
 			PhotoshopMetadata photoshop;
 			if (!texts[kResourcesText].empty())
 				photoshop = PhotoshopFromProfileText(texts[kResourcesText], path);
@@ -405,6 +428,8 @@ namespace Wendale::ImageIO
 			if (!texts.empty())
 				png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
 			png_write_info(png, info);
+			if (!chunks.xmp.empty())
+				WriteXmpChunk(png, chunks.xmp);
 			if (image.BitDepth() == 16 && HostIsLittleEndian())
 				png_set_swap(png);
 			for (int y = 0; y < image.Height(); ++y)

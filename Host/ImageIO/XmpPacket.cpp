@@ -5,10 +5,11 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <numeric>
 #include <optional>
-#include <set>
 #include <string_view>
+#include <utility>
+
+#include <malloc.h>
 
 #include <nettle/md5.h>
 
@@ -65,7 +66,7 @@ namespace Wendale::ImageIO
 			XmpStructure::Property const& name =
 				structure->Properties()[static_cast<std::size_t>(structure->ExtensionNameProperty())];
 			std::size_t begin = name.text.begin;
-			if (name.attribute) // with the space before it
+			if (structure->IsAttribute(name)) // with the space before it
 				while (begin > 0 && std::isspace(static_cast<unsigned char>(text[begin - 1])))
 					--begin;
 			std::vector<std::uint8_t> without = Bytes(text.substr(0, begin));
@@ -148,6 +149,23 @@ namespace Wendale::ImageIO
 											 " of extended XMP " + what + "; left out");
 		}
 
+		// The packet `adds` writes (adding properties to the writer it is given), measured first
+		// so that its bytes are taken once at their size rather than held twice as they grow.
+		template <typename Adds>
+		std::vector<std::uint8_t> WrittenAtItsSize(bool wrapped, Adds&& adds)
+		{
+			std::size_t const size = [&] {
+				XmpPacketWriter measured(wrapped, true);
+				adds(measured);
+				measured.Finished();
+				return measured.Size();
+			}();
+			XmpPacketWriter writer(wrapped);
+			writer.Reserve(size);
+			adds(writer);
+			return writer.Finished();
+		}
+
 		// A packet of its own that names `digest` as its extension and says nothing else.
 		std::vector<std::uint8_t> PacketNaming(std::string const& digest)
 		{
@@ -189,41 +207,46 @@ namespace Wendale::ImageIO
 			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
 			if (!structure)
 				return std::nullopt;
-			// the properties that go, the name of an extension aside, and what each takes
-			std::vector<std::uint32_t> properties;
-			std::vector<std::size_t> bytes;
-			std::vector<bool> readFirst;
-			for (std::size_t i = 0; i < structure->Properties().size(); ++i)
-			{
-				XmpStructure::Property const& property = structure->Properties()[i];
-				if (IsExtensionName(*structure, property))
-					continue;
-				properties.push_back(static_cast<std::uint32_t>(i));
-				bytes.push_back(property.text.end - property.text.begin);
-				readFirst.push_back(ReadFirst(structure->NamespaceOf(property), structure->LocalNameOf(property)));
-			}
-			if (properties.empty())
-				return std::nullopt;
+			// the properties that go (the name of an extension aside), and what each takes
+			std::vector<XmpStructure::Property> const& all = structure->Properties();
+			auto const bytes = [&](std::uint32_t i) { return std::size_t{all[i].text.end - all[i].text.begin}; };
+			std::vector<bool> goes(all.size());
+			std::vector<bool> readFirst(all.size());
 			// the order they leave in: the largest first, those read first last of all
-			std::vector<std::size_t> largestFirst(properties.size());
-			std::iota(largestFirst.begin(), largestFirst.end(), std::size_t{0});
-			std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::size_t a, std::size_t b) {
-				return readFirst[a] != readFirst[b] ? readFirst[b] : bytes[a] > bytes[b];
+			std::vector<std::uint32_t> largestFirst;
+			largestFirst.reserve(all.size());
+			for (std::size_t i = 0; i < all.size(); ++i)
+			{
+				if (IsExtensionName(*structure, all[i]))
+					continue;
+				goes[i] = true;
+				readFirst[i] = ReadFirst(structure->NamespaceOf(all[i]), structure->LocalNameOf(all[i]));
+				largestFirst.push_back(static_cast<std::uint32_t>(i));
+			}
+			if (largestFirst.empty())
+				return std::nullopt;
+			std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::uint32_t a, std::uint32_t b) {
+				return readFirst[a] != readFirst[b] ? readFirst[b] : bytes(a) > bytes(b);
 			});
 			std::string const placeholder(kDigestBytes, '0');
 			// the part holding the properties kept in the standard packet (`standard`) or moved,
-			// `moved` of them
-			std::vector<bool> isMoved(properties.size());
+			// `moved` of them; the extension measured first, to be written where it is to stay
+			std::vector<bool> isMoved(all.size());
 			auto const part = [&](std::size_t moved, bool standard, std::string const& digest) {
 				std::fill(isMoved.begin(), isMoved.end(), false);
 				for (std::size_t i = 0; i < moved; ++i)
 					isMoved[largestFirst[i]] = true;
-				XmpPacketWriter writer(standard);
-				for (std::size_t i = 0; i < properties.size(); ++i)
-					if (isMoved[i] != standard)
-						writer.Add(*structure, properties[i]);
-				if (standard && moved != 0)
-					writer.AddExtensionName(digest);
+				auto const adds = [&](XmpPacketWriter& writer) {
+					for (std::size_t i = 0; i < all.size(); ++i)
+						if (goes[i] && isMoved[i] != standard)
+							writer.Add(*structure, i);
+					if (standard && moved != 0)
+						writer.AddExtensionName(digest);
+				};
+				if (!standard)
+					return WrittenAtItsSize(false, adds);
+				XmpPacketWriter writer(true);
+				adds(writer);
 				return writer.Finished();
 			};
 			auto const fits = [&](std::size_t moved) {
@@ -232,10 +255,12 @@ namespace Wendale::ImageIO
 			};
 			// the fewest moved for the standard packet to fit, from the least that could
 			std::size_t fewest = 0;
-			std::size_t kept = std::accumulate(bytes.begin(), bytes.end(), std::size_t{0});
+			std::size_t kept = 0;
+			for (std::uint32_t const i : largestFirst)
+				kept += bytes(i);
 			while (kept > kLargestPacketInOneSegment)
-				kept -= bytes[largestFirst[fewest++]];
-			std::size_t most = properties.size();
+				kept -= bytes(largestFirst[fewest++]);
+			std::size_t most = largestFirst.size();
 			if (!fits(most))
 				return std::nullopt;
 			while (fewest < most)
@@ -260,22 +285,6 @@ namespace Wendale::ImageIO
 			return split;
 		}
 
-		void AddPieces(std::vector<std::vector<std::uint8_t>>& segments, std::vector<std::uint8_t> const& extension)
-		{
-			std::string const digest = XmpDigest(extension);
-			for (std::size_t offset = 0; offset < extension.size(); offset += kLargestPiece)
-			{
-				std::vector<std::uint8_t> segment(std::begin(kExtensionSignature), std::end(kExtensionSignature));
-				segment.insert(segment.end(), digest.begin(), digest.end());
-				AppendBigEndian32(segment, static_cast<std::uint32_t>(extension.size()));
-				AppendBigEndian32(segment, static_cast<std::uint32_t>(offset));
-				std::size_t const size = std::min(kLargestPiece, extension.size() - offset);
-				segment.insert(segment.end(), extension.begin() + static_cast<std::ptrdiff_t>(offset),
-							   extension.begin() + static_cast<std::ptrdiff_t>(offset + size));
-				segments.push_back(std::move(segment));
-			}
-		}
-
 	} // namespace
 
 	std::vector<std::uint8_t> ReadableXmpPacket(std::vector<std::uint8_t> packet, std::string const& path)
@@ -296,7 +305,7 @@ namespace Wendale::ImageIO
 		return packet;
 	}
 
-	JpegXmp XmpFromJpegSegments(std::vector<std::vector<std::uint8_t>> const& app1, std::string const& path)
+	JpegXmp XmpFromJpegSegments(std::vector<std::vector<std::uint8_t>> app1, std::string const& path)
 	{
 		JpegXmp xmp;
 		auto const first = std::find_if(app1.begin(), app1.end(), [](std::vector<std::uint8_t> const& segment) {
@@ -346,7 +355,10 @@ namespace Wendale::ImageIO
 		}
 		std::vector<std::uint8_t> extension;
 		std::size_t outside = 0;
-		std::string problem = Assembled(pieces, extension, outside);
+		std::string problem = Assembled(std::move(pieces), extension, outside);
+		// the payloads go, and so does what the heap keeps of them, before the extension is read
+		app1 = {};
+		::malloc_trim(0);
 		WarnPiecesLeftOut(path, outside, "outside the length it declares");
 		if (problem.empty() && !SameDigest(XmpDigest(extension), named))
 			problem = "its bytes do not match their digest";
@@ -359,16 +371,51 @@ namespace Wendale::ImageIO
 		return xmp;
 	}
 
-	std::vector<std::vector<std::uint8_t>> JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
-															  std::vector<std::uint8_t> const& extension,
-															  std::string const& path)
+	JpegXmpSegments::JpegXmpSegments(std::vector<std::uint8_t> standard, std::vector<std::uint8_t> extension)
+		: _standard(std::move(standard)), _extension(std::move(extension)),
+		  _digest(_extension.empty() ? std::string() : XmpDigest(_extension))
 	{
-		std::vector<std::vector<std::uint8_t>> segments;
+	}
+
+	std::size_t JpegXmpSegments::Count() const
+	{
+		return _standard.empty() ? 0 : 1 + (_extension.size() + kLargestPiece - 1) / kLargestPiece;
+	}
+
+	std::vector<std::uint8_t> JpegXmpSegments::Segment(std::size_t index) const
+	{
+		if (index == 0)
+		{
+			std::vector<std::uint8_t> segment(std::begin(kPacketSignature), std::end(kPacketSignature));
+			segment.insert(segment.end(), _standard.begin(), _standard.end());
+			return segment;
+		}
+		std::size_t const offset = (index - 1) * kLargestPiece;
+		std::size_t const size = std::min(kLargestPiece, _extension.size() - offset);
+		std::vector<std::uint8_t> segment(std::begin(kExtensionSignature), std::end(kExtensionSignature));
+		segment.reserve(kPieceHeaderBytes + size);
+		segment.insert(segment.end(), _digest.begin(), _digest.end());
+		AppendBigEndian32(segment, static_cast<std::uint32_t>(_extension.size()));
+		AppendBigEndian32(segment, static_cast<std::uint32_t>(offset));
+		segment.insert(segment.end(), _extension.begin() + static_cast<std::ptrdiff_t>(offset),
+					   _extension.begin() + static_cast<std::ptrdiff_t>(offset + size));
+		return segment;
+	}
+
+	JpegXmpSegments JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
+									   std::vector<std::uint8_t> const& extension, std::string const& path)
+	{
 		if (packet.empty())
-			return segments;
-		std::vector<std::uint8_t> standard = extension.empty() ? WithoutExtensionName(packet) : packet;
-		std::vector<std::uint8_t> extended = extension;
-		if (standard.size() > kLargestPacketInOneSegment)
+			return {};
+		// (a packet larger than one segment is not copied only to be found too large: leaving
+		// out the name of an extension makes it smaller only when it may have one)
+		std::vector<std::uint8_t> standard;
+		if (packet.size() <= kLargestPacketInOneSegment || (extension.empty() && MayNameExtension(packet)))
+			standard = extension.empty() ? WithoutExtensionName(packet) : packet;
+		std::vector<std::uint8_t> extended;
+		if (!standard.empty() && standard.size() <= kLargestPacketInOneSegment)
+			extended = extension;
+		else
 		{
 			std::vector<std::uint8_t> joined; // (the packet itself, without a copy, when it can be)
 			if (!extension.empty() || MayNameExtension(packet))
@@ -381,7 +428,7 @@ namespace Wendale::ImageIO
 			}
 			else
 			{
-				extended = whole;
+				extended = joined.empty() ? packet : std::move(joined);
 				standard = PacketNaming(XmpDigest(extended));
 			}
 		}
@@ -392,15 +439,12 @@ namespace Wendale::ImageIO
 			if (standard.size() > kLargestPacketInOneSegment)
 			{
 				WarnAboutImageFile(path, "XMP data too large for this file type: left out");
-				return segments;
+				return {};
 			}
 			WarnAboutImageFile(path, "extended XMP too large for this file type (more than " +
 										 std::to_string(kLargestXmpBytes >> 20) + " MB): left out");
 		}
-		segments.emplace_back(std::begin(kPacketSignature), std::end(kPacketSignature));
-		segments.back().insert(segments.back().end(), standard.begin(), standard.end());
-		AddPieces(segments, extended);
-		return segments;
+		return JpegXmpSegments(std::move(standard), std::move(extended));
 	}
 
 	std::vector<std::uint8_t> XmpAsOnePacket(std::vector<std::uint8_t> const& packet,
@@ -416,24 +460,27 @@ namespace Wendale::ImageIO
 		if (joined && extended)
 		{
 			// the packet's properties, and those of the extension the packet does not hold
-			XmpPacketWriter writer(true);
-			std::set<std::pair<std::string_view, std::string_view>> held;
-			for (std::size_t i = 0; i < joined->Properties().size(); ++i)
-			{
-				XmpStructure::Property const& property = joined->Properties()[i];
-				if (IsExtensionName(*joined, property))
-					continue;
-				held.emplace(joined->NamespaceOf(property), joined->LocalNameOf(property));
-				writer.Add(*joined, i);
-			}
-			for (std::size_t i = 0; i < extended->Properties().size(); ++i)
-			{
-				XmpStructure::Property const& property = extended->Properties()[i];
-				if (!IsExtensionName(*extended, property) &&
-					held.count({extended->NamespaceOf(property), extended->LocalNameOf(property)}) == 0)
-					writer.Add(*extended, i);
-			}
-			text = writer.Finished();
+			text = WrittenAtItsSize(true, [&](XmpPacketWriter& writer) {
+				std::vector<std::pair<std::string_view, std::string_view>> held; // (sorted)
+				for (std::size_t i = 0; i < joined->Properties().size(); ++i)
+				{
+					XmpStructure::Property const& property = joined->Properties()[i];
+					if (IsExtensionName(*joined, property))
+						continue;
+					held.emplace_back(joined->NamespaceOf(property), joined->LocalNameOf(property));
+					writer.Add(*joined, i);
+				}
+				std::sort(held.begin(), held.end());
+				for (std::size_t i = 0; i < extended->Properties().size(); ++i)
+				{
+					XmpStructure::Property const& property = extended->Properties()[i];
+					if (!IsExtensionName(*extended, property) &&
+						!std::binary_search(
+							held.begin(), held.end(),
+							std::make_pair(extended->NamespaceOf(property), extended->LocalNameOf(property))))
+						writer.Add(*extended, i);
+				}
+			});
 		}
 		if (text.empty())
 		{

@@ -42,8 +42,9 @@ namespace Wendale::ImageIO
 	// declare, and pieces holding nothing but their header, are left out with one warning
 	// line each kind, the others put together without them. Pieces naming another extension
 	// are not the packet's and are passed over. (The packet keeps the name of an extension
-	// left out: the writers below drop it.)
-	JpegXmp XmpFromJpegSegments(std::vector<std::vector<std::uint8_t>> const& app1, std::string const& path);
+	// left out: the writers below drop it.) The payloads are given up as the extension is put
+	// together, before it is read.
+	JpegXmp XmpFromJpegSegments(std::vector<std::vector<std::uint8_t>> app1, std::string const& path);
 
 	// The payloads of the APP1 segments that hold the XMP in a JPEG file at `path`: the packet
 	// and the pieces of its extension. A packet too large for one segment (its extension
@@ -57,9 +58,25 @@ namespace Wendale::ImageIO
 	// a packet naming one is written without that name. An extension larger than
 	// kLargestXmpBytes (a packet and its extension joined may be) is left out with a
 	// warning line, and so is a packet that does not fit one segment without it.
-	std::vector<std::vector<std::uint8_t>> JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
-															  std::vector<std::uint8_t> const& extension,
-															  std::string const& path);
+	// The segments are made one at a time as they are written, so that the extension is not
+	// held twice.
+	class JpegXmpSegments
+	{
+	public:
+		JpegXmpSegments() = default;
+		JpegXmpSegments(std::vector<std::uint8_t> standard, std::vector<std::uint8_t> extension);
+
+		std::size_t Count() const;
+		// The payload of segment `index` (of Count()): the packet, then the extension's pieces.
+		std::vector<std::uint8_t> Segment(std::size_t index) const;
+
+	private:
+		std::vector<std::uint8_t> _standard; // empty when there is no XMP
+		std::vector<std::uint8_t> _extension;
+		std::string _digest; // the extension's
+	};
+	JpegXmpSegments JpegSegmentsForXmp(std::vector<std::uint8_t> const& packet,
+									   std::vector<std::uint8_t> const& extension, std::string const& path);
 
 	// The XMP as one packet, for a PNG or TIFF file at `path`: the packet when it has no
 	// extension; the extension when the packet holds nothing but its name; otherwise both

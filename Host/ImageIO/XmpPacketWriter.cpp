@@ -5,7 +5,7 @@
 namespace Wendale::ImageIO
 {
 
-	XmpPacketWriter::XmpPacketWriter(bool wrapped) : _wrapped(wrapped)
+	XmpPacketWriter::XmpPacketWriter(bool wrapped, bool measures) : _wrapped(wrapped), _measures(measures)
 	{
 		if (_wrapped)
 			Append("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>");
@@ -29,7 +29,7 @@ namespace Wendale::ImageIO
 		auto const takes = [&](auto&& each) {
 			if (!each(property.name))
 				return false;
-			for (std::uint32_t i = 0; i < property.neededCount; ++i)
+			for (std::uint32_t i = 0, count = from.NeededCountOf(number); i < count; ++i)
 				if (!each(from.Needed()[property.firstNeeded + i]))
 					return false;
 			return true;
@@ -65,7 +65,8 @@ namespace Wendale::ImageIO
 
 	void XmpPacketWriter::Append(std::string_view text)
 	{
-		if (text.empty())
+		_size += text.size();
+		if (text.empty() || _measures)
 			return;
 		std::size_t const at = _text.size();
 		_text.resize(at + text.size());
@@ -94,7 +95,7 @@ namespace Wendale::ImageIO
 		for (std::uint32_t const number : _group)
 		{
 			XmpStructure::Property const& property = from.Properties()[number];
-			if (property.attribute)
+			if (from.IsAttribute(property))
 			{
 				Append(" ");
 				Append(from.TextOf(property.text));
@@ -106,7 +107,7 @@ namespace Wendale::ImageIO
 		{
 			Append(">");
 			for (std::uint32_t const number : _group)
-				if (!from.Properties()[number].attribute)
+				if (!from.IsAttribute(from.Properties()[number]))
 					Append(from.TextOf(from.Properties()[number].text));
 			Append("</rdf:Description>");
 		}

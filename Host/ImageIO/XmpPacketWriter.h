@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,8 +21,13 @@ namespace Wendale::ImageIO
 	{
 	public:
 		// A packet with its packet wrapper (the header and trailer a standard packet has), or
-		// without it (as an extension is written).
-		explicit XmpPacketWriter(bool wrapped);
+		// without it (as an extension is written). A writer that measures keeps no bytes, only
+		// their count (Size()): the size to reserve for a large packet, which would otherwise
+		// be held twice as its buffer grows.
+		explicit XmpPacketWriter(bool wrapped, bool measures = false);
+
+		void Reserve(std::size_t bytes) { _text.reserve(bytes); }
+		std::size_t Size() const { return _size; }
 
 		void Add(XmpStructure const& from, std::size_t property);
 		// The property naming the packet's extension by its digest.
@@ -38,7 +44,9 @@ namespace Wendale::ImageIO
 		void Append(std::string_view text);
 
 		bool _wrapped;
+		bool _measures;
 		bool _failed = false;
+		std::size_t _size = 0;
 		std::vector<std::uint8_t> _text;
 		XmpStructure const* _from = nullptr;
 		std::uint32_t _node = 0;

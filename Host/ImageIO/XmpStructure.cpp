@@ -12,6 +12,7 @@
 
 #include <expat.h>
 #include <iconv.h>
+#include <malloc.h>
 
 namespace Wendale::ImageIO
 {
@@ -108,10 +109,16 @@ namespace Wendale::ImageIO
 			XmpStructure::Span value;
 		};
 
-		// The name and attributes of a start tag expat found well-formed, at `begin` of `text`.
-		std::string_view ScanStartTag(std::string_view text, std::size_t begin, std::vector<Attribute>& attributes)
+		// The name of a start tag at `begin` of `text`; its attributes are given to `each` in turn
+		// (a tag of a million is scanned again rather than held), and `stop` is where its '/>' or
+		// '>' begins. A tag that is not well-formed gives what it gives, within the text, `stop`
+		// npos when neither is found.
+		template <typename Each>
+		std::string_view ScanStartTag(std::string_view text, std::size_t begin, Each&& each,
+									  std::size_t* stop = nullptr)
 		{
-			attributes.clear();
+			if (stop != nullptr)
+				*stop = std::string_view::npos;
 			std::size_t at = begin + 1;
 			auto const nameEnd = [&] {
 				while (at < text.size() && !IsSpace(text[at]) && text[at] != '/' && text[at] != '>' && text[at] != '=')
@@ -126,21 +133,29 @@ namespace Wendale::ImageIO
 			for (;;)
 			{
 				skipSpace();
-				if (at >= text.size() || text[at] == '/' || text[at] == '>')
+				if (at >= text.size())
 					return name;
+				if (text[at] == '/' || text[at] == '>')
+				{
+					if (stop != nullptr)
+						*stop = at;
+					return name;
+				}
 				std::size_t const start = at;
 				nameEnd();
 				Attribute attribute{text.substr(start, at - start), {}, {}};
 				skipSpace();
 				++at; // '='
 				skipSpace();
+				if (at >= text.size())
+					return name;
 				std::size_t const close = text.find(text[at], at + 1);
 				if (close == std::string_view::npos)
 					return name;
 				attribute.value = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(close + 1)};
 				attribute.whole = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(close + 1)};
 				at = close + 1;
-				attributes.push_back(attribute);
+				each(attribute);
 			}
 		}
 
@@ -182,56 +197,105 @@ namespace Wendale::ImageIO
 		explicit XmpStructureReader(XmpStructure& structure) : _structure(structure) {}
 
 		// Whether the text is XMP; throws what a handler could not take (std::bad_alloc).
+		//
+		// expat keeps a record of every element and attribute name it meets until it is freed
+		// (about a hundred bytes each, more than the name's text): over a packet of a million
+		// names that is several times the packet. So one parser reads a stretch of the text,
+		// and at an end tag past kHandOverBytes hands over to a new one, which is first given
+		// the start tags of the elements still open (their names alone: namespaces are
+		// followed here) and then the text from that end tag on. The new parser is in the
+		// state the old one left, so that the text is well-formed as a whole exactly when
+		// each parser finds its part so.
 		bool Read()
 		{
 			std::string_view const text = _structure._text;
 			if (text.size() > static_cast<std::size_t>(INT_MAX) || text.size() > UINT32_MAX)
 				return false;
-			XML_Parser const parser = XML_ParserCreate("UTF-8");
-			if (parser == nullptr)
-				throw std::bad_alloc();
-			struct Freed
+			std::string reopened; // the start tags given to a parser before its text
+			for (std::size_t from = 0;;)
 			{
-				XML_Parser parser;
-				~Freed() { XML_ParserFree(parser); }
-			} const freed{parser};
-			_parser = parser;
-			XML_SetUserData(parser, this);
-			XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-			XML_SetElementHandler(parser, &XmpStructureReader::Started, &XmpStructureReader::Ended);
-			// no document type: nothing declares entities, and nothing is fetched
-			XML_SetStartDoctypeDeclHandler(parser, [](void* self, XML_Char const*, XML_Char const*, XML_Char const*,
-													  int) { static_cast<XmpStructureReader*>(self)->Refuse(); });
-			// in pieces, so that expat's buffer holds a piece rather than a copy of the whole text;
-			// but for a token longer than half a piece (a start tag of many attributes), which
-			// expat would scan again with each piece: the rest goes in one piece
-			XML_Status status = XML_STATUS_OK;
-			for (std::size_t at = 0; status == XML_STATUS_OK && at < text.size();)
-			{
-				auto const pending = at - static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
-				std::size_t const piece =
-					pending > kPieceBytes / 2 ? text.size() - at : std::min(text.size() - at, kPieceBytes);
-				status = XML_Parse(parser, text.data() + at, static_cast<int>(piece), XML_FALSE);
-				at += piece;
-			}
-			if (status == XML_STATUS_OK)
-				status = XML_Parse(parser, nullptr, 0, XML_TRUE);
-			if (_thrown)
-				std::rethrow_exception(_thrown);
-			if (status != XML_STATUS_OK)
-			{
-				if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
+				XML_Parser const parser = XML_ParserCreate("UTF-8");
+				if (parser == nullptr)
 					throw std::bad_alloc();
-				return false;
+				struct Freed
+				{
+					XML_Parser parser;
+					~Freed() { XML_ParserFree(parser); }
+				} const freed{parser};
+				_parser = parser;
+				_shift = static_cast<std::int64_t>(reopened.size()) - static_cast<std::int64_t>(from);
+				_parserFrom = from;
+				_reopening = _openNames.size();
+				_handOver = kNoHandOver;
+				_longTagAt = _longTag.end == 0 ? kNoHandOver : reopened.size() - (_longTagEmpty ? 3 : 2) - _longTagName;
+				XML_SetUserData(parser, this);
+				XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+				XML_SetElementHandler(parser, &XmpStructureReader::Started, &XmpStructureReader::Ended);
+				// no document type: nothing declares entities, and nothing is fetched
+				XML_SetStartDoctypeDeclHandler(parser, [](void* self, XML_Char const*, XML_Char const*, XML_Char const*,
+														  int) { static_cast<XmpStructureReader*>(self)->Refuse(); });
+				XML_Status status = XML_Parse(parser, reopened.data(), static_cast<int>(reopened.size()), XML_FALSE);
+				// in pieces, so that expat's buffer holds a piece rather than a copy of the whole
+				// text; but for a token longer than half a piece, which expat would scan again with
+				// each piece: a start tag (of many attributes) is checked apart and the parser
+				// handed over after it, anything else goes whole with the rest
+				std::size_t fed = reopened.size(); // (as the parser counts)
+				for (std::size_t at = from; status == XML_STATUS_OK && at < text.size();)
+				{
+					auto const pending = fed - static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
+					// (after the root, a tag is refused as it stands; and the elements open must be few
+					// to be given again)
+					if (pending > kPieceBytes / 2 && !_rootEnded && _openNameBytes <= kHandOverBytes / 4 &&
+						IsStartTag(at - pending))
+					{
+						if (!CheckLongStartTag(at - pending))
+							return false;
+						_handOver = at - pending;
+						break;
+					}
+					std::size_t const piece =
+						pending > kPieceBytes / 2 ? text.size() - at : std::min(text.size() - at, kPieceBytes);
+					status = XML_Parse(parser, text.data() + at, static_cast<int>(piece), XML_FALSE);
+					at += piece;
+					fed += piece;
+				}
+				if (status == XML_STATUS_OK && _handOver == kNoHandOver)
+					status = XML_Parse(parser, nullptr, 0, XML_TRUE);
+				if (_thrown)
+					std::rethrow_exception(_thrown);
+				if (_handOver != kNoHandOver)
+				{
+					from = _handOver;
+					reopened.clear();
+					for (XmpStructure::Span const name : _openNames)
+						reopened.append("<").append(_structure.TextOf(name)).append(">");
+					if (_longTag.begin == from && _longTag.end != 0) // (given as its name alone)
+					{
+						reopened.append("<").append(_structure._text.substr(from + 1, _longTagName));
+						reopened.append(_longTagEmpty ? "/>" : ">");
+						from = _longTag.end;
+					}
+					else
+						_longTag = {};
+					continue;
+				}
+				if (status != XML_STATUS_OK)
+				{
+					if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
+						throw std::bad_alloc();
+					return false;
+				}
+				return !_refused && _rootSeen;
 			}
-			return !_refused && _rootSeen;
 		}
 
 	private:
+		// A declaration in scope, and the binding of its prefix it hides (kNone for none).
 		struct Binding
 		{
 			std::uint32_t declaration;
 			std::uint32_t depth;
+			std::uint32_t hidden;
 		};
 
 		static void XMLCALL Started(void* self, XML_Char const*, XML_Char const**)
@@ -269,8 +333,8 @@ namespace Wendale::ImageIO
 		// The declaration a prefix is bound to, or nothing.
 		Binding const* Bound(std::string_view prefix) const
 		{
-			auto const found = _bindings.find(prefix);
-			return found == _bindings.end() || found->second.empty() ? nullptr : &found->second.back();
+			auto const found = _bound.find(prefix);
+			return found == _bound.end() || found->second == kNone ? nullptr : &_scopes[found->second];
 		}
 
 		// Whether a name's prefix is bound to no namespace ("" is: to the default one, if any).
@@ -299,36 +363,167 @@ namespace Wendale::ImageIO
 				return;
 			_lastUser[binding->declaration] = property + 1;
 			_structure._needed.push_back(binding->declaration);
-			++_structure._properties.back().neededCount;
+		}
+
+		// Where the token the parser is at begins in the text, and where it ends (a long start
+		// tag given as its name alone stands for the tag in the text).
+		std::uint32_t Index() const
+		{
+			auto const index = static_cast<std::size_t>(XML_GetCurrentByteIndex(_parser));
+			if (index == _longTagAt)
+				return _longTag.begin;
+			return static_cast<std::uint32_t>(static_cast<std::int64_t>(index) - _shift);
+		}
+		std::uint32_t TokenEnd() const
+		{
+			if (static_cast<std::size_t>(XML_GetCurrentByteIndex(_parser)) == _longTagAt)
+				return _longTag.end;
+			return Index() + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
+		}
+
+		// Whether a start tag begins at `at` of the text.
+		bool IsStartTag(std::size_t at) const
+		{
+			std::string_view const text = _structure._text;
+			return at + 1 < text.size() && text[at] == '<' && text[at + 1] != '/' && text[at + 1] != '!' &&
+				   text[at + 1] != '?';
+		}
+
+		// Whether a parser of its own finds a document well-formed; throws std::bad_alloc.
+		static bool WellFormed(std::string const& document)
+		{
+			XML_Parser const parser = XML_ParserCreate("UTF-8");
+			if (parser == nullptr)
+				throw std::bad_alloc();
+			XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+			XML_Status const status = XML_Parse(parser, document.data(), static_cast<int>(document.size()), XML_TRUE);
+			bool const noMemory = status != XML_STATUS_OK && XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY;
+			XML_ParserFree(parser);
+			if (noMemory)
+				throw std::bad_alloc();
+			return status == XML_STATUS_OK;
+		}
+
+		// A start tag at `begin` too long for a parser to take whole (a parser keeps a record of
+		// every attribute's name): whether it is well-formed, its attributes checked in groups,
+		// each by a parser of its own as an empty element of the tag's name holding them (the
+		// last with the tag's end), and their names found to differ. When it is, it is kept
+		// (_longTag) for the next parser to be given as its name alone.
+		bool CheckLongStartTag(std::size_t begin)
+		{
+			std::string_view const text = _structure._text;
+			std::size_t nameEnd = begin + 1;
+			while (nameEnd < text.size() && !IsSpace(text[nameEnd]) && text[nameEnd] != '/' && text[nameEnd] != '>' &&
+				   text[nameEnd] != '=')
+				++nameEnd;
+			std::string_view const name = text.substr(begin + 1, nameEnd - begin - 1);
+			// `<name` and the attributes from `group` to `end`, then `tail`
+			std::size_t group = nameEnd;
+			auto const checked = [&](std::size_t end, std::string_view tail) {
+				std::string document;
+				document.reserve(end - group + 2 * name.size() + 8);
+				document.append("<").append(name).append(text.substr(group, end - group)).append(tail);
+				group = end;
+				return WellFormed(document);
+			};
+			std::vector<std::uint32_t> names; // where each attribute's name begins
+			bool wellFormed = true;
+			std::size_t stop = 0;
+			ScanStartTag(
+				text, begin,
+				[&](Attribute const& attribute) {
+					names.push_back(attribute.whole.begin);
+					if (wellFormed && attribute.whole.end - group >= kHandOverBytes)
+						wellFormed = checked(attribute.whole.end, "/>");
+				},
+				&stop);
+			if (!wellFormed || stop == std::string_view::npos)
+				return false;
+			bool const empty = text[stop] == '/';
+			std::size_t const end = stop + (empty ? 2 : 1);
+			if (end > text.size() || !checked(end, empty ? std::string() : "</" + std::string(name) + ">") ||
+				!NamesDiffer(names))
+				return false;
+			// (its attributes may each be a property: room for them is taken at once, rather than
+			// the table held twice as it grows)
+			_structure._properties.reserve(_structure._properties.size() + names.size());
+			_longTag = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+			_longTagName = name.size();
+			_longTagEmpty = empty;
+			return true;
+		}
+
+		// Whether the attribute names beginning at `names` differ from one another.
+		bool NamesDiffer(std::vector<std::uint32_t> const& names) const
+		{
+			std::string_view const text = _structure._text;
+			auto const nameAt = [&](std::uint32_t at) {
+				std::size_t end = at;
+				while (end < text.size() && !IsSpace(text[end]) && text[end] != '=')
+					++end;
+				return text.substr(at, end - at);
+			};
+			// open addressing over a table at most half full, of where each name begins
+			std::size_t slots = 2;
+			while (slots < names.size() * 2)
+				slots <<= 1;
+			std::vector<std::uint32_t> table(slots, kNone);
+			for (std::uint32_t const at : names)
+			{
+				std::string_view const name = nameAt(at);
+				for (std::size_t slot = std::hash<std::string_view>{}(name) & (slots - 1);;
+					 slot = (slot + 1) & (slots - 1))
+				{
+					if (table[slot] == kNone)
+					{
+						table[slot] = at;
+						break;
+					}
+					if (nameAt(table[slot]) == name)
+						return false;
+				}
+			}
+			return true;
 		}
 
 		void Start()
 		{
+			if (_reopening > 0) // (an element open as the parser took over)
+			{
+				--_reopening;
+				return;
+			}
 			std::string_view const text = _structure._text;
-			auto const begin = static_cast<std::uint32_t>(XML_GetCurrentByteIndex(_parser));
-			auto const end = begin + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
-			std::string_view const name = ScanStartTag(text, begin, _attributes);
+			auto const begin = Index();
+			auto const end = TokenEnd();
 			std::uint32_t const depth = _depth++;
 			std::size_t declared = 0;
-			for (Attribute const& attribute : _attributes)
+			std::string_view const name = ScanStartTag(text, begin, [&](Attribute const& attribute) {
 				if (IsDeclaration(attribute.name))
 				{
 					std::string_view const prefix = attribute.name.size() == 5 ? "" : attribute.name.substr(6);
 					auto const declaration = static_cast<std::uint32_t>(_structure._declarations.size());
 					_structure._declarations.push_back(attribute.whole);
 					_lastUser.push_back(0);
-					_bindings[prefix].push_back({declaration, depth});
-					_declaredPrefixes.push_back(prefix);
+					std::uint32_t& bound = _bound.try_emplace(prefix, kNone).first->second;
+					_scopes.push_back({declaration, depth, bound});
+					bound = static_cast<std::uint32_t>(_scopes.size() - 1);
 					++declared;
 				}
+			});
 			_declaredCounts.push_back(declared);
+			_openNames.push_back({begin + 1, begin + 1 + static_cast<std::uint32_t>(name.size())});
+			_openNameBytes += name.size() + 2;
 
 			// every prefix bound (xml's is bound from the start)
 			if (Unbound(PrefixOfName(name)))
 				return Refuse();
-			for (Attribute const& attribute : _attributes)
-				if (!IsDeclaration(attribute.name) && Unbound(PrefixOfName(attribute.name)))
-					return Refuse();
+			bool unbound = false;
+			EachAttribute(begin, [&](Attribute const& attribute) {
+				unbound = unbound || (!IsDeclaration(attribute.name) && Unbound(PrefixOfName(attribute.name)));
+			});
+			if (unbound)
+				return Refuse();
 			std::string_view const uri = UriOf(name);
 			std::string_view const local = LocalOfName(name);
 			bool const isRdf = uri == XmpNamespaces::kRdf && local == "RDF";
@@ -343,7 +538,7 @@ namespace Wendale::ImageIO
 			else if (depth == 1 && _rdfDepth < 0 && isRdf)
 				_rdfDepth = 1;
 			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 1)
-				StartNode(uri, local);
+				StartNode(begin, uri, local);
 			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 2)
 			{
 				_propertyDepth = depth;
@@ -362,45 +557,51 @@ namespace Wendale::ImageIO
 			if (_propertyDepth != kNone && depth >= _propertyDepth)
 			{
 				Uses(PrefixOfName(name));
-				for (Attribute const& attribute : _attributes)
+				EachAttribute(begin, [&](Attribute const& attribute) {
 					if (!IsDeclaration(attribute.name) && !PrefixOfName(attribute.name).empty())
 						Uses(PrefixOfName(attribute.name));
+				});
 			}
 		}
 
-		void StartNode(std::string_view uri, std::string_view local)
+		// The attributes of the start tag at `begin`, given to `each` in turn.
+		template <typename Each>
+		void EachAttribute(std::size_t begin, Each&& each) const
+		{
+			ScanStartTag(_structure._text, begin, each);
+		}
+
+		void StartNode(std::size_t begin, std::string_view uri, std::string_view local)
 		{
 			XmpStructure::Node node{{}, uri == XmpNamespaces::kRdf && local == "Description"};
 			auto const number = static_cast<std::uint32_t>(_structure._nodes.size());
-			for (Attribute const& attribute : _attributes)
-			{
+			EachAttribute(begin, [&](Attribute const& attribute) {
 				std::string_view const prefix = PrefixOfName(attribute.name);
 				if (IsDeclaration(attribute.name) || prefix.empty() || prefix == "xml")
-					continue;
+					return;
 				Binding const* binding = Bound(prefix);
-				if (binding == nullptr)
-					return Refuse();
+				if (binding == nullptr) // (refused before: every prefix is bound)
+					return;
 				std::string_view const attributeUri = _structure.UriOf(binding->declaration);
 				std::string_view const attributeLocal = LocalOfName(attribute.name);
 				if (attributeUri == XmpNamespaces::kRdf && IsNodeAttribute(attributeLocal))
 				{
 					if (attributeLocal == "about")
 						node.about = attribute.value;
-					continue;
+					return;
 				}
 				XmpStructure::Property property{};
 				property.text = attribute.whole;
 				property.name = binding->declaration;
 				property.node = number;
 				property.firstNeeded = static_cast<std::uint32_t>(_structure._needed.size());
-				property.attribute = 1;
 				if (attributeUri == XmpNamespaces::kNote && attributeLocal == "HasExtendedXMP")
 				{
 					_structure._extensionNameProperty = static_cast<std::ptrdiff_t>(_structure._properties.size());
 					_structure._extensionName = {attribute.value.begin + 1, attribute.value.end - 1};
 				}
 				_structure._properties.push_back(property);
-			}
+			});
 			_structure._nodes.push_back(node);
 		}
 
@@ -409,9 +610,9 @@ namespace Wendale::ImageIO
 			std::uint32_t const depth = --_depth;
 			if (depth == _propertyDepth)
 			{
-				auto const at = static_cast<std::uint32_t>(XML_GetCurrentByteIndex(_parser));
+				auto const at = Index();
 				XmpStructure::Property& property = _structure._properties.back();
-				property.text.end = at + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
+				property.text.end = TokenEnd();
 				if (_isExtensionName)
 				{
 					_structure._extensionNameProperty = static_cast<std::ptrdiff_t>(_structure._properties.size() - 1);
@@ -427,31 +628,56 @@ namespace Wendale::ImageIO
 			}
 			if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth))
 				_rdfDepth = kRdfDone;
+			_rootEnded = depth == 0;
 			for (std::size_t i = _declaredCounts.back(); i > 0; --i)
 			{
-				_bindings[_declaredPrefixes.back()].pop_back();
-				_declaredPrefixes.pop_back();
+				_bound.find(_structure.PrefixOf(_scopes.back().declaration))->second = _scopes.back().hidden;
+				_scopes.pop_back();
 			}
 			_declaredCounts.pop_back();
+			_openNameBytes -= _openNames.back().end - _openNames.back().begin + 2;
+			_openNames.pop_back();
+			// a new parser takes over after this end tag, inside the root, when this one has read
+			// enough and the start tags to give it again are few
+			std::size_t const after = TokenEnd();
+			if (depth > 0 && after - _parserFrom >= kHandOverBytes && _openNameBytes <= kHandOverBytes / 4)
+			{
+				_handOver = after;
+				XML_StopParser(_parser, XML_FALSE);
+			}
 		}
 
-		static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+		static constexpr std::size_t kPieceBytes = std::size_t{1} << 17;
+		static constexpr std::size_t kHandOverBytes = kPieceBytes / 4;
+		static constexpr std::size_t kNoHandOver = SIZE_MAX;
 		static constexpr std::uint32_t kNone = UINT32_MAX;
 		static constexpr int kRdfDone = -2; // (past the rdf:RDF element: no more nodes)
 
 		XmpStructure& _structure;
 		XML_Parser _parser = nullptr;
+		std::int64_t _shift = 0; // the parser's count of bytes less the text's
+		std::size_t _parserFrom = 0; // where in the text the parser began
+		std::size_t _reopening = 0; // the start tags given again still to come
+		std::size_t _handOver = kNoHandOver; // where the next parser begins
+		std::vector<XmpStructure::Span> _openNames; // of the elements open, outermost first
+		std::size_t _openNameBytes = 0; // their start tags' length
+		// a long start tag checked apart, given to the next parser as its name alone
+		XmpStructure::Span _longTag;
+		std::size_t _longTagName = 0; // its name's length
+		bool _longTagEmpty = false; // whether it ends in '/>'
+		std::size_t _longTagAt = kNoHandOver; // where the parser has it
 		std::exception_ptr _thrown;
 		bool _refused = false;
 		bool _rootSeen = false;
+		bool _rootEnded = false;
 		std::uint32_t _depth = 0;
 		int _rdfDepth = -1;
 		std::uint32_t _propertyDepth = kNone;
 		std::uint32_t _startTagEnd = 0;
 		bool _isExtensionName = false;
-		std::vector<Attribute> _attributes;
-		std::unordered_map<std::string_view, std::vector<Binding>> _bindings;
-		std::vector<std::string_view> _declaredPrefixes;
+		// each prefix declared, with its binding in scope (of _scopes; kNone for none)
+		std::unordered_map<std::string_view, std::uint32_t> _bound;
+		std::vector<Binding> _scopes; // the declarations in scope, innermost last
 		std::vector<std::size_t> _declaredCounts;
 		std::vector<std::uint32_t> _lastUser; // of each declaration, the last property needing it (+1)
 	};
@@ -514,7 +740,10 @@ namespace Wendale::ImageIO
 			structure->_converted = std::move(*text);
 			structure->_text = structure->_converted;
 		}
-		if (!XmpStructureReader(*structure).Read())
+		bool const read = XmpStructureReader(*structure).Read();
+		if (large) // (what the parsers and the reader's tables took goes back to the system)
+			::malloc_trim(0);
+		if (!read)
 			return nullptr;
 		if (large)
 		{
@@ -545,7 +774,7 @@ namespace Wendale::ImageIO
 	std::string_view XmpStructure::LocalNameOf(Property const& property) const
 	{
 		std::string_view const text = TextOf(property.text);
-		std::size_t const start = property.attribute ? 0 : 1;
+		std::size_t const start = IsAttribute(property) ? 0 : 1;
 		std::size_t end = start;
 		while (end < text.size() && !IsSpace(text[end]) && text[end] != '=' && text[end] != '/' && text[end] != '>')
 			++end;

@@ -28,14 +28,14 @@ namespace Wendale::ImageIO
 			std::uint32_t end = 0;
 		};
 
+		// (Twenty bytes: a packet may hold a million.)
 		struct Property
 		{
-			Span text; // `p:name="value"` for an attribute, the whole element for an element
+			Span text; // `p:name="value"` for an attribute, the whole element (from '<') for an element
 			std::uint32_t name; // the declaration (of Declarations()) of its name's namespace
 			std::uint32_t node; // its node element (of Nodes())
-			std::uint32_t firstNeeded; // its declarations (of Needed()) from outside itself
-			std::uint32_t neededCount : 31;
-			std::uint32_t attribute : 1;
+			// its declarations from outside itself: Needed() from here to the next property's
+			std::uint32_t firstNeeded;
 		};
 
 		// The node element a property is of: the quoted value of its rdf:about ("" when it
@@ -70,6 +70,15 @@ namespace Wendale::ImageIO
 		std::vector<Node> const& Nodes() const { return _nodes; }
 		std::vector<Property> const& Properties() const { return _properties; }
 		std::vector<std::uint32_t> const& Needed() const { return _needed; }
+		// How many declarations (of Needed(), from its firstNeeded on) property `index` takes.
+		std::uint32_t NeededCountOf(std::size_t index) const
+		{
+			return (index + 1 < _properties.size() ? _properties[index + 1].firstNeeded
+												   : static_cast<std::uint32_t>(_needed.size())) -
+				   _properties[index].firstNeeded;
+		}
+		// Whether a property is an attribute of its node element (or else an element in it).
+		bool IsAttribute(Property const& property) const { return _text[property.text.begin] != '<'; }
 
 		// A property's local name, and the namespace it is of (the URI as written).
 		std::string_view LocalNameOf(Property const& property) const;

@@ -218,9 +218,10 @@ namespace
 		std::string packet;
 		Exiv2::XmpParser::encode(packet, xmp);
 		ASSERT_GT(packet.size(), 65504u);
-		std::vector<std::vector<std::uint8_t>> const segments = JpegSegmentsForXmp(Bytes(packet), {}, "out.jpg");
-		ASSERT_GT(segments.size(), 1u);
-		std::vector<std::uint8_t> const standard(segments[0].begin() + 29, segments[0].end());
+		JpegXmpSegments const segments = JpegSegmentsForXmp(Bytes(packet), {}, "out.jpg");
+		ASSERT_GT(segments.Count(), 1u);
+		std::vector<std::uint8_t> const first = segments.Segment(0);
+		std::vector<std::uint8_t> const standard(first.begin() + 29, first.end());
 		std::vector<std::string> const kept = Properties(standard);
 		for (std::string const& line : Properties(Bytes(PhotographXmp("Harbour", 0))))
 			EXPECT_NE(kept.end(), std::find(kept.begin(), kept.end(), line)) << line;
@@ -400,6 +401,65 @@ namespace
 			EXPECT_TRUE(ReadImageFile(path).Xmp().empty());
 			EXPECT_EQ(std::vector<std::string>{path + ": XMP data damaged (not readable as XMP); left out"},
 					  warnings.lines);
+		}
+	}
+
+	// A packet of a megabyte is read by several parsers in turn, each taking over inside the
+	// elements left open, and a start tag of a megabyte of attributes is checked in groups: a
+	// fault far into either is found as at its start (an end tag of another name, one of an
+	// element opened before the last hand-over, a prefix bound to nothing, an attribute
+	// named twice far apart, a value holding '<', a tag's end broken, the text cut short, a
+	// second root), and the packet whole is read as it is.
+	TEST(XmpAndIptc, AFaultFarIntoALargePacketIsFoundAsNearItsStart)
+	{
+		std::string const elements = XmpOfShape(XmpShape::ManyProperties, 40000);
+		std::string const attributes = XmpOfShape(XmpShape::ManyAttributes, 160000);
+		ASSERT_GT(elements.size(), 1000000u);
+		ASSERT_GT(attributes.size(), 2000000u);
+		auto const replaced = [](std::string packet, std::string const& from, std::string const& to) {
+			return packet.replace(packet.rfind(from), from.size(), to);
+		};
+		std::string const close = "</rdf:Description>";
+		struct Case
+		{
+			std::string packet;
+			bool readable;
+		};
+		std::vector<Case> const cases = {
+			{elements, true},
+			{replaced(elements, "</e:p39999>", "</e:q39999>"), false},
+			{replaced(elements, close, "</rdf:Descriptio>"), false},
+			{replaced(elements, close, "<f:late>1</f:late>" + close), false},
+			{elements.substr(0, elements.rfind("</rdf:RDF>")), false},
+			{elements + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", false},
+			{attributes, true},
+			{replaced(attributes, " e:a159999=", " e:a0="), false},
+			{replaced(attributes, " e:a159999=", " f:late="), false},
+			{replaced(attributes, "=\"100000\"", "=\"1<0\""), false},
+			{replaced(attributes, "\"159999\"/>", "\"159999\"/ >"), false},
+			{attributes.substr(0, attributes.rfind("/>")), false},
+			{attributes + "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"" +
+				 attributes.substr(attributes.find(" xmlns:e="),
+								   attributes.rfind("/>") + 2 - attributes.find(" xmlns:e=")),
+			 false},
+		};
+		TemporaryFolder folder;
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.packet.substr(c.packet.size() - 120));
+			std::string const path = folder.Path("in.png");
+			WriteImageFile(PatternImage(16, 8, 3, 8), path);
+			InsertPngChunk(path, "iTXt", XmpTextChunkData(c.packet));
+			WarningLines warnings;
+			std::vector<std::uint8_t> const read = ReadImageFile(path).Xmp();
+			if (c.readable)
+			{
+				EXPECT_EQ(c.packet, std::string(read.begin(), read.end()));
+				EXPECT_TRUE(warnings.lines.empty());
+			}
+			else
+				EXPECT_EQ(std::vector<std::string>{path + ": XMP data damaged (not readable as XMP); left out"},
+						  warnings.lines);
 		}
 	}
 

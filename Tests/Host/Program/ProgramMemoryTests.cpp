@@ -158,7 +158,7 @@ namespace Wendale::TestSupport
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
 			Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
 			bool carried = false, ranOut = false;
-			for (rlim_t mebibytes = 48; mebibytes <= 256; mebibytes += 16)
+			for (rlim_t mebibytes = 16; mebibytes <= 256; mebibytes += 16)
 			{
 				SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
 				std::string const output = folder.Path("out.jpg");
