@@ -58,6 +58,7 @@ EXCEPTIONS = [
      r"|YCbCrSubSampling|YCbCrPositioning)",
      "the layout of the input's own image data, which each output writes for its own"),
     (r"XMP:XMP-xmpNote:HasExtendedXMP", "names the final JPEG's extended XMP segments"),
+    (r"XMP:XMP-x:XMPToolkit", "names the software that wrote the packet, which a packet written again changes"),
 ]
 EXCEPTION_PATTERNS = [re.compile(pattern) for pattern, _ in EXCEPTIONS]
 
@@ -142,6 +143,13 @@ def make_hard_files(work, folder):
                                "-Photoshop:CopyrightFlag=true", "-Photoshop:URL=https://example.org/harbour",
                                "-IPTC:ObjectName=Harbour", "-IPTCDigest=new"],
     }
+    # All of them at once (but the JFIF density, which the EXIF resolution overrides).
+    files["hard-all.jpg"] = [a for name, arguments in files.items() if name != "hard-jfif144.jpg" for a in arguments]
+    # A packet larger than a JPEG segment, which exiftool writes as extended XMP.
+    description = work / "description.txt"
+    description.write_text("Boats leaving the harbour at dawn. " * 2500)
+    files["hard-xmp-extended.jpg"] = ["-XMP-dc:Title=Harbour at dawn", "-XMP-xmp:Rating=4",
+                                      f"-XMP-dc:Description<={description}"]
     for name, arguments in files.items():
         shutil.copyfile(ROOT / "Samples/sample.jpg", folder / name)
         subprocess.run(["exiftool", "-config", config, "-q", "-q", "-overwrite_original", *arguments,
