@@ -62,6 +62,10 @@ EXCEPTIONS = [
 ]
 EXCEPTION_PATTERNS = [re.compile(pattern) for pattern, _ in EXCEPTIONS]
 
+
+def excepted(key):
+    return any(pattern.fullmatch(key) for pattern in EXCEPTION_PATTERNS)
+
 # User-defined exiftool tags for the raw blocks the hard files need: a PrintIM
 # block in IFD0 and Photoshop's resolution resource (0x03ED), which exiftool
 # writes as tags only where the file has them already.
@@ -222,7 +226,7 @@ def compare(before, after):
     """Lost tags and changed ones, outside the exceptions, as printable lines."""
     lost, changed = [], []
     for key, values in before.items():
-        if any(pattern.fullmatch(key) for pattern in EXCEPTION_PATTERNS):
+        if excepted(key):
             continue
         name = f"[{key.rsplit(':', 1)[0].split(':')[-1]}] {key.rsplit(':', 1)[1]}"
         kept = after.get(key, [])
@@ -304,7 +308,7 @@ def main():
                 failed += 1
                 continue
             lost, changed = compare(before, after)
-            counted = sum(len(v) for k, v in before.items() if not any(p.fullmatch(k) for p in EXCEPTION_PATTERNS))
+            counted = sum(len(values) for key, values in before.items() if not excepted(key))
             print(f"{photograph.name}: {counted} tags, {len(lost)} lost, {len(changed)} changed")
             print("\n".join(lost + changed), end="\n" if lost or changed else "")
             total_tags += counted
