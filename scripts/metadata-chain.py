@@ -17,9 +17,10 @@ Usage:
 PROGRAM is filterhost or a build folder. The photographs are the JPEGs given,
 and with --hard a set of files made from Samples/sample.jpg with exiftool, each
 holding metadata that is easily lost (see make_hard_files); with --cameras the
-camera JPEGs of Debian's golang-github-rwcarlsen-goexif-dev (one complete
-photograph, and the metadata of many cameras, whose image data the package cuts
-off, put in front of the sample's image data). With no JPEG, --hard or
+camera photographs among Debian's mate-backgrounds, and the camera JPEGs of
+Debian's golang-github-rwcarlsen-goexif-dev (one complete photograph, and the
+metadata of many cameras, whose image data the package cuts off, put in front
+of the sample's image data). The packages are downloaded, not installed. With no JPEG, --hard or
 --cameras given: Samples/*.jpg, --hard and --cameras. --keep keeps the files made
 and every intermediate file in FOLDER. Needs exiftool (Debian's libimage-exiftool-perl,
 installed here when missing and run as root).
@@ -175,11 +176,18 @@ def jpeg_segments(data):
 
 
 def make_camera_files(work, folder):
-    """In folder, the package's complete camera photograph, and the metadata segments of each of
-    its cut-off camera files put in front of the sample's own image data."""
+    """In folder, the camera photographs among the MATE desktop's backgrounds and the EXIF
+    package's complete one, and the metadata segments of each of the package's cut-off camera
+    files put in front of the sample's own image data."""
+    made = []
+    backgrounds = unpack_package("mate-backgrounds", work) / "usr/share/backgrounds/mate/nature"
+    for photograph in sorted(backgrounds.glob("*.jpg")):
+        if "EXIF:IFD0:Make" in read_tags(photograph):
+            made.append(folder / f"camera-mate-{photograph.name}")
+            shutil.copyfile(photograph, made[-1])
     source = unpack_package(CAMERA_PACKAGE, work) / "usr/share/gocode/src/github.com/rwcarlsen/goexif/exif"
-    made = [folder / "camera-sample1.jpg"]
-    shutil.copyfile(source / "sample1.jpg", made[0])
+    made.append(folder / "camera-sample1.jpg")
+    shutil.copyfile(source / "sample1.jpg", made[-1])
     sample = (ROOT / "Samples/sample.jpg").read_bytes()
     segments, scan = jpeg_segments(sample)
     image = b"".join(s for marker, s in segments if not 0xE0 <= marker <= 0xEF) + sample[scan:]
@@ -261,7 +269,7 @@ def main():
     parser.add_argument("program", type=Path, help="filterhost or a build folder")
     parser.add_argument("inputs", type=Path, nargs="*", help="JPEG files or folders of them")
     parser.add_argument("--hard", action="store_true", help="add files made to hold metadata easily lost")
-    parser.add_argument("--cameras", action="store_true", help="add the camera files of " + CAMERA_PACKAGE)
+    parser.add_argument("--cameras", action="store_true", help="add camera photographs of two Debian packages")
     parser.add_argument("--filter", default="Negative V2", help="the filter run at its defaults")
     parser.add_argument("--keep", type=Path, help="a folder to keep every intermediate file in")
     options = parser.parse_args()
