@@ -51,6 +51,9 @@ EXCEPTIONS = [
     (r"Composite:.*", "exiftool's composite tags, computed from the others"),
     (r"JFIF:.*", "the final JPEG's JFIF header; its density is compared as the print resolution"),
     (r"APP14:.*", "Adobe's colour-transform flags of the JPEG encoding"),
+    (r"(APP\d+|MPF|Ducky|Meta|FlashPix):.*",
+     "a JPEG's other application segments (multi-picture, a maker's, Ducky), which describe or hold "
+     "pictures the output does not"),
     (r"EXIF:IFD1:.*", "the EXIF thumbnail and its directory, left out"),
     (r"Photoshop:PhotoshopThumbnail", "Photoshop's thumbnail resource, left out"),
     (r"MakerNotes:.*|EXIF:ExifIFD:MakerNote.*", "the camera's maker note, which a TIFF output leaves out"),
