@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""Shows what a jpg -> tif -> png -> jpg chain through filterhost keeps of each
+photograph's metadata.
+
+Each JPEG goes through the example filter ("Negative V2", which keeps the
+image's size) at its defaults three times, each step from the previous output:
+to TIFF, to PNG, to JPEG. `exiftool -a -u -G0:1 -s -b` of the input and of the
+final JPEG are compared tag by tag: the script prints per file the tags lost
+and the tags whose value changed (binary values by their bytes), a summary line
+per file and a total, and exits 1 when anything outside the README's stated
+exceptions (EXCEPTIONS below) is lost or changed, 2 when it cannot run.
+
+Usage:
+  scripts/metadata-chain.py PROGRAM [JPEG or folder ...] [--hard] [--cameras]
+      [--filter NAME] [--keep FOLDER]
+
+PROGRAM is filterhost or a build folder. The photographs are the JPEGs given,
+and with --hard a set of files made from Samples/sample.jpg with exiftool, each
+holding metadata that is easily lost (see make_hard_files); with --cameras the
+camera photographs among Debian's mate-backgrounds, and the camera JPEGs of
+Debian's golang-github-rwcarlsen-goexif-dev (one complete photograph, and the
+metadata of many cameras, whose image data the package cuts off, put in front
+of the sample's image data). The packages are downloaded, not installed. With no JPEG, --hard or
+--cameras given: Samples/*.jpg, --hard and --cameras. --keep keeps the files made
+and every intermediate file in FOLDER. Needs exiftool (Debian's libimage-exiftool-perl,
+installed here when missing and run as root).
+"""
+
+import argparse
+import base64
+import collections
+import hashlib
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+
+# What the chain may lose or change, as the README states it: "group0:group1:Tag"
+# (exiftool -G0:1) matched as a whole by each expression, with the reason.
+EXCEPTIONS = [
+    (r"ExifTool:.*", "exiftool's own version and messages"),
+    (r"File:System:.*", "the file system's name, folder, size, dates and permissions"),
+    (r"File:(?!Comment$).*", "the file's type, size and JPEG encoding (a JPEG comment is not of these)"),
+    (r"Composite:.*", "exiftool's composite tags, computed from the others"),
+    (r"JFIF:.*", "the final JPEG's JFIF header; its density is compared as the print resolution"),
+    (r"APP14:.*", "Adobe's colour-transform flags of the JPEG encoding"),
+    (r"(APP\d+|MPF|Ducky|Meta|FlashPix):.*",
+     "a JPEG's other application segments (multi-picture, a maker's, Ducky), which describe or hold "
+     "pictures the output does not"),
+    (r"EXIF:IFD1:.*", "the EXIF thumbnail and its directory, left out"),
+    (r"Photoshop:PhotoshopThumbnail", "Photoshop's thumbnail resource, left out"),
+    (r"MakerNotes:.*|EXIF:ExifIFD:MakerNote.*", "the camera's maker note, which a TIFF output leaves out"),
+    (r"EXIF:IFD0:(ImageWidth|ImageHeight|BitsPerSample|Compression|PhotometricInterpretation"
+     r"|SamplesPerPixel|PlanarConfiguration|StripOffsets|RowsPerStrip|StripByteCounts"
+     r"|YCbCrSubSampling|YCbCrPositioning)",
+     "the layout of the input's own image data, which each output writes for its own"),
+    (r"XMP:XMP-xmpNote:HasExtendedXMP", "names the final JPEG's extended XMP segments"),
+    (r"XMP:XMP-x:XMPToolkit", "names the software that wrote the packet, which a packet written again changes"),
+]
+EXCEPTION_PATTERNS = [re.compile(pattern) for pattern, _ in EXCEPTIONS]
+
+
+def excepted(key):
+    return any(pattern.fullmatch(key) for pattern in EXCEPTION_PATTERNS)
+
+# User-defined exiftool tags for the raw blocks the hard files need: a PrintIM
+# block in IFD0 and Photoshop's resolution resource (0x03ED), which exiftool
+# writes as tags only where the file has them already.
+EXIFTOOL_CONFIG = """%Image::ExifTool::UserDefined = (
+    'Image::ExifTool::Exif::Main' => {
+        0xc4a5 => { Name => 'PrintIMBlock', Writable => 'undef', WriteGroup => 'IFD0', Binary => 1 },
+    },
+    'Image::ExifTool::Photoshop::Main' => {
+        0x03ed => { Name => 'ResolutionInfoBlock', Writable => 'undef', Binary => 1 },
+    },
+);
+1;
+"""
+
+SRGB_PROFILES = ["/usr/share/color/icc/sRGB.icc", "/usr/share/color/icc/colord/sRGB.icc"]
+CAMERA_PACKAGE = "golang-github-rwcarlsen-goexif-dev"
+
+
+def fail(message):
+    print(f"metadata-chain: {message}", file=sys.stderr)
+    sys.exit(2)
+
+
+def ensure_exiftool():
+    if shutil.which("exiftool"):
+        return
+    if os.geteuid() == 0:
+        subprocess.run(["apt-get", "install", "-y", "-qq", "libimage-exiftool-perl"], check=True,
+                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"), stdout=sys.stderr)
+    else:
+        fail("exiftool is missing: install it with `sudo apt-get install libimage-exiftool-perl`")
+
+
+def unpack_package(package, work):
+    """Downloads a Debian package (without installing it) and unpacks it; returns its root."""
+    target = work / package
+    if not target.exists():
+        # apt-get download warns that root downloads unsandboxed into a folder of its own
+        download = subprocess.run(["apt-get", "download", "-qq", package], cwd=work, capture_output=True, text=True)
+        if download.returncode != 0:
+            fail(f"could not download {package}: {download.stderr.strip()}")
+        deb = next(work.glob(f"{package}_*.deb"))
+        subprocess.run(["dpkg-deb", "-x", str(deb), str(target)], check=True)
+    return target
+
+
+def make_hard_files(work, folder):
+    """Files made in folder from Samples/sample.jpg, each holding one kind of metadata that is
+    easily lost."""
+    config = work / "exiftool.config"
+    config.write_text(EXIFTOOL_CONFIG)
+    printim = work / "printim.bin"  # version 0300 and three entries
+    entries = [(0x0001, 0x00160016), (0x0002, 0x00000001), (0x000E, 0x00000050)]
+    printim.write_bytes(b"PrintIM\0" + b"0300" + b"\0\0" + struct.pack("<H", len(entries)) +
+                        b"".join(struct.pack("<HI", *entry) for entry in entries))
+    resolution = work / "resolution.bin"  # 300 x 300 pixels per inch, shown in inches
+    resolution.write_bytes(struct.pack(">IHHIHH", 300 << 16, 1, 1, 300 << 16, 1, 1))
+    srgb = next((Path(p) for p in SRGB_PROFILES if Path(p).is_file()), None)
+    if srgb is None:
+        srgb = unpack_package("icc-profiles-free", work) / "usr/share/color/icc/sRGB.icc"
+
+    files = {
+        "hard-ifd0.jpg": [f"-PrintIMBlock<={printim}",
+                          "-XPTitle=Harbour at dawn", "-XPComment=Grain left in", "-XPAuthor=A. Photographer",
+                          "-XPKeywords=harbour;dawn", "-XPSubject=boats", "-IFD0:Rating=4",
+                          "-IFD0:RatingPercent=75", "-IFD0:XResolution=300", "-IFD0:YResolution=300",
+                          "-IFD0:ResolutionUnit=inches", "-WhitePoint=0.3127 0.329",
+                          "-PrimaryChromaticities=0.64 0.33 0.3 0.6 0.15 0.06",
+                          "-YCbCrCoefficients=0.299 0.587 0.114"],
+        "hard-jfif144.jpg": ["-JFIF:XResolution=144", "-JFIF:YResolution=144", "-JFIF:ResolutionUnit=inches"],
+        "hard-iptc.jpg": ["-IPTC:ObjectName=Harbour", "-IPTC:Keywords=harbour", "-IPTC:Keywords=dawn",
+                          "-IPTC:By-line=A. Photographer", "-IPTC:CopyrightNotice=(c) A. Photographer",
+                          "-IPTC:Caption-Abstract=Boats at dawn", "-IPTCDigest=new"],
+        "hard-xmp.jpg": ["-XMP-dc:Title=Harbour at dawn", "-XMP-dc:Subject=harbour", "-XMP-dc:Subject=dawn",
+                         "-XMP-xmp:Rating=4", "-XMP-dc:Rights=(c) A. Photographer",
+                         "-XMP-dc:Description=Boats leaving the harbour at dawn"],
+        "hard-srgb.jpg": [f"-ICC_Profile<={srgb}"],
+        "hard-photoshop.jpg": [f"-ResolutionInfoBlock<={resolution}",
+                               "-Photoshop:CopyrightFlag=true", "-Photoshop:URL=https://example.org/harbour",
+                               "-IPTC:ObjectName=Harbour", "-IPTCDigest=new"],
+    }
+    # All of them at once (but the JFIF density, which the EXIF resolution overrides).
+    files["hard-all.jpg"] = [a for name, arguments in files.items() if name != "hard-jfif144.jpg" for a in arguments]
+    # A packet larger than a JPEG segment, which exiftool writes as extended XMP.
+    description = work / "description.txt"
+    description.write_text("Boats leaving the harbour at dawn. " * 2500)
+    files["hard-xmp-extended.jpg"] = ["-XMP-dc:Title=Harbour at dawn", "-XMP-xmp:Rating=4",
+                                      f"-XMP-dc:Description<={description}"]
+    for name, arguments in files.items():
+        shutil.copyfile(ROOT / "Samples/sample.jpg", folder / name)
+        subprocess.run(["exiftool", "-config", config, "-q", "-q", "-overwrite_original", *arguments,
+                        folder / name], check=True)
+    return [folder / name for name in sorted(files)]
+
+
+def jpeg_segments(data):
+    """The marker segments of a JPEG before its first scan, as (marker, bytes); a segment
+    cut short ends the list."""
+    segments, at = [], 2
+    while at + 4 <= len(data) and data[at] == 0xFF and data[at + 1] != 0xDA:
+        end = at + 2 + int.from_bytes(data[at + 2:at + 4], "big")
+        if end > len(data):
+            break
+        segments.append((data[at + 1], data[at:end]))
+        at = end
+    return segments, at
+
+
+def make_camera_files(work, folder):
+    """In folder, the camera photographs among the MATE desktop's backgrounds and the EXIF
+    package's complete one, and the metadata segments of each of the package's cut-off camera
+    files put in front of the sample's own image data."""
+    made = []
+    backgrounds = unpack_package("mate-backgrounds", work) / "usr/share/backgrounds/mate/nature"
+    for photograph in sorted(backgrounds.glob("*.jpg")):
+        if "EXIF:IFD0:Make" in read_tags(photograph):
+            made.append(folder / f"camera-mate-{photograph.name}")
+            shutil.copyfile(photograph, made[-1])
+    source = unpack_package(CAMERA_PACKAGE, work) / "usr/share/gocode/src/github.com/rwcarlsen/goexif/exif"
+    made.append(folder / "camera-sample1.jpg")
+    shutil.copyfile(source / "sample1.jpg", made[-1])
+    sample = (ROOT / "Samples/sample.jpg").read_bytes()
+    segments, scan = jpeg_segments(sample)
+    image = b"".join(s for marker, s in segments if not 0xE0 <= marker <= 0xEF) + sample[scan:]
+    for cut in sorted((source / "samples").glob("*.jpg")):
+        metadata = [s for marker, s in jpeg_segments(cut.read_bytes())[0] if 0xE0 <= marker <= 0xEF]
+        if metadata:
+            made.append(folder / f"camera-{cut.name}")
+            made[-1].write_bytes(b"\xff\xd8" + b"".join(metadata) + image)
+    return made
+
+
+def read_tags(path):
+    """Tag key -> list of values, in exiftool's order (a tag may occur more than once)."""
+    result = subprocess.run(["exiftool", "-j", "-a", "-u", "-G0:1", "-b", str(path)],
+                            capture_output=True, text=True, check=True)
+    tags = collections.defaultdict(list)
+    for key, value in json.loads(result.stdout, object_pairs_hook=lambda pairs: pairs)[0]:
+        if key != "SourceFile":
+            tags[key].append(value)
+    return tags
+
+
+def print_resolution(tags):
+    """The resolution a reader prints at: the EXIF's, or else the JFIF density (none for
+    an aspect ratio alone)."""
+    for group in ("EXIF:IFD0", "JFIF"):
+        if f"{group}:XResolution" in tags:
+            unit = tags.get(f"{group}:ResolutionUnit", ["inches"])[0]
+            if unit == "None":
+                return None
+            return f"{tags[f'{group}:XResolution'][0]} x {tags[f'{group}:YResolution'][0]} {unit}"
+    return None
+
+
+def shown(value):
+    text = json.dumps(value, ensure_ascii=False) if not isinstance(value, str) else value
+    if text.startswith("base64:"):
+        data = base64.b64decode(text[7:])
+        return f"({len(data)} bytes, md5 {hashlib.md5(data).hexdigest()[:8]})"
+    return text if len(text) <= 70 else text[:67] + "..."
+
+
+def compare(before, after):
+    """Lost tags and changed ones, outside the exceptions, as printable lines."""
+    lost, changed = [], []
+    for key, values in before.items():
+        if excepted(key):
+            continue
+        name = f"[{key.rsplit(':', 1)[0].split(':')[-1]}] {key.rsplit(':', 1)[1]}"
+        kept = after.get(key, [])
+        for index, value in enumerate(values):
+            if index >= len(kept):
+                lost.append(f"  lost     {name}: {shown(value)}")
+            elif kept[index] != value:
+                changed.append(f"  changed  {name}: {shown(value)} -> {shown(kept[index])}")
+    resolution = print_resolution(before)
+    if resolution is not None and print_resolution(after) != resolution:
+        changed.append(f"  changed  print resolution: {resolution} -> {print_resolution(after) or 'none'}")
+    return lost, changed
+
+
+def run_chain(program, filter_name, source, folder, environment):
+    """Runs source through jpg -> tif -> png -> jpg; returns the final file or an error line."""
+    step = source
+    for extension in ("tif", "png", "jpg"):
+        output = folder / f"{source.stem}.{extension}"
+        if extension == "jpg":
+            output = folder / f"{source.stem}.chain.jpg"
+        result = subprocess.run([str(program), "run", filter_name, str(step), str(output), "--defaults", "-q"],
+                                capture_output=True, text=True, env=environment)
+        if result.returncode != 0:
+            return None, f"{step.name} -> {extension}: exit {result.returncode}: {result.stderr.strip()}"
+        step = output
+    return step, None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("program", type=Path, help="filterhost or a build folder")
+    parser.add_argument("inputs", type=Path, nargs="*", help="JPEG files or folders of them")
+    parser.add_argument("--hard", action="store_true", help="add files made to hold metadata easily lost")
+    parser.add_argument("--cameras", action="store_true", help="add camera photographs of two Debian packages")
+    parser.add_argument("--filter", default="Negative V2", help="the filter run at its defaults")
+    parser.add_argument("--keep", type=Path, help="a folder to keep every intermediate file in")
+    options = parser.parse_args()
+
+    program = options.program
+    if program.is_dir():
+        program = program / "Host/Program/filterhost"
+    if not os.access(program, os.X_OK):
+        fail(f"{program} is not a filterhost program: give the program or a build folder")
+    ensure_exiftool()
+    if not (options.inputs or options.hard or options.cameras):
+        options.inputs, options.hard, options.cameras = sorted((ROOT / "Samples").glob("*.jpg")), True, True
+
+    with tempfile.TemporaryDirectory(prefix="metadata-chain-") as temporary:
+        work = Path(temporary)
+        outputs = options.keep or work / "out"
+        outputs.mkdir(parents=True, exist_ok=True)
+        (work / "prefs").mkdir()
+        environment = dict(os.environ, WENDALE_PREFERENCES_DIR=str(work / "prefs"))
+        photographs = []
+        for given in options.inputs:
+            if given.is_dir():
+                photographs += sorted(p for p in given.iterdir() if p.suffix.lower() in (".jpg", ".jpeg"))
+            elif given.is_file():
+                photographs.append(given)
+            else:
+                fail(f"{given}: no such file or folder")
+        if options.hard:
+            photographs += make_hard_files(work, outputs)
+        if options.cameras:
+            photographs += make_camera_files(work, outputs)
+
+        total_tags = total_lost = total_changed = failed = 0
+        for photograph in photographs:
+            final, error = run_chain(program, options.filter, photograph, outputs, environment)
+            if error:
+                print(f"{photograph.name}: the chain failed: {error}")
+                failed += 1
+                continue
+            try:
+                before, after = read_tags(photograph), read_tags(final)
+            except subprocess.CalledProcessError as error:
+                print(f"{photograph.name}: exiftool could not read it: {error.stderr.strip()}")
+                failed += 1
+                continue
+            lost, changed = compare(before, after)
+            counted = sum(len(values) for key, values in before.items() if not excepted(key))
+            print(f"{photograph.name}: {counted} tags, {len(lost)} lost, {len(changed)} changed")
+            print("\n".join(lost + changed), end="\n" if lost or changed else "")
+            total_tags += counted
+            total_lost += len(lost)
+            total_changed += len(changed)
+        print(f"total: {len(photographs)} files ({failed} failed), {total_tags} tags, "
+              f"{total_lost} lost, {total_changed} changed")
+    return 1 if failed or total_lost or total_changed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
