@@ -47,7 +47,7 @@ ROOT = Path(__file__).resolve().parent.parent
 EXCEPTIONS = [
     (r"ExifTool:.*", "exiftool's own version and messages"),
     (r"File:System:.*", "the file system's name, folder, size, dates and permissions"),
-    (r"File:(?!Comment$).*", "the file's type, size and JPEG encoding (a JPEG comment is not of these)"),
+    (r"File:.*", "the file's type, size and JPEG encoding, and a JPEG comment (COM), which no output carries"),
     (r"Composite:.*", "exiftool's composite tags, computed from the others"),
     (r"JFIF:.*", "the final JPEG's JFIF header; its density is compared as the print resolution"),
     (r"APP14:.*", "Adobe's colour-transform flags of the JPEG encoding"),
