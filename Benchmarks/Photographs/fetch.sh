@@ -3,8 +3,8 @@
 # accuracy and restoration scripts run on. None of them is kept in the
 # repository; they come from Debian packages whose licences allow their use:
 #   python3-skimage              the scientific images that ship with scikit-image
-#                                (its 'camera' and 'astronaut' are left out on
-#                                purpose: they are kept for independent checks);
+#                                (two of them are left out on purpose: they are
+#                                kept for independent checks);
 #   mate-backgrounds             the nature photographs of the MATE desktop;
 #   plasma-workspace-wallpapers  the photographs among the Plasma wallpapers.
 # The wallpaper packages are only downloaded and unpacked here, not installed.
