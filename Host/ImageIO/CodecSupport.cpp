@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <nettle/md5.h>
+
 #include "ImageFileError.h"
 #include "SampleScaling.h"
 
@@ -92,6 +94,17 @@ namespace Wendale::ImageIO
 			throw ImageFileError(path, "no image to write");
 		if (image.Channels() > 4)
 			throw ImageFileError(path, "image files hold at most 4 channels, not " + std::to_string(image.Channels()));
+	}
+
+	std::array<std::uint8_t, kMd5Bytes> Md5Of(std::vector<std::uint8_t> const& bytes)
+	{
+		static_assert(MD5_DIGEST_SIZE == kMd5Bytes);
+		std::array<std::uint8_t, kMd5Bytes> sum{};
+		md5_ctx context;
+		md5_init(&context);
+		md5_update(&context, bytes.size(), bytes.data());
+		md5_digest(&context, sum.size(), sum.data());
+		return sum;
 	}
 
 } // namespace Wendale::ImageIO

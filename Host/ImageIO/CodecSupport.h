@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "HostImage.h"
 #include "ImageFile.h"
@@ -19,6 +21,10 @@ namespace Wendale::ImageIO
 	// unset; a size the host cannot hold is a clear error.
 	HostImage MakeImageFor(std::string const& path, long long width, long long height, int channels, int bitDepth,
 						   ImageReadOptions const& options);
+	// The MD5 digest of the bytes (nettle's), as IPTC digests and extended XMP name them.
+	constexpr std::size_t kMd5Bytes = 16;
+	std::array<std::uint8_t, kMd5Bytes> Md5Of(std::vector<std::uint8_t> const& bytes);
+
 	// The one-line problem of a failed allocation.
 	std::string NotEnoughMemoryTo(std::string const& what);
 

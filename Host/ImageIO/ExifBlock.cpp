@@ -403,11 +403,10 @@ namespace Wendale::ImageIO
 		if (!x || !y)
 			return std::nullopt;
 		std::vector<std::uint32_t> const unit = Numbers(parsed.ifd0.Find(TiffTag::kResolutionUnit), parsed.order);
-		std::uint32_t const code = unit.empty() ? 2 : unit.front();
-		if (code < 1 || code > 3)
+		std::optional<ResolutionUnit> const stated = ResolutionUnitOfCode(unit.empty() ? 2 : unit.front());
+		if (!stated)
 			return std::nullopt;
-		ResolutionUnit const units[] = {ResolutionUnit::None, ResolutionUnit::Inch, ResolutionUnit::Centimetre};
-		return PrintResolution{*x, *y, units[code - 1]};
+		return PrintResolution{*x, *y, *stated};
 	}
 
 	std::optional<PrintResolution> ResolutionToWrite(HostImage const& image)

@@ -282,12 +282,11 @@ namespace Wendale::ImageIO
 		// of square pixels without a unit.
 		std::optional<PrintResolution> JfifResolution(jpeg_decompress_struct const& info)
 		{
-			if (!info.saw_JFIF_marker || info.X_density == 0 || info.Y_density == 0 || info.density_unit > 2 ||
-				(info.density_unit == 0 && info.X_density == info.Y_density))
+			std::optional<ResolutionUnit> const unit = ResolutionUnitOfCode(info.density_unit + 1u);
+			if (!info.saw_JFIF_marker || info.X_density == 0 || info.Y_density == 0 || !unit ||
+				(*unit == ResolutionUnit::None && info.X_density == info.Y_density))
 				return std::nullopt;
-			ResolutionUnit const units[] = {ResolutionUnit::None, ResolutionUnit::Inch, ResolutionUnit::Centimetre};
-			return PrintResolution{static_cast<double>(info.X_density), static_cast<double>(info.Y_density),
-								   units[info.density_unit]};
+			return PrintResolution{static_cast<double>(info.X_density), static_cast<double>(info.Y_density), *unit};
 		}
 
 		bool HasIccMarker(jpeg_saved_marker_ptr marker)
@@ -422,9 +421,7 @@ namespace Wendale::ImageIO
 			if (resolution)
 			{
 				WholeDensity const density = JfifDensity(*resolution);
-				info.density_unit = static_cast<UINT8>(resolution->unit == ResolutionUnit::Inch         ? 1
-													   : resolution->unit == ResolutionUnit::Centimetre ? 2
-																										: 0);
+				info.density_unit = static_cast<UINT8>(CodeOfResolutionUnit(resolution->unit) - 1);
 				info.X_density = static_cast<UINT16>(density.x);
 				info.Y_density = static_cast<UINT16>(density.y);
 			}

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include <nettle/md5.h>
-
+#include "CodecSupport.h"
 #include "ImageFileWarnings.h"
 #include "TiffStructure.h"
 
@@ -134,22 +133,12 @@ namespace Wendale::ImageIO
 			return resource;
 		}
 
-		std::array<std::uint8_t, MD5_DIGEST_SIZE> Md5(std::vector<std::uint8_t> const& bytes)
-		{
-			std::array<std::uint8_t, MD5_DIGEST_SIZE> sum{};
-			md5_ctx context;
-			md5_init(&context);
-			md5_update(&context, bytes.size(), bytes.data());
-			md5_digest(&context, sum.size(), sum.data());
-			return sum;
-		}
-
 		// The block's IPTCDigest resource (the MD5 of the IPTC records), or the end.
 		std::vector<Resource>::const_iterator IptcDigest(std::vector<Resource> const& resources)
 		{
 			constexpr std::uint16_t kIptcDigestResource = 0x0425;
 			return std::find_if(resources.begin(), resources.end(), [](Resource const& resource) {
-				return resource.id == kIptcDigestResource && resource.size == MD5_DIGEST_SIZE;
+				return resource.id == kIptcDigestResource && resource.size == kMd5Bytes;
 			});
 		}
 
@@ -157,7 +146,7 @@ namespace Wendale::ImageIO
 		bool Names(std::vector<std::uint8_t> const& block, Resource const& digest,
 				   std::vector<std::uint8_t> const& records)
 		{
-			std::array<std::uint8_t, MD5_DIGEST_SIZE> const sum = Md5(records);
+			std::array<std::uint8_t, kMd5Bytes> const sum = Md5Of(records);
 			return std::equal(sum.begin(), sum.end(), block.begin() + static_cast<std::ptrdiff_t>(digest.data));
 		}
 
@@ -349,7 +338,7 @@ namespace Wendale::ImageIO
 		auto const digest = IptcDigest(parsed);
 		if (digest != parsed.end() && Names(resources, *digest, records))
 		{
-			std::array<std::uint8_t, MD5_DIGEST_SIZE> const sum = Md5(written);
+			std::array<std::uint8_t, kMd5Bytes> const sum = Md5Of(written);
 			std::copy(sum.begin(), sum.end(), resources.begin() + static_cast<std::ptrdiff_t>(digest->data));
 		}
 		return resources;

@@ -32,7 +32,7 @@ namespace Wendale::ImageIO
 		std::string problem;
 	};
 
-	// The keyword of a chunk of `type` ("iCCP", "tEXt", "zTXt" or "iTXt"): the bytes up to its
+	// The keyword of a metadata chunk's data (an iCCP, tEXt, zTXt or iTXt chunk): the bytes up to its
 	// terminating NUL, which comes within the 80 bytes a keyword may take; empty when it does not.
 	std::string PngChunkKeyword(std::uint8_t const* data, std::size_t size);
 

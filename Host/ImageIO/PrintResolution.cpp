@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Wendale::ImageIO
 {
@@ -45,6 +46,19 @@ namespace Wendale::ImageIO
 	WholeDensity JfifDensity(PrintResolution const& resolution)
 	{
 		return {Whole(resolution.x, 65535.0), Whole(resolution.y, 65535.0)};
+	}
+
+	std::optional<ResolutionUnit> ResolutionUnitOfCode(std::uint32_t code)
+	{
+		constexpr ResolutionUnit kUnits[] = {ResolutionUnit::None, ResolutionUnit::Inch, ResolutionUnit::Centimetre};
+		if (code < 1 || code > std::size(kUnits))
+			return std::nullopt;
+		return kUnits[code - 1];
+	}
+
+	std::uint16_t CodeOfResolutionUnit(ResolutionUnit unit)
+	{
+		return unit == ResolutionUnit::Inch ? 2 : unit == ResolutionUnit::Centimetre ? 3 : 1;
 	}
 
 } // namespace Wendale::ImageIO

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace Wendale::ImageIO
 {
@@ -14,6 +15,12 @@ namespace Wendale::ImageIO
 		double y = 0;
 		ResolutionUnit unit = ResolutionUnit::Inch;
 	};
+
+	// The unit a TIFF or EXIF ResolutionUnit code names (1 none, 2 inch, 3 centimetre); nothing
+	// for another code. A JFIF header's density unit is that code less one.
+	std::optional<ResolutionUnit> ResolutionUnitOfCode(std::uint32_t code);
+	// The TIFF or EXIF ResolutionUnit code of a unit.
+	std::uint16_t CodeOfResolutionUnit(ResolutionUnit unit);
 
 	// What a TIFF writer states where the picture gives no resolution: 72 pixels per inch.
 	constexpr PrintResolution kUsualTiffResolution{72, 72, ResolutionUnit::Inch};

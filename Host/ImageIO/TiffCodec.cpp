@@ -372,10 +372,10 @@ namespace Wendale::ImageIO
 				!(x > 0) || !(y > 0))
 				return std::nullopt;
 			TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-			if (unit < RESUNIT_NONE || unit > RESUNIT_CENTIMETER)
+			std::optional<ResolutionUnit> const stated = ResolutionUnitOfCode(unit);
+			if (!stated)
 				return std::nullopt;
-			ResolutionUnit const units[] = {ResolutionUnit::None, ResolutionUnit::Inch, ResolutionUnit::Centimetre};
-			return PrintResolution{x, y, units[unit - RESUNIT_NONE]};
+			return PrintResolution{x, y, *stated};
 		}
 
 		// The image's resolution in the tags TIFF requires, the usual one where it has none.
@@ -393,10 +393,7 @@ namespace Wendale::ImageIO
 			PrintResolution const resolution = ResolutionToWrite(image).value_or(kUsualTiffResolution);
 			TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution.x);
 			TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolution.y);
-			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,
-						 resolution.unit == ResolutionUnit::Inch         ? RESUNIT_INCH
-						 : resolution.unit == ResolutionUnit::Centimetre ? RESUNIT_CENTIMETER
-																		 : RESUNIT_NONE);
+			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, CodeOfResolutionUnit(resolution.unit));
 		}
 
 		// What a TIFF output at `path` adds to the IFD0 libtiff writes: the XMP packet, the IPTC

@@ -1,6 +1,7 @@
 #include "XmpPacket.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <iterator>
@@ -11,8 +12,7 @@
 
 #include <malloc.h>
 
-#include <nettle/md5.h>
-
+#include "CodecSupport.h"
 #include "ImageFileWarnings.h"
 #include "TiffStructure.h"
 #include "XmpPacketWriter.h"
@@ -39,11 +39,6 @@ namespace Wendale::ImageIO
 				   structure.LocalNameOf(property) == "HasExtendedXMP";
 		}
 
-		std::vector<std::uint8_t> Bytes(std::string_view text)
-		{
-			return std::vector<std::uint8_t>(text.begin(), text.end());
-		}
-
 		// Whether a packet may name an extension: one in UTF-8 names none unless it holds the
 		// property's name (a search much quicker than reading it).
 		bool MayNameExtension(std::vector<std::uint8_t> const& packet)
@@ -53,7 +48,7 @@ namespace Wendale::ImageIO
 				   std::search(packet.begin(), packet.end(), kName.begin(), kName.end()) != packet.end();
 		}
 
-		// The packet without the property naming an extension (in UTF-8 when it had one); the
+		// The packet without the properties naming an extension (in UTF-8 when it had one); the
 		// packet itself when it names none or is not XMP.
 		std::vector<std::uint8_t> WithoutExtensionName(std::vector<std::uint8_t> const& packet)
 		{
@@ -63,14 +58,21 @@ namespace Wendale::ImageIO
 			if (!structure || structure->ExtensionNameProperty() < 0)
 				return packet;
 			std::string_view const text = structure->Text();
-			XmpStructure::Property const& name =
-				structure->Properties()[static_cast<std::size_t>(structure->ExtensionNameProperty())];
-			std::size_t begin = name.text.begin;
-			if (structure->IsAttribute(name)) // with the space before it
-				while (begin > 0 && std::isspace(static_cast<unsigned char>(text[begin - 1])))
-					--begin;
-			std::vector<std::uint8_t> without = Bytes(text.substr(0, begin));
-			without.insert(without.end(), text.begin() + name.text.end, text.end());
+			std::vector<std::uint8_t> without;
+			std::size_t kept = 0; // where the text not yet copied begins
+			for (XmpStructure::Property const& property : structure->Properties()) // (in the text's order)
+			{
+				if (!IsExtensionName(*structure, property))
+					continue;
+				std::size_t begin = property.text.begin;
+				if (structure->IsAttribute(property)) // with the space before it
+					while (begin > kept && std::isspace(static_cast<unsigned char>(text[begin - 1])))
+						--begin;
+				without.insert(without.end(), text.begin() + static_cast<std::ptrdiff_t>(kept),
+							   text.begin() + static_cast<std::ptrdiff_t>(begin));
+				kept = property.text.end;
+			}
+			without.insert(without.end(), text.begin() + static_cast<std::ptrdiff_t>(kept), text.end());
 			return without;
 		}
 
@@ -359,7 +361,8 @@ namespace Wendale::ImageIO
 		// the payloads go, and so does what the heap keeps of them, before the extension is read
 		app1 = {};
 		::malloc_trim(0);
-		WarnPiecesLeftOut(path, outside, "outside the length it declares");
+		WarnPiecesLeftOut(path, outside,
+						  outside == 1 ? "outside the length it declares" : "outside the length they declare");
 		if (problem.empty() && !SameDigest(XmpDigest(extension), named))
 			problem = "its bytes do not match their digest";
 		if (problem.empty() && !XmpStructure::Of(extension))
@@ -492,11 +495,7 @@ namespace Wendale::ImageIO
 
 	std::string XmpDigest(std::vector<std::uint8_t> const& bytes)
 	{
-		md5_ctx context;
-		md5_init(&context);
-		md5_update(&context, bytes.size(), bytes.data());
-		std::uint8_t digest[MD5_DIGEST_SIZE];
-		md5_digest(&context, sizeof digest, digest);
+		std::array<std::uint8_t, kMd5Bytes> const digest = Md5Of(bytes);
 		static constexpr char kHex[] = "0123456789ABCDEF";
 		std::string text;
 		for (std::uint8_t const byte : digest)

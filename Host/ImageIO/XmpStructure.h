@@ -58,8 +58,6 @@ namespace Wendale::ImageIO
 		// The packet's text in UTF-8 (the packet itself when it was UTF-8).
 		std::string_view Text() const { return _text; }
 		std::string_view TextOf(Span span) const { return _text.substr(span.begin, span.end - span.begin); }
-		// Whether the packet was UTF-8 (Text() is then the packet's bytes, trailing NULs aside).
-		bool WasUtf8() const { return _converted.empty(); }
 
 		// The namespace declarations the properties take, each as its attribute's text
 		// (`xmlns:p="uri"`, `xmlns="uri"`); their prefixes and URIs (the value as written).

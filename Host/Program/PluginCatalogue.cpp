@@ -38,6 +38,19 @@ namespace Wendale::HostProgram
 			return folders;
 		}
 
+		// A name without a version suffix such as " V2" or " v2.1".
+		std::string WithoutVersion(std::string const& name)
+		{
+			std::size_t const space = name.rfind(' ');
+			if (space == std::string::npos || space + 2 >= name.size() ||
+				(name[space + 1] != 'v' && name[space + 1] != 'V'))
+				return name;
+			std::string const number = name.substr(space + 2);
+			bool const isVersion = std::isdigit(static_cast<unsigned char>(number[0])) &&
+								   number.find_first_not_of("0123456789.") == std::string::npos;
+			return isVersion ? name.substr(0, space) : name;
+		}
+
 		// The names of a filter a person may give: its product name and its bundles' names.
 		std::vector<std::string> NamesOf(InstalledFilter const& filter)
 		{
@@ -66,18 +79,6 @@ namespace Wendale::HostProgram
 		}
 
 	} // namespace
-
-	std::string WithoutVersion(std::string const& name)
-	{
-		std::size_t const space = name.rfind(' ');
-		if (space == std::string::npos || space + 2 >= name.size() ||
-			(name[space + 1] != 'v' && name[space + 1] != 'V'))
-			return name;
-		std::string const number = name.substr(space + 2);
-		bool const isVersion = std::isdigit(static_cast<unsigned char>(number[0])) &&
-							   number.find_first_not_of("0123456789.") == std::string::npos;
-		return isVersion ? name.substr(0, space) : name;
-	}
 
 	std::string FilterCommandName(std::string const& productName)
 	{

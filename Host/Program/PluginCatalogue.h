@@ -24,8 +24,6 @@ namespace Wendale::HostProgram
 	std::vector<std::string> PluginSearchFolders(EnvironmentLookup const& environment,
 												 std::string const& programPluginsFolder);
 
-	// A product name without its version suffix such as " V2" or " v2.1".
-	std::string WithoutVersion(std::string const& name);
 	// How a command line names the filter of that product: "orvane" for "Orvane V2",
 	// quoted when it holds a space ("\"test invert\"").
 	std::string FilterCommandName(std::string const& productName);

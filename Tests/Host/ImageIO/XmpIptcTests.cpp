@@ -306,7 +306,7 @@ namespace
 			{"two beyond its length",
 			 with(with(whole, beyond), beyond),
 			 true,
-			 {"2 pieces of extended XMP outside the length it declares; left out"}},
+			 {"2 pieces of extended XMP outside the length they declare; left out"}},
 			{"only a header", with(whole, headerOnly), true, {empty}},
 			{"only a header alone",
 			 {whole[0], headerOnly},
@@ -337,23 +337,32 @@ namespace
 	TEST(ExtendedXmp, AnOutputNamesNoExtensionItDoesNotHold)
 	{
 		std::string const extension = HistoryXmp(100000);
-		std::string const naming = XmpNamingExtension("Harbour", extension);
-		std::vector<std::vector<std::uint8_t>> segments = XmpSegments(naming, extension, 40000);
-		segments.pop_back();
-		TemporaryFolder folder;
-		std::string const path = folder.Path("in.jpg");
-		WriteImageFile(PatternImage(16, 8, 3, 8), path);
-		InsertJpegSegments(path, 0xE1, segments);
-		HostImage const read = ReadImageFile(path);
-		for (char const* name : {"out.jpg", "out.png", "out.tif"})
+		std::string const namingOnce = XmpNamingExtension("Harbour", extension);
+		// the same name again, as an attribute of a description of its own
+		std::string namingTwice = namingOnce;
+		namingTwice.insert(namingTwice.find("</rdf:RDF>"),
+						   "<rdf:Description rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" "
+						   "xmpNote:HasExtendedXMP=\"" +
+							   Wendale::ImageIO::XmpDigest(Bytes(extension)) + "\"/>");
+		for (std::string const& naming : {namingOnce, namingTwice})
 		{
-			SCOPED_TRACE(name);
-			WriteImageFile(read, folder.Path(name));
-			HostImage const written = ReadImageFile(folder.Path(name));
-			std::string const packet(written.Xmp().begin(), written.Xmp().end());
-			EXPECT_EQ(std::string::npos, packet.find("HasExtendedXMP")) << packet;
-			EXPECT_EQ(Properties(Bytes(naming)), Properties(written.Xmp()));
-			EXPECT_TRUE(written.ExtendedXmp().empty());
+			std::vector<std::vector<std::uint8_t>> segments = XmpSegments(naming, extension, 40000);
+			segments.pop_back();
+			TemporaryFolder folder;
+			std::string const path = folder.Path("in.jpg");
+			WriteImageFile(PatternImage(16, 8, 3, 8), path);
+			InsertJpegSegments(path, 0xE1, segments);
+			HostImage const read = ReadImageFile(path);
+			for (char const* name : {"out.jpg", "out.png", "out.tif"})
+			{
+				SCOPED_TRACE(name);
+				WriteImageFile(read, folder.Path(name));
+				HostImage const written = ReadImageFile(folder.Path(name));
+				std::string const packet(written.Xmp().begin(), written.Xmp().end());
+				EXPECT_EQ(std::string::npos, packet.find("HasExtendedXMP")) << packet;
+				EXPECT_EQ(Properties(Bytes(namingOnce)), Properties(written.Xmp()));
+				EXPECT_TRUE(written.ExtendedXmp().empty());
+			}
 		}
 	}
 
