@@ -94,13 +94,13 @@ namespace Wendale::ImageIO
 	PngChunkContent ReadPngChunkContent(char const type[4], std::uint8_t const* data, std::size_t size)
 	{
 		PngChunkContent chunk;
-		chunk.keyword = PngChunkKeyword(data, size);
-		std::size_t at = chunk.keyword.size() + 1;
+		std::string const keyword = PngChunkKeyword(data, size);
+		std::size_t at = keyword.size() + 1;
 		auto const missing = [&chunk]() {
 			chunk.problem = "without its separators";
 			return chunk;
 		};
-		if (chunk.keyword.empty())
+		if (keyword.empty())
 			return missing();
 		if (std::memcmp(type, "tEXt", 4) == 0)
 		{

@@ -24,7 +24,6 @@ namespace Wendale::ImageIO
 
 	struct PngChunkContent
 	{
-		std::string keyword; // a text's keyword, a profile's name; empty when the data hold none
 		std::vector<std::uint8_t> content; // the text (as the file has it, UTF-8 or Latin-1) or the profile
 		bool tooLarge = false; // content beyond kLargestPngChunkContent, left out
 		// why the content cannot be read, said of the chunk ("without its separators"); empty when
