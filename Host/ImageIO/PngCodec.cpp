@@ -46,6 +46,8 @@ namespace Wendale::ImageIO
 			bool outOfMemory = false;
 			// the type of the first chunk it passed over as larger than kLargestPngChunkData
 			std::string chunkTooLarge;
+			// libpng's reason for refusing the ICC profile to write
+			std::string profileProblem;
 
 			~PngState()
 			{
@@ -64,8 +66,9 @@ namespace Wendale::ImageIO
 			png_longjmp(png, 1);
 		}
 
-		// Warnings are libpng's notes on chunks it passed over; the one that matters to a user
-		// is EXIF data left out (the other metadata chunks are read here, not by libpng).
+		// Warnings are libpng's notes on chunks it passed over; those that matter to a user are
+		// EXIF data left out in reading (the other metadata chunks are read here, not by libpng)
+		// and an ICC profile refused in writing.
 		void KeepMetadataWarning(png_structp png, png_const_charp message)
 		{
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
@@ -82,6 +85,12 @@ namespace Wendale::ImageIO
 				state->outOfMemory = true;
 			if (state->exifProblem.empty() && std::strncmp(message, "eXIf", 4) == 0)
 				state->exifProblem = message;
+			// "profile '<name>': <its field>: <why>", of an ICC profile refused in writing
+			if (state->profileProblem.empty() && std::strncmp(message, "profile '", 9) == 0)
+			{
+				char const* const reason = std::strrchr(message, ':');
+				state->profileProblem = reason != nullptr && reason[1] == ' ' ? reason + 2 : message;
+			}
 		}
 
 		template <typename Step>
@@ -202,6 +211,25 @@ namespace Wendale::ImageIO
 							   PhotoshopProfileText(ResourcesForOutput(image.PhotoshopResources(), image.Iptc())),
 							   "Photoshop resources", path);
 			return chunks;
+		}
+
+		// Says that `profile`, refused by libpng for `why`, is left out of a PNG file at `path` of
+		// `channels` channels; where it is an RGB or a greyscale profile for samples of the other
+		// kind, says that (a PNG file holds either with samples of its own kind only).
+		void WarnProfileLeftOut(std::vector<std::uint8_t> const& profile, int channels, std::string const& why,
+								std::string const& path)
+		{
+			bool const grey = channels <= 2;
+			std::string space = profile.size() >= 20 ? std::string(profile.begin() + 16, profile.begin() + 20) : "";
+			space.erase(space.find_last_not_of(' ') + 1);
+			std::string const held = space == "GRAY" ? "a greyscale profile" : space == "RGB" ? "an RGB profile" : "";
+			if (held.empty() || space == (grey ? "GRAY" : "RGB"))
+				WarnAboutImageFile(path, "ICC profile left out: a PNG file cannot hold it" +
+											 (why.empty() ? std::string() : " (" + why + ")"));
+			else
+				WarnAboutImageFile(path, std::string("ICC profile left out: ") +
+											 (grey ? "a greyscale PNG file" : "an RGB PNG file") + " cannot hold " +
+											 held);
 		}
 
 		// The packet as an uncompressed iTXt chunk, written from where it lies (png_set_text
@@ -480,6 +508,7 @@ namespace Wendale::ImageIO
 		std::optional<PrintResolution> const resolution = ResolutionToWrite(image);
 		WholeDensity const density = resolution ? PixelsPerMetre(*resolution) : WholeDensity{};
 
+		bool profileRefused = false;
 		bool const written = Guarded(state, [&] {
 			png_init_io(png, file.Stream());
 			// An ICC profile that libpng finds inconsistent is dropped rather than failing the write.
@@ -488,7 +517,10 @@ namespace Wendale::ImageIO
 						 image.BitDepth(), PngColourType(image.Channels()), PNG_INTERLACE_NONE,
 						 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 			if (!icc.empty())
+			{
 				png_set_iCCP(png, info, "ICC profile", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
+				profileRefused = png_get_valid(png, info, PNG_INFO_iCCP) == 0;
+			}
 			if (resolution)
 				png_set_pHYs(png, info, density.x, density.y,
 							 resolution->unit == ResolutionUnit::None ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
@@ -520,6 +552,8 @@ namespace Wendale::ImageIO
 		if (!written)
 			throw ImageFileError(path, file.WriteProblem(state.error));
 		file.Close();
+		if (profileRefused)
+			WarnProfileLeftOut(icc, image.Channels(), state.profileProblem, path);
 	}
 
 } // namespace Wendale::ImageIO

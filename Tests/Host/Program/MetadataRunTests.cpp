@@ -1431,5 +1431,44 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// An ICC profile of the other kind than the picture (an RGB profile of a greyscale JPEG,
+		// a greyscale profile of an RGB one), which JPEG and TIFF outputs keep, cannot be in a
+		// PNG file: a PNG output leaves it out with one warning line.
+		TEST(MetadataRun, AnIccProfileAPngCannotHoldIsOneWarningLine)
+		{
+			TemporaryFolder folder;
+			struct Case
+			{
+				char const* input;
+				int channels;
+				char const* space;
+				char const* warning; // of a PNG output
+			};
+			Case const cases[] = {
+				{"grey.jpg", 1, "RGB ", "ICC profile left out: a greyscale PNG file cannot hold an RGB profile"},
+				{"rgb.jpg", 3, "GRAY", "ICC profile left out: an RGB PNG file cannot hold a greyscale profile"},
+				{"grey-profiled.jpg", 1, "GRAY", nullptr},
+			};
+			for (Case const& c : cases)
+			{
+				Wendale::ImageIO::HostImage image = Wendale::TestSupport::PatternImage(16, 16, c.channels, 8);
+				std::vector<uint8_t> const profile = Wendale::TestSupport::MinimalIccProfile(c.space);
+				image.SetIccProfile(profile);
+				Wendale::ImageIO::WriteImageFile(image, folder.Path(c.input));
+				ASSERT_TRUE(IccProfileOf(folder.Path(c.input)) == profile);
+				for (std::string const output : {"out.png", "out.jpg", "out.tif"})
+				{
+					SCOPED_TRACE(std::string(c.input) + " to " + output);
+					std::string const path = folder.Path(output);
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", folder.Path(c.input), path});
+					EXPECT_EQ(0, run.status) << run.err;
+					bool const leftOut = output == "out.png" && c.warning != nullptr;
+					EXPECT_EQ(leftOut ? "filterhost: warning: " + path + ": " + c.warning + "\n" : "", run.err);
+					EXPECT_EQ(leftOut, IccProfileOf(path).empty());
+				}
+			}
+		}
+
 	} // namespace
 } // namespace Wendale::TestSupport
