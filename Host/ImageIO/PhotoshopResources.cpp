@@ -7,6 +7,7 @@
 
 #include "CodecSupport.h"
 #include "ImageFileWarnings.h"
+#include "PngMetadataChunks.h"
 #include "TiffStructure.h"
 
 namespace Wendale::ImageIO
@@ -150,78 +151,6 @@ namespace Wendale::ImageIO
 			return std::equal(sum.begin(), sum.end(), block.begin() + static_cast<std::ptrdiff_t>(digest.data));
 		}
 
-		int HexDigit(char c)
-		{
-			if (c >= '0' && c <= '9')
-				return c - '0';
-			if (c >= 'a' && c <= 'f')
-				return c - 'a' + 10;
-			if (c >= 'A' && c <= 'F')
-				return c - 'A' + 10;
-			return -1;
-		}
-
-		bool IsSpace(char c)
-		{
-			return c == '\n' || c == '\r' || c == ' ' || c == '\t';
-		}
-
-		// A raw profile of `type` holding `bytes`.
-		std::string RawProfileText(char const* type, std::vector<std::uint8_t> const& bytes)
-		{
-			static constexpr char kHex[] = "0123456789abcdef";
-			std::string length = std::to_string(bytes.size());
-			std::string text =
-				"\n" + std::string(type) + "\n" + std::string(length.size() < 8 ? 8 - length.size() : 0, ' ') + length;
-			text.reserve(text.size() + bytes.size() * 2 + bytes.size() / 36 + 2);
-			for (std::size_t i = 0; i < bytes.size(); ++i)
-			{
-				if (i % 36 == 0)
-					text.push_back('\n');
-				text.push_back(kHex[bytes[i] >> 4]);
-				text.push_back(kHex[bytes[i] & 0x0F]);
-			}
-			text.push_back('\n');
-			return text;
-		}
-
-		// The bytes of a raw profile text; "" or why they cannot be read.
-		std::string ProfileBytes(std::string const& text, std::vector<std::uint8_t>& bytes)
-		{
-			std::size_t at = text.find_first_not_of('\n');
-			at = at == std::string::npos ? std::string::npos : text.find('\n', at); // past its type
-			std::size_t length = 0;
-			while (at < text.size() && IsSpace(text[at]))
-				++at;
-			std::size_t digits = 0;
-			for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 10; ++at, ++digits)
-				length = length * 10 + static_cast<std::size_t>(text[at] - '0');
-			if (digits == 0 || length > text.size() / 2)
-				return "no length, or a length beyond its digits";
-			bytes.reserve(length);
-			int high = -1;
-			for (; at < text.size() && bytes.size() < length; ++at)
-			{
-				if (IsSpace(text[at]))
-					continue;
-				int const digit = HexDigit(text[at]);
-				if (digit < 0)
-					return "not hexadecimal digits";
-				if (high < 0)
-				{
-					high = digit;
-				}
-				else
-				{
-					bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
-					high = -1;
-				}
-			}
-			if (bytes.size() != length)
-				return "fewer digits than its length";
-			return {};
-		}
-
 	} // namespace
 
 	PhotoshopMetadata ReadablePhotoshopResources(std::vector<std::uint8_t> const& block, std::string const& path)
@@ -354,30 +283,17 @@ namespace Wendale::ImageIO
 		return RawProfileText("8bim", resources);
 	}
 
-	std::vector<std::uint8_t> IptcFromProfileText(std::string const& text, std::string const& path)
+	PhotoshopMetadata ReadableIptcOrResources(std::vector<std::uint8_t> const& bytes, std::string const& path)
 	{
-		std::vector<std::uint8_t> bytes;
-		std::string const problem = ProfileBytes(text, bytes);
-		if (!problem.empty())
-		{
-			WarnIptcLeftOut(path, problem);
-			return {};
-		}
-		if (IsResourceBlock(bytes))
-			return ReadablePhotoshopResources(bytes, path).iptc;
-		return ReadableIptc(bytes, path);
-	}
-
-	PhotoshopMetadata PhotoshopFromProfileText(std::string const& text, std::string const& path)
-	{
-		std::vector<std::uint8_t> bytes;
-		std::string const problem = ProfileBytes(text, bytes);
-		if (!problem.empty())
-		{
-			WarnResourcesLeftOut(path, problem);
-			return {};
-		}
-		return ReadablePhotoshopResources(bytes, path);
+		if (!IsResourceBlock(bytes))
+			return {{}, ReadableIptc(bytes, path)};
+		PhotoshopMetadata read = ReadablePhotoshopResources(bytes, path);
+		std::vector<Resource> parsed;
+		Parse(read.resources, parsed);
+		if (std::all_of(parsed.begin(), parsed.end(),
+						[](Resource const& resource) { return resource.id == kIptcResource; }))
+			read.resources.clear();
+		return read;
 	}
 
 } // namespace Wendale::ImageIO

@@ -52,19 +52,18 @@ namespace Wendale::ImageIO
 	std::vector<std::uint8_t> ResourcesForOutput(std::vector<std::uint8_t> const& resources,
 												 std::vector<std::uint8_t> const& iptc);
 
-	// PNG files have no chunk of their own for IPTC records or image resources; the common
-	// readers take them from text chunks holding a "raw profile": a line feed, the profile's
-	// type, a line feed, its length in bytes and its hexadecimal digits in lines of 72.
-	// "Raw profile type iptc" holds a resource block of the records alone, "Raw profile type
-	// 8bim" the whole resource block.
+	// What bytes holding IPTC records carry where a file may hold the records alone or a
+	// resource block holding them (as different writers fill a PNG's "Raw profile type iptc"):
+	// the records, and a block's other resources as ReadablePhotoshopResources reads them
+	// (none when it holds nothing but the records).
+	PhotoshopMetadata ReadableIptcOrResources(std::vector<std::uint8_t> const& bytes, std::string const& path);
+
+	// The raw profiles of a PNG file's text chunks (PngMetadataChunks.h): "Raw profile type
+	// iptc" holds a resource block of the records alone, "Raw profile type 8bim" the whole
+	// resource block.
 	constexpr char kIptcProfileKey[] = "Raw profile type iptc";
 	constexpr char kPhotoshopProfileKey[] = "Raw profile type 8bim";
 	std::string IptcProfileText(std::vector<std::uint8_t> const& iptc);
 	std::string PhotoshopProfileText(std::vector<std::uint8_t> const& resources);
-	// The records an iptc profile holds (a resource block's, or records written without one);
-	// empty, with a warning line naming `path`, when they cannot be read.
-	std::vector<std::uint8_t> IptcFromProfileText(std::string const& text, std::string const& path);
-	// What an 8bim profile's resource block holds, as ReadablePhotoshopResources reads it.
-	PhotoshopMetadata PhotoshopFromProfileText(std::string const& text, std::string const& path);
 
 } // namespace Wendale::ImageIO

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <png.h>
@@ -45,6 +46,8 @@ namespace Wendale::ImageIO
 			bool outOfMemory = false;
 			// the type of the first chunk it passed over as larger than kLargestPngChunkData
 			std::string chunkTooLarge;
+			// libpng's reason for refusing the ICC profile to write
+			std::string profileProblem;
 
 			~PngState()
 			{
@@ -63,8 +66,9 @@ namespace Wendale::ImageIO
 			png_longjmp(png, 1);
 		}
 
-		// Warnings are libpng's notes on chunks it passed over; the one that matters to a user
-		// is EXIF data left out (the other metadata chunks are read here, not by libpng).
+		// Warnings are libpng's notes on chunks it passed over; those that matter to a user are
+		// EXIF data left out in reading (the other metadata chunks are read here, not by libpng)
+		// and an ICC profile refused in writing.
 		void KeepMetadataWarning(png_structp png, png_const_charp message)
 		{
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
@@ -81,6 +85,12 @@ namespace Wendale::ImageIO
 				state->outOfMemory = true;
 			if (state->exifProblem.empty() && std::strncmp(message, "eXIf", 4) == 0)
 				state->exifProblem = message;
+			// "profile '<name>': <its field>: <why>", of an ICC profile refused in writing
+			if (state->profileProblem.empty() && std::strncmp(message, "profile '", 9) == 0)
+			{
+				char const* const reason = std::strrchr(message, ':');
+				state->profileProblem = reason != nullptr && reason[1] == ' ' ? reason + 2 : message;
+			}
 		}
 
 		template <typename Step>
@@ -203,6 +213,25 @@ namespace Wendale::ImageIO
 			return chunks;
 		}
 
+		// Says that `profile`, refused by libpng for `why`, is left out of a PNG file at `path` of
+		// `channels` channels; where it is an RGB or a greyscale profile for samples of the other
+		// kind, says that (a PNG file holds either with samples of its own kind only).
+		void WarnProfileLeftOut(std::vector<std::uint8_t> const& profile, int channels, std::string const& why,
+								std::string const& path)
+		{
+			bool const grey = channels <= 2;
+			std::string space = profile.size() >= 20 ? std::string(profile.begin() + 16, profile.begin() + 20) : "";
+			space.erase(space.find_last_not_of(' ') + 1);
+			std::string const held = space == "GRAY" ? "a greyscale profile" : space == "RGB" ? "an RGB profile" : "";
+			if (held.empty() || space == (grey ? "GRAY" : "RGB"))
+				WarnAboutImageFile(path, "ICC profile left out: a PNG file cannot hold it" +
+											 (why.empty() ? std::string() : " (" + why + ")"));
+			else
+				WarnAboutImageFile(path, std::string("ICC profile left out: ") +
+											 (grey ? "a greyscale PNG file" : "an RGB PNG file") + " cannot hold " +
+											 held);
+		}
+
 		// The packet as an uncompressed iTXt chunk, written from where it lies (png_set_text
 		// would copy it): after the header, before the image data.
 		void WriteXmpChunk(png_structp png, std::vector<std::uint8_t> const& xmp)
@@ -226,27 +255,41 @@ namespace Wendale::ImageIO
 		constexpr int kChunksReadHereCount = 4;
 
 		// The text chunks taken, by keyword, and what a warning calls their content; in the
-		// order of TakenTextKind.
+		// order of TakenTextKind. Other programs keep EXIF data and XMP packets in raw profiles
+		// too: exiv2 EXIF data as "exif", older ImageMagick as "APP1" (both the payload of a
+		// JPEG's APP1 segment, "Exif\0\0" and the block), ImageMagick XMP as "xmp".
 		struct TakenText
 		{
 			char const* keyword;
 			char const* what;
 		};
-		enum TakenTextKind : std::size_t { kXmpText, kIptcText, kResourcesText, kTakenTextCount };
-		constexpr TakenText kTakenTexts[kTakenTextCount] = {
-			{kXmpKey, "XMP data"}, {kIptcProfileKey, "IPTC data"}, {kPhotoshopProfileKey, "Photoshop resources"}};
+		enum TakenTextKind : std::size_t {
+			kXmpText,
+			kIptcText,
+			kResourcesText,
+			kExifProfileText,
+			kApp1ProfileText,
+			kXmpProfileText,
+			kTakenTextCount
+		};
+		constexpr TakenText kTakenTexts[kTakenTextCount] = {{kXmpKey, "XMP data"},
+															{kIptcProfileKey, "IPTC data"},
+															{kPhotoshopProfileKey, "Photoshop resources"},
+															{"Raw profile type exif", "EXIF data"},
+															{"Raw profile type APP1", "EXIF data"},
+															{"Raw profile type xmp", "XMP data"}};
 
 		// Which of kTakenTexts a text chunk's data hold (kTakenTextCount for none): by its
 		// keyword, or by the start of data that lack the separators after it.
-		std::size_t TakenTextOf(std::uint8_t const* data, std::size_t size)
+		std::size_t TakenTextOf(std::string const& keyword, std::uint8_t const* data, std::size_t size)
 		{
-			std::string keyword = PngChunkKeyword(data, size);
-			bool const separated = !keyword.empty();
-			if (!separated)
-				keyword.assign(data, data + std::min<std::size_t>(size, 80));
 			for (std::size_t i = 0; i < kTakenTextCount; ++i)
-				if (separated ? keyword == kTakenTexts[i].keyword : keyword.rfind(kTakenTexts[i].keyword, 0) == 0)
+			{
+				std::size_t const length = std::strlen(kTakenTexts[i].keyword);
+				if (keyword.empty() ? size >= length && std::memcmp(data, kTakenTexts[i].keyword, length) == 0
+									: keyword == kTakenTexts[i].keyword)
 					return i;
+			}
 			return kTakenTextCount;
 		}
 
@@ -264,57 +307,110 @@ namespace Wendale::ImageIO
 			return !chunk.tooLarge && chunk.problem.empty();
 		}
 
-		// The ICC profile, XMP packet, IPTC records and image resources of the chunks read,
-		// the first chunk of each kind. The records of "Raw profile type iptc" are those of the
-		// resource block as well, so that no output holds two sets.
-		void TakeMetadataChunks(png_structp png, png_infop info, HostImage& image, std::string const& path)
+		// The bytes of a raw profile's text, which it gives up; empty, with a warning line
+		// naming `path`, when they cannot be read.
+		std::vector<std::uint8_t> RawProfileRead(std::vector<std::uint8_t>& text, std::string const& what,
+												 std::string const& path)
+		{
+			std::vector<std::uint8_t> bytes;
+			if (text.empty())
+				return bytes;
+			std::string const problem = RawProfileBytes(std::exchange(text, {}), bytes);
+			if (problem.empty())
+				return bytes;
+			WarnAboutImageFile(path, what + " damaged (" + problem + "); left out");
+			return {};
+		}
+
+		// Says that a text chunk holding a raw profile of a kind not read here is left out.
+		void WarnRawProfileLeftOut(std::string keyword, std::string const& path)
+		{
+			for (char& c : keyword)
+				if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+					c = '?';
+			WarnAboutImageFile(path, "text chunk \"" + keyword + "\" holds metadata of a kind not carried; left out");
+		}
+
+		// The ICC profile, XMP packet, IPTC records, image resources and (where the file has
+		// no eXIf chunk, `exifChunk`) EXIF data of the chunks read, the first chunk of each
+		// kind; a standard place (the iTXt chunk of XMP, the eXIf chunk) wins over a raw
+		// profile. The records of "Raw profile type iptc" are those of the resource block as
+		// well, so that no output holds two sets.
+		void TakeMetadataChunks(png_structp png, png_infop info, HostImage& image, std::string const& path,
+								bool exifChunk)
 		{
 			png_unknown_chunkp chunks = nullptr;
 			int const count = png_get_unknown_chunks(png, info, &chunks);
-			bool profileTaken = false;
-			bool textTaken[kTakenTextCount] = {};
-			std::string texts[kTakenTextCount];
-			std::vector<std::uint8_t> xmp;
+			int profile = -1;
+			int found[kTakenTextCount];
+			std::fill(std::begin(found), std::end(found), -1);
+			std::vector<std::string> notCarried;
 			for (int i = 0; i < count; ++i)
 			{
-				char const* const type = reinterpret_cast<char const*>(chunks[i].name);
 				std::uint8_t const* const data = chunks[i].data;
 				std::size_t const size = data == nullptr ? 0 : chunks[i].size;
-				if (std::memcmp(type, "iCCP", 4) == 0)
+				if (std::memcmp(chunks[i].name, "iCCP", 4) == 0)
 				{
-					if (profileTaken)
-						continue;
-					profileTaken = true;
-					PngChunkContent const profile = ReadPngChunkContent(type, data, size);
-					if (ContentRead(profile, type, "ICC profile", path))
-						image.SetIccProfile(ReadableIccProfile(profile.content, path));
+					profile = profile < 0 ? i : profile;
 					continue;
 				}
-				std::size_t const taken = TakenTextOf(data, size);
-				if (taken == kTakenTextCount || textTaken[taken])
-					continue;
-				textTaken[taken] = true;
-				PngChunkContent text = ReadPngChunkContent(type, data, size);
-				if (!ContentRead(text, type, kTakenTexts[taken].what, path))
-					continue;
-				if (taken == kXmpText)
-					xmp = std::move(text.content);
-				else
-					texts[taken].assign(text.content.begin(), text.content.end());
+				std::string const keyword = PngChunkKeyword(data, size);
+				std::size_t const taken = TakenTextOf(keyword, data, size);
+				if (taken < kTakenTextCount)
+					found[taken] = found[taken] < 0 ? i : found[taken];
+				else if (keyword.rfind(kRawProfileKeyStart, 0) == 0 &&
+						 std::find(notCarried.begin(), notCarried.end(), keyword) == notCarried.end())
+					notCarried.push_back(keyword);
 			}
+			if (found[kXmpText] >= 0)
+				found[kXmpProfileText] = -1;
+			if (exifChunk || found[kExifProfileText] >= 0)
+				found[kApp1ProfileText] = -1;
+			if (exifChunk)
+				found[kExifProfileText] = -1;
+
+			auto const read = [&](int index, std::string const& what) {
+				char const* const type = reinterpret_cast<char const*>(chunks[index].name);
+				std::uint8_t const* const data = chunks[index].data;
+				PngChunkContent chunk = ReadPngChunkContent(type, data, data == nullptr ? 0 : chunks[index].size);
+				return ContentRead(chunk, type, what, path) ? std::move(chunk.content) : std::vector<std::uint8_t>{};
+			};
+			if (profile >= 0)
+			{
+				std::vector<std::uint8_t> icc = read(profile, "ICC profile");
+				image.SetIccProfile(ReadableIccProfile(std::move(icc), path));
+			}
+			std::vector<std::uint8_t> texts[kTakenTextCount];
+			for (std::size_t kind = 0; kind < kTakenTextCount; ++kind)
+				if (found[kind] >= 0)
+					texts[kind] = read(found[kind], kTakenTexts[kind].what);
 			// the chunks as libpng holds them go before the packet is read
 			png_free_data(png, info, PNG_FREE_UNKN, -1);
+			for (std::string const& keyword : notCarried)
+				WarnRawProfileLeftOut(keyword, path);
+
+			std::vector<std::uint8_t> xmp = found[kXmpText] >= 0
+												? std::move(texts[kXmpText])
+												: RawProfileRead(texts[kXmpProfileText], "XMP data", path);
 			if (!xmp.empty())
 				image.SetXmp(ReadableXmpPacket(std::move(xmp), path));
-			PhotoshopMetadata photoshop;
-			if (!texts[kResourcesText].empty())
-				photoshop = PhotoshopFromProfileText(texts[kResourcesText], path);
-			std::vector<std::uint8_t> iptc =
-				texts[kIptcText].empty() ? std::vector<std::uint8_t>{} : IptcFromProfileText(texts[kIptcText], path);
-			if (iptc.empty())
-				iptc = std::move(photoshop.iptc);
-			if (!photoshop.resources.empty())
-				image.SetPhotoshopResources(ResourcesForOutput(photoshop.resources, iptc));
+			std::vector<std::uint8_t> exif = RawProfileRead(
+				texts[found[kExifProfileText] >= 0 ? kExifProfileText : kApp1ProfileText], "EXIF data", path);
+			static constexpr std::uint8_t kExifMark[] = {'E', 'x', 'i', 'f', 0, 0};
+			if (exif.size() >= sizeof kExifMark && std::equal(std::begin(kExifMark), std::end(kExifMark), exif.begin()))
+				exif.erase(exif.begin(), exif.begin() + sizeof kExifMark);
+			if (!exif.empty())
+				image.SetExif(ReadableExifBlock(std::move(exif), path));
+
+			PhotoshopMetadata const photoshop = ReadablePhotoshopResources(
+				RawProfileRead(texts[kResourcesText], kTakenTexts[kResourcesText].what, path), path);
+			PhotoshopMetadata fromIptc =
+				ReadableIptcOrResources(RawProfileRead(texts[kIptcText], kTakenTexts[kIptcText].what, path), path);
+			std::vector<std::uint8_t> iptc = fromIptc.iptc.empty() ? photoshop.iptc : std::move(fromIptc.iptc);
+			std::vector<std::uint8_t> const& resources =
+				photoshop.resources.empty() ? fromIptc.resources : photoshop.resources;
+			if (!resources.empty())
+				image.SetPhotoshopResources(ResourcesForOutput(resources, iptc));
 			image.SetIptc(std::move(iptc));
 		}
 
@@ -377,7 +473,8 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, state.chunkTooLarge + " chunk of metadata too large (more than " +
 										 std::to_string(kLargestPngChunkContent / 1000000) + " MB); left out");
 
-		TakeMetadataChunks(png, info, image, path);
+		TakeMetadataChunks(png, info, image, path,
+						   png_get_valid(png, info, PNG_INFO_eXIf) != 0 || !state.exifProblem.empty());
 		png_uint_32 exifSize = 0;
 		png_bytep exif = nullptr;
 		if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif != nullptr)
@@ -411,6 +508,7 @@ namespace Wendale::ImageIO
 		std::optional<PrintResolution> const resolution = ResolutionToWrite(image);
 		WholeDensity const density = resolution ? PixelsPerMetre(*resolution) : WholeDensity{};
 
+		bool profileRefused = false;
 		bool const written = Guarded(state, [&] {
 			png_init_io(png, file.Stream());
 			// An ICC profile that libpng finds inconsistent is dropped rather than failing the write.
@@ -419,7 +517,10 @@ namespace Wendale::ImageIO
 						 image.BitDepth(), PngColourType(image.Channels()), PNG_INTERLACE_NONE,
 						 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 			if (!icc.empty())
+			{
 				png_set_iCCP(png, info, "ICC profile", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
+				profileRefused = png_get_valid(png, info, PNG_INFO_iCCP) == 0;
+			}
 			if (resolution)
 				png_set_pHYs(png, info, density.x, density.y,
 							 resolution->unit == ResolutionUnit::None ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
@@ -451,6 +552,8 @@ namespace Wendale::ImageIO
 		if (!written)
 			throw ImageFileError(path, file.WriteProblem(state.error));
 		file.Close();
+		if (profileRefused)
+			WarnProfileLeftOut(icc, image.Channels(), state.profileProblem, path);
 	}
 
 } // namespace Wendale::ImageIO

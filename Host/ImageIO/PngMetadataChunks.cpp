@@ -81,6 +81,22 @@ namespace Wendale::ImageIO
 			return end == data + size ? std::string::npos : static_cast<std::size_t>(end - data) + 1;
 		}
 
+		int HexDigit(std::uint8_t c)
+		{
+			if (c >= '0' && c <= '9')
+				return c - '0';
+			if (c >= 'a' && c <= 'f')
+				return c - 'a' + 10;
+			if (c >= 'A' && c <= 'F')
+				return c - 'A' + 10;
+			return -1;
+		}
+
+		bool IsSpace(std::uint8_t c)
+		{
+			return c == '\n' || c == '\r' || c == ' ' || c == '\t';
+		}
+
 	} // namespace
 
 	std::string PngChunkKeyword(std::uint8_t const* data, std::size_t size)
@@ -133,6 +149,61 @@ namespace Wendale::ImageIO
 		}
 		TakeContent(data, size, at, compressed, chunk);
 		return chunk;
+	}
+
+	std::string RawProfileText(char const* type, std::vector<std::uint8_t> const& bytes)
+	{
+		static constexpr char kHex[] = "0123456789abcdef";
+		std::string length = std::to_string(bytes.size());
+		std::string text =
+			"\n" + std::string(type) + "\n" + std::string(length.size() < 8 ? 8 - length.size() : 0, ' ') + length;
+		text.reserve(text.size() + bytes.size() * 2 + bytes.size() / 36 + 2);
+		for (std::size_t i = 0; i < bytes.size(); ++i)
+		{
+			if (i % 36 == 0)
+				text.push_back('\n');
+			text.push_back(kHex[bytes[i] >> 4]);
+			text.push_back(kHex[bytes[i] & 0x0F]);
+		}
+		text.push_back('\n');
+		return text;
+	}
+
+	std::string RawProfileBytes(std::vector<std::uint8_t> const& text, std::vector<std::uint8_t>& bytes)
+	{
+		// past the line feeds before the type, the type and the line feed after it
+		auto const type = std::find_if(text.begin(), text.end(), [](std::uint8_t c) { return c != '\n'; });
+		std::size_t at = static_cast<std::size_t>(std::find(type, text.end(), '\n') - text.begin());
+		std::size_t length = 0;
+		while (at < text.size() && IsSpace(text[at]))
+			++at;
+		std::size_t digits = 0;
+		for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 10; ++at, ++digits)
+			length = length * 10 + static_cast<std::size_t>(text[at] - '0');
+		if (digits == 0 || length > text.size() / 2)
+			return "no length, or a length beyond its digits";
+		bytes.reserve(length);
+		int high = -1;
+		for (; at < text.size() && bytes.size() < length; ++at)
+		{
+			if (IsSpace(text[at]))
+				continue;
+			int const digit = HexDigit(text[at]);
+			if (digit < 0)
+				return "not hexadecimal digits";
+			if (high < 0)
+			{
+				high = digit;
+			}
+			else
+			{
+				bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
+				high = -1;
+			}
+		}
+		if (bytes.size() != length)
+			return "fewer digits than its length";
+		return {};
 	}
 
 } // namespace Wendale::ImageIO

@@ -38,4 +38,14 @@ namespace Wendale::ImageIO
 	// What a chunk of `type` holds after its keyword, decompressed.
 	PngChunkContent ReadPngChunkContent(char const type[4], std::uint8_t const* data, std::size_t size);
 
+	// PNG files have no chunk of their own for IPTC records, image resources or (before eXIf)
+	// EXIF data; the common readers and writers keep them in text chunks holding a "raw
+	// profile", keyword "Raw profile type <type>": a line feed, the profile's type, a line
+	// feed, its length in bytes (in 8 places) and its bytes in hexadecimal digits in lines of
+	// 72, ending with a line feed.
+	constexpr char kRawProfileKeyStart[] = "Raw profile type ";
+	std::string RawProfileText(char const* type, std::vector<std::uint8_t> const& bytes);
+	// The bytes a raw profile text holds; "" or why they cannot be read.
+	std::string RawProfileBytes(std::vector<std::uint8_t> const& text, std::vector<std::uint8_t>& bytes);
+
 } // namespace Wendale::ImageIO

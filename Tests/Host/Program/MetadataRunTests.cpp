@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -74,11 +75,12 @@ namespace Wendale::TestSupport
 		}
 
 		// A raw profile of `type` holding `bytes` in hexadecimal, as PNG text chunks hold IPTC
-		// records and image resources; and the bytes such a text holds.
-		std::vector<uint8_t> RawProfile(std::string const& type, std::vector<uint8_t> const& bytes)
+		// records and image resources, its length in 8 places where `padded` (as exiv2, exiftool
+		// and ImageMagick write it); and the bytes such a text holds.
+		std::vector<uint8_t> RawProfile(std::string const& type, std::vector<uint8_t> const& bytes, bool padded = false)
 		{
 			std::ostringstream text;
-			text << "\n" << type << "\n" << bytes.size();
+			text << "\n" << type << "\n" << std::setw(padded ? 8 : 0) << bytes.size();
 			for (std::size_t i = 0; i < bytes.size(); ++i)
 				text << (i % 36 == 0 ? "\n" : "") << "0123456789abcdef"[bytes[i] >> 4]
 					 << "0123456789abcdef"[bytes[i] & 15];
@@ -703,7 +705,8 @@ namespace Wendale::TestSupport
 
 		// What a PNG input holds that cannot be taken (a text chunk or profile larger than the
 		// largest XMP packet the host carries, as the file holds it or decompressed, an iTXt chunk without its separators, a profile that is no
-		// ICC profile) is one warning line, and the picture runs.
+		// ICC profile, a raw profile of a kind not carried or whose digits do not read) is one
+		// warning line, and the picture runs.
 		TEST(MetadataRun, APngsMetadataLeftOutIsOneWarningLine)
 		{
 			TemporaryFolder folder;
@@ -718,12 +721,15 @@ namespace Wendale::TestSupport
 											 'b', 'e', '.', 'x', 'm', 'p', 0,   0,   0,   0,   0}; // not compressed
 			plainXmp.insert(plainXmp.end(), seventeenMegabytes.begin(), seventeenMegabytes.end());
 			std::string const unseparated = "XML:com.adobe.xmp" + packet; // the keyword and the packet, nothing between
+			std::string const unknown("Raw profile type foo\0\nfoo\n       1\n00\n", 35);
+			std::string const notHex = "\nexif\n      10\nExif..II*.\n";
+			std::string const notCarried = " holds metadata of a kind not carried; left out";
 			struct Case
 			{
 				char const* name;
 				char const* type;
 				std::vector<uint8_t> data;
-				char const* warning;
+				std::string warning;
 			};
 			Case const cases[] = {
 				{"large-xmp.png", "iTXt", KeywordChunkData("XML:com.adobe.xmp", seventeenMegabytes, true),
@@ -739,6 +745,15 @@ namespace Wendale::TestSupport
 				 "XMP data damaged (iTXt chunk without its separators); left out"},
 				{"not-a-profile.png", "iCCP", KeywordChunkData("ICC profile", notAProfile),
 				 "ICC profile damaged (no ICC signature in its header); left out"},
+				{"icc.png", "zTXt",
+				 KeywordChunkData("Raw profile type icc",
+								  RawProfile("icc", Wendale::TestSupport::MinimalIccProfile("RGB "), true)),
+				 "text chunk \"Raw profile type icc\"" + notCarried},
+				{"unknown.png", "tEXt", std::vector<uint8_t>(unknown.begin(), unknown.end()),
+				 "text chunk \"Raw profile type foo\"" + notCarried},
+				{"not-hex.png", "zTXt",
+				 KeywordChunkData("Raw profile type exif", std::vector<uint8_t>(notHex.begin(), notHex.end())),
+				 "EXIF data damaged (not hexadecimal digits); left out"},
 			};
 			for (Case const& c : cases)
 			{
@@ -1252,6 +1267,207 @@ namespace Wendale::TestSupport
 			for (std::vector<uint8_t> const& app0 :
 				 Wendale::TestSupport::JpegSegmentPayloads(folder.Path("out.jpg"), 0xE0))
 				EXPECT_EQ(0, std::memcmp(app0.data(), "JFIF", 4));
+		}
+
+		// EXIF data as exiv2 reads them from a file: from a PNG's eXIf chunk too, which exiv2 0.27
+		// does not read.
+		Exiv2::ExifData ExifOfOutput(std::string const& path)
+		{
+			if (path.substr(path.size() - 4) == ".png")
+				return Wendale::TestSupport::DecodeExif(Wendale::ImageIO::ReadImageFile(path).Exif());
+			return Wendale::TestSupport::ExifOfFile(path);
+		}
+
+		// PNGs of other programs keep EXIF data and XMP in raw profiles: exiv2 EXIF data in "Raw
+		// profile type exif", older ImageMagick in "Raw profile type APP1", ImageMagick XMP in
+		// "Raw profile type xmp". Every output holds them, and Kestrane takes the camera's pixel
+		// size from them; where an eXIf or iTXt chunk holds them as well, that one wins. The
+		// other text chunks ImageMagick writes (its own list of EXIF tags) are no metadata left out.
+		TEST(MetadataRun, APngsRawProfilesOfExifAndXmpReachEveryOutput)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const camera = Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian);
+			std::vector<uint8_t> app1 = {'E', 'x', 'i', 'f', 0, 0};
+			app1.insert(app1.end(), camera.begin(), camera.end());
+			std::string const packet = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			auto const bytes = [](std::string const& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+			Wendale::ImageIO::HostImage const picture = Wendale::TestSupport::PatternImage(64, 48, 3, 8);
+
+			std::string const written = folder.Path("exiv2.png");
+			Wendale::ImageIO::WriteImageFile(picture, written);
+			{
+				auto image = Exiv2::ImageFactory::open(written);
+				image->readMetadata();
+				image->setExifData(Wendale::TestSupport::DecodeExif(camera));
+				image->writeMetadata();
+			}
+			ASSERT_NE("", CompressedTextOf(written, "Raw profile type exif")) << "exiv2 wrote the EXIF data elsewhere";
+			WritePngWithChunk(folder.Path("app1.png"), "zTXt",
+							  KeywordChunkData("Raw profile type APP1", RawProfile("APP1", app1, true)));
+			Wendale::TestSupport::InsertPngChunk(folder.Path("app1.png"), "tEXt",
+												 bytes(std::string("exif:Make\0Testmaker", 19)));
+			WritePngWithChunk(folder.Path("xmp.png"), "zTXt",
+							  KeywordChunkData("Raw profile type xmp", RawProfile("xmp", bytes(packet), true)));
+			Exiv2::ExifData other;
+			other["Exif.Image.Make"] = "Othermaker";
+			Exiv2::Blob encoded;
+			Exiv2::ExifParser::encode(encoded, Exiv2::bigEndian, other);
+			std::vector<uint8_t> otherBlock = {'E', 'x', 'i', 'f', 0, 0};
+			otherBlock.insert(otherBlock.end(), encoded.begin(), encoded.end());
+			WritePngWithExifChunk(folder.Path("both.png"), camera);
+			Wendale::TestSupport::InsertPngChunk(
+				folder.Path("both.png"), "zTXt",
+				KeywordChunkData("Raw profile type exif", RawProfile("exif", otherBlock, true)));
+			Wendale::TestSupport::InsertPngChunk(folder.Path("both.png"), "iTXt",
+												 Wendale::TestSupport::XmpTextChunkData(packet));
+			Wendale::TestSupport::InsertPngChunk(
+				folder.Path("both.png"), "zTXt",
+				KeywordChunkData("Raw profile type xmp",
+								 RawProfile("xmp", bytes(Wendale::TestSupport::PhotographXmp("Elsewhere", 0)), true)));
+
+			struct Case
+			{
+				char const* input;
+				bool exif;
+				bool xmp;
+			};
+			Case const cases[] = {{"exiv2.png", true, false},
+								  {"app1.png", true, false},
+								  {"xmp.png", false, true},
+								  {"both.png", true, true}};
+			for (Case const& c : cases)
+			{
+				for (std::string const output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(std::string(c.input) + " to " + output);
+					std::string const path = folder.Path(output);
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", folder.Path(c.input), path});
+					ASSERT_EQ(0, run.status) << run.err;
+					EXPECT_EQ("", run.err);
+					if (c.exif)
+					{
+						Exiv2::ExifData const exif = ExifOfOutput(path);
+						for (auto const& [key, value] : {std::pair{"Exif.Image.Make", "Testmaker"},
+														 {"Exif.Image.Model", "Model 7"},
+														 {"Exif.Photo.FNumber", "28/10"},
+														 {"Exif.Photo.FocalPlaneXResolution", "2000/1"},
+														 {"Exif.Photo.FocalPlaneResolutionUnit", "3"}})
+						{
+							auto const tag = exif.findKey(Exiv2::ExifKey(key));
+							ASSERT_NE(tag, exif.end()) << key;
+							EXPECT_EQ(value, tag->toString()) << key;
+						}
+					}
+					if (c.xmp && output == "out.jpg")
+					{
+						EXPECT_TRUE(XmpOfJpeg(path).packet == packet);
+					}
+					else if (c.xmp)
+					{
+						auto image = Exiv2::ImageFactory::open(path);
+						image->readMetadata();
+						EXPECT_TRUE(RawXmpPacket(*image) == packet);
+					}
+				}
+			}
+
+			Wendale::TestSupport::ProgramResult const kestrane =
+				RunChild({"run", "Kestrane V2", written, folder.Path("k.png"), "--defaults", "pixel-size=6e-6"},
+						 PRODUCT_BUNDLES_DIR);
+			EXPECT_EQ(0, kestrane.status) << kestrane.err;
+			EXPECT_NE(std::string::npos, kestrane.err.find("the photograph's EXIF gives 5e-06, which is used"))
+				<< kestrane.err;
+		}
+
+		// exiftool writes a PNG's whole resource block (the IPTC records, the copyright flag,
+		// the global angle and altitude) into "Raw profile type iptc": every output keeps all of
+		// it, as it keeps the block of a "Raw profile type 8bim".
+		TEST(MetadataRun, AnIptcProfileHoldingAWholeResourceBlockKeepsItInEveryOutput)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> block = PhotoshopResource("8BIM", 0x0404, iptc);
+			for (std::vector<uint8_t> const& resource :
+				 {PhotoshopResource("8BIM", 0x040A, {1}), PhotoshopResource("8BIM", 0x040D, {0, 0, 0, 30}),
+				  PhotoshopResource("8BIM", 0x0419, {0, 0, 0, 30})})
+				block.insert(block.end(), resource.begin(), resource.end());
+			std::string const input = folder.Path("exiftool.png");
+			WritePngWithChunk(input, "zTXt",
+							  KeywordChunkData("Raw profile type iptc", RawProfile("IPTC profile", block, true)));
+
+			Exiv2::IptcData records;
+			Exiv2::IptcParser::decode(records, iptc.data(), static_cast<uint32_t>(iptc.size()));
+			for (std::string const output : {"out.jpg", "out.png", "out.tif"})
+			{
+				SCOPED_TRACE(output);
+				std::string const path = folder.Path(output);
+				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, path});
+				ASSERT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				auto written = Exiv2::ImageFactory::open(path);
+				written->readMetadata();
+				EXPECT_EQ(Wendale::TestSupport::Lines(records), Wendale::TestSupport::Lines(written->iptcData()));
+				std::vector<uint8_t> held;
+				if (output == "out.jpg")
+				{
+					std::vector<std::vector<uint8_t>> const app13 =
+						Wendale::TestSupport::JpegSegmentPayloads(path, 0xED);
+					ASSERT_EQ(1u, app13.size());
+					held.assign(app13[0].begin() + sizeof "Photoshop 3.0", app13[0].end());
+				}
+				else if (output == "out.png")
+				{
+					held = RawProfileBytes(CompressedTextOf(path, "Raw profile type 8bim"));
+				}
+				else
+				{
+					Wendale::ImageIO::TiffDirectory const ifd0 = FirstDirectoryOf(path);
+					Wendale::ImageIO::TiffEntry const* resources = ifd0.Find(34377);
+					ASSERT_NE(nullptr, resources);
+					held = resources->value;
+				}
+				EXPECT_TRUE(held == block);
+			}
+		}
+
+		// An ICC profile of the other kind than the picture (an RGB profile of a greyscale JPEG,
+		// a greyscale profile of an RGB one), which JPEG and TIFF outputs keep, cannot be in a
+		// PNG file: a PNG output leaves it out with one warning line.
+		TEST(MetadataRun, AnIccProfileAPngCannotHoldIsOneWarningLine)
+		{
+			TemporaryFolder folder;
+			struct Case
+			{
+				char const* input;
+				int channels;
+				char const* space;
+				char const* warning; // of a PNG output
+			};
+			Case const cases[] = {
+				{"grey.jpg", 1, "RGB ", "ICC profile left out: a greyscale PNG file cannot hold an RGB profile"},
+				{"rgb.jpg", 3, "GRAY", "ICC profile left out: an RGB PNG file cannot hold a greyscale profile"},
+				{"grey-profiled.jpg", 1, "GRAY", nullptr},
+			};
+			for (Case const& c : cases)
+			{
+				Wendale::ImageIO::HostImage image = Wendale::TestSupport::PatternImage(16, 16, c.channels, 8);
+				std::vector<uint8_t> const profile = Wendale::TestSupport::MinimalIccProfile(c.space);
+				image.SetIccProfile(profile);
+				Wendale::ImageIO::WriteImageFile(image, folder.Path(c.input));
+				ASSERT_TRUE(IccProfileOf(folder.Path(c.input)) == profile);
+				for (std::string const output : {"out.png", "out.jpg", "out.tif"})
+				{
+					SCOPED_TRACE(std::string(c.input) + " to " + output);
+					std::string const path = folder.Path(output);
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", folder.Path(c.input), path});
+					EXPECT_EQ(0, run.status) << run.err;
+					bool const leftOut = output == "out.png" && c.warning != nullptr;
+					EXPECT_EQ(leftOut ? "filterhost: warning: " + path + ": " + c.warning + "\n" : "", run.err);
+					EXPECT_EQ(leftOut, IccProfileOf(path).empty());
+				}
+			}
 		}
 
 	} // namespace
