@@ -256,8 +256,10 @@ namespace Wendale::ImageIO
 
 		// The text chunks taken, by keyword, and what a warning calls their content; in the
 		// order of TakenTextKind. Other programs keep EXIF data and XMP packets in raw profiles
-		// too: exiv2 EXIF data as "exif", older ImageMagick as "APP1" (both the payload of a
-		// JPEG's APP1 segment, "Exif\0\0" and the block), ImageMagick XMP as "xmp".
+		// too: exiv2 EXIF data as "exif" (the payload of a JPEG's APP1 segment, "Exif\0\0" and
+		// the block), ImageMagick XMP as "xmp" and the payloads of a JPEG's other APP1 segments,
+		// one after another, as "app1" ("APP1" in older versions, which kept the EXIF data there
+		// too): the pieces of extended XMP.
 		struct TakenText
 		{
 			char const* keyword;
@@ -276,7 +278,7 @@ namespace Wendale::ImageIO
 															{kIptcProfileKey, "IPTC data"},
 															{kPhotoshopProfileKey, "Photoshop resources"},
 															{"Raw profile type exif", "EXIF data"},
-															{"Raw profile type APP1", "EXIF data"},
+															{"Raw profile type app1", "APP1 data"},
 															{"Raw profile type xmp", "XMP data"}};
 
 		// Which of kTakenTexts a text chunk's data hold (kTakenTextCount for none): by its
@@ -290,7 +292,7 @@ namespace Wendale::ImageIO
 									: keyword == kTakenTexts[i].keyword)
 					return i;
 			}
-			return kTakenTextCount;
+			return keyword == "Raw profile type APP1" ? kApp1ProfileText : kTakenTextCount;
 		}
 
 		// The content of a chunk read, or a warning line saying why it is left out.
@@ -331,6 +333,73 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, "text chunk \"" + keyword + "\" holds metadata of a kind not carried; left out");
 		}
 
+		// The payloads of the APP1 segments that an "app1" raw profile holds one after another,
+		// each beginning where an XMP signature does (a packet's or a piece of its extension's)
+		// or, the first, with EXIF data.
+		std::vector<std::vector<std::uint8_t>> App1Payloads(std::vector<std::uint8_t> const& bytes)
+		{
+			std::vector<std::vector<std::uint8_t>> payloads;
+			auto const signatureAt = [&](auto at) {
+				for (std::string_view const signature :
+					 {std::string_view(kXmpPacketSignature, sizeof kXmpPacketSignature),
+					  std::string_view(kXmpExtensionSignature, sizeof kXmpExtensionSignature)})
+					if (static_cast<std::size_t>(bytes.end() - at) >= signature.size() &&
+						std::equal(signature.begin(), signature.end(), at))
+						return true;
+				return false;
+			};
+			auto begin = bytes.begin();
+			for (auto at = begin; at != bytes.end(); at = std::find(at + 1, bytes.end(), 'h'))
+				if (at != begin && signatureAt(at))
+				{
+					payloads.emplace_back(begin, at);
+					begin = at;
+				}
+			if (begin != bytes.end())
+				payloads.emplace_back(begin, bytes.end());
+			return payloads;
+		}
+
+		bool Begins(std::vector<std::uint8_t> const& bytes, char const* signature, std::size_t size)
+		{
+			return bytes.size() >= size && std::memcmp(bytes.data(), signature, size) == 0;
+		}
+
+		// The XMP packet of the text chunks (`packet`, which it gives up) and the APP1 payloads of
+		// an "app1" raw profile: those payloads holding XMP read as a JPEG's segments are, after
+		// the packet of the chunks, which wins; set in the image.
+		void TakeXmp(std::vector<std::uint8_t>& packet, std::vector<std::vector<std::uint8_t>>& app1, HostImage& image,
+					 std::string const& path)
+		{
+			bool const pieces = std::any_of(app1.begin(), app1.end(), [](std::vector<std::uint8_t> const& payload) {
+				return Begins(payload, kXmpExtensionSignature, sizeof kXmpExtensionSignature);
+			});
+			bool const packetInApp1 =
+				std::any_of(app1.begin(), app1.end(), [](std::vector<std::uint8_t> const& payload) {
+					return Begins(payload, kXmpPacketSignature, sizeof kXmpPacketSignature);
+				});
+			if (!pieces && (!packetInApp1 || !packet.empty()))
+			{
+				if (!packet.empty())
+					image.SetXmp(ReadableXmpPacket(std::exchange(packet, {}), path));
+				return;
+			}
+			std::vector<std::vector<std::uint8_t>> segments;
+			if (!packet.empty())
+			{
+				segments.emplace_back(std::begin(kXmpPacketSignature), std::end(kXmpPacketSignature));
+				segments.back().insert(segments.back().end(), packet.begin(), packet.end());
+				packet = {};
+			}
+			for (std::vector<std::uint8_t>& payload : app1)
+				if (Begins(payload, kXmpPacketSignature, sizeof kXmpPacketSignature) ||
+					Begins(payload, kXmpExtensionSignature, sizeof kXmpExtensionSignature))
+					segments.push_back(std::move(payload));
+			JpegXmp xmp = XmpFromJpegSegments(std::move(segments), path);
+			image.SetXmp(std::move(xmp.packet));
+			image.SetExtendedXmp(std::move(xmp.extension));
+		}
+
 		// The ICC profile, XMP packet, IPTC records, image resources and (where the file has
 		// no eXIf chunk, `exifChunk`) EXIF data of the chunks read, the first chunk of each
 		// kind; a standard place (the iTXt chunk of XMP, the eXIf chunk) wins over a raw
@@ -364,8 +433,6 @@ namespace Wendale::ImageIO
 			}
 			if (found[kXmpText] >= 0)
 				found[kXmpProfileText] = -1;
-			if (exifChunk || found[kExifProfileText] >= 0)
-				found[kApp1ProfileText] = -1;
 			if (exifChunk)
 				found[kExifProfileText] = -1;
 
@@ -384,23 +451,37 @@ namespace Wendale::ImageIO
 			for (std::size_t kind = 0; kind < kTakenTextCount; ++kind)
 				if (found[kind] >= 0)
 					texts[kind] = read(found[kind], kTakenTexts[kind].what);
+			std::string const app1Keyword =
+				found[kApp1ProfileText] < 0
+					? std::string()
+					: PngChunkKeyword(chunks[found[kApp1ProfileText]].data, chunks[found[kApp1ProfileText]].size);
 			// the chunks as libpng holds them go before the packet is read
 			png_free_data(png, info, PNG_FREE_UNKN, -1);
 			for (std::string const& keyword : notCarried)
 				WarnRawProfileLeftOut(keyword, path);
 
+			std::vector<std::vector<std::uint8_t>> app1 =
+				App1Payloads(RawProfileRead(texts[kApp1ProfileText], kTakenTexts[kApp1ProfileText].what, path));
 			std::vector<std::uint8_t> xmp = found[kXmpText] >= 0
 												? std::move(texts[kXmpText])
 												: RawProfileRead(texts[kXmpProfileText], "XMP data", path);
-			if (!xmp.empty())
-				image.SetXmp(ReadableXmpPacket(std::move(xmp), path));
-			std::vector<std::uint8_t> exif = RawProfileRead(
-				texts[found[kExifProfileText] >= 0 ? kExifProfileText : kApp1ProfileText], "EXIF data", path);
-			static constexpr std::uint8_t kExifMark[] = {'E', 'x', 'i', 'f', 0, 0};
-			if (exif.size() >= sizeof kExifMark && std::equal(std::begin(kExifMark), std::end(kExifMark), exif.begin()))
+			TakeXmp(xmp, app1, image, path);
+			static constexpr char kExifMark[] = {'E', 'x', 'i', 'f', 0, 0};
+			bool const exifInApp1 = !app1.empty() && Begins(app1.front(), kExifMark, sizeof kExifMark);
+			std::vector<std::uint8_t> exif = RawProfileRead(texts[kExifProfileText], "EXIF data", path);
+			if (exif.empty() && !exifChunk && exifInApp1)
+				exif = std::move(app1.front());
+			if (Begins(exif, kExifMark, sizeof kExifMark))
 				exif.erase(exif.begin(), exif.begin() + sizeof kExifMark);
 			if (!exif.empty())
 				image.SetExif(ReadableExifBlock(std::move(exif), path));
+			// (what an "app1" profile holds besides those is said to be left out)
+			if (std::any_of(
+					app1.begin() + (exifInApp1 ? 1 : 0), app1.end(), [](std::vector<std::uint8_t> const& payload) {
+						return !payload.empty() && !Begins(payload, kXmpPacketSignature, sizeof kXmpPacketSignature) &&
+							   !Begins(payload, kXmpExtensionSignature, sizeof kXmpExtensionSignature);
+					}))
+				WarnRawProfileLeftOut(app1Keyword, path);
 
 			PhotoshopMetadata const photoshop = ReadablePhotoshopResources(
 				RawProfileRead(texts[kResourcesText], kTakenTexts[kResourcesText].what, path), path);

@@ -23,8 +23,8 @@ namespace Wendale::ImageIO
 	namespace
 	{
 
-		constexpr char kPacketSignature[] = "http://ns.adobe.com/xap/1.0/"; // and its NUL
-		constexpr char kExtensionSignature[] = "http://ns.adobe.com/xmp/extension/";
+		constexpr auto& kPacketSignature = kXmpPacketSignature; // (sizeof counts its NUL)
+		constexpr auto& kExtensionSignature = kXmpExtensionSignature;
 		constexpr std::size_t kDigestBytes = 32;
 		// A JPEG segment's payload, and what of it a packet or a piece of an extension may take.
 		constexpr std::size_t kLargestPayload = 65533;

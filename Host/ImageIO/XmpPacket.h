@@ -22,6 +22,11 @@ namespace Wendale::ImageIO
 	// The largest packet (or extension) the host carries.
 	constexpr std::size_t kLargestXmpBytes = std::size_t{1} << 24;
 
+	// What begins the payload of a JPEG's APP1 segment holding the packet, and of one holding a
+	// piece of its extension: each signature with its NUL (which XMP text cannot hold).
+	constexpr char kXmpPacketSignature[] = "http://ns.adobe.com/xap/1.0/";
+	constexpr char kXmpExtensionSignature[] = "http://ns.adobe.com/xmp/extension/";
+
 	// The packet an image read from `path` carries: the packet itself when it reads as XMP;
 	// empty, with a warning line naming `path`, when it does not or is larger than
 	// kLargestXmpBytes.

@@ -1380,6 +1380,65 @@ namespace Wendale::TestSupport
 				<< kestrane.err;
 		}
 
+		// ImageMagick keeps a JPEG's XMP packet in a PNG's "Raw profile type xmp" and the payloads
+		// of its other APP1 segments, one after another, in "Raw profile type app1": the pieces of
+		// extended XMP, which every output holds with the packet (a JPEG's as they were, a PNG's
+		// or TIFF's joined to it). What such a profile holds besides is one warning.
+		TEST(MetadataRun, APngsExtendedXmpInAnApp1ProfileReachesEveryOutput)
+		{
+			TemporaryFolder folder;
+			std::string const extension = Wendale::TestSupport::HistoryXmp(100000);
+			std::string const packet = Wendale::TestSupport::XmpNamingExtension("Harbour", extension);
+			std::vector<std::vector<uint8_t>> const segments =
+				Wendale::TestSupport::XmpSegments(packet, extension, 40000);
+			ASSERT_EQ(4u, segments.size());
+			std::vector<uint8_t> pieces;
+			for (std::size_t i = 1; i < segments.size(); ++i)
+				pieces.insert(pieces.end(), segments[i].begin(), segments[i].end());
+			std::string const input = folder.Path("magick.png");
+			WritePngWithChunk(input, "zTXt",
+							  KeywordChunkData("Raw profile type xmp",
+											   RawProfile("xmp", std::vector<uint8_t>(packet.begin(), packet.end()))));
+			Wendale::TestSupport::InsertPngChunk(input, "zTXt",
+												 KeywordChunkData("Raw profile type app1", RawProfile("app1", pieces)));
+
+			for (std::string const output : {"out.jpg", "out.png", "out.tif"})
+			{
+				SCOPED_TRACE(output);
+				std::string const path = folder.Path(output);
+				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, path});
+				ASSERT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				if (output == "out.jpg")
+				{
+					JpegXmpParts const parts = XmpOfJpeg(path);
+					EXPECT_TRUE(parts.packet == packet);
+					EXPECT_TRUE(parts.extension == extension);
+					continue;
+				}
+				auto written = Exiv2::ImageFactory::open(path);
+				written->readMetadata();
+				std::vector<std::string> properties = Wendale::TestSupport::Lines(written->xmpData());
+				std::sort(properties.begin(), properties.end());
+				EXPECT_EQ(JoinedProperties(packet, extension), properties);
+			}
+
+			std::string const unknown = "a segment of another kind";
+			std::vector<uint8_t> other(unknown.begin(), unknown.end());
+			other.insert(other.end(), pieces.begin(), pieces.end());
+			WritePngWithChunk(input, "zTXt",
+							  KeywordChunkData("Raw profile type xmp",
+											   RawProfile("xmp", std::vector<uint8_t>(packet.begin(), packet.end()))));
+			Wendale::TestSupport::InsertPngChunk(input, "zTXt",
+												 KeywordChunkData("Raw profile type APP1", RawProfile("APP1", other)));
+			Wendale::TestSupport::ProgramResult const run =
+				RunChild({"run", "test invert", input, folder.Path("o.png")});
+			ASSERT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("filterhost: warning: " + input +
+						  ": text chunk \"Raw profile type APP1\" holds metadata of a kind not carried; left out\n",
+					  run.err);
+		}
+
 		// exiftool writes a PNG's whole resource block (the IPTC records, the copyright flag,
 		// the global angle and altitude) into "Raw profile type iptc": every output keeps all of
 		// it, as it keeps the block of a "Raw profile type 8bim".
