@@ -639,6 +639,78 @@ namespace Wendale::TestSupport
 					  folder.Names());
 		}
 
+		// An output that is a symbolic link stays a link, and the file it names gets the image,
+		// as cp writes it: through a chain of links, and for a link that names no file yet the
+		// file it names, made where its folder exists. Written beside that file and renamed
+		// over it, as any output: nothing is left beside the link. A link to the input is the
+		// input, and a --record file linked to the output's name is the output.
+		TEST(ProgramProcess, AnOutputThatIsALinkWritesTheFileItNames)
+		{
+			TemporaryFolder folder;
+			std::string const nas = folder.Path("nas");
+			std::filesystem::create_directory(nas);
+			Wendale::ImageIO::HostImage const first = Wendale::TestSupport::PatternImage(20, 14, 3, 8);
+			Wendale::ImageIO::HostImage const second = Wendale::TestSupport::PatternImage(12, 10, 1, 16);
+			std::string const in = folder.Path("in.png"), other = folder.Path("other.tif");
+			Wendale::ImageIO::WriteImageFile(first, in);
+			Wendale::ImageIO::WriteImageFile(second, other);
+			std::string const real = nas + "/real.png";
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), real);
+			struct Link
+			{
+				char const* name;
+				std::string target;
+			} const links[] = {
+				{"link.png", "nas/real.png"}, {"chain.png", folder.Path("link.png")},
+				{"new.png", "nas/made.png"},  {"nowhere.png", "missing/x.png"},
+				{"input.png", "in.png"},      {"record.action", "nas/out.png"},
+			};
+			for (Link const& link : links)
+				ASSERT_EQ(0, ::symlink(link.target.c_str(), folder.Path(link.name).c_str())) << link.name;
+			auto const run = [](std::string const& input, std::string const& output,
+								std::vector<std::string> const& more = {}) {
+				std::vector<std::string> arguments{"run", "test invert", input, output, "tiN1=0"};
+				arguments.insert(arguments.end(), more.begin(), more.end());
+				ProgramProcess process(arguments);
+				int const status = process.Wait();
+				return std::make_pair(status, process.Error());
+			};
+
+			EXPECT_EQ(std::make_pair(0, std::string()), run(in, folder.Path("link.png")));
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(first, Wendale::ImageIO::ReadImageFile(real)));
+			EXPECT_EQ(std::make_pair(0, std::string()), run(other, folder.Path("chain.png")));
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(second, Wendale::ImageIO::ReadImageFile(real)));
+			EXPECT_EQ(std::make_pair(0, std::string()), run(in, folder.Path("new.png")));
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(first, Wendale::ImageIO::ReadImageFile(nas + "/made.png")));
+
+			std::string const rule =
+				"; the input, the output, the --record file and the --selection mask must be different files\n";
+			EXPECT_EQ(std::make_pair(1, "filterhost: " + folder.Path("nowhere.png") + ": there is no folder \"" +
+											folder.Path("missing") +
+											"\"; make it first, or give an output in a folder that exists\n"),
+					  run(in, folder.Path("nowhere.png")));
+			EXPECT_EQ(
+				std::make_pair(2, "filterhost: " + folder.Path("input.png") + ": the output is the input file" + rule),
+				run(in, folder.Path("input.png")));
+			EXPECT_EQ(std::make_pair(2, "filterhost: " + folder.Path("record.action") +
+											": the --record file is the output file" + rule),
+					  run(in, nas + "/out.png", {"--record", folder.Path("record.action")}));
+
+			for (Link const& link : links)
+			{
+				EXPECT_EQ("link", FileType(folder.Path(link.name))) << link.name;
+				EXPECT_EQ(link.target, std::filesystem::read_symlink(folder.Path(link.name)).string()) << link.name;
+			}
+			std::vector<std::string> made;
+			for (auto const& entry : std::filesystem::directory_iterator(nas))
+				made.push_back(entry.path().filename().string());
+			std::sort(made.begin(), made.end());
+			EXPECT_EQ((std::vector<std::string>{"made.png", "real.png"}), made);
+			EXPECT_EQ((std::vector<std::string>{"chain.png", "in.png", "input.png", "link.png", "nas", "new.png",
+												"nowhere.png", "other.tif", "record.action"}),
+					  folder.Names());
+		}
+
 		// A wait on a stream that may never end (a named pipe nobody writes or reads, a full
 		// pipe) ends at the first stop signal, with its status.
 		TEST(ProgramProcess, AStopSignalEndsAWaitOnAStream)
@@ -1182,8 +1254,9 @@ namespace Wendale::TestSupport
 		}
 
 		// An existing output the user may not write is kept, as cp keeps it, and so is an
-		// output into a folder the user may not write; root may replace it, as with cp. Run
-		// as root, the refusals are asked of the program run as nobody.
+		// output into a folder the user may not write, given there or by a link that names a
+		// file there; root may replace it, as with cp. Run as root, the refusals are asked of
+		// the program run as nobody.
 		TEST(ProgramProcess, AWriteProtectedOutputIsKeptUnlessTheUserIsRoot)
 		{
 			bool const root = ::geteuid() == 0;
@@ -1206,6 +1279,8 @@ namespace Wendale::TestSupport
 										 std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
 											 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
 											 std::filesystem::perms::others_exec);
+			std::string const link = folder.Path("link.png");
+			ASSERT_EQ(0, ::symlink("locked/out.png", link.c_str()));
 			std::vector<std::string> const asUser =
 				root ? std::vector<std::string>{"--reuid=nobody", "--regid=nogroup", "--clear-groups", FILTERHOST_PATH}
 					 : std::vector<std::string>{};
@@ -1220,6 +1295,8 @@ namespace Wendale::TestSupport
 							   "writing it (chmod u+w)\n"},
 				{locked + "/out.png", "filterhost: " + locked + "/out.png: cannot write into the folder \"" + locked +
 										  "\": permission denied; give an output in a folder you may write\n"},
+				{link, "filterhost: " + link + ": cannot write into the folder \"" + locked +
+						   "\": permission denied; give an output in a folder you may write\n"},
 			};
 			for (Case const& c : cases)
 			{
@@ -1231,7 +1308,7 @@ namespace Wendale::TestSupport
 			}
 			EXPECT_EQ(originalBytes, Wendale::TestSupport::ReadBytes(original));
 			EXPECT_TRUE(std::filesystem::is_empty(locked));
-			EXPECT_EQ((std::vector<std::string>{"in.png", "locked", "original.png"}), folder.Names());
+			EXPECT_EQ((std::vector<std::string>{"in.png", "link.png", "locked", "original.png"}), folder.Names());
 
 			if (!root)
 				return;
