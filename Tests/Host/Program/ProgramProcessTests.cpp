@@ -808,9 +808,10 @@ namespace Wendale::TestSupport
 			EXPECT_TRUE(folder.Names().empty());
 		}
 
-		// The products declare the ranges their dialogs offer; a value outside one, or a value
-		// of a key without one that the filter does not take as given, is named in one
-		// warning with what the filter used. Values as a dialog records them are in range.
+		// The products declare the ranges their dialogs offer; a value outside one (said in its
+		// unit), or a value of a key without one, or of one the image may override, that the
+		// filter does not take as given, is named in one warning with what the filter used,
+		// after the input's name. Values as a dialog records them are in range.
 		TEST(ProgramProcess, ValuesTheProductsChangeAreNamedWithWhatTheyUsed)
 		{
 			TemporaryFolder folder;
@@ -824,12 +825,15 @@ namespace Wendale::TestSupport
 			Case const cases[] = {
 				{{"Kestrane V2", "keS1=inf", "keS3=-1", "keS4=7", "keS0=0.1"},
 				 {"threshold (keS1)=inf is outside its range 0..0.75; \"Kestrane V2\" used 0",
-				  "pixel-size (keS3)=-1 is not a value \"Kestrane V2\" takes; it used 0",
+				  "pixel-size (keS3)=-1 is outside its range 0..5e-05 metres; \"Kestrane V2\" used 0",
 				  "automatic-focus (keS4)=7 is outside its range 0..2; \"Kestrane V2\" used 2"}},
-				{{"Mirelle V2", "doV2=inf", "doV1=0.75"},
-				 {"grain (doV2)=inf is outside its range 0..0.111111; \"Mirelle V2\" used 0.0204"}},
+				{{"Kestrane V2", "pixel-size=1e-7"},
+				 {"pixel-size (keS3)=1e-07 is not a value \"Kestrane V2\" takes; it used 0"}},
+				{{"Mirelle V2", "doV2=inf", "doV1=0.75", "doV3=5"},
+				 {"grain (doV2)=inf is outside its range 0..0.111111 of full scale; \"Mirelle V2\" used 0.0204",
+				  "pixel-size (doV3)=5 is outside its range 0..5e-05 metres; \"Mirelle V2\" used 0"}},
 				{{"Quillon V2", "quL0=-1", "quL1=1.00000001"},
-				 {"luminance-noise (quL0)=-1 is outside its range 0..0.2; \"Quillon V2\" used 0"}},
+				 {"luminance-noise (quL0)=-1 is outside its range 0..0.2 of full scale; \"Quillon V2\" used 0"}},
 			};
 			for (Case const& c : cases)
 			{
@@ -840,21 +844,24 @@ namespace Wendale::TestSupport
 				EXPECT_EQ(0, process.Wait()) << process.Error();
 				std::vector<std::string> expected;
 				for (std::string const& warning : c.warnings)
-					expected.push_back("filterhost: warning: " + warning);
+					expected.push_back("filterhost: warning: " + in + ": " + warning);
 				// The filter's own note (Kestrane's automatic focus says what it kept) aside.
 				std::vector<std::string> warnings = Lines(process.Error());
-				warnings.erase(
-					std::remove_if(warnings.begin(), warnings.end(),
-								   [&c](std::string const& line) { return line.rfind(c.values[0] + ":", 0) == 0; }),
-					warnings.end());
+				warnings.erase(std::remove_if(warnings.begin(), warnings.end(),
+											  [&c, &in](std::string const& line) {
+												  return line.rfind(in + ": " + c.values[0] + ":", 0) == 0;
+											  }),
+							   warnings.end());
 				EXPECT_EQ(expected, warnings) << c.values[0];
 			}
 		}
 
 		// Warnings name only the values the user gave (on the command line or in a replayed
-		// action file), by the names help gives them: a camera photograph whose EXIF gives the
-		// pixel size gets none for a pixel size nobody gave, and a given one that gives way to
-		// the EXIF's is said to. --quiet silences every warning and notice, not the errors.
+		// action file), by the names help gives them, after the input's name: a camera
+		// photograph whose EXIF gives the pixel size gets none for a pixel size nobody gave,
+		// nor for an action file's 0 (recorded where there was none), and a given one that
+		// gives way to the EXIF's is said to. --quiet silences every warning and notice, not
+		// the errors.
 		TEST(ProgramProcess, WarningsNameOnlyTheValuesGivenAndQuietSilencesThem)
 		{
 			TemporaryFolder folder;
@@ -862,10 +869,14 @@ namespace Wendale::TestSupport
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), camera);
 			Wendale::TestSupport::AddExifToFile(
 				camera, Wendale::TestSupport::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
-			std::string const action = folder.Path("kestrane.action");
-			std::string const text = "wendale-descriptor 1\nkeS3 float 6e-06\n";
-			Wendale::TestSupport::WriteBytes(action, std::vector<uint8_t>(text.begin(), text.end()));
-			std::string const warning = "filterhost: warning: ";
+			std::string const action = folder.Path("kestrane.action"), none = folder.Path("none.action");
+			for (auto const& [path, text] : {std::pair<std::string, std::string>{action, "keS3 float 6e-06"},
+											 std::pair<std::string, std::string>{none, "keS3 float 0"}})
+			{
+				std::string const file = "wendale-descriptor 1\n" + text + "\n";
+				Wendale::TestSupport::WriteBytes(path, std::vector<uint8_t>(file.begin(), file.end()));
+			}
+			std::string const warning = "filterhost: warning: " + camera + ": ";
 			std::string const givenWay = " 6e-06 given; the photograph's EXIF gives 5e-06, which is used\n";
 			std::string const notWebp =
 				"filterhost: " + folder.Path("o.webp") +
@@ -886,6 +897,7 @@ namespace Wendale::TestSupport
 				 warning + "pixel-size (keS3) 6e-06 from the action file " + action +
 					 "; the photograph's EXIF gives 5e-06, which is used\n"},
 				{{"Kestrane V2", "k.png", "--replay", action, "keS3=6e-6"}, warning + "pixel-size (keS3)" + givenWay},
+				{{"Kestrane V2", "k.png", "--replay", none}, ""},
 				{{"Kestrane V2", "k.png", "pixel-size=5e-6"}, ""},
 				{{"Orvane V2", "o.png", "amount=5"},
 				 warning + "amount (peL1)=5 is outside its range 0..1; \"Orvane V2\" used 1\n"},
@@ -975,7 +987,7 @@ namespace Wendale::TestSupport
 				 {"      Dialog: \"Threshold\" 0 to 100, exponential: 50 is 0.25.\n",
 				  "      Dialog: \"Grain\" 0 to 10, the value x 90.\n",
 				  "      Dialog: \"Luminance %\" or \"Noise %\" 0 to 100, exponential: 50 is 0.0732.\n",
-				  "  pixel-size (doV3): float (metres), default 0\n",
+				  "  pixel-size (doV3): float, 0 to 5e-05 metres, default 0\n",
 				  "  grain (keS2): float, 0 to 0.111111, default 0.0204\n      Not used by this filter"})
 				EXPECT_NE(std::string::npos, all.out.find(line)) << line;
 			EXPECT_NE(std::string::npos, all.out.find(orvane.out));
