@@ -1265,6 +1265,33 @@ namespace Wendale::TestSupport
 				folder.Names());
 		}
 
+		// A file whose name begins with '-' is taken for an option, with a word of "--", after
+		// which it is a file, as the help of run (and so the manual page) says.
+		TEST(ProgramProcess, AFileNamedWithADashIsGivenAfterTwoDashes)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::HostImage const image = Wendale::TestSupport::PatternImage(16, 12, 3, 8);
+			Wendale::ImageIO::WriteImageFile(image, folder.Path("-in.png"));
+			auto const run = [&folder](std::vector<std::string> arguments) {
+				Wendale::TestSupport::ProgramStart start = Start(std::move(arguments), {}, {});
+				start.workingFolder = folder.Path("");
+				Wendale::TestSupport::ChildProcess process(start);
+				int const status = process.Wait();
+				return std::make_pair(status, process.Error());
+			};
+			EXPECT_EQ(std::make_pair(2, std::string("filterhost: -in.png: unknown option of run; a file whose name "
+													"begins with '-' is given after -- (see 'filterhost --help')\n")),
+					  run({"run", "test invert", "-in.png", "-out.png", "tiN1=0"}));
+			EXPECT_EQ(std::make_pair(0, std::string()),
+					  run({"run", "test invert", "-q", "--", "-in.png", "-out.png", "tiN1=0"}));
+			EXPECT_TRUE(
+				Wendale::TestSupport::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("-out.png"))));
+
+			std::string const help = Ask(folder, {"run", "--help"}).out;
+			EXPECT_NE(std::string::npos, help.find("\n  --                end the options: every argument after it is"))
+				<< help;
+		}
+
 		// An existing output the user may not write is kept, as cp keeps it, and so is an
 		// output into a folder the user may not write, given there or by a link that names a
 		// file there; root may replace it, as with cp. Run as root, the refusals are asked of
