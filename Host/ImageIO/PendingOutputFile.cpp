@@ -87,11 +87,12 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	PendingOutputFile::PendingOutputFile(std::string const& finalPath) : _finalPath(finalPath)
+	PendingOutputFile::PendingOutputFile(std::string const& finalPath)
+		: _path(finalPath), _finalPath(FileThrough(finalPath))
 	{
-		if (FileNameOf(finalPath).empty())
+		if (FileNameOf(_finalPath).empty())
 			throw ImageFileError(finalPath, "not a file name");
-		std::string const folder = FolderOf(finalPath) + "/";
+		std::string const folder = FolderOf(_finalPath) + "/";
 		for (int attempt = 0; attempt < 100; ++attempt)
 		{
 			std::string const candidate = folder + RandomName();
@@ -129,7 +130,7 @@ namespace Wendale::ImageIO
 	void PendingOutputFile::Commit()
 	{
 		if (!_open)
-			throw ImageFileError(_finalPath, "output already committed or discarded");
+			throw ImageFileError(_path, "output already committed or discarded");
 		struct stat existing
 		{
 		};
@@ -139,14 +140,14 @@ namespace Wendale::ImageIO
 		{
 			// A device, a pipe or a folder put there meanwhile is never renamed over.
 			Discard();
-			throw ImageFileError(_finalPath, "cannot write output file: not a regular file");
+			throw ImageFileError(_path, "cannot write output file: not a regular file");
 		}
 		if ((replaces && ::chmod(_temporaryPath.c_str(), existing.st_mode & 07777) != 0) ||
 			::rename(_temporaryPath.c_str(), _finalPath.c_str()) != 0)
 		{
 			std::string const reason = std::strerror(errno);
 			Discard();
-			throw ImageFileError(_finalPath, "cannot write output file: " + reason);
+			throw ImageFileError(_path, "cannot write output file: " + reason);
 		}
 		Withdraw(_slot);
 		_slot = -1;

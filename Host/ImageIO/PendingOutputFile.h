@@ -7,11 +7,12 @@ namespace Wendale::ImageIO
 
 	// An output that is committed only on success. The constructor makes a new, empty
 	// temporary file (mode 0666 less the umask, as the kernel applies it) beside the final
-	// path (same folder, so the rename is atomic), under a short hidden name of its own so
+	// file (same folder, so the rename is atomic), under a short hidden name of its own so
 	// that any legal output name works; the caller writes it through TemporaryPath(), and
-	// Commit() renames it over the final path. If Commit() is never reached (an error, a
-	// cancelled run), the destructor removes the temporary file and the final path is never
-	// touched.
+	// Commit() renames it over the final file. A final path that is a symbolic link is kept:
+	// the final file is the one it names (FileThrough), as writing to the link would make
+	// it. If Commit() is never reached (an error, a cancelled run), the destructor removes
+	// the temporary file and the final file is never touched.
 	//
 	// A program that ends on a signal gets the same guarantee by calling
 	// RemoveAllTemporaryFiles() from its handler: every live temporary file is listed in a
@@ -38,7 +39,8 @@ namespace Wendale::ImageIO
 		static void RemoveAllTemporaryFiles() noexcept;
 
 	private:
-		std::string _finalPath;
+		std::string _path; // as given, for messages
+		std::string _finalPath; // the file renamed over
 		std::string _temporaryPath;
 		int _slot = -1; // the entry in the table of live temporary files
 		bool _open = false;

@@ -90,6 +90,8 @@ namespace Wendale::HostProgram
 			std::vector<std::string> meant;
 			for (std::size_t near : NearestNames(given, bareNames))
 				meant.push_back(names[near]);
+			if (meant.empty() && argument.rfind("--", 0) != 0)
+				Refuse(argument + ": unknown option of run; a file whose name begins with '-' is given after --");
 			if (meant.empty())
 				Refuse(argument + ": unknown option of run");
 			throw ProgramError(argument + ": unknown option of run; did you mean " + ListText(meant, "or") + "?",
@@ -322,6 +324,9 @@ Options of run:
 				   std::to_string(Wendale::ImageIO::kDefaultMaxMegapixels) + R"(: a 16-bit RGB image takes
                     6 MB per megapixel, and a run holds it twice)
   -h, --help        show the help of run
+  --                end the options: every argument after it is the filter, a
+                    file or a parameter, even one that begins with '-' (a file
+                    so named may also be given as ./-photo.jpg)
 
 A value given outside its parameter's range is left to the filter, which
 decides what to make of it; a warning names the parameter and the value the

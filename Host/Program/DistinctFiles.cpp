@@ -34,8 +34,10 @@ namespace Wendale::HostProgram
 			};
 			if (::stat(path.c_str(), &status) == 0)
 				return Identity{status.st_dev, status.st_ino, {}};
-			std::string const folder = FolderOf(path);
-			std::string const name = FileNameOf(path);
+			// A link that names no file yet is the file it would make.
+			std::string const file = FileThrough(path);
+			std::string const folder = FolderOf(file);
+			std::string const name = FileNameOf(file);
 			if (name.empty() || ::stat(folder.c_str(), &status) != 0)
 				return std::nullopt; // the run's own checks name what is wrong with it
 			return Identity{status.st_dev, status.st_ino, name};

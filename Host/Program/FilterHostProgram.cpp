@@ -6,6 +6,7 @@
 #include "FilterRun.h"
 #include "HostStandin.h"
 #include "ImageFileError.h"
+#include "InputFile.h"
 #include "OnScreenDisplay.h"
 #include "OnScreenWindows.h"
 #include "ProgramError.h"
@@ -181,16 +182,19 @@ namespace Wendale::HostProgram
 					context.progressObserver(done, total);
 			};
 			// --quiet: no warning, and no notice of the filter's, on standard error (errors still are).
+			// Each line begins with the file it is about, so that the lines of runs at once tell
+			// their photographs apart: a metadata warning names its file, the others the input.
 			if (!line.quiet)
 			{
-				job.warn = [&bar, &context](std::string const& what) {
+				job.warnAboutMetadata = [&bar, &context](std::string const& what) {
 					bar.Clear();
 					Warner(context)(what);
 				};
-				job.warnAboutMetadata = job.warn;
-				job.message = [&bar, &context](std::string const& text) {
+				std::string const input = InputFile::NameOf(line.input) + ": ";
+				job.warn = [warn = job.warnAboutMetadata, input](std::string const& what) { warn(input + what); };
+				job.message = [&bar, &context, input](std::string const& text) {
 					bar.Clear();
-					context.err << text << '\n';
+					context.err << input << text << '\n';
 				};
 			}
 			Wendale::ImageIO::ImageFileFormat const format =

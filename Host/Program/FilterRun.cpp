@@ -139,11 +139,13 @@ namespace Wendale::HostProgram
 			return outcome;
 		}
 
-		// One warning for each value the user gave outside its key's range, naming the value
-		// the filter made of it (as it recorded it), and for each given value of a key without
-		// a range that the filter did not use as given: in words where the image held a value
-		// of its own that the filter took in its place (a value recorded that is neither the
-		// given one nor the default). After a dialog the values are the ones chosen there.
+		// One warning for each value the user gave outside its key's range (in its unit),
+		// naming the value the filter made of it (as it recorded it), and for each given value
+		// of a key without a range, or of one the image may give a value of its own, that the
+		// filter did not use as given: in words where the image held a value of its own that
+		// the filter took in its place (a value recorded that is neither the given one nor the
+		// default), but for the default an action file holds (it recorded none). After a
+		// dialog the values are the ones chosen there.
 		void WarnOfGivenValuesChanged(Wendale::HostStandin::PluginProperties const& properties, FilterJob const& job,
 									  std::optional<Descriptor> const& written)
 		{
@@ -158,18 +160,22 @@ namespace Wendale::HostProgram
 					continue;
 				Descriptor::Value const* used = written ? written->Find(key) : nullptr;
 				std::string const named = ParameterTitle(parameter);
+				bool const overridden = !parameter.overriddenBy.empty();
 				if (!parameter.InRange(*given))
-					job.warn(named + "=" + ValueText(*given) + " is outside its range " + RangeText(parameter) + "; " +
-							 product + " " +
+					job.warn(named + "=" + ValueText(*given) + " is outside its range " + RangeText(parameter) +
+							 (parameter.unit.empty() ? "" : " " + parameter.unit) + "; " + product + " " +
 							 (used ? "used " + ValueText(*used) : std::string("chose the value it used")));
-				else if (!job.showDialog && used && !parameter.minimum && !parameter.SameValue(*given, *used))
+				else if (!job.showDialog && used && (!parameter.minimum || overridden) &&
+						 !parameter.SameValue(*given, *used))
 				{
-					if (!parameter.overriddenBy.empty() && !parameter.SameValue(*used, parameter.defaultValue))
-						job.warn(named + " " + ValueText(*given) +
-								 (job.replayPath && job.replayedParameters.Find(key)
-									  ? " from the action file " + *job.replayPath
-									  : std::string(" given")) +
-								 "; " + parameter.overriddenBy + " gives " + ValueText(*used) + ", which is used");
+					bool const replayed = job.replayPath && job.replayedParameters.Find(key);
+					if (overridden && !parameter.SameValue(*used, parameter.defaultValue))
+					{
+						if (!replayed || !parameter.SameValue(*given, parameter.defaultValue))
+							job.warn(named + " " + ValueText(*given) +
+									 (replayed ? " from the action file " + *job.replayPath : std::string(" given")) +
+									 "; " + parameter.overriddenBy + " gives " + ValueText(*used) + ", which is used");
+					}
 					else
 						job.warn(named + "=" + ValueText(*given) + " is not a value " + product + " takes; it used " +
 								 ValueText(*used));

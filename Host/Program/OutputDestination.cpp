@@ -60,11 +60,14 @@ namespace Wendale::HostProgram
 	{
 		if (path == "-")
 			return;
-		std::string const folder = FolderOf(path);
+		// A symbolic link is kept: the file it names is written, in that file's folder.
+		std::string const folder = FolderOf(FileThrough(path));
 		struct stat status
 		{
 		};
 		bool const exists = ::stat(path.c_str(), &status) == 0;
+		if (!exists && errno == ELOOP)
+			throw ProgramError(path + ": cannot write: " + std::strerror(errno));
 		if (exists && S_ISDIR(status.st_mode))
 			throw ProgramError(path + ": is a folder, not a file", kExitUsage);
 		if (exists && !S_ISREG(status.st_mode) && !IsStream(status.st_mode))

@@ -1,7 +1,8 @@
 // Where an output of a run (the image, the action file) goes, committed only when the run
 // has succeeded:
 //  - a new file or an existing regular file is written through a pending temporary file
-//    beside it, renamed over it at the very end;
+//    beside it, renamed over it at the very end; a symbolic link is kept, and the file it
+//    names (or would make, for a link that names none yet) written so;
 //  - a stream (standard output "-", a named pipe, a character device such as /dev/null;
 //    a symbolic link is followed to what it names) is never renamed over: the output is
 //    made in an unnamed temporary file and copied out once complete, a named pipe

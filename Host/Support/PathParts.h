@@ -1,7 +1,12 @@
-// The two parts of a file's path: the folder it is in and its name there.
+// The two parts of a file's path: the folder it is in and its name there, and the file a
+// path leads to through symbolic links.
 #pragma once
 
+#include <climits>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Wendale
 {
@@ -20,6 +25,31 @@ namespace Wendale
 	{
 		std::size_t const slash = path.find_last_of('/');
 		return slash == std::string::npos ? path : path.substr(slash + 1);
+	}
+
+	// The file a path leads to: a symbolic link (or a chain of them) is followed to the file
+	// it names, a relative link read from its own folder, as writing to the path would
+	// follow it; a link that names no file yet gives the path of the file it would make.
+	// Any other path, and one whose links loop, is given back as it is.
+	inline std::string FileThrough(std::string const& path)
+	{
+		std::string file = path;
+		for (int links = 0; links < 40; ++links)
+		{
+			struct stat status
+			{
+			};
+			if (::lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+				return file;
+			char target[PATH_MAX];
+			ssize_t const length = ::readlink(file.c_str(), target, sizeof target);
+			if (length <= 0 || length == static_cast<ssize_t>(sizeof target))
+				return path;
+			std::string const named(target, static_cast<std::size_t>(length));
+			std::size_t const slash = file.find_last_of('/');
+			file = named[0] == '/' || slash == std::string::npos ? named : file.substr(0, slash + 1) + named;
+		}
+		return path;
 	}
 
 } // namespace Wendale

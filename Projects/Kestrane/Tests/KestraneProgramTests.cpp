@@ -1,6 +1,7 @@
 // Kestrane run by the host program as a process, the way people run it: what an
-// automated run with automatic focus tells the user on standard error, and what a replay
-// of a recorded action takes from the photograph it runs on.
+// automated run with automatic focus tells the user on standard error (each line naming
+// the photograph, as lines of runs at once are told apart), and what a replay of a
+// recorded action takes from the photograph it runs on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,7 +79,7 @@ TEST_F(KestraneProgram, AnAutomaticRunSaysWhatFocusItRead)
 	Outcome const run = RunKestrane(_folder, photograph, {"keS4=2", "keS3=5e-6", "--record", _folder.Path("a.txt")});
 	ASSERT_EQ(0, run.status) << run.error;
 	// One line: the prefix and the amount with two decimals.
-	std::string const prefix = "Kestrane V2: automatic focus read ";
+	std::string const prefix = photograph + ": Kestrane V2: automatic focus read ";
 	ASSERT_EQ(0u, run.error.rfind(prefix, 0)) << run.error;
 	ASSERT_EQ('\n', run.error.back()) << run.error;
 	std::string const read = run.error.substr(prefix.size(), run.error.size() - prefix.size() - 1);
@@ -97,35 +98,44 @@ TEST_F(KestraneProgram, AnAutomaticRunSaysWhatFocusItRead)
 	EXPECT_EQ("", RunKestrane(_folder, photograph, {"keS3=5e-6"}).error);
 }
 
-// Without an estimate the line says why, and which amount was used instead.
+// Without an estimate the line says why, and which amount was used instead. A pixel size
+// given in micrometres where metres are taken is none, and a warning says its range.
 TEST_F(KestraneProgram, AnAutomaticRunWithoutAnEstimateSaysWhyAndWhatItKept)
 {
+	std::string const noPixelSize = "Kestrane V2: automatic focus needs the pixel size (give the camera's pixel pitch, "
+									"e.g. pixel-size=5e-6 (keS3), or a JPEG whose EXIF holds the focal-plane "
+									"resolution); kept focus ";
 	struct Case
 	{
 		char const* name;
 		std::string input;
 		std::vector<std::string> keys;
-		char const* expected;
+		std::string note;
+		std::string warning = ""; // after the note, as the host says it
 	} const cases[] = {
-		{"no pixel size",
+		{"no pixel size", Photograph(_folder), {"keS4=2", "keS0=2.5"}, noPixelSize + "2.50"},
+		{"micrometres for metres",
 		 Photograph(_folder),
-		 {"keS4=2", "keS0=2.5"},
-		 "Kestrane V2: automatic focus needs the pixel size (give the camera's pixel pitch, e.g. pixel-size=5e-6 "
-		 "(keS3), or a JPEG whose EXIF holds the focal-plane resolution); kept focus 2.50\n"},
+		 {"keS4=2", "pixel-size=5"},
+		 noPixelSize + "1.00",
+		 "pixel-size (keS3)=5 is outside its range 0..5e-05 metres; \"Kestrane V2\" used 0"},
 		{"too small",
 		 UniformImage(_folder, "small.png", 255, 400),
 		 {"keS4=1", "keS3=5e-6", "keS0=3"},
-		 "Kestrane V2: automatic focus needs an image of at least 256 x 256 pixels; kept focus 3.00\n"},
+		 "Kestrane V2: automatic focus needs an image of at least 256 x 256 pixels; kept focus 3.00"},
 		{"nothing to measure",
 		 UniformImage(_folder, "flat.png", 300, 300),
 		 {"keS4=2", "keS3=5e-6"},
-		 "Kestrane V2: automatic focus found no part of the image that shows its blur; kept focus 1.00\n"},
+		 "Kestrane V2: automatic focus found no part of the image that shows its blur; kept focus 1.00"},
 	};
 	for (Case const& c : cases)
 	{
 		Outcome const run = RunKestrane(_folder, c.input, c.keys);
 		EXPECT_EQ(0, run.status) << c.name;
-		EXPECT_EQ(c.expected, run.error) << c.name;
+		EXPECT_EQ(c.input + ": " + c.note + "\n" +
+					  (c.warning.empty() ? "" : "filterhost: warning: " + c.input + ": " + c.warning + "\n"),
+				  run.error)
+			<< c.name;
 	}
 }
 
@@ -167,10 +177,10 @@ TEST_F(KestraneProgram, AReplayTakesTheFNumberOfEachPhotographAndEstimatesTheFoc
 	std::string said;
 	std::vector<std::uint8_t> const estimated =
 		output(photograph, {"automatic-focus=1", "pixel-size=5e-6", "--record", automatic}, &said);
-	EXPECT_EQ(0u, said.rfind("Kestrane V2: automatic focus read ", 0)) << said;
+	EXPECT_EQ(0u, said.rfind(photograph + ": Kestrane V2: automatic focus read ", 0)) << said;
 	EXPECT_EQ(estimated, output(photograph, {"automatic-focus=2", "pixel-size=5e-6"}));
 	output(photograph, {"--replay", automatic}, &said);
-	EXPECT_EQ(0u, said.rfind("Kestrane V2: automatic focus read ", 0)) << said;
+	EXPECT_EQ(0u, said.rfind(photograph + ": Kestrane V2: automatic focus read ", 0)) << said;
 	EXPECT_EQ(estimated, output(photograph, {"--replay", automatic, "automatic-focus=0"}, &said));
 	EXPECT_EQ("", said);
 }

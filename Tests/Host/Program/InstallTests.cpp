@@ -152,6 +152,8 @@ namespace
 			EXPECT_NE(std::string::npos, page.find(section)) << section;
 		EXPECT_EQ(std::string::npos, page.find(Roff(_prefix))) << page;
 		EXPECT_NE(std::string::npos, page.find("then in \\fI\\,PREFIX/lib/wendale/plugins\\/\\fP.")) << page;
+		// The options of run, "--" among them.
+		EXPECT_NE(std::string::npos, page.find("\\fB\\-\\-\\fR\nend the options: every argument after it is")) << page;
 
 		ProgramResult const list = RunInstalled({"list"});
 		std::vector<std::string> const listed = LinesWith(list.out, "  (");

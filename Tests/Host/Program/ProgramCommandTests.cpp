@@ -317,8 +317,8 @@ namespace Wendale::TestSupport
 				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "tiN0=5000",
 							   "tiN1=-1e-400 ", "--record", folder.Path("run.action")});
 			EXPECT_EQ(0, result.status);
-			EXPECT_EQ("filterhost: warning: tile-size (tiN0)=5000 is outside its range 1..4096; \"Test Invert\" used "
-					  "4096\n",
+			EXPECT_EQ("filterhost: warning: " + folder.Path("in.png") +
+						  ": tile-size (tiN0)=5000 is outside its range 1..4096; \"Test Invert\" used 4096\n",
 					  result.err);
 			std::vector<uint8_t> const action = Wendale::TestSupport::ReadBytes(folder.Path("run.action"));
 			EXPECT_EQ(recorded, std::string(action.begin(), action.end()));

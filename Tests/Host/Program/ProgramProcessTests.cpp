@@ -639,6 +639,78 @@ namespace Wendale::TestSupport
 					  folder.Names());
 		}
 
+		// An output that is a symbolic link stays a link, and the file it names gets the image,
+		// as cp writes it: through a chain of links, and for a link that names no file yet the
+		// file it names, made where its folder exists. Written beside that file and renamed
+		// over it, as any output: nothing is left beside the link. A link to the input is the
+		// input, and a --record file linked to the output's name is the output.
+		TEST(ProgramProcess, AnOutputThatIsALinkWritesTheFileItNames)
+		{
+			TemporaryFolder folder;
+			std::string const nas = folder.Path("nas");
+			std::filesystem::create_directory(nas);
+			Wendale::ImageIO::HostImage const first = Wendale::TestSupport::PatternImage(20, 14, 3, 8);
+			Wendale::ImageIO::HostImage const second = Wendale::TestSupport::PatternImage(12, 10, 1, 16);
+			std::string const in = folder.Path("in.png"), other = folder.Path("other.tif");
+			Wendale::ImageIO::WriteImageFile(first, in);
+			Wendale::ImageIO::WriteImageFile(second, other);
+			std::string const real = nas + "/real.png";
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), real);
+			struct Link
+			{
+				char const* name;
+				std::string target;
+			} const links[] = {
+				{"link.png", "nas/real.png"}, {"chain.png", folder.Path("link.png")},
+				{"new.png", "nas/made.png"},  {"nowhere.png", "missing/x.png"},
+				{"input.png", "in.png"},      {"record.action", "nas/out.png"},
+			};
+			for (Link const& link : links)
+				ASSERT_EQ(0, ::symlink(link.target.c_str(), folder.Path(link.name).c_str())) << link.name;
+			auto const run = [](std::string const& input, std::string const& output,
+								std::vector<std::string> const& more = {}) {
+				std::vector<std::string> arguments{"run", "test invert", input, output, "tiN1=0"};
+				arguments.insert(arguments.end(), more.begin(), more.end());
+				ProgramProcess process(arguments);
+				int const status = process.Wait();
+				return std::make_pair(status, process.Error());
+			};
+
+			EXPECT_EQ(std::make_pair(0, std::string()), run(in, folder.Path("link.png")));
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(first, Wendale::ImageIO::ReadImageFile(real)));
+			EXPECT_EQ(std::make_pair(0, std::string()), run(other, folder.Path("chain.png")));
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(second, Wendale::ImageIO::ReadImageFile(real)));
+			EXPECT_EQ(std::make_pair(0, std::string()), run(in, folder.Path("new.png")));
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(first, Wendale::ImageIO::ReadImageFile(nas + "/made.png")));
+
+			std::string const rule =
+				"; the input, the output, the --record file and the --selection mask must be different files\n";
+			EXPECT_EQ(std::make_pair(1, "filterhost: " + folder.Path("nowhere.png") + ": there is no folder \"" +
+											folder.Path("missing") +
+											"\"; make it first, or give an output in a folder that exists\n"),
+					  run(in, folder.Path("nowhere.png")));
+			EXPECT_EQ(
+				std::make_pair(2, "filterhost: " + folder.Path("input.png") + ": the output is the input file" + rule),
+				run(in, folder.Path("input.png")));
+			EXPECT_EQ(std::make_pair(2, "filterhost: " + folder.Path("record.action") +
+											": the --record file is the output file" + rule),
+					  run(in, nas + "/out.png", {"--record", folder.Path("record.action")}));
+
+			for (Link const& link : links)
+			{
+				EXPECT_EQ("link", FileType(folder.Path(link.name))) << link.name;
+				EXPECT_EQ(link.target, std::filesystem::read_symlink(folder.Path(link.name)).string()) << link.name;
+			}
+			std::vector<std::string> made;
+			for (auto const& entry : std::filesystem::directory_iterator(nas))
+				made.push_back(entry.path().filename().string());
+			std::sort(made.begin(), made.end());
+			EXPECT_EQ((std::vector<std::string>{"made.png", "real.png"}), made);
+			EXPECT_EQ((std::vector<std::string>{"chain.png", "in.png", "input.png", "link.png", "nas", "new.png",
+												"nowhere.png", "other.tif", "record.action"}),
+					  folder.Names());
+		}
+
 		// A wait on a stream that may never end (a named pipe nobody writes or reads, a full
 		// pipe) ends at the first stop signal, with its status.
 		TEST(ProgramProcess, AStopSignalEndsAWaitOnAStream)
@@ -736,9 +808,10 @@ namespace Wendale::TestSupport
 			EXPECT_TRUE(folder.Names().empty());
 		}
 
-		// The products declare the ranges their dialogs offer; a value outside one, or a value
-		// of a key without one that the filter does not take as given, is named in one
-		// warning with what the filter used. Values as a dialog records them are in range.
+		// The products declare the ranges their dialogs offer; a value outside one (said in its
+		// unit), or a value of a key without one, or of one the image may override, that the
+		// filter does not take as given, is named in one warning with what the filter used,
+		// after the input's name. Values as a dialog records them are in range.
 		TEST(ProgramProcess, ValuesTheProductsChangeAreNamedWithWhatTheyUsed)
 		{
 			TemporaryFolder folder;
@@ -752,12 +825,15 @@ namespace Wendale::TestSupport
 			Case const cases[] = {
 				{{"Kestrane V2", "keS1=inf", "keS3=-1", "keS4=7", "keS0=0.1"},
 				 {"threshold (keS1)=inf is outside its range 0..0.75; \"Kestrane V2\" used 0",
-				  "pixel-size (keS3)=-1 is not a value \"Kestrane V2\" takes; it used 0",
+				  "pixel-size (keS3)=-1 is outside its range 0..5e-05 metres; \"Kestrane V2\" used 0",
 				  "automatic-focus (keS4)=7 is outside its range 0..2; \"Kestrane V2\" used 2"}},
-				{{"Mirelle V2", "doV2=inf", "doV1=0.75"},
-				 {"grain (doV2)=inf is outside its range 0..0.111111; \"Mirelle V2\" used 0.0204"}},
+				{{"Kestrane V2", "pixel-size=1e-7"},
+				 {"pixel-size (keS3)=1e-07 is not a value \"Kestrane V2\" takes; it used 0"}},
+				{{"Mirelle V2", "doV2=inf", "doV1=0.75", "doV3=5"},
+				 {"grain (doV2)=inf is outside its range 0..0.111111 of full scale; \"Mirelle V2\" used 0.0204",
+				  "pixel-size (doV3)=5 is outside its range 0..5e-05 metres; \"Mirelle V2\" used 0"}},
 				{{"Quillon V2", "quL0=-1", "quL1=1.00000001"},
-				 {"luminance-noise (quL0)=-1 is outside its range 0..0.2; \"Quillon V2\" used 0"}},
+				 {"luminance-noise (quL0)=-1 is outside its range 0..0.2 of full scale; \"Quillon V2\" used 0"}},
 			};
 			for (Case const& c : cases)
 			{
@@ -768,21 +844,24 @@ namespace Wendale::TestSupport
 				EXPECT_EQ(0, process.Wait()) << process.Error();
 				std::vector<std::string> expected;
 				for (std::string const& warning : c.warnings)
-					expected.push_back("filterhost: warning: " + warning);
+					expected.push_back("filterhost: warning: " + in + ": " + warning);
 				// The filter's own note (Kestrane's automatic focus says what it kept) aside.
 				std::vector<std::string> warnings = Lines(process.Error());
-				warnings.erase(
-					std::remove_if(warnings.begin(), warnings.end(),
-								   [&c](std::string const& line) { return line.rfind(c.values[0] + ":", 0) == 0; }),
-					warnings.end());
+				warnings.erase(std::remove_if(warnings.begin(), warnings.end(),
+											  [&c, &in](std::string const& line) {
+												  return line.rfind(in + ": " + c.values[0] + ":", 0) == 0;
+											  }),
+							   warnings.end());
 				EXPECT_EQ(expected, warnings) << c.values[0];
 			}
 		}
 
 		// Warnings name only the values the user gave (on the command line or in a replayed
-		// action file), by the names help gives them: a camera photograph whose EXIF gives the
-		// pixel size gets none for a pixel size nobody gave, and a given one that gives way to
-		// the EXIF's is said to. --quiet silences every warning and notice, not the errors.
+		// action file), by the names help gives them, after the input's name: a camera
+		// photograph whose EXIF gives the pixel size gets none for a pixel size nobody gave,
+		// nor for an action file's 0 (recorded where there was none), and a given one that
+		// gives way to the EXIF's is said to. --quiet silences every warning and notice, not
+		// the errors.
 		TEST(ProgramProcess, WarningsNameOnlyTheValuesGivenAndQuietSilencesThem)
 		{
 			TemporaryFolder folder;
@@ -790,10 +869,14 @@ namespace Wendale::TestSupport
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), camera);
 			Wendale::TestSupport::AddExifToFile(
 				camera, Wendale::TestSupport::CameraExifBlock(Wendale::ImageIO::ByteOrder::LittleEndian));
-			std::string const action = folder.Path("kestrane.action");
-			std::string const text = "wendale-descriptor 1\nkeS3 float 6e-06\n";
-			Wendale::TestSupport::WriteBytes(action, std::vector<uint8_t>(text.begin(), text.end()));
-			std::string const warning = "filterhost: warning: ";
+			std::string const action = folder.Path("kestrane.action"), none = folder.Path("none.action");
+			for (auto const& [path, text] : {std::pair<std::string, std::string>{action, "keS3 float 6e-06"},
+											 std::pair<std::string, std::string>{none, "keS3 float 0"}})
+			{
+				std::string const file = "wendale-descriptor 1\n" + text + "\n";
+				Wendale::TestSupport::WriteBytes(path, std::vector<uint8_t>(file.begin(), file.end()));
+			}
+			std::string const warning = "filterhost: warning: " + camera + ": ";
 			std::string const givenWay = " 6e-06 given; the photograph's EXIF gives 5e-06, which is used\n";
 			std::string const notWebp =
 				"filterhost: " + folder.Path("o.webp") +
@@ -814,6 +897,7 @@ namespace Wendale::TestSupport
 				 warning + "pixel-size (keS3) 6e-06 from the action file " + action +
 					 "; the photograph's EXIF gives 5e-06, which is used\n"},
 				{{"Kestrane V2", "k.png", "--replay", action, "keS3=6e-6"}, warning + "pixel-size (keS3)" + givenWay},
+				{{"Kestrane V2", "k.png", "--replay", none}, ""},
 				{{"Kestrane V2", "k.png", "pixel-size=5e-6"}, ""},
 				{{"Orvane V2", "o.png", "amount=5"},
 				 warning + "amount (peL1)=5 is outside its range 0..1; \"Orvane V2\" used 1\n"},
@@ -903,7 +987,7 @@ namespace Wendale::TestSupport
 				 {"      Dialog: \"Threshold\" 0 to 100, exponential: 50 is 0.25.\n",
 				  "      Dialog: \"Grain\" 0 to 10, the value x 90.\n",
 				  "      Dialog: \"Luminance %\" or \"Noise %\" 0 to 100, exponential: 50 is 0.0732.\n",
-				  "  pixel-size (doV3): float (metres), default 0\n",
+				  "  pixel-size (doV3): float, 0 to 5e-05 metres, default 0\n",
 				  "  grain (keS2): float, 0 to 0.111111, default 0.0204\n      Not used by this filter"})
 				EXPECT_NE(std::string::npos, all.out.find(line)) << line;
 			EXPECT_NE(std::string::npos, all.out.find(orvane.out));
@@ -1181,9 +1265,37 @@ namespace Wendale::TestSupport
 				folder.Names());
 		}
 
+		// A file whose name begins with '-' is taken for an option, with a word of "--", after
+		// which it is a file, as the help of run (and so the manual page) says.
+		TEST(ProgramProcess, AFileNamedWithADashIsGivenAfterTwoDashes)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::HostImage const image = Wendale::TestSupport::PatternImage(16, 12, 3, 8);
+			Wendale::ImageIO::WriteImageFile(image, folder.Path("-in.png"));
+			auto const run = [&folder](std::vector<std::string> arguments) {
+				Wendale::TestSupport::ProgramStart start = Start(std::move(arguments), {}, {});
+				start.workingFolder = folder.Path("");
+				Wendale::TestSupport::ChildProcess process(start);
+				int const status = process.Wait();
+				return std::make_pair(status, process.Error());
+			};
+			EXPECT_EQ(std::make_pair(2, std::string("filterhost: -in.png: unknown option of run; a file whose name "
+													"begins with '-' is given after -- (see 'filterhost --help')\n")),
+					  run({"run", "test invert", "-in.png", "-out.png", "tiN1=0"}));
+			EXPECT_EQ(std::make_pair(0, std::string()),
+					  run({"run", "test invert", "-q", "--", "-in.png", "-out.png", "tiN1=0"}));
+			EXPECT_TRUE(
+				Wendale::TestSupport::SamePixels(image, Wendale::ImageIO::ReadImageFile(folder.Path("-out.png"))));
+
+			std::string const help = Ask(folder, {"run", "--help"}).out;
+			EXPECT_NE(std::string::npos, help.find("\n  --                end the options: every argument after it is"))
+				<< help;
+		}
+
 		// An existing output the user may not write is kept, as cp keeps it, and so is an
-		// output into a folder the user may not write; root may replace it, as with cp. Run
-		// as root, the refusals are asked of the program run as nobody.
+		// output into a folder the user may not write, given there or by a link that names a
+		// file there; root may replace it, as with cp. Run as root, the refusals are asked of
+		// the program run as nobody.
 		TEST(ProgramProcess, AWriteProtectedOutputIsKeptUnlessTheUserIsRoot)
 		{
 			bool const root = ::geteuid() == 0;
@@ -1206,6 +1318,8 @@ namespace Wendale::TestSupport
 										 std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
 											 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
 											 std::filesystem::perms::others_exec);
+			std::string const link = folder.Path("link.png");
+			ASSERT_EQ(0, ::symlink("locked/out.png", link.c_str()));
 			std::vector<std::string> const asUser =
 				root ? std::vector<std::string>{"--reuid=nobody", "--regid=nogroup", "--clear-groups", FILTERHOST_PATH}
 					 : std::vector<std::string>{};
@@ -1220,6 +1334,8 @@ namespace Wendale::TestSupport
 							   "writing it (chmod u+w)\n"},
 				{locked + "/out.png", "filterhost: " + locked + "/out.png: cannot write into the folder \"" + locked +
 										  "\": permission denied; give an output in a folder you may write\n"},
+				{link, "filterhost: " + link + ": cannot write into the folder \"" + locked +
+						   "\": permission denied; give an output in a folder you may write\n"},
 			};
 			for (Case const& c : cases)
 			{
@@ -1231,7 +1347,7 @@ namespace Wendale::TestSupport
 			}
 			EXPECT_EQ(originalBytes, Wendale::TestSupport::ReadBytes(original));
 			EXPECT_TRUE(std::filesystem::is_empty(locked));
-			EXPECT_EQ((std::vector<std::string>{"in.png", "locked", "original.png"}), folder.Names());
+			EXPECT_EQ((std::vector<std::string>{"in.png", "link.png", "locked", "original.png"}), folder.Names());
 
 			if (!root)
 				return;
