@@ -354,9 +354,10 @@ namespace Wendale::ImageIO
 
 		// Whether a directory (of a file's chain past the first) holds a thumbnail of the picture
 		// rather than a page: a reduced-resolution image (NewSubfileType with bit 0 set, or the
-		// older SubfileType 2) or an old-style JPEG thumbnail (JPEGInterchangeFormat), as EXIF's
-		// IFD1 holds one.
-		constexpr std::uint16_t kNewSubfileType = 254, kSubfileType = 255, kJpegInterchangeFormat = 513;
+		// older SubfileType 2) or an old-style JPEG thumbnail (JPEGInterchangeFormat without
+		// strips or tiles), as EXIF's IFD1 holds one.
+		constexpr std::uint16_t kNewSubfileType = 254, kSubfileType = 255, kStripOffsets = 273, kTileOffsets = 324,
+								kJpegInterchangeFormat = 513;
 		bool IsThumbnail(TiffDirectory const& directory, ByteOrder order)
 		{
 			auto const number = [&](std::uint16_t tag) {
@@ -364,7 +365,8 @@ namespace Wendale::ImageIO
 				return numbers.empty() ? 0 : numbers.front();
 			};
 			return (number(kNewSubfileType) & 1) != 0 || number(kSubfileType) == 2 ||
-				   directory.Find(kJpegInterchangeFormat) != nullptr;
+				   (directory.Find(kJpegInterchangeFormat) != nullptr && directory.Find(kStripOffsets) == nullptr &&
+					directory.Find(kTileOffsets) == nullptr);
 		}
 
 		// The pages of a file of `directories` directories (libtiff's count): all of them but
@@ -384,7 +386,8 @@ namespace Wendale::ImageIO
 						file, header.order, next,
 						[](int depth, std::uint16_t tag) {
 							return depth == 0 &&
-								   (tag == kNewSubfileType || tag == kSubfileType || tag == kJpegInterchangeFormat);
+								   (tag == kNewSubfileType || tag == kSubfileType || tag == kStripOffsets ||
+									tag == kTileOffsets || tag == kJpegInterchangeFormat);
 						},
 						&report);
 					if (i > 0 && IsThumbnail(directory, header.order))
