@@ -65,18 +65,6 @@ namespace Wendale::ImageIO
 			return parsed;
 		}
 
-		// The numbers a SHORT or LONG entry holds.
-		std::vector<std::uint32_t> Numbers(TiffEntry const* entry, ByteOrder order)
-		{
-			std::vector<std::uint32_t> numbers;
-			if (entry == nullptr || (entry->type != TiffType::kShort && entry->type != TiffType::kLong))
-				return numbers;
-			std::size_t const unit = TiffTypeSize(entry->type);
-			for (std::size_t at = 0; at + unit <= entry->value.size(); at += unit)
-				numbers.push_back(unit == 2 ? ReadU16(&entry->value[at], order) : ReadU32(&entry->value[at], order));
-			return numbers;
-		}
-
 		using ByteRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 		// Where in the block the thumbnail that the directory at `ifd1` describes lies: its
@@ -97,8 +85,8 @@ namespace Wendale::ImageIO
 			ByteRanges ranges;
 			for (auto const& place : kPlaces)
 			{
-				std::vector<std::uint32_t> const starts = Numbers(directory.Find(place[0]), order);
-				std::vector<std::uint32_t> const lengths = Numbers(directory.Find(place[1]), order);
+				std::vector<std::uint32_t> const starts = TiffNumbers(directory.Find(place[0]), order);
+				std::vector<std::uint32_t> const lengths = TiffNumbers(directory.Find(place[1]), order);
 				for (std::size_t i = 0; i < std::min(starts.size(), lengths.size()); ++i)
 				{
 					std::uint64_t const end =
@@ -323,17 +311,7 @@ namespace Wendale::ImageIO
 			if (report.passedOver != 0)
 				WarnAboutImageFile(path, DamagedWarning(report, !ifd0.IsEmpty()));
 			WithoutMakerNote(ifd0, path, "the EXIF data taken from a TIFF file");
-			// An upright orientation and the resolution (which the image keeps apart) say nothing
-			// beyond what every picture without EXIF is taken to be.
-			bool const nothingToSay =
-				ifd0.subDirectories.empty() &&
-				std::all_of(ifd0.entries.begin(), ifd0.entries.end(), [&](TiffEntry const& entry) {
-					if (entry.tag == TiffTag::kOrientation)
-						return entry.value.size() == 2 && ReadU16(entry.value.data(), header.order) == 1;
-					return entry.tag == TiffTag::kXResolution || entry.tag == TiffTag::kYResolution ||
-						   entry.tag == TiffTag::kResolutionUnit;
-				});
-			if (nothingToSay)
+			if (ifd0.IsEmpty())
 				return {};
 			return SerialiseTiffBlock(ifd0, header.order);
 		}
@@ -402,7 +380,7 @@ namespace Wendale::ImageIO
 		std::optional<double> const x = rational(TiffTag::kXResolution), y = rational(TiffTag::kYResolution);
 		if (!x || !y)
 			return std::nullopt;
-		std::vector<std::uint32_t> const unit = Numbers(parsed.ifd0.Find(TiffTag::kResolutionUnit), parsed.order);
+		std::vector<std::uint32_t> const unit = TiffNumbers(parsed.ifd0.Find(TiffTag::kResolutionUnit), parsed.order);
 		std::optional<ResolutionUnit> const stated = ResolutionUnitOfCode(unit.empty() ? 2 : unit.front());
 		if (!stated)
 			return std::nullopt;

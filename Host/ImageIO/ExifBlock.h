@@ -23,10 +23,10 @@ namespace Wendale::ImageIO
 
 	// Builds the block for the TIFF file `source` (named `path`): IFD0 with every tag of the
 	// file's first directory that describes the picture (all but those BelongsToItsFile names
-	// and the XMP, IPTC and Photoshop tags, which the image keeps apart), each value as it
-	// was, and the pointers to copies of the file's Exif and GPS directories, in the file's
-	// byte order. Empty when the file has none of these or its metadata cannot be read
-	// at all; damaged parts are left out with a warning.
+	// and the XMP, IPTC and Photoshop tags, which the image keeps apart; an upright Orientation
+	// and the resolution too), each value as it was, and the pointers to copies of the file's
+	// Exif and GPS directories, in the file's byte order. Empty when the file has none of
+	// these or its metadata cannot be read at all; damaged parts are left out with a warning.
 	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path);
 
 	// The block as a JPEG or PNG output at `path` carries it: without the thumbnail (IFD1

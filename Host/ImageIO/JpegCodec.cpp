@@ -28,7 +28,6 @@ namespace Wendale::ImageIO
 	{
 
 		constexpr unsigned char kExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
-		constexpr char kPhotoshopPrefix[] = "Photoshop 3.0"; // and its NUL
 		constexpr std::size_t kLargestMarkerPayload = 65533;
 
 		// libjpeg's default error handling ends the process; this one keeps the message and long
@@ -256,21 +255,25 @@ namespace Wendale::ImageIO
 		{
 			std::vector<std::uint8_t> block;
 			for (; marker != nullptr; marker = marker->next)
-				if (marker->marker == JPEG_APP0 + 13 && HasPrefix(marker, kPhotoshopPrefix, sizeof kPhotoshopPrefix))
-					block.insert(block.end(), marker->data + sizeof kPhotoshopPrefix,
+				if (marker->marker == JPEG_APP0 + 13 &&
+					HasPrefix(marker, kPhotoshopSegmentPrefix, sizeof kPhotoshopSegmentPrefix))
+					block.insert(block.end(), marker->data + sizeof kPhotoshopSegmentPrefix,
 								 marker->data + marker->data_length);
 			return block;
 		}
 
-		// The APP13 segments holding the image's resource block and IPTC records.
-		std::vector<std::vector<std::uint8_t>> PhotoshopSegments(HostImage const& image)
+		// The APP13 segments holding the image's resource block and IPTC records, the block
+		// stating the output's `resolution`.
+		std::vector<std::vector<std::uint8_t>> PhotoshopSegments(HostImage const& image,
+																 std::optional<PrintResolution> const& resolution)
 		{
-			std::vector<std::uint8_t> const block = ResourcesForOutput(image.PhotoshopResources(), image.Iptc());
+			std::vector<std::uint8_t> const block =
+				WithResolution(ResourcesForOutput(image.PhotoshopResources(), image.Iptc()), resolution);
 			std::vector<std::vector<std::uint8_t>> segments;
-			constexpr std::size_t kLargestPart = kLargestMarkerPayload - sizeof kPhotoshopPrefix;
+			constexpr std::size_t kLargestPart = kLargestMarkerPayload - sizeof kPhotoshopSegmentPrefix;
 			for (std::size_t at = 0; at < block.size(); at += kLargestPart)
 			{
-				segments.emplace_back(std::begin(kPhotoshopPrefix), std::end(kPhotoshopPrefix));
+				segments.emplace_back(std::begin(kPhotoshopSegmentPrefix), std::end(kPhotoshopSegmentPrefix));
 				segments.back().insert(segments.back().end(), block.begin() + static_cast<std::ptrdiff_t>(at),
 									   block.begin() +
 										   static_cast<std::ptrdiff_t>(std::min(block.size(), at + kLargestPart)));
@@ -392,7 +395,7 @@ namespace Wendale::ImageIO
 			(resolution &&
 			 !ResolutionInExif(std::vector<std::uint8_t>(exifMarker.begin() + sizeof kExifPrefix, exifMarker.end())));
 		JpegXmpSegments const xmpMarkers = JpegSegmentsForXmp(image.Xmp(), image.ExtendedXmp(), path);
-		std::vector<std::vector<std::uint8_t>> const photoshopMarkers = PhotoshopSegments(image);
+		std::vector<std::vector<std::uint8_t>> const photoshopMarkers = PhotoshopSegments(image, resolution);
 		if (image.HasAlpha())
 			WarnAboutImageFile(path, "alpha channel left out: a JPEG file holds none");
 		std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()) * colour);

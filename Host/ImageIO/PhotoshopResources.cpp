@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -19,6 +21,10 @@ namespace Wendale::ImageIO
 		// The thumbnails of Photoshop 4 and of Photoshop 5 and later.
 		constexpr std::uint16_t kThumbnailResources[] = {0x0409, 0x040C};
 		constexpr std::uint8_t kRecordMark = 0x1C;
+		// The resolution across and down in pixels per inch (16.16 fixed-point numbers), each
+		// followed by the unit it is shown in and that of the width or height (16 bits each).
+		constexpr std::uint16_t kResolutionResource = 0x03ED;
+		constexpr std::size_t kResolutionBytes = 16;
 
 		bool AllZeros(std::vector<std::uint8_t> const& bytes, std::size_t from)
 		{
@@ -35,13 +41,19 @@ namespace Wendale::ImageIO
 			std::size_t end; // past its padding
 		};
 
+		// Whether a resource's signature is at `at`.
+		bool SignatureAt(std::vector<std::uint8_t> const& block, std::size_t at)
+		{
+			static constexpr char kSignatures[][5] = {"8BIM", "PHUT", "AgHg", "DCSR"};
+			return block.size() - at >= 4 &&
+				   std::any_of(std::begin(kSignatures), std::end(kSignatures),
+							   [&](char const* signature) { return std::memcmp(&block[at], signature, 4) == 0; });
+		}
+
 		// Whether a resource starts at `at`, with the room its fixed fields take.
 		bool ResourceAt(std::vector<std::uint8_t> const& block, std::size_t at)
 		{
-			static constexpr char kSignatures[][5] = {"8BIM", "PHUT", "AgHg", "DCSR"};
-			return block.size() - at >= 4 + 2 + 2 + 4 &&
-				   std::any_of(std::begin(kSignatures), std::end(kSignatures),
-							   [&](char const* signature) { return std::memcmp(&block[at], signature, 4) == 0; });
+			return block.size() - at >= 4 + 2 + 2 + 4 && SignatureAt(block, at);
 		}
 
 		// The block's resources; "" or why it cannot be read.
@@ -52,6 +64,8 @@ namespace Wendale::ImageIO
 			{
 				if (!ResourceAt(block, at))
 				{
+					if (SignatureAt(block, at))
+						return "a resource reaches past its end";
 					if (!resources.empty() && AllZeros(block, at))
 						return {}; // padding after the last resource
 					return "not a resource at byte " + std::to_string(at);
@@ -106,9 +120,9 @@ namespace Wendale::ImageIO
 			return {};
 		}
 
-		void WarnIptcLeftOut(std::string const& path, std::string const& reason)
+		void WarnIptcLeftOut(std::string const& path, std::string const& reason, char const* kept = "left out")
 		{
-			WarnAboutImageFile(path, "IPTC data damaged (" + reason + "); left out");
+			WarnAboutImageFile(path, "IPTC data damaged (" + reason + "); " + kept);
 		}
 
 		void WarnResourcesLeftOut(std::string const& path, std::string const& reason)
@@ -228,6 +242,26 @@ namespace Wendale::ImageIO
 		return block;
 	}
 
+	PhotoshopMetadata ReadableIptcTag(std::vector<std::uint8_t> const& held, std::string const& path)
+	{
+		constexpr std::size_t kPrefixBytes = sizeof kPhotoshopSegmentPrefix;
+		if (held.size() < kPrefixBytes || std::memcmp(held.data(), kPhotoshopSegmentPrefix, kPrefixBytes) != 0)
+			return ReadableIptcOrResources(held, path);
+		std::vector<std::uint8_t> block(held.begin() + kPrefixBytes, held.end());
+		std::vector<Resource> resources;
+		std::string const problem = Parse(block, resources);
+		if (!problem.empty())
+		{
+			std::size_t const whole = resources.empty() ? 0 : resources.back().end;
+			constexpr std::size_t kLongBytes = 4;
+			if (block.size() - whole >= kLongBytes)
+				WarnIptcLeftOut(path, "its Photoshop segment: " + problem,
+								whole == 0 ? "left out" : "kept the resources before it");
+			block.resize(whole);
+		}
+		return ReadableIptcOrResources(block, path);
+	}
+
 	PhotoshopMetadata AgreeingIptc(PhotoshopMetadata fromBlock, std::vector<std::uint8_t> tagRecords, bool& tagKept)
 	{
 		std::vector<Resource> parsed;
@@ -271,6 +305,43 @@ namespace Wendale::ImageIO
 			std::copy(sum.begin(), sum.end(), resources.begin() + static_cast<std::ptrdiff_t>(digest->data));
 		}
 		return resources;
+	}
+
+	std::vector<std::uint8_t> WithResolution(std::vector<std::uint8_t> resources,
+											 std::optional<PrintResolution> const& resolution)
+	{
+		if (!resolution || resolution->unit == ResolutionUnit::None)
+			return resources;
+		double const toInches = resolution->unit == ResolutionUnit::Inch ? 1.0 : 2.54;
+		auto const fixed = [toInches](double perUnit) {
+			return static_cast<std::uint32_t>(std::clamp(std::round(perUnit * toInches * 65536.0), 1.0, 2147483647.0));
+		};
+		std::vector<Resource> parsed;
+		Parse(resources, parsed);
+		for (Resource const& resource : parsed)
+		{
+			if (resource.id != kResolutionResource || resource.size < kResolutionBytes)
+				continue;
+			WriteU32(&resources[resource.data], fixed(resolution->x), ByteOrder::BigEndian);
+			WriteU32(&resources[resource.data + 8], fixed(resolution->y), ByteOrder::BigEndian);
+		}
+		return resources;
+	}
+
+	std::optional<PrintResolution> ResolutionInResources(std::vector<std::uint8_t> const& resources)
+	{
+		std::vector<Resource> parsed;
+		Parse(resources, parsed);
+		auto const info = std::find_if(parsed.begin(), parsed.end(), [](Resource const& resource) {
+			return resource.id == kResolutionResource && resource.size >= kResolutionBytes;
+		});
+		if (info == parsed.end())
+			return std::nullopt;
+		std::uint32_t const x = ReadU32(&resources[info->data], ByteOrder::BigEndian);
+		std::uint32_t const y = ReadU32(&resources[info->data + 8], ByteOrder::BigEndian);
+		if (x == 0 || y == 0 || x > INT32_MAX || y > INT32_MAX) // none, or a negative number
+			return std::nullopt;
+		return PrintResolution{x / 65536.0, y / 65536.0, ResolutionUnit::Inch};
 	}
 
 	std::string IptcProfileText(std::vector<std::uint8_t> const& iptc)

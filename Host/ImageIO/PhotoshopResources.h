@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "PrintResolution.h"
 
 namespace Wendale::ImageIO
 {
@@ -13,6 +16,9 @@ namespace Wendale::ImageIO
 	// files (tag 34377; the records alone in tag 33723). A block is a run of resources, each a
 	// signature ("8BIM"), a 16-bit id, a name padded to an even length, a 32-bit size and the
 	// data padded to an even length; resource 0x0404 holds the IPTC records.
+
+	// What a JPEG's APP13 segment of the block starts with: "Photoshop 3.0" and a NUL.
+	constexpr char kPhotoshopSegmentPrefix[] = "Photoshop 3.0";
 
 	struct PhotoshopMetadata
 	{
@@ -30,6 +36,14 @@ namespace Wendale::ImageIO
 	// that pad them to a TIFF value's length dropped); empty, with a warning line, when they
 	// are damaged.
 	std::vector<std::uint8_t> ReadableIptc(std::vector<std::uint8_t> const& records, std::string const& path);
+
+	// What a TIFF file's tag 33723 read from `path` carries, as ReadableIptcOrResources reads
+	// it, also where it holds a JPEG's whole APP13 segment (kPhotoshopSegmentPrefix and the
+	// block), as some programs copy it there: of a block cut short (a writer that took its
+	// length for a count of LONGs keeps a quarter of it) the resources before the cut, with a
+	// warning line; a few bytes past the last resource, which pad it to whole LONGs, are no
+	// damage.
+	PhotoshopMetadata ReadableIptcTag(std::vector<std::uint8_t> const& held, std::string const& path);
 
 	// Of IPTC records that disagree, those of a TIFF file's tag 33723 (`tagRecords`) and those
 	// of its resource block (`fromBlock`, as ReadablePhotoshopResources gives it), the ones
@@ -57,6 +71,17 @@ namespace Wendale::ImageIO
 	// the records, and a block's other resources as ReadablePhotoshopResources reads them
 	// (none when it holds nothing but the records).
 	PhotoshopMetadata ReadableIptcOrResources(std::vector<std::uint8_t> const& bytes, std::string const& path);
+
+	// The block with its ResolutionInfo resources (0x03ED: the resolution across and down in
+	// pixels per inch, each with the unit it is shown in) stating `resolution`, their other
+	// fields as they were: readers that take the print resolution from there read what the
+	// output states in its own place. The block as it is for no resolution, or one without a
+	// unit.
+	std::vector<std::uint8_t> WithResolution(std::vector<std::uint8_t> resources,
+											 std::optional<PrintResolution> const& resolution);
+	// The resolution the block's ResolutionInfo resource states, in pixels per inch; none
+	// without one.
+	std::optional<PrintResolution> ResolutionInResources(std::vector<std::uint8_t> const& resources);
 
 	// The raw profiles of a PNG file's text chunks (PngMetadataChunks.h): "Raw profile type
 	// iptc" holds a resource block of the records alone, "Raw profile type 8bim" the whole

@@ -206,10 +206,11 @@ namespace Wendale::ImageIO
 				chunks.iptc = FittedText(kIptcProfileKey, IptcProfileText(image.Iptc()), "IPTC data", path);
 			// the records in both profiles, for readers that take one of them
 			if (!image.PhotoshopResources().empty())
-				chunks.resources =
-					FittedText(kPhotoshopProfileKey,
-							   PhotoshopProfileText(ResourcesForOutput(image.PhotoshopResources(), image.Iptc())),
-							   "Photoshop resources", path);
+				chunks.resources = FittedText(
+					kPhotoshopProfileKey,
+					PhotoshopProfileText(WithResolution(ResourcesForOutput(image.PhotoshopResources(), image.Iptc()),
+														ResolutionToWrite(image))),
+					"Photoshop resources", path);
 			return chunks;
 		}
 

@@ -352,6 +352,56 @@ namespace Wendale::ImageIO
 				   kinds[0] == EXTRASAMPLE_ASSOCALPHA;
 		}
 
+		// Whether a directory (of a file's chain past the first) holds a thumbnail of the picture
+		// rather than a page: a reduced-resolution image (NewSubfileType with bit 0 set, or the
+		// older SubfileType 2) or an old-style JPEG thumbnail (JPEGInterchangeFormat without
+		// strips or tiles), as EXIF's IFD1 holds one.
+		constexpr std::uint16_t kNewSubfileType = 254, kSubfileType = 255, kStripOffsets = 273, kTileOffsets = 324,
+								kJpegInterchangeFormat = 513;
+		bool IsThumbnail(TiffDirectory const& directory, ByteOrder order)
+		{
+			auto const number = [&](std::uint16_t tag) {
+				std::vector<std::uint32_t> const numbers = TiffNumbers(directory.Find(tag), order);
+				return numbers.empty() ? 0 : numbers.front();
+			};
+			return (number(kNewSubfileType) & 1) != 0 || number(kSubfileType) == 2 ||
+				   (directory.Find(kJpegInterchangeFormat) != nullptr && directory.Find(kStripOffsets) == nullptr &&
+					directory.Find(kTileOffsets) == nullptr);
+		}
+
+		// The pages of a file of `directories` directories (libtiff's count): all of them but
+		// those holding thumbnails; a directory that cannot be read is taken for a page.
+		tdir_t PagesOf(ByteSource const& file, tdir_t directories)
+		{
+			try
+			{
+				TiffHeader const header = ReadTiffHeader(file);
+				tdir_t pages = directories;
+				std::uint32_t next = header.firstDirectory;
+				for (tdir_t i = 0; i < directories && next != 0; ++i)
+				{
+					TiffReadReport report;
+					report.lenient = true;
+					TiffDirectory const directory = ReadTiffDirectory(
+						file, header.order, next,
+						[](int depth, std::uint16_t tag) {
+							return depth == 0 &&
+								   (tag == kNewSubfileType || tag == kSubfileType || tag == kStripOffsets ||
+									tag == kTileOffsets || tag == kJpegInterchangeFormat);
+						},
+						&report);
+					if (i > 0 && IsThumbnail(directory, header.order))
+						--pages;
+					next = report.nextDirectory;
+				}
+				return pages;
+			}
+			catch (TiffStructureError const&)
+			{
+				return directories; // a BigTIFF: its directories as libtiff counts them
+			}
+		}
+
 		// The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
 		std::uint16_t OrientationOf(ParsedExif const* exif)
 		{
@@ -378,7 +428,8 @@ namespace Wendale::ImageIO
 			return PrintResolution{x, y, *stated};
 		}
 
-		// The image's resolution in the tags TIFF requires, the usual one where it has none.
+		// The image's resolution in the tags TIFF requires: that of its image resources where
+		// it states none elsewhere, else the usual one.
 		// Where the EXIF data state it, their values go into the file exactly as they are
 		// (MetadataToAdd), and only a unit they leave to its default is written here.
 		void SetResolutionTags(TIFF* tiff, HostImage const& image, ParsedExif const* exif)
@@ -390,7 +441,10 @@ namespace Wendale::ImageIO
 					TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
 				return;
 			}
-			PrintResolution const resolution = ResolutionToWrite(image).value_or(kUsualTiffResolution);
+			std::optional<PrintResolution> stated = ResolutionToWrite(image);
+			if (!stated) // what the image resources state, which readers take where the file states none
+				stated = ResolutionInResources(image.PhotoshopResources());
+			PrintResolution const resolution = stated.value_or(kUsualTiffResolution);
 			TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution.x);
 			TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolution.y);
 			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, CodeOfResolutionUnit(resolution.unit));
@@ -406,7 +460,7 @@ namespace Wendale::ImageIO
 			if (!xmp.empty())
 				additions.entries.push_back(
 					{TiffTag::kXmp, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), xmp});
-			std::vector<std::uint8_t> resources = image.PhotoshopResources();
+			std::vector<std::uint8_t> resources = WithResolution(image.PhotoshopResources(), ResolutionToWrite(image));
 			if (!image.Iptc().empty())
 			{
 				// as LONGs, which other programs write and libtiff reads: the records padded with
@@ -465,11 +519,14 @@ namespace Wendale::ImageIO
 		{
 			image.SetXmp(ReadableXmpPacket(FirstDirectoryValue(file, TiffTag::kXmp, "XMP data", path), path));
 			std::vector<std::uint8_t> const held = FirstDirectoryValue(file, TiffTag::kIptc, "IPTC data", path);
-			std::vector<std::uint8_t> iptc = ReadableIptc(held, path);
+			PhotoshopMetadata tagged = ReadableIptcTag(held, path);
+			std::vector<std::uint8_t> iptc = std::move(tagged.iptc);
 			PhotoshopMetadata photoshop = ReadablePhotoshopResources(
 				FirstDirectoryValue(file, TiffTag::kPhotoshopResources, "Photoshop resources", path), path);
 			if (!iptc.empty() && iptc != held) // the digest of the records, not of their padding
 				photoshop.resources = WithIptcDigestOf(std::move(photoshop.resources), held, iptc);
+			if (photoshop.resources.empty()) // the resources of a block in tag 33723, where tag 34377 has none
+				photoshop.resources = std::move(tagged.resources);
 			if (!iptc.empty() && !photoshop.iptc.empty() && iptc != photoshop.iptc)
 			{
 				bool tagKept = true;
@@ -562,7 +619,7 @@ namespace Wendale::ImageIO
 				UnpremultiplyAlpha(image.Samples8(), pixels, image.Channels(), 255);
 		}
 
-		tdir_t const pages = TIFFNumberOfDirectories(tiff);
+		tdir_t const pages = PagesOf(file, TIFFNumberOfDirectories(tiff));
 		if (pages > 1)
 			WarnAboutImageFile(path, "only the first of its " + std::to_string(pages) +
 										 " pages is read; the others are left out");

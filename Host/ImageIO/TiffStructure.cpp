@@ -269,6 +269,17 @@ namespace Wendale::ImageIO
 		return nullptr;
 	}
 
+	std::vector<std::uint32_t> TiffNumbers(TiffEntry const* entry, ByteOrder order)
+	{
+		std::vector<std::uint32_t> numbers;
+		if (entry == nullptr || (entry->type != TiffType::kShort && entry->type != TiffType::kLong))
+			return numbers;
+		std::size_t const unit = TiffTypeSize(entry->type);
+		for (std::size_t at = 0; at + unit <= entry->value.size(); at += unit)
+			numbers.push_back(unit == 2 ? ReadU16(&entry->value[at], order) : ReadU32(&entry->value[at], order));
+		return numbers;
+	}
+
 	std::uint16_t ReadU16(std::uint8_t const* b, ByteOrder order)
 	{
 		return order == ByteOrder::LittleEndian ? static_cast<std::uint16_t>(b[0] | (b[1] << 8))

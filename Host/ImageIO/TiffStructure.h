@@ -183,6 +183,9 @@ namespace Wendale::ImageIO
 	// A complete EXIF block: header followed by directory as IFD0.
 	std::vector<std::uint8_t> SerialiseTiffBlock(TiffDirectory const& directory, ByteOrder order);
 
+	// The numbers a SHORT or LONG entry holds (none for no entry or another type).
+	std::vector<std::uint32_t> TiffNumbers(TiffEntry const* entry, ByteOrder order);
+
 	// Integer field helpers in a given byte order.
 	std::uint16_t ReadU16(std::uint8_t const* bytes, ByteOrder order);
 	std::uint32_t ReadU32(std::uint8_t const* bytes, ByteOrder order);

@@ -360,10 +360,16 @@ namespace Wendale::TestSupport
 
 	void WriteMultiPageTiff(std::string const& path, int pages)
 	{
+		WriteTiffDirectories(path, std::vector<std::uint32_t>(static_cast<std::size_t>(pages), FILETYPE_PAGE));
+	}
+
+	void WriteTiffDirectories(std::string const& path, std::vector<std::uint32_t> const& subfileTypes)
+	{
 		TIFF* tiff = TIFFOpen(path.c_str(), "w");
 		if (tiff == nullptr)
 			throw std::runtime_error("cannot write " + path);
 		std::vector<std::uint8_t> row(8, 100);
+		auto const pages = static_cast<int>(subfileTypes.size());
 		for (int page = 0; page < pages; ++page)
 		{
 			TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
@@ -371,7 +377,7 @@ namespace Wendale::TestSupport
 			TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
 			TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
 			TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-			TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+			TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, subfileTypes[static_cast<std::size_t>(page)]);
 			TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page, pages);
 			for (std::uint32_t y = 0; y < 8; ++y)
 				TIFFWriteScanline(tiff, row.data(), y, 0);

@@ -62,6 +62,9 @@ namespace Wendale::TestSupport
 
 	// A TIFF file (8-bit grey, 8x8) of `pages` pages, each a directory of its own.
 	void WriteMultiPageTiff(std::string const& path, int pages);
+	// A TIFF file (8-bit grey, 8x8) of a directory for each NewSubfileType given (FILETYPE_PAGE,
+	// FILETYPE_REDUCEDIMAGE, ...), in that order.
+	void WriteTiffDirectories(std::string const& path, std::vector<std::uint32_t> const& subfileTypes);
 
 	// Points the value of IFD0's entry `tag` of a classic TIFF file past the file's end.
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag);

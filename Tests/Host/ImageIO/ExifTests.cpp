@@ -153,11 +153,22 @@ namespace
 		EXPECT_NE(parsed.ifd0.subDirectories.at(TiffTag::kGpsIfd).Find(1), nullptr); // GPSLatitudeRef
 	}
 
-	TEST(ExifBlockFromTiff, IsEmptyForATiffWithoutCameraData)
+	// A TIFF that describes nothing but the layout of its pixels has no EXIF data; one that
+	// states an upright orientation and its resolution, as every TIFF output does, has those.
+	TEST(ExifBlockFromTiff, HoldsNothingButWhatATiffWithoutCameraDataStates)
 	{
 		TemporaryFolder folder;
+		WriteTiffWithLibtiff(folder.Path("bare.tif"), PatternImage(4, 4, 3, 8), {"bare", "w", 1, 1, false});
+		EXPECT_TRUE(ReadImageFile(folder.Path("bare.tif")).Exif().empty());
+
 		WriteImageFile(PatternImage(4, 4, 3, 8), folder.Path("plain.tif"));
-		EXPECT_TRUE(ReadImageFile(folder.Path("plain.tif")).Exif().empty());
+		ParsedExif const plain = ParseExifBlock(ReadImageFile(folder.Path("plain.tif")).Exif());
+		std::vector<std::uint16_t> tags;
+		for (TiffEntry const& entry : plain.ifd0.entries)
+			tags.push_back(entry.tag);
+		EXPECT_EQ(tags, (std::vector<std::uint16_t>{TiffTag::kOrientation, TiffTag::kXResolution, TiffTag::kYResolution,
+													TiffTag::kResolutionUnit}));
+		EXPECT_TRUE(plain.ifd0.subDirectories.empty());
 	}
 
 	// A damaged block keeps what can be read of it, laid out again so that it reads cleanly;
@@ -307,7 +318,8 @@ namespace
 			EXPECT_EQ(warnings.lines[0],
 					  folder.Path(name) + ": EXIF data damaged (read past the end of the data); left out");
 			HostImage const read = ReadImageFile(folder.Path(name));
-			EXPECT_TRUE(read.Exif().empty());
+			// (a TIFF's own orientation and resolution are EXIF data of its own)
+			EXPECT_TRUE(read.Exif().empty() || ParseExifBlock(read.Exif()).ifd0.Find(TiffTag::kMake) == nullptr);
 			EXPECT_EQ(read.Width(), 8);
 		}
 	}

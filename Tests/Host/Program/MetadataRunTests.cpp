@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
@@ -152,6 +153,15 @@ namespace Wendale::TestSupport
 			return resource;
 		}
 
+		// A JPEG's APP13 segment of a resource block: "Photoshop 3.0", a NUL and the block.
+		std::vector<uint8_t> PhotoshopSegment(std::vector<uint8_t> const& block)
+		{
+			std::string const signature("Photoshop 3.0", sizeof "Photoshop 3.0");
+			std::vector<uint8_t> payload = block;
+			payload.insert(payload.begin(), signature.begin(), signature.end());
+			return payload;
+		}
+
 		// A TIFF whose Exif directory has `entries` entries of distinct tags all naming one
 		// value of `valueBytes` bytes at the end of the file.
 		void WriteTiffWithSharedExifValue(std::string const& path, uint32_t valueBytes, uint32_t entries)
@@ -194,12 +204,7 @@ namespace Wendale::TestSupport
 		{
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), path);
 			if (!resources.empty())
-			{
-				static char const kSignature[] = "Photoshop 3.0";
-				std::vector<uint8_t> payload(kSignature, kSignature + sizeof kSignature);
-				payload.insert(payload.end(), resources.begin(), resources.end());
-				Wendale::TestSupport::InsertJpegSegments(path, 0xED, {payload});
-			}
+				Wendale::TestSupport::InsertJpegSegments(path, 0xED, {PhotoshopSegment(resources)});
 			std::vector<std::vector<uint8_t>> segments = Wendale::TestSupport::XmpSegments(packet, extension, 40000);
 			if (leftOut != 0)
 				segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(leftOut));
@@ -284,6 +289,14 @@ namespace Wendale::TestSupport
 													  "PATH=/usr/bin:/bin"}};
 			start.standardOutputFile = "/dev/null";
 			return Wendale::TestSupport::RunProgram(start);
+		}
+
+		// Runs the test filter from `input` to `output`, which goes well and without a word.
+		void ExpectQuietRun(std::string const& input, std::string const& output)
+		{
+			Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("", run.err);
 		}
 
 		// The first directory of a TIFF file, every entry of it.
@@ -1060,10 +1073,7 @@ namespace Wendale::TestSupport
 				{
 					SCOPED_TRACE(std::string(c.input) + " to " + output);
 					std::string const path = folder.Path(output);
-					Wendale::TestSupport::ProgramResult const run =
-						RunChild({"run", "test invert", folder.Path(c.input), path});
-					EXPECT_EQ(0, run.status) << run.err;
-					EXPECT_EQ("", run.err);
+					ExpectQuietRun(folder.Path(c.input), path);
 					std::optional<std::pair<double, double>> const resolution = StatedResolution(path);
 					double const expected = c.perInch == 0 && std::string(output) == "out.tif" ? 72 : c.perInch;
 					if (expected == 0)
@@ -1525,6 +1535,282 @@ namespace Wendale::TestSupport
 					bool const leftOut = output == "out.png" && c.warning != nullptr;
 					EXPECT_EQ(leftOut ? "filterhost: warning: " + path + ": " + c.warning + "\n" : "", run.err);
 					EXPECT_EQ(leftOut, IccProfileOf(path).empty());
+				}
+			}
+		}
+
+		// The image resource block an output holds: a JPEG's APP13 segments, a PNG's "Raw profile
+		// type 8bim" text chunk, a TIFF's tag 34377; and the data of its first resource of `id`
+		// (none without one).
+		std::vector<uint8_t> ResourceBlockOf(std::string const& path)
+		{
+			std::string const extension = path.substr(path.size() - 3);
+			if (extension == "png")
+				return RawProfileBytes(CompressedTextOf(path, "Raw profile type 8bim"));
+			if (extension == "tif")
+			{
+				Wendale::ImageIO::TiffDirectory const ifd0 = FirstDirectoryOf(path);
+				Wendale::ImageIO::TiffEntry const* const tag = ifd0.Find(34377);
+				return tag == nullptr ? std::vector<uint8_t>() : tag->value;
+			}
+			std::vector<uint8_t> block;
+			for (std::vector<uint8_t> const& segment : Wendale::TestSupport::JpegSegmentPayloads(path, 0xED))
+				block.insert(block.end(), segment.begin() + sizeof "Photoshop 3.0", segment.end());
+			return block;
+		}
+
+		std::optional<std::vector<uint8_t>> ResourceIn(std::vector<uint8_t> const& block, uint16_t id)
+		{
+			for (std::size_t at = 0; at + 12 <= block.size();)
+			{
+				std::size_t const name = 1 + block[at + 6];
+				std::size_t const data = at + 6 + name + name % 2 + 4;
+				if (data > block.size())
+					break;
+				uint32_t const size = Wendale::ImageIO::ReadU32(&block[data - 4], ByteOrder::BigEndian);
+				if (size > block.size() - data)
+					break;
+				if (Wendale::ImageIO::ReadU16(&block[at + 4], ByteOrder::BigEndian) == id)
+					return std::vector<uint8_t>(block.begin() + data, block.begin() + data + size);
+				at = data + size + size % 2;
+			}
+			return std::nullopt;
+		}
+
+		// A JPEG's whole APP13 segment in a TIFF's IPTC tag 33723, as vips copies it there, gives
+		// every output its IPTC records and its other resources (but the thumbnail of the
+		// unfiltered picture): whole, where the writer took the segment's length for a count of
+		// LONGs that libtiff writes as such; cut to its first quarter, where libtiff writes that
+		// count of bytes (the resources before the cut, with a warning); beside a resource block
+		// of the file's own, whose records win where its IPTC digest names them.
+		TEST(MetadataRun, APhotoshopSegmentInATiffsIptcTagReachesEveryOutput)
+		{
+			using Wendale::ImageIO::TiffType::kLong;
+			using Wendale::ImageIO::TiffType::kUndefined;
+			TemporaryFolder folder;
+			std::vector<uint8_t> const records = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> const url = {'h', 't', 't', 'p', ':', '/', '/', 'x'};
+			std::vector<uint8_t> others = PhotoshopResource("8BIM", 0x040A, {1}); // copyrighted
+			std::vector<uint8_t> const link = PhotoshopResource("8BIM", 0x040B, url);
+			others.insert(others.end(), link.begin(), link.end());
+			std::vector<uint8_t> thumbnail(3000, 0);
+			thumbnail[3] = 1; // a JPEG thumbnail, its stream left as zeros
+			std::vector<uint8_t> block = PhotoshopResource("8BIM", 0x0404, records);
+			for (std::vector<uint8_t> const& resource : {others, PhotoshopResource("8BIM", 0x040C, thumbnail)})
+				block.insert(block.end(), resource.begin(), resource.end());
+			std::vector<uint8_t> const payload = PhotoshopSegment(block);
+			std::string const segment(payload.begin(), payload.end());
+			std::string const longs = segment + std::string((4 - segment.size() % 4) % 4, '\0');
+			std::string const quarter = segment.substr(0, (segment.size() + 3) / 4);
+			ASSERT_GT(quarter.size(), segment.find("8BIM\x04\x0C")); // the cut falls in the thumbnail
+
+			std::vector<uint8_t> const ownRecords = {0x1C, 2, 120, 0, 5, 'o', 't', 'h', 'e', 'r'};
+			std::vector<uint8_t> own = PhotoshopResource("8BIM", 0x0404, ownRecords);
+			own.insert(own.end(), others.begin(), others.end());
+			std::vector<uint8_t> const digest = PhotoshopResource(
+				"8BIM", 0x0425,
+				{0x61, 0x4E, 0xD3, 0x0E, 0x23, 0x41, 0x92, 0x42, 0x3B, 0x4E, 0xD4, 0x6D, 0x10, 0xBD, 0xB0, 0x8C});
+			own.insert(own.end(), digest.begin(), digest.end());
+
+			struct Case
+			{
+				char const* input;
+				Wendale::ImageIO::TiffEntry tag;
+				std::vector<uint8_t> resources; // of tag 34377
+				std::vector<uint8_t> const& kept;
+				std::string warning;
+			};
+			Case const cases[] = {
+				{"whole.tif", BytesEntry(33723, kLong, longs), {}, records, ""},
+				{"quarter.tif",
+				 BytesEntry(33723, kUndefined, quarter),
+				 {},
+				 records,
+				 "IPTC data damaged (its Photoshop segment: a resource reaches past its end); kept the resources "
+				 "before it"},
+				{"beside.tif", BytesEntry(33723, kUndefined, segment), own, ownRecords,
+				 "its IPTC records in tag 33723 and in its Photoshop resources (tag 34377) differ; every output keeps "
+				 "those of the Photoshop resources"},
+			};
+			for (Case const& c : cases)
+			{
+				std::string const input = folder.Path(c.input);
+				Wendale::TestSupport::WriteTiffWithMetadata(input, Wendale::TestSupport::PatternImage(16, 16, 3, 8), "",
+															{}, c.resources);
+				AddToFirstDirectory(input, {c.tag});
+				for (char const* output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(std::string(c.input) + " to " + output);
+					std::string const path = folder.Path(output);
+					Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, path});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ(c.warning.empty() ? "" : "filterhost: warning: " + input + ": " + c.warning + "\n",
+							  run.err);
+					auto written = Exiv2::ImageFactory::open(path);
+					written->readMetadata();
+					Exiv2::DataBuf const iptc = Exiv2::IptcParser::encode(written->iptcData());
+					EXPECT_EQ(c.kept, std::vector<uint8_t>(iptc.pData_, iptc.pData_ + iptc.size_));
+					std::vector<uint8_t> const block = ResourceBlockOf(path);
+					EXPECT_EQ(std::vector<uint8_t>{1}, ResourceIn(block, 0x040A));
+					EXPECT_EQ(url, ResourceIn(block, 0x040B));
+					EXPECT_FALSE(ResourceIn(block, 0x040C));
+				}
+			}
+		}
+
+		// A directory after a TIFF's first that holds a thumbnail of the picture (an EXIF
+		// thumbnail in IFD1 as exiv2 writes a camera's into a TIFF, a reduced-resolution image)
+		// is left out as every thumbnail is, without a word: it is no page. Pages are still
+		// counted in the warning that leaves them out.
+		TEST(MetadataRun, ATiffsThumbnailIsNoPage)
+		{
+			TemporaryFolder folder;
+			std::string const exiv2Made = folder.Path("exiv2.tif");
+			Wendale::TestSupport::WriteTiffWithMetadata(exiv2Made, Wendale::TestSupport::PatternImage(64, 48, 3, 8), "",
+														{}, {});
+			{
+				auto image = Exiv2::ImageFactory::open(exiv2Made);
+				image->readMetadata();
+				Exiv2::ExifData exif =
+					Wendale::TestSupport::DecodeExif(Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian));
+				std::vector<uint8_t> const thumbnail = Wendale::TestSupport::SmallJpeg(32, 24);
+				Exiv2::ExifThumb(exif).setJpegThumbnail(thumbnail.data(), static_cast<long>(thumbnail.size()));
+				image->setExifData(exif);
+				image->writeMetadata();
+			}
+			{
+				Wendale::ImageIO::FileByteSource const file(exiv2Made);
+				Wendale::ImageIO::TiffHeader const header = Wendale::ImageIO::ReadTiffHeader(file);
+				Wendale::ImageIO::TiffReadReport report;
+				Wendale::ImageIO::ReadTiffDirectory(
+					file, header.order, header.firstDirectory, [](int, uint16_t) { return false; }, &report);
+				ASSERT_NE(0u, report.nextDirectory);
+				Wendale::ImageIO::TiffDirectory const ifd1 = Wendale::ImageIO::ReadTiffDirectory(
+					file, header.order, report.nextDirectory, [](int, uint16_t) { return true; });
+				ASSERT_NE(nullptr, ifd1.Find(513)); // JPEGInterchangeFormat
+			}
+			Wendale::TestSupport::WriteTiffDirectories(folder.Path("reduced.tif"), {0, 1});
+			Wendale::TestSupport::WriteTiffDirectories(folder.Path("pages.tif"), {2, 1, 2});
+
+			struct Case
+			{
+				char const* input;
+				char const* warning;
+			};
+			Case const cases[] = {{"exiv2.tif", ""},
+								  {"reduced.tif", ""},
+								  {"pages.tif", "only the first of its 2 pages is read; the others are left out"}};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.input);
+				std::string const input = folder.Path(c.input);
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", input, folder.Path("out.png")});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ(*c.warning == '\0' ? "" : "filterhost: warning: " + input + ": " + c.warning + "\n", run.err);
+			}
+		}
+
+		// The print resolution that an image resource block's ResolutionInfo resource states is
+		// the one the output states in its own place (which readers such as ImageMagick take from
+		// the resource where a file has one), its units shown as they were: from a JPEG's EXIF
+		// data against a resource that says otherwise, from a TIFF's tags in centimetres. Where
+		// the input states none but in the resource, a TIFF output's tags state the resource's.
+		TEST(MetadataRun, TheResolutionResourceStatesWhatTheOutputStates)
+		{
+			using Wendale::ImageIO::TiffType::kRational;
+			using Wendale::ImageIO::TiffType::kShort;
+			TemporaryFolder folder;
+			auto const resolutionInfo = [](uint32_t perInch) { // shown per inch, the width and height in cm
+				std::vector<uint8_t> data(16, 0);
+				for (std::size_t at : {0u, 8u})
+				{
+					Wendale::ImageIO::WriteU32(&data[at], perInch << 16, ByteOrder::BigEndian);
+					Wendale::ImageIO::WriteU16(&data[at + 4], 1, ByteOrder::BigEndian);
+					Wendale::ImageIO::WriteU16(&data[at + 6], 2, ByteOrder::BigEndian);
+				}
+				return data;
+			};
+			std::vector<uint8_t> block = PhotoshopResource("8BIM", 0x03ED, resolutionInfo(72));
+			std::vector<uint8_t> const flag = PhotoshopResource("8BIM", 0x040A, {1});
+			block.insert(block.end(), flag.begin(), flag.end());
+
+			Wendale::ImageIO::TiffDirectory stated;
+			stated.entries = {Entry(282, kRational, {300, 1}), Entry(283, kRational, {300, 1}),
+							  Entry(296, kShort, {2})};
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), folder.Path("exif.jpg"));
+			Wendale::TestSupport::InsertJpegSegments(folder.Path("exif.jpg"), 0xED, {PhotoshopSegment(block)});
+			Wendale::TestSupport::AddExifToFile(folder.Path("exif.jpg"),
+												Wendale::ImageIO::SerialiseTiffBlock(stated, ByteOrder::LittleEndian));
+			Wendale::TestSupport::WriteTiffWithMetadata(
+				folder.Path("cm.tif"), Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {}, block);
+			AddToFirstDirectory(folder.Path("cm.tif"), {Entry(282, kRational, {20, 1}), Entry(283, kRational, {20, 1}),
+														Entry(296, kShort, {3})});
+			std::vector<uint8_t> alone = PhotoshopResource("8BIM", 0x03ED, resolutionInfo(300));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8),
+											 folder.Path("alone.jpg"));
+			Wendale::TestSupport::InsertJpegSegments(folder.Path("alone.jpg"), 0xED, {PhotoshopSegment(alone)});
+
+			struct Case
+			{
+				char const* input;
+				double perInch;
+				bool statedElsewhere; // by a JPEG or PNG output, in its own place
+			};
+			Case const cases[] = {{"exif.jpg", 300, true}, {"cm.tif", 50.8, true}, {"alone.jpg", 300, false}};
+			for (Case const& c : cases)
+			{
+				for (char const* output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(std::string(c.input) + " to " + output);
+					std::string const path = folder.Path(output);
+					ExpectQuietRun(folder.Path(c.input), path);
+					std::optional<std::vector<uint8_t>> const info = ResourceIn(ResourceBlockOf(path), 0x03ED);
+					ASSERT_TRUE(info);
+					std::vector<uint8_t> expected = resolutionInfo(0);
+					uint32_t const fixed = static_cast<uint32_t>(std::lround(c.perInch * 65536));
+					Wendale::ImageIO::WriteU32(&expected[0], fixed, ByteOrder::BigEndian);
+					Wendale::ImageIO::WriteU32(&expected[8], fixed, ByteOrder::BigEndian);
+					EXPECT_EQ(expected, *info);
+					std::optional<std::pair<double, double>> const resolution = StatedResolution(path);
+					if (!c.statedElsewhere && std::string(output) != "out.tif")
+					{
+						EXPECT_FALSE(resolution);
+						continue;
+					}
+					ASSERT_TRUE(resolution);
+					EXPECT_NEAR(c.perInch, resolution->first, 0.013);
+				}
+			}
+		}
+
+		// A TIFF whose first directory describes the photograph with nothing but an upright
+		// Orientation and its resolution gives every output those as EXIF data.
+		TEST(MetadataRun, AnUprightTiffsOrientationReachesEveryOutput)
+		{
+			using Wendale::ImageIO::TiffType::kRational;
+			using Wendale::ImageIO::TiffType::kShort;
+			TemporaryFolder folder;
+			std::string const input = folder.Path("upright.tif");
+			Wendale::TestSupport::WriteTiffWithMetadata(input, Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {},
+														{});
+			std::vector<Wendale::ImageIO::TiffEntry> const tags = {
+				Entry(274, kShort, {1}), Entry(282, kRational, {150, 1}), Entry(283, kRational, {150, 1}),
+				Entry(296, kShort, {2})};
+			AddToFirstDirectory(input, tags);
+			for (char const* output : {"out.jpg", "out.png"})
+			{
+				SCOPED_TRACE(output);
+				std::string const path = folder.Path(output);
+				ExpectQuietRun(input, path);
+				std::vector<uint8_t> const exif = Wendale::ImageIO::ReadImageFile(path).Exif();
+				ASSERT_FALSE(exif.empty());
+				Wendale::ImageIO::TiffDirectory const written = Wendale::ImageIO::ParseExifBlock(exif).ifd0;
+				for (Wendale::ImageIO::TiffEntry const& tag : tags)
+				{
+					Wendale::ImageIO::TiffEntry const* kept = written.Find(tag.tag);
+					ASSERT_NE(nullptr, kept) << tag.tag;
+					EXPECT_EQ(tag.value, kept->value) << tag.tag;
 				}
 			}
 		}
