@@ -1,29 +1,35 @@
 #!/usr/bin/env python3
-"""Shows what a jpg -> tif -> png -> jpg chain through filterhost keeps of each
+"""Shows what a chain through filterhost's three formats keeps of each
 photograph's metadata.
 
-Each JPEG goes through the example filter ("Negative V2", which keeps the
-image's size) at its defaults three times, each step from the previous output:
-to TIFF, to PNG, to JPEG. `exiftool -a -u -G0:1 -s -b` of the input and of the
-final JPEG are compared tag by tag: the script prints per file the tags lost
+Each photograph goes through the example filter ("Negative V2", which keeps the
+image's size) at its defaults three times, each step from the previous output,
+through the two other formats and back to its own: a JPEG to TIFF, to PNG, to
+JPEG; a PNG to TIFF, to JPEG, to PNG; a TIFF to PNG, to JPEG, to TIFF.
+`exiftool -a -u -G0:1 -s -b` of the input and of the final file are compared
+tag by tag: the script prints per file the tags lost
 and the tags whose value changed (binary values by their bytes), a summary line
 per file and a total, and exits 1 when anything outside the README's stated
 exceptions (EXCEPTIONS below) is lost or changed, 2 when it cannot run.
 
 Usage:
-  scripts/metadata-chain.py PROGRAM [JPEG or folder ...] [--hard] [--cameras]
-      [--filter NAME] [--keep FOLDER]
+  scripts/metadata-chain.py PROGRAM [photograph or folder ...] [--hard] [--others]
+      [--cameras] [--filter NAME] [--keep FOLDER]
 
-PROGRAM is filterhost or a build folder. The photographs are the JPEGs given,
-and with --hard a set of files made from Samples/sample.jpg with exiftool, each
-holding metadata that is easily lost (see make_hard_files); with --cameras the
+PROGRAM is filterhost or a build folder. The photographs are the JPEG, PNG and
+TIFF files given, and with --hard a set of files made from Samples/sample.jpg
+with exiftool, each holding metadata that is easily lost (see make_hard_files);
+with --others PNG and TIFF copies of the samples and of those files as other
+programs write them, by ImageMagick (`convert`) and by exiftool (the metadata
+copied into a PNG or TIFF of the image alone, see make_other_files); with --cameras the
 camera photographs among Debian's mate-backgrounds, and the camera JPEGs of
 Debian's golang-github-rwcarlsen-goexif-dev (one complete photograph, and the
 metadata of many cameras, whose image data the package cuts off, put in front
-of the sample's image data). The packages are downloaded, not installed. With no JPEG, --hard or
---cameras given: Samples/*.jpg, --hard and --cameras. --keep keeps the files made
-and every intermediate file in FOLDER. Needs exiftool (Debian's libimage-exiftool-perl,
-installed here when missing and run as root).
+of the sample's image data). The packages are downloaded, not installed. With no photograph,
+--hard, --others or --cameras given: Samples/*.jpg, --hard, --others and --cameras. --keep
+keeps the files made and every intermediate file in FOLDER. Needs exiftool (Debian's
+libimage-exiftool-perl) and, for --others, ImageMagick (imagemagick), installed here when
+missing and run as root.
 """
 
 import argparse
@@ -43,7 +49,8 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 
 # What the chain may lose or change, as the README states it: "group0:group1:Tag"
-# (exiftool -G0:1) matched as a whole by each expression, with the reason.
+# (exiftool -G0:1) matched as a whole by each expression, with the reason, and the formats of
+# the inputs it holds for where not every one.
 EXCEPTIONS = [
     (r"ExifTool:.*", "exiftool's own version and messages"),
     (r"File:System:.*", "the file system's name, folder, size, dates and permissions"),
@@ -59,16 +66,27 @@ EXCEPTIONS = [
     (r"MakerNotes:.*|EXIF:ExifIFD:MakerNote.*", "the camera's maker note, which a TIFF output leaves out"),
     (r"EXIF:IFD0:(ImageWidth|ImageHeight|BitsPerSample|Compression|PhotometricInterpretation"
      r"|SamplesPerPixel|PlanarConfiguration|StripOffsets|RowsPerStrip|StripByteCounts"
-     r"|YCbCrSubSampling|YCbCrPositioning)",
+     r"|YCbCrSubSampling|YCbCrPositioning|FillOrder)",
      "the layout of the input's own image data, which each output writes for its own"),
+    (r"PNG:PNG-pHYs:.*", "a PNG's pHYs chunk, compared as the print resolution"),
+    (r"PNG:(?!RawProfileType).*",
+     "a PNG's header and its own chunks of other kinds (gamma, chromaticities, background colour, "
+     "modification time, the ICC profile's name) and text chunks of other keywords (such as the "
+     "dates and properties ImageMagick writes), which no output carries"),
+    (r"PNG:RawProfileTypeApp1",
+     "ImageMagick's raw profile of a JPEG's other APP1 segments, whose extended XMP an output holds "
+     "joined to its packet"),
+    (r"Photoshop:IPTCDigest", "a TIFF's IPTC digest, made that of what its tag 33723 holds", {"tif"}),
     (r"XMP:XMP-xmpNote:HasExtendedXMP", "names the final JPEG's extended XMP segments"),
     (r"XMP:XMP-x:XMPToolkit", "names the software that wrote the packet, which a packet written again changes"),
 ]
-EXCEPTION_PATTERNS = [re.compile(pattern) for pattern, _ in EXCEPTIONS]
+EXCEPTION_PATTERNS = [(re.compile(pattern), formats[0] if formats else None)
+                      for pattern, _, *formats in EXCEPTIONS]
 
 
-def excepted(key):
-    return any(pattern.fullmatch(key) for pattern in EXCEPTION_PATTERNS)
+def excepted(key, input_format):
+    return any(pattern.fullmatch(key) and (formats is None or input_format in formats)
+               for pattern, formats in EXCEPTION_PATTERNS)
 
 # User-defined exiftool tags for the raw blocks the hard files need: a PrintIM
 # block in IFD0 and Photoshop's resolution resource (0x03ED), which exiftool
@@ -85,6 +103,9 @@ EXIFTOOL_CONFIG = """%Image::ExifTool::UserDefined = (
 """
 
 SRGB_PROFILES = ["/usr/share/color/icc/sRGB.icc", "/usr/share/color/icc/colord/sRGB.icc"]
+FORMATS = {".jpg": "jpg", ".jpeg": "jpg", ".png": "png", ".tif": "tif", ".tiff": "tif"}
+# The formats a photograph goes through, by its own: the two others, then its own again.
+CHAINS = {"jpg": ("tif", "png", "jpg"), "png": ("tif", "jpg", "png"), "tif": ("png", "jpg", "tif")}
 CAMERA_PACKAGE = "golang-github-rwcarlsen-goexif-dev"
 
 
@@ -93,14 +114,14 @@ def fail(message):
     sys.exit(2)
 
 
-def ensure_exiftool():
-    if shutil.which("exiftool"):
+def ensure_tool(command, package):
+    if shutil.which(command):
         return
     if os.geteuid() == 0:
-        subprocess.run(["apt-get", "install", "-y", "-qq", "libimage-exiftool-perl"], check=True,
+        subprocess.run(["apt-get", "install", "-y", "-qq", package], check=True,
                        env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"), stdout=sys.stderr)
     else:
-        fail("exiftool is missing: install it with `sudo apt-get install libimage-exiftool-perl`")
+        fail(f"{command} is missing: install it with `sudo apt-get install {package}`")
 
 
 def unpack_package(package, work):
@@ -165,6 +186,26 @@ def make_hard_files(work, folder):
     return [folder / name for name in sorted(files)]
 
 
+def make_other_files(jpegs, folder):
+    """In folder, PNG and TIFF copies of each JPEG as two other programs write them: ImageMagick
+    converting it (which writes its metadata in a PNG's raw-profile text chunks), and exiftool
+    copying its metadata into a file of its image alone (made by ImageMagick without metadata)."""
+    made = []
+    for jpeg in jpegs:
+        for extension in ("png", "tif"):
+            converted = folder / f"magick-{jpeg.stem}.{extension}"
+            plain = folder / f"plain-{jpeg.stem}.{extension}"
+            copied = folder / f"exiftool-{jpeg.stem}.{extension}"
+            subprocess.run(["convert", jpeg, converted], check=True)
+            subprocess.run(["convert", jpeg, "-strip", plain], check=True)
+            copied.unlink(missing_ok=True)
+            subprocess.run(["exiftool", "-q", "-q", "-tagsfromfile", jpeg, "-all:all", "-o", copied, plain],
+                           check=True)
+            plain.unlink()
+            made += [converted, copied]
+    return made
+
+
 def jpeg_segments(data):
     """The marker segments of a JPEG before its first scan, as (marker, bytes); a segment
     cut short ends the list."""
@@ -214,15 +255,23 @@ def read_tags(path):
 
 
 def print_resolution(tags):
-    """The resolution a reader prints at: the EXIF's, or else the JFIF density (none for
-    an aspect ratio alone)."""
+    """The resolution a reader prints at, in dots per inch: the EXIF's (or a TIFF's own), or else
+    the JFIF density or a PNG's pHYs (none for an aspect ratio alone)."""
+    per_inch = {"inches": 1.0, "cm": 2.54, "meters": 0.0254}
     for group in ("EXIF:IFD0", "JFIF"):
         if f"{group}:XResolution" in tags:
             unit = tags.get(f"{group}:ResolutionUnit", ["inches"])[0]
-            if unit == "None":
-                return None
-            return f"{tags[f'{group}:XResolution'][0]} x {tags[f'{group}:YResolution'][0]} {unit}"
-    return None
+            break
+    else:
+        group, unit = "PNG:PNG-pHYs", tags.get("PNG:PNG-pHYs:PixelUnits", ["None"])[0]
+        if f"{group}:PixelsPerUnitX" not in tags:
+            return None
+    if unit not in per_inch:
+        return None
+    x, y = (tags.get(f"{group}:{name}", [0])[0] for name in (
+        ("XResolution", "YResolution") if group != "PNG:PNG-pHYs" else ("PixelsPerUnitX", "PixelsPerUnitY")))
+    # (a PNG holds whole pixels per metre: 72 dpi is 2835, which reads back as 72.009)
+    return " x ".join(f"{float(value) * per_inch[unit]:.1f}" for value in (x, y)) + " dpi"
 
 
 def shown(value):
@@ -233,14 +282,21 @@ def shown(value):
     return text if len(text) <= 70 else text[:67] + "..."
 
 
-def compare(before, after):
-    """Lost tags and changed ones, outside the exceptions, as printable lines."""
+def compare(before, after, input_format):
+    """Lost tags and changed ones, outside the exceptions for inputs of the format, as printable
+    lines."""
     lost, changed = [], []
     for key, values in before.items():
-        if excepted(key):
+        if excepted(key, input_format):
             continue
         name = f"[{key.rsplit(':', 1)[0].split(':')[-1]}] {key.rsplit(':', 1)[1]}"
         kept = after.get(key, [])
+        # A TIFF's IPTC records in tag 33723 (IPTC) and in its image resources (IPTC2) that
+        # differ: every output keeps one set, the resources' where the tag's are damaged or
+        # their digest names them, as the README states.
+        in_resources = before.get(key.replace("IPTC:", "IPTC:IPTC2:", 1))
+        if input_format == "tif" and key.startswith("IPTC:") and in_resources is not None and kept == in_resources:
+            continue
         for index, value in enumerate(values):
             if index >= len(kept):
                 lost.append(f"  lost     {name}: {shown(value)}")
@@ -253,12 +309,15 @@ def compare(before, after):
 
 
 def run_chain(program, filter_name, source, folder, environment):
-    """Runs source through jpg -> tif -> png -> jpg; returns the final file or an error line."""
+    """Runs source through the two other formats and back to its own; returns the final file or
+    an error line."""
     step = source
-    for extension in ("tif", "png", "jpg"):
-        output = folder / f"{source.stem}.{extension}"
-        if extension == "jpg":
-            output = folder / f"{source.stem}.chain.jpg"
+    chain = CHAINS[FORMATS[source.suffix.lower()]]
+    for extension in chain:
+        # (named after the whole input's name: a PNG and a TIFF of one photograph may be inputs too)
+        output = folder / f"{source.name}.{extension}"
+        if extension == chain[-1]:
+            output = folder / f"{source.name}.chain.{extension}"
         result = subprocess.run([str(program), "run", filter_name, str(step), str(output), "--defaults", "-q"],
                                 capture_output=True, text=True, env=environment)
         if result.returncode != 0:
@@ -270,8 +329,10 @@ def run_chain(program, filter_name, source, folder, environment):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("program", type=Path, help="filterhost or a build folder")
-    parser.add_argument("inputs", type=Path, nargs="*", help="JPEG files or folders of them")
+    parser.add_argument("inputs", type=Path, nargs="*", help="JPEG, PNG or TIFF files or folders of them")
     parser.add_argument("--hard", action="store_true", help="add files made to hold metadata easily lost")
+    parser.add_argument("--others", action="store_true",
+                        help="add PNG and TIFF copies of the samples and the --hard files made by other programs")
     parser.add_argument("--cameras", action="store_true", help="add camera photographs of two Debian packages")
     parser.add_argument("--filter", default="Negative V2", help="the filter run at its defaults")
     parser.add_argument("--keep", type=Path, help="a folder to keep every intermediate file in")
@@ -282,9 +343,12 @@ def main():
         program = program / "Host/Program/filterhost"
     if not os.access(program, os.X_OK):
         fail(f"{program} is not a filterhost program: give the program or a build folder")
-    ensure_exiftool()
-    if not (options.inputs or options.hard or options.cameras):
-        options.inputs, options.hard, options.cameras = sorted((ROOT / "Samples").glob("*.jpg")), True, True
+    ensure_tool("exiftool", "libimage-exiftool-perl")
+    if not (options.inputs or options.hard or options.others or options.cameras):
+        options.inputs = sorted((ROOT / "Samples").glob("*.jpg"))
+        options.hard = options.others = options.cameras = True
+    if options.others:
+        ensure_tool("convert", "imagemagick")
 
     with tempfile.TemporaryDirectory(prefix="metadata-chain-") as temporary:
         work = Path(temporary)
@@ -295,13 +359,18 @@ def main():
         photographs = []
         for given in options.inputs:
             if given.is_dir():
-                photographs += sorted(p for p in given.iterdir() if p.suffix.lower() in (".jpg", ".jpeg"))
-            elif given.is_file():
+                photographs += sorted(p for p in given.iterdir() if p.suffix.lower() in FORMATS)
+            elif given.is_file() and given.suffix.lower() in FORMATS:
                 photographs.append(given)
+            elif given.is_file():
+                fail(f"{given}: not a JPEG, PNG or TIFF file by its extension")
             else:
                 fail(f"{given}: no such file or folder")
+        hard = make_hard_files(work, outputs) if options.hard or options.others else []
         if options.hard:
-            photographs += make_hard_files(work, outputs)
+            photographs += hard
+        if options.others:
+            photographs += make_other_files(sorted((ROOT / "Samples").glob("*.jpg")) + hard, outputs)
         if options.cameras:
             photographs += make_camera_files(work, outputs)
 
@@ -318,8 +387,9 @@ def main():
                 print(f"{photograph.name}: exiftool could not read it: {error.stderr.strip()}")
                 failed += 1
                 continue
-            lost, changed = compare(before, after)
-            counted = sum(len(values) for key, values in before.items() if not excepted(key))
+            input_format = FORMATS[photograph.suffix.lower()]
+            lost, changed = compare(before, after, input_format)
+            counted = sum(len(values) for key, values in before.items() if not excepted(key, input_format))
             print(f"{photograph.name}: {counted} tags, {len(lost)} lost, {len(changed)} changed")
             print("\n".join(lost + changed), end="\n" if lost or changed else "")
             total_tags += counted

@@ -423,8 +423,8 @@ namespace Wendale::ImageIO
 			info.write_JFIF_header = writeJfif ? TRUE : FALSE;
 			if (resolution)
 			{
-				WholeDensity const density = JfifDensity(*resolution);
-				info.density_unit = static_cast<UINT8>(CodeOfResolutionUnit(resolution->unit) - 1);
+				PrintResolution const density = JfifDensity(*resolution);
+				info.density_unit = static_cast<UINT8>(CodeOfResolutionUnit(density.unit) - 1);
 				info.X_density = static_cast<UINT16>(density.x);
 				info.Y_density = static_cast<UINT16>(density.y);
 			}

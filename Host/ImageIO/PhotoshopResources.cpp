@@ -262,6 +262,16 @@ namespace Wendale::ImageIO
 		return ReadableIptcOrResources(block, path);
 	}
 
+	std::string IptcTagDamage(std::vector<std::uint8_t> const& held)
+	{
+		constexpr std::size_t kPrefixBytes = sizeof kPhotoshopSegmentPrefix;
+		if (IsResourceBlock(held) ||
+			(held.size() >= kPrefixBytes && std::memcmp(held.data(), kPhotoshopSegmentPrefix, kPrefixBytes) == 0))
+			return {};
+		std::size_t end = 0;
+		return RecordsEnd(held, end);
+	}
+
 	PhotoshopMetadata AgreeingIptc(PhotoshopMetadata fromBlock, std::vector<std::uint8_t> tagRecords, bool& tagKept)
 	{
 		std::vector<Resource> parsed;

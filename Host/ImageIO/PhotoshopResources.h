@@ -45,6 +45,10 @@ namespace Wendale::ImageIO
 	// damage.
 	PhotoshopMetadata ReadableIptcTag(std::vector<std::uint8_t> const& held, std::string const& path);
 
+	// Why bare records as a TIFF file's tag 33723 holds them cannot be read; "" when they can,
+	// and for a resource block or a Photoshop segment, which ReadableIptcTag reads.
+	std::string IptcTagDamage(std::vector<std::uint8_t> const& held);
+
 	// Of IPTC records that disagree, those of a TIFF file's tag 33723 (`tagRecords`) and those
 	// of its resource block (`fromBlock`, as ReadablePhotoshopResources gives it), the ones
 	// the block's IPTCDigest resource (0x0425, their MD5) names, else the tag's; the block

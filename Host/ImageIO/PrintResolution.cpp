@@ -43,9 +43,25 @@ namespace Wendale::ImageIO
 		return {Whole(resolution.x * toMetres, kLargest), Whole(resolution.y * toMetres, kLargest)};
 	}
 
-	WholeDensity JfifDensity(PrintResolution const& resolution)
+	PrintResolution JfifDensity(PrintResolution const& resolution)
 	{
-		return {Whole(resolution.x, 65535.0), Whole(resolution.y, 65535.0)};
+		PrintResolution own{static_cast<double>(Whole(resolution.x, 65535.0)),
+							static_cast<double>(Whole(resolution.y, 65535.0)), resolution.unit};
+		if (resolution.unit == ResolutionUnit::None)
+			return own;
+		// (pixels per centimetre are 2.54 times fewer than per inch)
+		double const toOther =
+			resolution.unit == ResolutionUnit::Inch ? 1 / (100 * kMetresPerInch) : 100 * kMetresPerInch;
+		PrintResolution const other{static_cast<double>(Whole(resolution.x * toOther, 65535.0)),
+									static_cast<double>(Whole(resolution.y * toOther, 65535.0)),
+									resolution.unit == ResolutionUnit::Inch ? ResolutionUnit::Centimetre
+																			: ResolutionUnit::Inch};
+		// how far each is from the resolution, relative to it, in the resolution's unit
+		auto const off = [&](PrintResolution const& density, double toOwn) {
+			return std::max(std::abs(density.x * toOwn - resolution.x) / resolution.x,
+							std::abs(density.y * toOwn - resolution.y) / resolution.y);
+		};
+		return off(other, 1 / toOther) < off(own, 1) ? other : own;
 	}
 
 	std::optional<ResolutionUnit> ResolutionUnitOfCode(std::uint32_t code)

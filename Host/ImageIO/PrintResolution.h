@@ -40,7 +40,11 @@ namespace Wendale::ImageIO
 	// The pHYs chunk's values: pixels per metre, or for a resolution without a unit the ratio
 	// itself; at least 1 and at most 2^31 - 1, as PNG allows.
 	WholeDensity PixelsPerMetre(PrintResolution const& resolution);
-	// The JFIF header's density in the resolution's own unit, rounded to 1..65535.
-	WholeDensity JfifDensity(PrintResolution const& resolution);
+	// The JFIF header's density: whole pixels (1..65535) per inch or per centimetre, in the unit
+	// whose whole numbers come the closer to the resolution (28.34 per centimetre, as some
+	// programs state 72 per inch, is 72 per inch rather than 28 per centimetre, 71.12 per
+	// inch; 30 per centimetre stays so), its own where they come as close; without a unit, the
+	// ratio rounded.
+	PrintResolution JfifDensity(PrintResolution const& resolution);
 
 } // namespace Wendale::ImageIO

@@ -519,10 +519,16 @@ namespace Wendale::ImageIO
 		{
 			image.SetXmp(ReadableXmpPacket(FirstDirectoryValue(file, TiffTag::kXmp, "XMP data", path), path));
 			std::vector<std::uint8_t> const held = FirstDirectoryValue(file, TiffTag::kIptc, "IPTC data", path);
-			PhotoshopMetadata tagged = ReadableIptcTag(held, path);
-			std::vector<std::uint8_t> iptc = std::move(tagged.iptc);
 			PhotoshopMetadata photoshop = ReadablePhotoshopResources(
 				FirstDirectoryValue(file, TiffTag::kPhotoshopResources, "Photoshop resources", path), path);
+			// damaged records in the tag beside those of the resources (a writer that took their
+			// length for a count of LONGs keeps a quarter of them there) are the resources'
+			std::string const damage = photoshop.iptc.empty() ? std::string() : IptcTagDamage(held);
+			if (!damage.empty())
+				WarnAboutImageFile(path, "its IPTC records in tag 33723 damaged (" + damage +
+											 "); every output keeps those of its Photoshop resources (tag 34377)");
+			PhotoshopMetadata tagged = damage.empty() ? ReadableIptcTag(held, path) : PhotoshopMetadata{};
+			std::vector<std::uint8_t> iptc = std::move(tagged.iptc);
 			if (!iptc.empty() && iptc != held) // the digest of the records, not of their padding
 				photoshop.resources = WithIptcDigestOf(std::move(photoshop.resources), held, iptc);
 			if (photoshop.resources.empty()) // the resources of a block in tag 33723, where tag 34377 has none

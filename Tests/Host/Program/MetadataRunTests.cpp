@@ -1053,6 +1053,10 @@ namespace Wendale::TestSupport
 			WritePngWithChunk(folder.Path("phys.png"), "pHYs", {0, 0, 0x17, 0x12, 0, 0, 0x17, 0x12, 1}); // 5906/m
 			// 3000 per metre: no whole number per inch, 30 per centimetre
 			WritePngWithChunk(folder.Path("phys-cm.png"), "pHYs", {0, 0, 0x0B, 0xB8, 0, 0, 0x0B, 0xB8, 1});
+			// 2834 per metre, as ImageMagick states 72 per inch (28.34 per centimetre): a JPEG's JFIF
+			// header, which holds whole numbers, states it as 72 per inch rather than 28 per
+			// centimetre (71.12 per inch)
+			WritePngWithChunk(folder.Path("phys-72.png"), "pHYs", {0, 0, 0x0B, 0x12, 0, 0, 0x0B, 0x12, 1});
 			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("cm.tif"),
 														Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {}, {});
 			AddToFirstDirectory(folder.Path("cm.tif"), {Entry(282, Wendale::ImageIO::TiffType::kRational, {20, 1}),
@@ -1064,9 +1068,12 @@ namespace Wendale::TestSupport
 			{
 				char const* input;
 				double perInch; // 0: none
+				// (whole pixels per metre are off by up to 0.0127 per inch)
+				double within = 0.013;
 			};
 			Case const cases[] = {{"jfif.jpg", 144},     {"exif.jpg", 300}, {"phys.png", 150},
-								  {"phys-cm.png", 76.2}, {"cm.tif", 50.8},  {"none.png", 0}};
+								  {"phys-cm.png", 76.2}, {"cm.tif", 50.8},  {"phys-72.png", 71.98, 0.02},
+								  {"none.png", 0}};
 			for (Case const& c : cases)
 			{
 				for (char const* output : {"out.jpg", "out.png", "out.tif"})
@@ -1082,9 +1089,8 @@ namespace Wendale::TestSupport
 						continue;
 					}
 					ASSERT_TRUE(resolution);
-					// (whole pixels per metre are off by up to 0.0127 per inch)
-					EXPECT_NEAR(expected, resolution->first, 0.013);
-					EXPECT_NEAR(expected, resolution->second, 0.013);
+					EXPECT_NEAR(expected, resolution->first, c.within);
+					EXPECT_NEAR(expected, resolution->second, c.within);
 				}
 			}
 		}
@@ -1140,7 +1146,8 @@ namespace Wendale::TestSupport
 		}
 
 		// A TIFF whose tag 33723 and resource block hold different IPTC records gives every
-		// output the same ones: those the block's IPTCDigest names, else the tag's.
+		// output the same ones: those the block's IPTCDigest names, else the tag's; the block's
+		// where the tag's are damaged.
 		TEST(MetadataRun, IptcThatDisagreesInATiffIsTheSameInEveryOutput)
 		{
 			TemporaryFolder folder;
@@ -1152,33 +1159,41 @@ namespace Wendale::TestSupport
 							  {'8',  'B',  'I',  'M',  0x04, 0x25, 0,    0,    0,    0,    0,    16, // its MD5
 							   0x61, 0x4E, 0xD3, 0x0E, 0x23, 0x41, 0x92, 0x42, 0x3B, 0x4E, 0xD4, 0x6D,
 							   0x10, 0xBD, 0xB0, 0x8C});
+			// (a writer that takes the records' length for a count of LONGs keeps a quarter of them
+			// in the tag, cut in a record)
+			std::vector<uint8_t> const quarter(tagRecords.begin(),
+											   tagRecords.begin() + static_cast<std::ptrdiff_t>(tagRecords.size() / 4));
+			std::vector<uint8_t> const whole = Wendale::TestSupport::PhotoshopBlock(tagRecords, false);
+			std::string const differ =
+				"its IPTC records in tag 33723 and in its Photoshop resources (tag 34377) differ; ";
 			struct Case
 			{
 				char const* input;
+				std::vector<uint8_t> const& tag;
 				std::vector<uint8_t> const& block;
 				std::vector<uint8_t> const& kept;
-				char const* warning;
+				std::string warning;
 			};
 			Case const cases[] = {
-				{"plain.tif", block, tagRecords, "every output keeps those of tag 33723"},
-				{"digest.tif", withDigest, blockRecords, "every output keeps those of the Photoshop resources"}};
+				{"plain.tif", tagRecords, block, tagRecords, differ + "every output keeps those of tag 33723"},
+				{"digest.tif", tagRecords, withDigest, blockRecords,
+				 differ + "every output keeps those of the Photoshop resources"},
+				{"quarter.tif", quarter, whole, tagRecords,
+				 "its IPTC records in tag 33723 damaged (a record reaches past the end); every output keeps those of "
+				 "its Photoshop resources (tag 34377)"}};
 			for (Case const& c : cases)
 			{
 				SCOPED_TRACE(c.input);
 				std::string const input = folder.Path(c.input);
 				Wendale::TestSupport::WriteTiffWithMetadata(input, Wendale::TestSupport::PatternImage(16, 16, 3, 8), "",
-															tagRecords, c.block);
+															c.tag, c.block);
 				for (char const* output : {"out.jpg", "out.png", "out.tif"})
 				{
 					SCOPED_TRACE(output);
 					Wendale::TestSupport::ProgramResult const run =
 						RunChild({"run", "test invert", input, folder.Path(output)});
 					EXPECT_EQ(0, run.status) << run.err;
-					EXPECT_EQ(
-						"filterhost: warning: " + input +
-							": its IPTC records in tag 33723 and in its Photoshop resources (tag 34377) differ; " +
-							c.warning + "\n",
-						run.err);
+					EXPECT_EQ("filterhost: warning: " + input + ": " + c.warning + "\n", run.err);
 					Exiv2::IptcData iptc;
 					auto written = Exiv2::ImageFactory::open(folder.Path(output));
 					written->readMetadata();
