@@ -1254,5 +1254,34 @@ namespace Wendale::TestSupport
 				EXPECT_EQ(0, std::memcmp(app0.data(), "JFIF", 4));
 		}
 
+		// A large packet read from a JPEG file (a packet and its extension) goes into a TIFF
+		// output's tag from where it lies once joined, as into a PNG output's chunk: the run takes
+		// no more memory than one to a PNG output (rather than a copy more of the packet for the
+		// tag and another for the directory laid out with it), and both outputs hold the same.
+		TEST(MetadataRun, ALargePacketTakesNoMoreMemoryToATiffOutputThanToAPngOne)
+		{
+			TemporaryFolder folder;
+			std::string const packet =
+				Wendale::TestSupport::XmpOfShape(Wendale::TestSupport::XmpShape::ManyProperties, 200000);
+			ASSERT_GT(packet.size(), std::size_t{6} << 20); // (a PNG file holds up to 8 MB)
+			std::string const png = folder.Path("many.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), png);
+			Wendale::TestSupport::InsertPngChunk(png, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+			std::string const jpeg = folder.Path("many.jpg");
+			ASSERT_EQ(0, RunChild({"run", "test invert", png, jpeg}).status);
+			auto const peakKiB = [&](std::string const& output) {
+				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", jpeg, output});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				return run.peakKiB;
+			};
+			long const toPng = peakKiB(folder.Path("out.png"));
+			long const toTiff = peakKiB(folder.Path("out.tif"));
+			EXPECT_LT(toTiff, toPng + static_cast<long>(packet.size() / 2 / 1024)) << toTiff << " KiB, " << toPng;
+			std::vector<uint8_t> const inTiff = Wendale::ImageIO::ReadImageFile(folder.Path("out.tif")).Xmp();
+			EXPECT_GT(inTiff.size(), packet.size() * 9 / 10);
+			EXPECT_TRUE(inTiff == Wendale::ImageIO::ReadImageFile(folder.Path("out.png")).Xmp());
+		}
+
 	} // namespace
 } // namespace Wendale::TestSupport
