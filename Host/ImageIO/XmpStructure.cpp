@@ -479,6 +479,7 @@ namespace Wendale::ImageIO
 			// (its attributes may each be a property: room for them is taken at once, rather than
 			// the table held twice as it grows)
 			_structure._properties.reserve(_structure._properties.size() + names.size());
+			InHugePages(_structure._properties);
 			_longTag = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
 			_longTagName = name.size();
 			_longTagEmpty = empty;
@@ -499,7 +500,10 @@ namespace Wendale::ImageIO
 			std::size_t slots = 2;
 			while (slots < names.size() * 2)
 				slots <<= 1;
-			std::vector<std::uint32_t> table(slots, kNone);
+			std::vector<std::uint32_t> table;
+			table.reserve(slots);
+			InHugePages(table);
+			table.assign(slots, kNone);
 			for (std::uint32_t const at : names)
 			{
 				std::string_view const name = nameAt(at);
