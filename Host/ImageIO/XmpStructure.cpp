@@ -212,7 +212,7 @@ namespace Wendale::ImageIO
 			if (text.size() > static_cast<std::size_t>(INT_MAX) || text.size() > UINT32_MAX)
 				return false;
 			std::string reopened; // the start tags given to a parser before its text
-			ReserveTables();
+			ReserveProperties();
 			for (std::size_t from = 0;;)
 			{
 				XML_Parser const parser = XML_ParserCreate("UTF-8");
@@ -299,13 +299,13 @@ namespace Wendale::ImageIO
 			std::uint32_t hidden;
 		};
 
-		// Room for the properties and the declarations they need at once, rather than the tables
-		// held twice as they grow: one a start tag at most (the attributes of a long start tag
-		// take theirs as it is checked), and most properties need one declaration; but no more
-		// than one each 8 bytes of text (what a table grown as it goes may reach), where the
-		// start tags are mostly inside properties. Large ones are asked for in huge pages where
-		// the system has them, as a page's first use costs more than what is written there.
-		void ReserveTables()
+		// Room for the properties at once, rather than the table held twice as it grows: one a
+		// start tag at most (the attributes of a long start tag take theirs as it is checked),
+		// but no more than one each 8 bytes of text (what a table grown as it goes may reach),
+		// where the start tags are mostly inside properties. A large one is asked for in huge
+		// pages where the system has them, as a page's first use costs more than what is written
+		// there.
+		void ReserveProperties()
 		{
 			std::string_view const text = _structure._text;
 			std::size_t startTags = 0;
@@ -314,9 +314,7 @@ namespace Wendale::ImageIO
 					++startTags;
 			std::size_t const room = std::min(startTags, text.size() / 8);
 			_structure._properties.reserve(room);
-			_structure._needed.reserve(room);
 			InHugePages(_structure._properties);
-			InHugePages(_structure._needed);
 		}
 
 		template <typename Item>
@@ -382,13 +380,14 @@ namespace Wendale::ImageIO
 		}
 
 		// A prefix the current top-level property uses: its declaration is one it needs when
-		// it comes from outside the property.
+		// it comes from outside the property and is not its name's.
 		void Uses(std::string_view prefix)
 		{
 			if (prefix == "xml")
 				return;
 			Binding const* binding = Bound(prefix);
-			if (binding == nullptr || binding->depth >= _propertyDepth)
+			if (binding == nullptr || binding->depth >= _propertyDepth ||
+				binding->declaration == _structure._properties.back().name)
 				return;
 			std::uint32_t const property = static_cast<std::uint32_t>(_structure._properties.size() - 1);
 			if (_lastUser[binding->declaration] == property + 1)
