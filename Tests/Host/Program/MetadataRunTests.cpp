@@ -1283,5 +1283,36 @@ namespace Wendale::TestSupport
 			EXPECT_TRUE(inTiff == Wendale::ImageIO::ReadImageFile(folder.Path("out.png")).Xmp());
 		}
 
+		// A packet whose elements have long names (a prefix of 9 KB bound to the RDF namespace on
+		// its rdf:RDF and rdf:Description) is read by one parser after another as any other, the
+		// names given again to each, rather than by one parser keeping a record of every name:
+		// the run takes no more memory than one carrying the same properties under the usual
+		// prefix, and carries them.
+		TEST(MetadataRun, APacketOfLongElementNamesTakesNoMoreMemoryThanOneOfUsualNames)
+		{
+			TemporaryFolder folder;
+			auto const peakKiB = [&](Wendale::TestSupport::XmpShape shape, std::size_t& bytes) {
+				std::string const packet = Wendale::TestSupport::XmpOfShape(shape, 130000);
+				bytes = packet.size();
+				std::string const input = folder.Path("many.png");
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
+				Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+				std::string const output = folder.Path("out.jpg");
+				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				std::size_t held = 0;
+				for (std::vector<uint8_t> const& segment : Wendale::TestSupport::JpegSegmentPayloads(output, 0xE1))
+					held += segment.size();
+				EXPECT_GT(held, packet.size() / 2);
+				return run.peakKiB;
+			};
+			std::size_t bytes = 0;
+			long const usual = peakKiB(Wendale::TestSupport::XmpShape::ManyProperties, bytes);
+			long const longNames = peakKiB(Wendale::TestSupport::XmpShape::LongRdfPrefix, bytes);
+			ASSERT_GT(bytes, std::size_t{4} << 20);
+			EXPECT_LT(longNames, usual + static_cast<long>(bytes / 4 / 1024)) << longNames << " KiB, " << usual;
+		}
+
 	} // namespace
 } // namespace Wendale::TestSupport
