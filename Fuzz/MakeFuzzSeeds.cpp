@@ -211,6 +211,37 @@ int main(int argc, char** argv)
 	std::string const outOfPlace = (folder / "jpeg" / "xmp-pieces-out-of-place.jpg").string();
 	WriteImageFile(Wendale::TestSupport::PatternImage(7, 5, 3, 8), outOfPlace);
 	Wendale::TestSupport::InsertJpegSegments(outOfPlace, 0xE1, pieces);
+	// Packets large enough for the XMP reader to take them apart: one of about 50 KB, handed
+	// from one parser to the next at an end tag past 32 KB (in one JPEG segment); one whose
+	// rdf:Description is a start tag of 9,000 attributes (about 150 KB, a JPEG file's in its
+	// extension), checked apart in groups of attributes; and, in a PNG file, one whose node
+	// element, of a 60 KB name, is given again to each parser. Deflated in PNG files.
+	using Wendale::TestSupport::XmpOfShape;
+	using Wendale::TestSupport::XmpShape;
+	std::string const handedOver = XmpOfShape(XmpShape::ManyProperties, 1800);
+	std::string const longTag = XmpOfShape(XmpShape::ManyAttributes, 9000);
+	for (auto const& [name, large] :
+		 {std::pair{"xmp-handed-over", handedOver}, std::pair{"xmp-long-start-tag", longTag}})
+	{
+		HostImage image = Wendale::TestSupport::PatternImage(7, 5, 3, 8);
+		image.SetXmp(std::vector<std::uint8_t>(large.begin(), large.end()));
+		WriteImageFile(image, (folder / "tiff" / (name + std::string(".tif"))).string());
+		image.SetXmp({});
+		std::string const png = (folder / "png" / (name + std::string(".png"))).string();
+		WriteImageFile(image, png);
+		Wendale::TestSupport::InsertPngChunk(png, "iTXt", Wendale::TestSupport::XmpTextChunkData(large, true));
+		std::string const jpg = (folder / "jpeg" / (name + std::string(".jpg"))).string();
+		WriteImageFile(image, jpg);
+		Wendale::TestSupport::InsertJpegSegments(
+			jpg, 0xE1,
+			large == handedOver ? Wendale::TestSupport::XmpSegments(large, "", 1)
+								: Wendale::TestSupport::XmpSegments(
+									  Wendale::TestSupport::XmpNamingExtension("Seed", large), large, 60000));
+	}
+	std::string const longName = (folder / "png" / "xmp-long-node-name.png").string();
+	WriteImageFile(Wendale::TestSupport::PatternImage(7, 5, 3, 8), longName);
+	Wendale::TestSupport::InsertPngChunk(
+		longName, "iTXt", Wendale::TestSupport::XmpTextChunkData(XmpOfShape(XmpShape::LongNodeName, 10000), true));
 	WriteSmallPng(folder / "png" / "palette-trns.png", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE);
 	WriteSmallPng(folder / "png" / "grey4-interlaced.png", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_ADAM7);
 	return 0;

@@ -4,6 +4,8 @@
 # (kept in <build>/corpus/<target>). A finding is written to
 # <build>/findings/<target>/; once fixed, copy it to Fuzz/regressions/<target>/.
 # Further arguments go to libFuzzer (for example -fork=2 to keep going after a finding).
+# Inputs may be as long as the largest seeds (the XMP packets that the reader takes apart
+# are over 128 KB), and a little longer.
 # The build folder (WENDALE_FUZZ_BUILD, by default build-fuzz at the root) is configured
 # with clang and libFuzzer; the target and its seeds are built first.
 # Usage: Fuzz/run.sh <tiff|png|jpeg|exif|camera_exif> <seconds> [libFuzzer arguments...]
@@ -26,6 +28,6 @@ mkdir -p "$build/corpus/$target" "$build/findings/$target" "$here/regressions/$t
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 inputs=("$build/corpus/$target" "$build/Fuzz/seeds/$target" "$here/regressions/$target")
-exec nice "$build/Fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+exec nice "$build/Fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=262144 \
   -purge_allocator_interval=-1 -print_final_stats=1 \
   -artifact_prefix="$build/findings/$target/" "$@" "${inputs[@]}"

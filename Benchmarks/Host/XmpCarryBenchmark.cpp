@@ -1,13 +1,16 @@
 // Carrying a large XMP packet through the host program, as a process: a 64 x 64 picture whose
-// packet has the shape that makes XMP large (many namespaces, many properties of one
-// namespace, many attributes of one rdf:Description, one long value), of 1, 4 and 16 MB,
-// from a PNG file to a JPEG output (read, then split into a standard packet and its
-// extension) and from that JPEG file to a PNG output (read and joined again). The time is the
-// run's; peak_MiB is the process's peak resident memory, added_times_packet what it takes over
-// a run without XMP, over the packet's size. A run whose output holds less than half the
-// packet failed to carry it. The aim: under 2 s on one processor (run under taskset -c N) and
-// under five times the packet's size. Run on demand: xmp_carry_benchmark (with
-// XMP_BENCHMARK_PROGRAM, another build's program).
+// packet has a shape that makes XMP large (many namespaces, many properties of one
+// namespace, many attributes of one rdf:Description, one long value) or that the reader must
+// take apart with care (attributes each declaring its namespace, a node element of a 60 KB
+// name, a 9 KB prefix bound to the RDF namespace, a million small properties), of 1, 4 and
+// 16 MB, from a PNG file to a JPEG output (read, then split into a standard packet and its
+// extension), from that JPEG file to a PNG output (read and joined again) and to a TIFF
+// output (joined into its tag). real_time is the run's; cpu_s the processor time it took;
+// peak_MiB is the process's peak resident memory, added_times_packet what it takes over a run
+// without XMP, over the packet's size. A run whose output holds less than half the packet
+// failed to carry it. The aim: under 2 s of processor time on one processor (run under
+// taskset -c N) and under five times the packet's size. Run on demand: xmp_carry_benchmark
+// (with XMP_BENCHMARK_PROGRAM, another build's program).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -112,23 +115,34 @@ namespace
 		return Run(input, (Folder() / "plain.jpg").string()).peakKiB;
 	}
 
-	void Carry(benchmark::State& state, XmpShape shape, bool fromPng)
+	enum class Direction { PngToJpeg, JpegToPng, JpegToTiff };
+
+	void Carry(benchmark::State& state, XmpShape shape, Direction direction)
 	{
 		int const megabytes = static_cast<int>(state.range(0));
-		std::string const input = Input(shape, megabytes, fromPng);
-		std::string const output = (Folder() / (fromPng ? "out.jpg" : "out.png")).string();
+		std::string const input = Input(shape, megabytes, direction == Direction::PngToJpeg);
+		std::string const output = (Folder() / (direction == Direction::PngToJpeg   ? "out.jpg"
+												: direction == Direction::JpegToPng ? "out.png"
+																					: "out.tif"))
+									   .string();
+		// (a PNG file's text chunks hold at most 8 MB: a larger packet is read and joined, then
+		// left out with a warning)
+		bool const held = direction != Direction::JpegToPng || megabytes < 8;
 		::malloc_trim(0); // (what making the input took goes back to the system)
 		long const baselineKiB = BaselineKiB();
 		long peakKiB = 0;
+		double cpuSeconds = 0;
 		for (auto _ : state)
 		{
 			Wendale::TestSupport::ProgramResult const run = Run(input, output);
 			if (run.status != 0)
 				state.SkipWithError(("filterhost failed: " + run.err).c_str());
-			else if (fromPng && std::filesystem::file_size(output) < (static_cast<std::uintmax_t>(megabytes) << 20) / 2)
+			else if (held && std::filesystem::file_size(output) < (static_cast<std::uintmax_t>(megabytes) << 20) / 2)
 				state.SkipWithError("the packet was not carried");
 			peakKiB = std::max(peakKiB, run.peakKiB);
+			cpuSeconds = cpuSeconds == 0 ? run.cpuSeconds : std::min(cpuSeconds, run.cpuSeconds);
 		}
+		state.counters["cpu_s"] = cpuSeconds;
 		state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
 		state.counters["added_times_packet"] = static_cast<double>(peakKiB - baselineKiB) / 1024.0 / megabytes;
 	}
@@ -138,14 +152,19 @@ namespace
 		benchmark->Arg(1)->Arg(4)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 	}
 
-	BENCHMARK_CAPTURE(Carry, PngToJpeg_ManyNamespaces, XmpShape::ManyNamespaces, true)->Apply(Sizes);
-	BENCHMARK_CAPTURE(Carry, PngToJpeg_ManyProperties, XmpShape::ManyProperties, true)->Apply(Sizes);
-	BENCHMARK_CAPTURE(Carry, PngToJpeg_ManyAttributes, XmpShape::ManyAttributes, true)->Apply(Sizes);
-	BENCHMARK_CAPTURE(Carry, PngToJpeg_OneLongValue, XmpShape::OneLongValue, true)->Apply(Sizes);
-	BENCHMARK_CAPTURE(Carry, JpegToPng_ManyNamespaces, XmpShape::ManyNamespaces, false)->Apply(Sizes);
-	BENCHMARK_CAPTURE(Carry, JpegToPng_ManyProperties, XmpShape::ManyProperties, false)->Apply(Sizes);
-	BENCHMARK_CAPTURE(Carry, JpegToPng_ManyAttributes, XmpShape::ManyAttributes, false)->Apply(Sizes);
-	BENCHMARK_CAPTURE(Carry, JpegToPng_OneLongValue, XmpShape::OneLongValue, false)->Apply(Sizes);
+#define XMP_CARRY(shape)                                                                                               \
+	BENCHMARK_CAPTURE(Carry, PngToJpeg_##shape, XmpShape::shape, Direction::PngToJpeg)->Apply(Sizes);                  \
+	BENCHMARK_CAPTURE(Carry, JpegToPng_##shape, XmpShape::shape, Direction::JpegToPng)->Apply(Sizes);                  \
+	BENCHMARK_CAPTURE(Carry, JpegToTiff_##shape, XmpShape::shape, Direction::JpegToTiff)->Apply(Sizes)
+
+	XMP_CARRY(ManyNamespaces);
+	XMP_CARRY(ManyProperties);
+	XMP_CARRY(ManyAttributes);
+	XMP_CARRY(OneLongValue);
+	XMP_CARRY(ManyNamespacedAttributes);
+	XMP_CARRY(LongNodeName);
+	XMP_CARRY(LongRdfPrefix);
+	XMP_CARRY(SmallProperties);
 
 } // namespace
 

@@ -456,10 +456,10 @@ namespace Wendale::ImageIO
 		TiffDirectory MetadataToAdd(HostImage const& image, ParsedExif const* exif, std::string const& path)
 		{
 			TiffDirectory additions;
-			std::vector<std::uint8_t> const xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
+			std::vector<std::uint8_t> xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
 			if (!xmp.empty())
 				additions.entries.push_back(
-					{TiffTag::kXmp, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), xmp});
+					{TiffTag::kXmp, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), std::move(xmp)});
 			std::vector<std::uint8_t> resources = WithResolution(image.PhotoshopResources(), ResolutionToWrite(image));
 			if (!image.Iptc().empty())
 			{
@@ -547,11 +547,13 @@ namespace Wendale::ImageIO
 		}
 
 		// Puts `additions` into the finished file's IFD0: the directory laid out again with them
-		// at the end of the file, and the header pointed at it.
+		// at the end of the file, and the header pointed at it. The XMP packet (by far the largest
+		// value) is written after it from where it lies, rather than copied into its bytes.
 		void AddToFirstDirectory(FileWriter& writer, std::string const& path, TiffDirectory const& additions)
 		{
 			std::uint64_t end = 0;
 			std::vector<std::uint8_t> directory;
+			TiffEntry const* xmp = nullptr;
 			std::uint8_t pointer[4];
 			try
 			{
@@ -559,14 +561,17 @@ namespace Wendale::ImageIO
 				end = file.Size() + file.Size() % 2;
 				if (end > UINT32_MAX)
 					throw TiffStructureError("file too large");
-				directory = FirstDirectoryWithAdditions(file, additions, static_cast<std::uint32_t>(end));
+				directory =
+					FirstDirectoryWithAdditions(file, additions, static_cast<std::uint32_t>(end), TiffTag::kXmp, &xmp);
 				WriteU32(pointer, static_cast<std::uint32_t>(end), ReadTiffHeader(file).order);
 			}
 			catch (TiffStructureError const& error)
 			{
 				throw ImageFileError(path, std::string("cannot add its metadata: ") + error.what());
 			}
-			if (!writer.WriteAt(end, directory.data(), directory.size()) || !writer.WriteAt(4, pointer, sizeof pointer))
+			if (!writer.WriteAt(end, directory.data(), directory.size()) ||
+				(xmp != nullptr && !writer.WriteAt(end + directory.size(), xmp->value.data(), xmp->value.size())) ||
+				!writer.WriteAt(4, pointer, sizeof pointer))
 				throw ImageFileError(path, writer.WriteProblem({}));
 		}
 

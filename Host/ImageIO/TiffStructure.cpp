@@ -352,12 +352,14 @@ namespace Wendale::ImageIO
 	}
 
 	std::vector<std::uint8_t> SerialiseTiffDirectory(TiffDirectory const& directory, ByteOrder order,
-													 std::uint32_t baseOffset)
+													 std::uint32_t baseOffset, TiffEntry const* apart)
 	{
 		std::vector<TiffEntry const*> entries;
 		for (TiffEntry const& entry : directory.entries)
 			if (!IsPointerTag(entry.tag) && directory.subDirectories.count(entry.tag) == 0)
 				entries.push_back(&entry);
+		if (apart != nullptr)
+			entries.push_back(apart);
 		std::stable_sort(entries.begin(), entries.end(),
 						 [](TiffEntry const* a, TiffEntry const* b) { return a->tag < b->tag; });
 		std::size_t const fieldCount = entries.size() + directory.subDirectories.size();
@@ -375,6 +377,7 @@ namespace Wendale::ImageIO
 			fields.emplace_back(sub.first, &sub.second);
 		std::stable_sort(fields.begin(), fields.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
 
+		std::size_t apartField = SIZE_MAX;
 		for (std::size_t i = 0; i < fields.size(); ++i)
 		{
 			std::uint8_t* field = out.data() + 2 + i * kEntryBytes;
@@ -407,12 +410,22 @@ namespace Wendale::ImageIO
 			{
 				std::copy(entry->value.begin(), entry->value.end(), field + 8);
 			}
-			else
+			else if (entry != apart)
 			{
 				std::uint32_t valueOffset = 0;
 				AppendAligned(out, baseOffset, entry->value, valueOffset);
 				WriteU32(out.data() + 2 + i * kEntryBytes + 8, valueOffset, order);
 			}
+			else
+				apartField = i;
+		}
+		if (apartField != SIZE_MAX) // (its place: where the bytes end)
+		{
+			std::uint32_t valueOffset = 0;
+			AppendAligned(out, baseOffset, {}, valueOffset);
+			if (std::uint64_t{valueOffset} + apart->value.size() > UINT32_MAX)
+				throw TiffStructureError("structure exceeds 4 GB");
+			WriteU32(out.data() + 2 + apartField * kEntryBytes + 8, valueOffset, order);
 		}
 		return out;
 	}
@@ -490,18 +503,27 @@ namespace Wendale::ImageIO
 	}
 
 	std::vector<std::uint8_t> FirstDirectoryWithAdditions(ByteSource const& file, TiffDirectory const& additions,
-														  std::uint32_t offset)
+														  std::uint32_t offset, std::uint16_t apartTag,
+														  TiffEntry const** apart)
 	{
 		TiffHeader const header = ReadTiffHeader(file);
 		TiffDirectory directory =
 			ReadTiffDirectory(file, header.order, header.firstDirectory, [](int, std::uint16_t) { return true; });
+		TiffEntry const* laidApart = nullptr;
 		for (TiffEntry const& entry : additions.entries)
 			if (directory.Find(entry.tag) == nullptr && directory.subDirectories.count(entry.tag) == 0)
-				directory.entries.push_back(entry);
+			{
+				if (apart != nullptr && entry.tag == apartTag && laidApart == nullptr && entry.value.size() > 4)
+					laidApart = &entry;
+				else
+					directory.entries.push_back(entry);
+			}
+		if (apart != nullptr)
+			*apart = laidApart;
 		for (auto const& sub : additions.subDirectories)
 			if (directory.Find(sub.first) == nullptr)
 				directory.subDirectories.emplace(sub.first, sub.second);
-		return SerialiseTiffDirectory(directory, header.order, offset);
+		return SerialiseTiffDirectory(directory, header.order, offset, laidApart);
 	}
 
 	std::vector<std::uint8_t> SerialiseTiffBlock(TiffDirectory const& directory, ByteOrder order)

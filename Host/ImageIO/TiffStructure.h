@@ -169,16 +169,22 @@ namespace Wendale::ImageIO
 
 	// Lays out a directory with its out-of-line values and sub-directories as bytes that will
 	// sit at baseOffset of the final structure (all offsets are computed from there). Entries
-	// are written in tag order; the next-directory offset is 0.
+	// are written in tag order; the next-directory offset is 0. `apart`, when given, is one
+	// entry more whose value (of more than 4 bytes: a large one) is not copied: the bytes end
+	// where it is to be written, from where it lies.
 	std::vector<std::uint8_t> SerialiseTiffDirectory(TiffDirectory const& directory, ByteOrder order,
-													 std::uint32_t baseOffset);
+													 std::uint32_t baseOffset, TiffEntry const* apart = nullptr);
 
 	// The first directory of a TIFF file with the entries and sub-directories of `additions`
 	// that it lacks (its own win), laid out to sit at `offset` of the file, past its end, as
 	// its new IFD0; the caller points the header there. For what libtiff cannot write itself
 	// (tags it does not know, values exactly as they were); the old directory stays unused.
+	// With `apart`, the value of the addition of `apartTag` is laid apart as SerialiseTiffDirectory
+	// does: *apart is that entry, whose value the caller writes where the bytes end (nullptr
+	// when none is).
 	std::vector<std::uint8_t> FirstDirectoryWithAdditions(ByteSource const& file, TiffDirectory const& additions,
-														  std::uint32_t offset);
+														  std::uint32_t offset, std::uint16_t apartTag = 0,
+														  TiffEntry const** apart = nullptr);
 
 	// A complete EXIF block: header followed by directory as IFD0.
 	std::vector<std::uint8_t> SerialiseTiffBlock(TiffDirectory const& directory, ByteOrder order);

@@ -12,6 +12,7 @@
 #include <expat.h>
 #include <iconv.h>
 #include <malloc.h>
+#include <sys/mman.h>
 
 namespace Wendale::ImageIO
 {
@@ -211,6 +212,7 @@ namespace Wendale::ImageIO
 			if (text.size() > static_cast<std::size_t>(INT_MAX) || text.size() > UINT32_MAX)
 				return false;
 			std::string reopened; // the start tags given to a parser before its text
+			ReserveProperties();
 			for (std::size_t from = 0;;)
 			{
 				XML_Parser const parser = XML_ParserCreate("UTF-8");
@@ -242,9 +244,9 @@ namespace Wendale::ImageIO
 				for (std::size_t at = from; status == XML_STATUS_OK && at < text.size();)
 				{
 					auto const pending = fed - static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
-					// (after the root, a tag is refused as it stands; and the elements open must be few
-					// to be given again)
-					if (pending > kPieceBytes / 2 && !_rootEnded && _openNameBytes <= kHandOverBytes / 4 &&
+					// (after the root, a tag is refused as it stands; and the start tags to give again
+					// must be no longer than the tag, so that giving them costs at most as much)
+					if (pending > kPieceBytes / 2 && !_rootEnded && _openNameBytes <= pending &&
 						IsStartTag(at - pending))
 					{
 						if (!CheckLongStartTag(at - pending))
@@ -296,6 +298,35 @@ namespace Wendale::ImageIO
 			std::uint32_t depth;
 			std::uint32_t hidden;
 		};
+
+		// Room for the properties at once, rather than the table held twice as it grows: one a
+		// start tag at most (the attributes of a long start tag take theirs as it is checked),
+		// but no more than one each 8 bytes of text (what a table grown as it goes may reach),
+		// where the start tags are mostly inside properties. A large one is asked for in huge
+		// pages where the system has them, as a page's first use costs more than what is written
+		// there.
+		void ReserveProperties()
+		{
+			std::string_view const text = _structure._text;
+			std::size_t startTags = 0;
+			for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1))
+				if (at + 1 < text.size() && text[at + 1] != '/' && text[at + 1] != '?' && text[at + 1] != '!')
+					++startTags;
+			std::size_t const room = std::min(startTags, text.size() / 8);
+			_structure._properties.reserve(room);
+			InHugePages(_structure._properties);
+		}
+
+		template <typename Item>
+		static void InHugePages(std::vector<Item> const& table)
+		{
+			constexpr std::uintptr_t kHugePageBytes = std::uintptr_t{1} << 21;
+			auto const begin = reinterpret_cast<std::uintptr_t>(table.data());
+			std::uintptr_t const from = (begin + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+			std::uintptr_t const to = (begin + table.capacity() * sizeof(Item)) & ~(kHugePageBytes - 1);
+			if (to > from)
+				::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+		}
 
 		static void XMLCALL Started(void* self, XML_Char const*, XML_Char const**)
 		{
@@ -349,13 +380,14 @@ namespace Wendale::ImageIO
 		}
 
 		// A prefix the current top-level property uses: its declaration is one it needs when
-		// it comes from outside the property.
+		// it comes from outside the property and is not its name's.
 		void Uses(std::string_view prefix)
 		{
 			if (prefix == "xml")
 				return;
 			Binding const* binding = Bound(prefix);
-			if (binding == nullptr || binding->depth >= _propertyDepth)
+			if (binding == nullptr || binding->depth >= _propertyDepth ||
+				binding->declaration == _structure._properties.back().name)
 				return;
 			std::uint32_t const property = static_cast<std::uint32_t>(_structure._properties.size() - 1);
 			if (_lastUser[binding->declaration] == property + 1)
@@ -446,6 +478,7 @@ namespace Wendale::ImageIO
 			// (its attributes may each be a property: room for them is taken at once, rather than
 			// the table held twice as it grows)
 			_structure._properties.reserve(_structure._properties.size() + names.size());
+			InHugePages(_structure._properties);
 			_longTag = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
 			_longTagName = name.size();
 			_longTagEmpty = empty;
@@ -466,7 +499,10 @@ namespace Wendale::ImageIO
 			std::size_t slots = 2;
 			while (slots < names.size() * 2)
 				slots <<= 1;
-			std::vector<std::uint32_t> table(slots, kNone);
+			std::vector<std::uint32_t> table;
+			table.reserve(slots);
+			InHugePages(table);
+			table.assign(slots, kNone);
 			for (std::uint32_t const at : names)
 			{
 				std::string_view const name = nameAt(at);
@@ -637,9 +673,10 @@ namespace Wendale::ImageIO
 			_openNameBytes -= _openNames.back().end - _openNames.back().begin + 2;
 			_openNames.pop_back();
 			// a new parser takes over after this end tag, inside the root, when this one has read
-			// enough and the start tags to give it again are few
+			// enough: kHandOverBytes, and four times the start tags to give it again (so that
+			// giving them again costs at most a quarter of the text read, however long they are)
 			std::size_t const after = TokenEnd();
-			if (depth > 0 && after - _parserFrom >= kHandOverBytes && _openNameBytes <= kHandOverBytes / 4)
+			if (depth > 0 && after - _parserFrom >= std::max(kHandOverBytes, 4 * _openNameBytes))
 			{
 				_handOver = after;
 				XML_StopParser(_parser, XML_FALSE);

@@ -34,7 +34,8 @@ namespace Wendale::ImageIO
 			Span text; // `p:name="value"` for an attribute, the whole element (from '<') for an element
 			std::uint32_t name; // the declaration (of Declarations()) of its name's namespace
 			std::uint32_t node; // its node element (of Nodes())
-			// its declarations from outside itself: Needed() from here to the next property's
+			// its declarations from outside itself but its name's: Needed() from here to the next
+			// property's
 			std::uint32_t firstNeeded;
 		};
 

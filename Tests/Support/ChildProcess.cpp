@@ -153,8 +153,8 @@ namespace Wendale::TestSupport
 	ChildProcess::ChildProcess(ChildProcess&& other) noexcept
 		: _pid(std::exchange(other._pid, -1)), _outputPipe(std::exchange(other._outputPipe, -1)),
 		  _errorPipe(std::exchange(other._errorPipe, -1)), _inputPipe(std::exchange(other._inputPipe, -1)),
-		  _endSignal(other._endSignal), _peakKiB(other._peakKiB), _output(std::move(other._output)),
-		  _error(std::move(other._error))
+		  _endSignal(other._endSignal), _peakKiB(other._peakKiB), _cpuSeconds(other._cpuSeconds),
+		  _output(std::move(other._output)), _error(std::move(other._error))
 	{
 	}
 
@@ -241,6 +241,8 @@ namespace Wendale::TestSupport
 	{
 		_pid = -1;
 		_peakKiB = usage.ru_maxrss;
+		_cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+					  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 		_endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
@@ -290,6 +292,7 @@ namespace Wendale::TestSupport
 		result.out = process.Output();
 		result.err = process.Error();
 		result.peakKiB = process.PeakKiB();
+		result.cpuSeconds = process.CpuSeconds();
 		return result;
 	}
 

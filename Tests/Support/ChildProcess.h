@@ -72,6 +72,8 @@ namespace Wendale::TestSupport
 		// and its peak resident memory.
 		int EndSignal() const { return _endSignal; }
 		long PeakKiB() const { return _peakKiB; }
+		// The processor time it took, in its own code and the system's, once it has ended.
+		double CpuSeconds() const { return _cpuSeconds; }
 		std::string const& Output() const { return _output; }
 		std::string const& Error() const { return _error; }
 
@@ -86,6 +88,7 @@ namespace Wendale::TestSupport
 		int _inputPipe = -1;
 		int _endSignal = 0;
 		long _peakKiB = 0;
+		double _cpuSeconds = 0;
 		std::string _output;
 		std::string _error;
 	};
@@ -97,6 +100,7 @@ namespace Wendale::TestSupport
 		std::string out;
 		std::string err;
 		long peakKiB = 0;
+		double cpuSeconds = 0;
 	};
 
 	// Runs the program to its end.

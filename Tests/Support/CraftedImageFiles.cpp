@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include "ImageIOTestSupport.h"
 #include "XmpPacket.h"
@@ -514,11 +515,23 @@ namespace Wendale::TestSupport
 		WriteBytes(path, bytes);
 	}
 
-	std::vector<std::uint8_t> XmpTextChunkData(std::string const& packet)
+	std::vector<std::uint8_t> XmpTextChunkData(std::string const& packet, bool compressed)
 	{
-		// the keyword, its end, no compression, no language and no translated keyword
-		std::string const data = std::string("XML:com.adobe.xmp") + std::string(5, '\0') + packet;
-		return std::vector<std::uint8_t>(data.begin(), data.end());
+		// the keyword, its end, whether it is compressed, zlib, no language and no translated keyword
+		std::string const fields =
+			std::string("XML:com.adobe.xmp") + '\0' + (compressed ? '\1' : '\0') + '\0' + '\0' + '\0';
+		std::vector<std::uint8_t> data(fields.begin(), fields.end());
+		if (!compressed)
+		{
+			data.insert(data.end(), packet.begin(), packet.end());
+			return data;
+		}
+		uLongf size = compressBound(static_cast<uLong>(packet.size()));
+		data.resize(fields.size() + size);
+		compress(data.data() + fields.size(), &size, reinterpret_cast<Bytef const*>(packet.data()),
+				 static_cast<uLong>(packet.size()));
+		data.resize(fields.size() + size);
+		return data;
 	}
 
 	std::vector<std::vector<std::uint8_t>> JpegSegmentPayloads(std::string const& path, std::uint8_t marker)

@@ -98,9 +98,9 @@ namespace Wendale::TestSupport
 	std::vector<std::vector<std::uint8_t>> JpegSegmentPayloads(std::string const& path, std::uint8_t marker);
 
 	// A PNG chunk of `type` holding `data` put into a PNG file right after its header; and the
-	// data of an iTXt chunk holding an XMP packet uncompressed, as it is.
+	// data of an iTXt chunk holding an XMP packet uncompressed, as it is, or deflated.
 	void InsertPngChunk(std::string const& path, char const type[5], std::vector<std::uint8_t> const& data);
-	std::vector<std::uint8_t> XmpTextChunkData(std::string const& packet);
+	std::vector<std::uint8_t> XmpTextChunkData(std::string const& packet, bool compressed = false);
 
 	// A little-endian TIFF file of the image written by libtiff with the XMP packet (tag 700),
 	// the IPTC records (33723, as UNDEFINED bytes, as libtiff writes them) and the Photoshop

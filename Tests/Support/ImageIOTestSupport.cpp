@@ -322,6 +322,12 @@ namespace Wendale::TestSupport
 
 	std::string XmpOfShape(XmpShape shape, std::size_t count)
 	{
+		// the prefix bound to the RDF namespace, and the node element of the properties
+		std::string const rdf = shape == XmpShape::LongRdfPrefix ? "r" + std::string(9 * 1024, 'd') : "rdf";
+		std::string const node =
+			shape == XmpShape::LongNodeName ? "e:" + std::string(60 * 1024, 'N') : rdf + ":Description";
+		bool const attributes = shape == XmpShape::ManyAttributes || shape == XmpShape::ManyNamespacedAttributes;
+		bool const ownNamespaces = shape == XmpShape::ManyNamespaces || shape == XmpShape::ManyNamespacedAttributes;
 		std::string declarations, properties;
 		if (shape == XmpShape::OneLongValue)
 			properties = "<e:long>" + std::string(count, 'x') + "</e:long>";
@@ -333,24 +339,28 @@ namespace Wendale::TestSupport
 				declarations += " xmlns:n" + n + "=\"http://example.com/ns" + n + "/\"";
 				properties += "<n" + n + ":p>v" + n + "</n" + n + ":p>";
 			}
-			else if (shape == XmpShape::ManyProperties)
-				properties += "<e:p" + n + ">value " + n + "</e:p" + n + ">";
-			else
+			else if (shape == XmpShape::ManyNamespacedAttributes)
+				properties += " xmlns:n" + n + "=\"http://example.com/ns" + n + "/\" n" + n + ":a=\"" + n + "\"";
+			else if (shape == XmpShape::ManyAttributes)
 				properties += " e:a" + n + "=\"" + n + "\"";
+			else if (shape == XmpShape::SmallProperties)
+				properties += "<e:p" + n + "/>";
+			else
+				properties += "<e:p" + n + ">value " + n + "</e:p" + n + ">";
 		}
-		if (shape != XmpShape::ManyNamespaces)
+		if (!ownNamespaces)
 			declarations = " xmlns:e=\"http://example.com/e/\"";
-		std::string const title =
-			"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt>"
-			"<rdf:li xml:lang=\"x-default\">Harbour</rdf:li></rdf:Alt></dc:title></rdf:Description>";
+		std::string const title = "<" + rdf + ":Description " + rdf +
+								  ":about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><" + rdf +
+								  ":Alt><" + rdf + ":li xml:lang=\"x-default\">Harbour</" + rdf + ":li></" + rdf +
+								  ":Alt></dc:title></" + rdf + ":Description>";
 		std::string const description =
-			shape == XmpShape::ManyAttributes
-				? "<rdf:Description rdf:about=\"\"" + declarations + properties + "/>"
-				: "<rdf:Description rdf:about=\"\"" + declarations + ">" + properties + "</rdf:Description>";
+			attributes ? "<" + node + " " + rdf + ":about=\"\"" + declarations + properties + "/>"
+					   : "<" + node + " " + rdf + ":about=\"\"" + declarations + ">" + properties + "</" + node + ">";
 		return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
-			   "xmlns:x=\"adobe:ns:meta/\">"
-			   "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
-			   title + description + "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+			   "xmlns:x=\"adobe:ns:meta/\"><" +
+			   rdf + ":RDF xmlns:" + rdf + "=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" + title + description +
+			   "</" + rdf + ":RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 	}
 
 	std::vector<std::uint8_t> PhotographIptc()

@@ -74,8 +74,22 @@ namespace Wendale::TestSupport
 	// `count` top-level properties each in a namespace of its own (<nI:p>vI</nI:p>, declared
 	// on their rdf:Description as xmlns:nI="http://example.com/nsI/"), all in one namespace
 	// (<e:pI>value I</e:pI>), all attributes of one rdf:Description (e:aI="I"), or one
-	// property (e:long) whose value is `count` bytes.
-	enum class XmpShape { ManyNamespaces, ManyProperties, ManyAttributes, OneLongValue };
+	// property (e:long) whose value is `count` bytes. And others that the reader must take
+	// apart with care: attributes of one rdf:Description each in a namespace of its own
+	// declared there (xmlns:nI="http://example.com/nsI/" nI:a="I"); properties of the second
+	// shape in a typed node element of a 60 KB name (e:NN...N); the same in rdf:RDF and
+	// rdf:Description elements whose prefix, bound to the RDF namespace, is 9 KB long; and
+	// the smallest properties (<e:pI/>, a million in 16 MB).
+	enum class XmpShape {
+		ManyNamespaces,
+		ManyProperties,
+		ManyAttributes,
+		OneLongValue,
+		ManyNamespacedAttributes,
+		LongNodeName,
+		LongRdfPrefix,
+		SmallProperties
+	};
 	std::string XmpOfShape(XmpShape shape, std::size_t count);
 	// IPTC records as exiv2 writes them: caption, keywords, by-line and copyright notice.
 	std::vector<std::uint8_t> PhotographIptc();

@@ -414,20 +414,35 @@ namespace
 	}
 
 	// A packet of a megabyte is read by several parsers in turn, each taking over inside the
-	// elements left open, and a start tag of a megabyte of attributes is checked in groups: a
-	// fault far into either is found as at its start (an end tag of another name, one of an
-	// element opened before the last hand-over, a prefix bound to nothing, an attribute
-	// named twice far apart, a value holding '<', a tag's end broken, the text cut short, a
-	// second root), and the packet whole is read as it is.
+	// elements left open (given again however long their names are: a node element's of 60 KB,
+	// a prefix of 9 KB bound to the RDF namespace), and a start tag of a megabyte of
+	// attributes is checked in groups (inside elements of long names too): a fault far into
+	// any is found as at its start (an end tag of another name, one of an element opened
+	// before the last hand-over, a prefix bound to nothing, an attribute named twice far
+	// apart, a value holding '<', a tag's end broken, the text cut short, a second root), and
+	// the packet whole is read as it is.
 	TEST(XmpAndIptc, AFaultFarIntoALargePacketIsFoundAsNearItsStart)
 	{
 		std::string const elements = XmpOfShape(XmpShape::ManyProperties, 40000);
 		std::string const attributes = XmpOfShape(XmpShape::ManyAttributes, 160000);
+		std::string const longName = XmpOfShape(XmpShape::LongNodeName, 40000);
+		std::string const longPrefix = XmpOfShape(XmpShape::LongRdfPrefix, 40000);
 		ASSERT_GT(elements.size(), 1000000u);
 		ASSERT_GT(attributes.size(), 2000000u);
 		auto const replaced = [](std::string packet, std::string const& from, std::string const& to) {
 			return packet.replace(packet.rfind(from), from.size(), to);
 		};
+		// the attributes inside elements whose prefix for RDF is that of the long prefix's shape
+		std::string const prefix = longPrefix.substr(longPrefix.find("xmlns:r") + 6, 9 * 1024 + 1);
+		std::string longPrefixAttributes = replaced(attributes, "xmlns:rdf=", "xmlns:" + prefix + "=");
+		for (std::size_t at = longPrefixAttributes.find("rdf:"); at != std::string::npos;
+			 at = longPrefixAttributes.find("rdf:", at + prefix.size()))
+			longPrefixAttributes.replace(at, 3, prefix);
+		std::string const node = "e:" + std::string(60 * 1024, 'N');
+		std::string const otherNode = "e:" + std::string(60 * 1024 - 1, 'N') + "M";
+		std::string const description = "</" + prefix + ":Description>";
+		std::string const otherDescription =
+			"</" + prefix.substr(0, 4000) + "x" + prefix.substr(4001) + ":Description>";
 		std::string const close = "</rdf:Description>";
 		struct Case
 		{
@@ -451,6 +466,19 @@ namespace
 				 attributes.substr(attributes.find(" xmlns:e="),
 								   attributes.rfind("/>") + 2 - attributes.find(" xmlns:e=")),
 			 false},
+			{longName, true},
+			{replaced(longName, "</e:p39999>", "</e:q39999>"), false},
+			{replaced(longName, "</" + node + ">", "</" + otherNode + ">"), false},
+			{replaced(longName, "</" + node + ">", "<f:late>1</f:late></" + node + ">"), false},
+			{longName.substr(0, longName.rfind("</" + node + ">") + 1000), false},
+			{longPrefix, true},
+			{replaced(longPrefix, "</e:p39999>", "</e:q39999>"), false},
+			{replaced(longPrefix, description, otherDescription), false},
+			{longPrefixAttributes, true},
+			{replaced(longPrefixAttributes, " e:a159999=", " e:a0="), false},
+			{replaced(longPrefixAttributes, " e:a159999=", " f:late="), false},
+			{replaced(longPrefixAttributes, "=\"100000\"", "=\"1<0\""), false},
+			{replaced(longPrefixAttributes, "\"159999\"/>", "\"159999\"/ >"), false},
 		};
 		TemporaryFolder folder;
 		for (Case const& c : cases)

@@ -1830,5 +1830,65 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// A large packet read from a JPEG file (a packet and its extension) goes into a TIFF
+		// output's tag from where it lies once joined, as into a PNG output's chunk: the run takes
+		// no more memory than one to a PNG output (rather than a copy more of the packet for the
+		// tag and another for the directory laid out with it), and both outputs hold the same.
+		TEST(MetadataRun, ALargePacketTakesNoMoreMemoryToATiffOutputThanToAPngOne)
+		{
+			TemporaryFolder folder;
+			std::string const packet =
+				Wendale::TestSupport::XmpOfShape(Wendale::TestSupport::XmpShape::ManyProperties, 200000);
+			ASSERT_GT(packet.size(), std::size_t{6} << 20); // (a PNG file holds up to 8 MB)
+			std::string const png = folder.Path("many.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), png);
+			Wendale::TestSupport::InsertPngChunk(png, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+			std::string const jpeg = folder.Path("many.jpg");
+			ASSERT_EQ(0, RunChild({"run", "test invert", png, jpeg}).status);
+			auto const peakKiB = [&](std::string const& output) {
+				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", jpeg, output});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				return run.peakKiB;
+			};
+			long const toPng = peakKiB(folder.Path("out.png"));
+			long const toTiff = peakKiB(folder.Path("out.tif"));
+			EXPECT_LT(toTiff, toPng + static_cast<long>(packet.size() / 2 / 1024)) << toTiff << " KiB, " << toPng;
+			std::vector<uint8_t> const inTiff = Wendale::ImageIO::ReadImageFile(folder.Path("out.tif")).Xmp();
+			EXPECT_GT(inTiff.size(), packet.size() * 9 / 10);
+			EXPECT_TRUE(inTiff == Wendale::ImageIO::ReadImageFile(folder.Path("out.png")).Xmp());
+		}
+
+		// A packet whose elements have long names (a prefix of 9 KB bound to the RDF namespace on
+		// its rdf:RDF and rdf:Description) is read by one parser after another as any other, the
+		// names given again to each, rather than by one parser keeping a record of every name:
+		// the run takes no more memory than one carrying the same properties under the usual
+		// prefix, and carries them.
+		TEST(MetadataRun, APacketOfLongElementNamesTakesNoMoreMemoryThanOneOfUsualNames)
+		{
+			TemporaryFolder folder;
+			auto const peakKiB = [&](Wendale::TestSupport::XmpShape shape, std::size_t& bytes) {
+				std::string const packet = Wendale::TestSupport::XmpOfShape(shape, 130000);
+				bytes = packet.size();
+				std::string const input = folder.Path("many.png");
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
+				Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+				std::string const output = folder.Path("out.jpg");
+				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ("", run.err);
+				std::size_t held = 0;
+				for (std::vector<uint8_t> const& segment : Wendale::TestSupport::JpegSegmentPayloads(output, 0xE1))
+					held += segment.size();
+				EXPECT_GT(held, packet.size() / 2);
+				return run.peakKiB;
+			};
+			std::size_t bytes = 0;
+			long const usual = peakKiB(Wendale::TestSupport::XmpShape::ManyProperties, bytes);
+			long const longNames = peakKiB(Wendale::TestSupport::XmpShape::LongRdfPrefix, bytes);
+			ASSERT_GT(bytes, std::size_t{4} << 20);
+			EXPECT_LT(longNames, usual + static_cast<long>(bytes / 4 / 1024)) << longNames << " KiB, " << usual;
+		}
+
 	} // namespace
 } // namespace Wendale::TestSupport
