@@ -4,51 +4,84 @@
 
 namespace Wendale::ImageIO
 {
-
-	XmpPacketWriter::XmpPacketWriter(bool wrapped, bool measures) : _wrapped(wrapped), _measures(measures)
+	namespace
 	{
-		if (_wrapped)
-			Append("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>");
-		Append("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"");
-		Append(XmpNamespaces::kRdf);
-		Append("\">");
-	}
 
-	void XmpPacketWriter::Add(XmpStructure const& from, std::size_t number)
-	{
-		XmpStructure::Property const& property = from.Properties()[number];
-		if (!from.Nodes()[property.node].description)
-			_failed = true;
-		if (_failed)
-			return;
-		if (&from != _from || property.node != _node)
-			Flush();
-		_from = &from;
-		_node = property.node;
-		// the declarations it takes: its name's, and those its text takes from outside it
-		auto const takes = [&](auto&& each) {
-			if (!each(property.name))
+		// The declarations a property takes from outside its text, given to `each` in turn
+		// (some may come twice) until it returns false: its name's, unless its own element
+		// declares it, and those its text needs.
+		template <typename Each>
+		bool EachTaken(XmpStructure const& from, std::size_t number, Each&& each)
+		{
+			XmpStructure::Property const& property = from.Properties()[number];
+			std::uint32_t const nameAt = from.Declarations()[property.name].begin;
+			if ((nameAt < property.text.begin || nameAt >= property.text.end) && !each(property.name))
 				return false;
 			for (std::uint32_t i = 0, count = from.NeededCountOf(number); i < count; ++i)
 				if (!each(from.Needed()[property.firstNeeded + i]))
 					return false;
 			return true;
-		};
-		bool const agrees = takes([&](std::uint32_t declaration) {
-			auto const found = _prefixes.find(from.PrefixOf(declaration));
-			return found == _prefixes.end() || found->second == from.UriOf(declaration);
-		});
-		if (!agrees || _declarations.size() >= kMostDeclarations)
+		}
+
+	} // namespace
+
+	XmpPacketWriter::XmpPacketWriter(bool wrapped, bool measures) : _wrapped(wrapped), _measures(measures)
+	{
+	}
+
+	bool XmpPacketWriter::Writes(XmpStructure const& from, std::size_t property)
+	{
+		return from.Nodes()[from.Properties()[property].node].description &&
+			   EachTaken(from, property, [&](std::uint32_t declaration) {
+				   return from.PrefixOf(declaration) != "rdf" || from.UriOf(declaration) == XmpNamespaces::kRdf;
+			   });
+	}
+
+	void XmpPacketWriter::Add(XmpStructure const& from, std::size_t number)
+	{
+		_failed = _failed || !Writes(from, number);
+		if (_failed)
+			return;
+		XmpStructure::Property const& property = from.Properties()[number];
+		if (&from != _from || property.node != _node)
 			Flush();
-		takes([&](std::uint32_t declaration) {
+		_from = &from;
+		_node = property.node;
+		// whether its prefixes agree with those of the group, and how many declarations it adds
+		// to the group's rdf:Description
+		bool agrees = true;
+		std::size_t added = 0;
+		std::size_t outerRoom = kMostDeclarations - _outer.size();
+		EachTaken(from, number, [&](std::uint32_t declaration) {
 			std::string_view const prefix = from.PrefixOf(declaration);
 			std::string_view const uri = from.UriOf(declaration);
 			if (prefix == "rdf")
-			{
-				_failed = _failed || uri != XmpNamespaces::kRdf;
 				return true;
+			if (auto const taken = _prefixes.find(prefix); taken != _prefixes.end())
+				return agrees = taken->second == uri;
+			auto const outer = _outer.find(prefix);
+			if (outer == _outer.end() && !prefix.empty() && outerRoom > 0)
+				--outerRoom;
+			else if (outer == _outer.end() || outer->second != uri)
+				++added;
+			return true;
+		});
+		if (!agrees || (!_group.empty() && _declarations.size() + added > kMostDeclarations))
+			Flush();
+		EachTaken(from, number, [&](std::uint32_t declaration) {
+			std::string_view const prefix = from.PrefixOf(declaration);
+			std::string_view const uri = from.UriOf(declaration);
+			if (prefix == "rdf" || !_prefixes.emplace(prefix, uri).second)
+				return true;
+			// (the default namespace is declared where it is taken: on rdf:RDF, it would also be
+			// that of unprefixed names in other properties, which have none)
+			auto outer = _outer.find(prefix);
+			if (outer == _outer.end() && !prefix.empty() && _outer.size() < kMostDeclarations)
+			{
+				outer = _outer.emplace(prefix, uri).first;
+				_outerDeclarations.push_back(from.TextOf(from.Declarations()[declaration]));
 			}
-			if (_prefixes.emplace(prefix, uri).second)
+			if (outer == _outer.end() || outer->second != uri)
 				_declarations.push_back(declaration);
 			return true;
 		});
@@ -126,6 +159,33 @@ namespace Wendale::ImageIO
 		Append("</rdf:RDF></x:xmpmeta>");
 		if (_wrapped)
 			Append("<?xpacket end=\"w\"?>");
+		// the header, now that what rdf:RDF declares is known
+		auto const header = [&](auto&& put) {
+			if (_wrapped)
+				put("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>");
+			put("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"");
+			put(XmpNamespaces::kRdf);
+			put("\"");
+			for (std::string_view const declaration : _outerDeclarations)
+			{
+				put(" ");
+				put(declaration);
+			}
+			put(">");
+		};
+		std::size_t bytes = 0;
+		header([&](std::string_view piece) { bytes += piece.size(); });
+		_size += bytes;
+		if (_measures)
+			return {};
+		std::size_t const body = _text.size();
+		_text.resize(body + bytes);
+		std::memmove(_text.data() + bytes, _text.data(), body);
+		std::size_t at = 0;
+		header([&](std::string_view piece) {
+			std::memcpy(_text.data() + at, piece.data(), piece.size());
+			at += piece.size();
+		});
 		return std::move(_text);
 	}
 

@@ -1254,5 +1254,91 @@ namespace Wendale::TestSupport
 				EXPECT_EQ(0, std::memcmp(app0.data(), "JFIF", 4));
 		}
 
+		// A JPEG output of a packet too large for one segment keeps its title and rating in the
+		// packet it holds: that of a PNG, of 11 MB of properties each declaring its own namespace,
+		// with the rest in its extension, the two no larger than the packet but for their
+		// wrappers; that of a TIFF, in UTF-16, whose extension in UTF-8 would be larger than an
+		// extension may be, with one warning that the extension is left out. (Each declaration
+		// was also copied onto its written rdf:Description, and an extension too large for a
+		// JPEG file left the packet out whole.)
+		TEST(MetadataRun, AJpegOutputKeepsTheTitleAndRatingOfAPacketTooLargeForItsSegment)
+		{
+			TemporaryFolder folder;
+			std::string properties;
+			std::size_t count = 0;
+			for (; properties.size() < (std::size_t{11} << 20); ++count)
+			{
+				std::string const n = std::to_string(count);
+				properties += "<o" + n + ":p xmlns:o" + n + "=\"urn:o" + n + "#\">v</o" + n + ":p>";
+			}
+			std::string const ownDeclarations = Wendale::TestSupport::XmpWithTitleAndRating(
+				"<rdf:Description rdf:about=\"\">" + properties + "</rdf:Description>");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), folder.Path("own.png"));
+			Wendale::TestSupport::InsertPngChunk(folder.Path("own.png"), "iTXt",
+												 Wendale::TestSupport::XmpTextChunkData(ownDeclarations));
+			// values of CJK characters, two bytes each in UTF-16 and three in UTF-8
+			std::u16string values;
+			std::u16string const value(1000, u'\u6E2F');
+			for (std::size_t i = 0; values.size() < 6000000; ++i)
+			{
+				std::string const n = std::to_string(i);
+				std::u16string const name(n.begin(), n.end());
+				values += u"<e:p" + name + u">" + value + u"</e:p" + name + u">";
+			}
+			std::string around = Wendale::TestSupport::XmpWithTitleAndRating(
+				"<rdf:Description rdf:about=\"\" xmlns:e=\"urn:e#\">@</rdf:Description>");
+			around.erase(around.find("\xEF\xBB\xBF"), 3); // (the byte-order mark begins the packet instead)
+			auto const at = static_cast<std::ptrdiff_t>(around.find('@'));
+			std::string utf16("\xFF\xFE", 2);
+			for (char16_t const c : std::u16string(around.begin(), around.begin() + at) + values +
+										std::u16string(around.begin() + at + 1, around.end()))
+				utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+			ASSERT_LT(utf16.size(), Wendale::ImageIO::kLargestXmpBytes);
+			Wendale::TestSupport::WriteTiffWithMetadata(
+				folder.Path("utf16.tif"), Wendale::TestSupport::PatternImage(64, 48, 3, 8), utf16, {}, {});
+			struct Case
+			{
+				char const* input;
+				bool extended;
+				std::string warning;
+			};
+			Case const cases[] = {
+				{"own.png", true, ""},
+				{"utf16.tif", false, "extended XMP too large for this file type (more than 16 MB): left out"},
+			};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.input);
+				std::string const output = folder.Path("out.jpg");
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", folder.Path(c.input), output, "tiN1=0"});
+				ASSERT_EQ(0, run.status) << run.err;
+				EXPECT_EQ(c.warning.empty() ? "" : "filterhost: warning: " + output + ": " + c.warning + "\n", run.err);
+				JpegXmpParts const parts = XmpOfJpeg(output);
+				Exiv2::XmpData standard;
+				ASSERT_EQ(0, Exiv2::XmpParser::decode(standard, parts.packet));
+				EXPECT_EQ("Harbour", standard["Xmp.dc.title"].toString(0));
+				EXPECT_EQ("4", standard["Xmp.xmp.Rating"].toString());
+				if (c.extended)
+				{
+					EXPECT_EQ(std::set<std::string>{Wendale::ImageIO::XmpDigest(
+								  std::vector<uint8_t>(parts.extension.begin(), parts.extension.end()))},
+							  parts.digests);
+					EXPECT_LE(parts.packet.size() + parts.extension.size(), ownDeclarations.size() + 1000);
+					std::string const both = parts.packet + parts.extension;
+					std::size_t held = 0;
+					for (std::size_t at = both.find(":p xmlns:o"); at != std::string::npos;
+						 at = both.find(":p xmlns:o", at + 1))
+						++held;
+					EXPECT_EQ(count, held);
+				}
+				else
+				{
+					EXPECT_TRUE(parts.extension.empty());
+					EXPECT_EQ(std::string::npos, parts.packet.find("HasExtendedXMP"));
+				}
+			}
+		}
+
 	} // namespace
 } // namespace Wendale::TestSupport
