@@ -250,6 +250,7 @@ namespace Wendale::ImageIO
 				for (std::size_t i = 0; i < moved; ++i)
 					isMoved[largestFirst[i]] = true;
 				auto const adds = [&](XmpPacketWriter& writer) {
+					writer.KeepToolkitOf(*structure);
 					for (std::size_t i = 0; i < all.size(); ++i)
 						if (goes[i] && isMoved[i] != standard)
 							writer.Add(*structure, i);
@@ -467,6 +468,7 @@ namespace Wendale::ImageIO
 		{
 			// the packet's properties, and those of the extension the packet does not hold
 			text = WrittenAtItsSize(true, [&](XmpPacketWriter& writer) {
+				writer.KeepToolkitOf(*joined);
 				std::vector<std::pair<std::string_view, std::string_view>> held; // (sorted)
 				for (std::size_t i = 0; i < joined->Properties().size(); ++i)
 				{

@@ -119,6 +119,11 @@ namespace Wendale::ImageIO
 		XmpStructure::Node const& node = from.Nodes()[_node];
 		Append("<rdf:Description rdf:about=");
 		Append(node.about.end == 0 ? std::string_view("\"\"") : from.TextOf(node.about));
+		if (node.lang.end != 0)
+		{
+			Append(" ");
+			Append(from.TextOf(node.lang));
+		}
 		for (std::uint32_t const declaration : _declarations)
 		{
 			Append(" ");
@@ -163,7 +168,13 @@ namespace Wendale::ImageIO
 		auto const header = [&](auto&& put) {
 			if (_wrapped)
 				put("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>");
-			put("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"");
+			put("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"");
+			if (!_toolkit.empty())
+			{
+				put(" x:xmptk=");
+				put(_toolkit);
+			}
+			put("><rdf:RDF xmlns:rdf=\"");
 			put(XmpNamespaces::kRdf);
 			put("\"");
 			for (std::string_view const declaration : _outerDeclarations)

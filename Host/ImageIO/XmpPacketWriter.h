@@ -14,7 +14,7 @@ namespace Wendale::ImageIO
 
 	// Writes an XMP packet again from top-level properties of packets read (XmpStructure),
 	// each copied as its text was, in the order added: those of one node element in one
-	// rdf:Description, as long as their prefixes
+	// rdf:Description, with the xml:lang in scope at that node, as long as their prefixes
 	// agree and their declarations are not too many for one element (a reader may refuse a
 	// thousand in scope). A property takes the declarations its text needs from outside it
 	// (those inside it go with its text): rdf:RDF declares the first kMostDeclarations
@@ -33,6 +33,9 @@ namespace Wendale::ImageIO
 
 		void Reserve(std::size_t bytes) { _text.reserve(bytes); }
 		std::size_t Size() const { return _size; }
+
+		// The written x:xmpmeta names the toolkit that wrote `packet` (its x:xmptk), if any.
+		void KeepToolkitOf(XmpStructure const& packet) { _toolkit = packet.Toolkit(); }
 
 		void Add(XmpStructure const& from, std::size_t property);
 		// The property naming the packet's extension by its digest.
@@ -58,6 +61,7 @@ namespace Wendale::ImageIO
 		bool _failed = false;
 		std::size_t _size = 0;
 		std::vector<std::uint8_t> _text;
+		std::string_view _toolkit;
 		// the prefixes rdf:RDF declares, bound to their URIs; and their declarations' text
 		std::unordered_map<std::string_view, std::string_view> _outer;
 		std::vector<std::string_view> _outerDeclarations;

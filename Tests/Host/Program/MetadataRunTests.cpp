@@ -11,6 +11,7 @@
 #include "PhotoshopResources.h"
 #include "ProgramTestSupport.h"
 #include "XmpPacket.h"
+#include "XmpStructure.h"
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -1336,6 +1338,82 @@ namespace Wendale::TestSupport
 				{
 					EXPECT_TRUE(parts.extension.empty());
 					EXPECT_EQ(std::string::npos, parts.packet.find("HasExtendedXMP"));
+				}
+			}
+		}
+
+		// Of each top-level property of packets (but the name of an extension), the xml:lang in
+		// scope at its node element; and the toolkit each packet names ("toolkit 0", ...).
+		std::map<std::string, std::string> LanguagesAndToolkits(std::vector<std::string> const& packets)
+		{
+			std::map<std::string, std::string> found;
+			for (std::size_t i = 0; i < packets.size(); ++i)
+			{
+				std::vector<uint8_t> const bytes(packets[i].begin(), packets[i].end());
+				std::shared_ptr<Wendale::ImageIO::XmpStructure const> const structure =
+					Wendale::ImageIO::XmpStructure::Of(bytes);
+				EXPECT_TRUE(structure) << packets[i].substr(0, 300);
+				if (!structure)
+					continue;
+				found["toolkit " + std::to_string(i)] = structure->Toolkit();
+				for (Wendale::ImageIO::XmpStructure::Property const& property : structure->Properties())
+					if (structure->LocalNameOf(property) != "HasExtendedXMP")
+						found[std::string(structure->LocalNameOf(property))] =
+							structure->TextOf(structure->Nodes()[property.node].lang);
+			}
+			return found;
+		}
+
+		// The xml:lang of node elements (on their rdf:Description, or inherited from rdf:RDF or
+		// x:xmpmeta) stays with their properties, and the x:xmptk of x:xmpmeta (the toolkit that
+		// wrote the packet) with the packet, where a JPEG output splits a packet and where a PNG
+		// or TIFF output joins it again.
+		TEST(MetadataRun, APacketWrittenAgainKeepsTheLanguageOfItsPropertiesAndItsToolkit)
+		{
+			TemporaryFolder folder;
+			std::string const descriptions =
+				"<rdf:Description rdf:about=\"\" xml:lang=\"fr\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+				"<dc:description><rdf:Alt><rdf:li>Le port</rdf:li></rdf:Alt></dc:description></rdf:Description>"
+				"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"image/png\">"
+				"<dc:rights><rdf:Alt><rdf:li>(c) A. Photographer</rdf:li></rdf:Alt></dc:rights></rdf:Description>"
+				"<rdf:Description rdf:about=\"\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\">"
+				"<photoshop:History>" +
+				std::string(100000, 'h') + "</photoshop:History></rdf:Description>";
+			for (bool const onMeta : {true, false})
+			{
+				SCOPED_TRACE(onMeta ? "xml:lang on x:xmpmeta" : "xml:lang on rdf:RDF");
+				std::string const lang = " xml:lang=\"de\"";
+				std::string const packet = Wendale::TestSupport::XmpWithTitleAndRating(
+					descriptions, onMeta ? "" : lang, " x:xmptk=\"Tk 1.0\"" + (onMeta ? lang : ""));
+				std::map<std::string, std::string> const expected = {
+					{"toolkit 0", "\"Tk 1.0\""},        {"Rating", lang.substr(1)}, {"title", lang.substr(1)},
+					{"description", "xml:lang=\"fr\""}, {"format", lang.substr(1)}, {"rights", lang.substr(1)},
+					{"History", lang.substr(1)},
+				};
+				std::string const input = folder.Path("in.png");
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), input);
+				Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+				ASSERT_EQ(expected, LanguagesAndToolkits({packet}));
+
+				std::string const jpeg = folder.Path("out.jpg");
+				Wendale::TestSupport::ProgramResult const split =
+					RunChild({"run", "test invert", input, jpeg, "tiN1=0"});
+				ASSERT_EQ(0, split.status) << split.err;
+				EXPECT_EQ("", split.err);
+				JpegXmpParts const parts = XmpOfJpeg(jpeg);
+				ASSERT_FALSE(parts.extension.empty());
+				std::map<std::string, std::string> twoPackets = expected;
+				twoPackets["toolkit 1"] = twoPackets["toolkit 0"];
+				EXPECT_EQ(twoPackets, LanguagesAndToolkits({parts.packet, parts.extension}));
+				for (char const* name : {"out.png", "out.tif"})
+				{
+					SCOPED_TRACE(name);
+					Wendale::TestSupport::ProgramResult const joined =
+						RunChild({"run", "test invert", jpeg, folder.Path(name), "tiN1=0"});
+					ASSERT_EQ(0, joined.status) << joined.err;
+					EXPECT_EQ("", joined.err);
+					std::vector<uint8_t> const xmp = Wendale::ImageIO::ReadImageFile(folder.Path(name)).Xmp();
+					EXPECT_EQ(expected, LanguagesAndToolkits({std::string(xmp.begin(), xmp.end())}));
 				}
 			}
 		}
