@@ -33,58 +33,76 @@ namespace Wendale::ImageIO
 	{
 		return from.Nodes()[from.Properties()[property].node].description &&
 			   EachTaken(from, property, [&](std::uint32_t declaration) {
-				   return from.PrefixOf(declaration) != "rdf" || from.UriOf(declaration) == XmpNamespaces::kRdf;
+				   // (most are found not to bind rdf by their first bytes)
+				   return from.TextOf(from.Declarations()[declaration]).substr(0, 9) != "xmlns:rdf" ||
+						  from.PrefixOf(declaration) != "rdf" || from.UriOf(declaration) == XmpNamespaces::kRdf;
 			   });
 	}
 
 	void XmpPacketWriter::Add(XmpStructure const& from, std::size_t number)
 	{
-		_failed = _failed || !Writes(from, number);
+		XmpStructure::Property const& property = from.Properties()[number];
+		_failed = _failed || !from.Nodes()[property.node].description;
 		if (_failed)
 			return;
-		XmpStructure::Property const& property = from.Properties()[number];
 		if (&from != _from || property.node != _node)
 			Flush();
+		if (&from != _from)
+			_groupTaking.assign(from.Declarations().size(), 0);
 		_from = &from;
 		_node = property.node;
-		// whether its prefixes agree with those of the group, and how many declarations it adds
-		// to the group's rdf:Description
-		bool agrees = true;
+		// the declarations it takes that the group does not take yet (the properties of one node
+		// take their prefixes from the same declarations, around the node), and how many the
+		// group's rdf:Description would declare
 		std::size_t added = 0;
-		std::size_t outerRoom = kMostDeclarations - _outer.size();
-		EachTaken(from, number, [&](std::uint32_t declaration) {
-			std::string_view const prefix = from.PrefixOf(declaration);
-			std::string_view const uri = from.UriOf(declaration);
-			if (prefix == "rdf")
+		auto const collect = [&] {
+			_taking.clear();
+			added = 0;
+			std::size_t outerRoom = kMostDeclarations - _outerDeclarations.size();
+			EachTaken(from, number, [&](std::uint32_t declaration) {
+				if (_groupTaking[declaration] == _groupNumber)
+					return true;
+				std::string_view const prefix = from.PrefixOf(declaration);
+				std::string_view const uri = from.UriOf(declaration);
+				if (prefix == "rdf")
+				{
+					_failed = _failed || uri != XmpNamespaces::kRdf;
+					return !_failed;
+				}
+				auto const found = _outer.find(prefix);
+				std::string_view const* const outer = found == _outer.end() ? nullptr : &found->second;
+				_taking.push_back({declaration, prefix, uri, outer});
+				if (outer == nullptr && !prefix.empty() && outerRoom > 0)
+					--outerRoom;
+				else if (outer == nullptr || *outer != uri)
+					++added;
 				return true;
-			if (auto const taken = _prefixes.find(prefix); taken != _prefixes.end())
-				return agrees = taken->second == uri;
-			auto const outer = _outer.find(prefix);
-			if (outer == _outer.end() && !prefix.empty() && outerRoom > 0)
-				--outerRoom;
-			else if (outer == _outer.end() || outer->second != uri)
-				++added;
-			return true;
-		});
-		if (!agrees || (!_group.empty() && _declarations.size() + added > kMostDeclarations))
+			});
+		};
+		collect();
+		if (_failed)
+			return;
+		if (!_group.empty() && _declarations.size() + added > kMostDeclarations)
+		{
 			Flush();
-		EachTaken(from, number, [&](std::uint32_t declaration) {
-			std::string_view const prefix = from.PrefixOf(declaration);
-			std::string_view const uri = from.UriOf(declaration);
-			if (prefix == "rdf" || !_prefixes.emplace(prefix, uri).second)
-				return true;
+			collect();
+		}
+		for (Taking const& taking : _taking)
+		{
+			if (_groupTaking[taking.declaration] == _groupNumber) // (taken twice by the property)
+				continue;
+			_groupTaking[taking.declaration] = _groupNumber;
+			std::string_view const* outer = taking.outer;
 			// (the default namespace is declared where it is taken: on rdf:RDF, it would also be
 			// that of unprefixed names in other properties, which have none)
-			auto outer = _outer.find(prefix);
-			if (outer == _outer.end() && !prefix.empty() && _outer.size() < kMostDeclarations)
+			if (outer == nullptr && !taking.prefix.empty() && _outerDeclarations.size() < kMostDeclarations)
 			{
-				outer = _outer.emplace(prefix, uri).first;
-				_outerDeclarations.push_back(from.TextOf(from.Declarations()[declaration]));
+				outer = &_outer.emplace(taking.prefix, taking.uri).first->second;
+				_outerDeclarations.push_back(from.TextOf(from.Declarations()[taking.declaration]));
 			}
-			if (outer == _outer.end() || outer->second != uri)
-				_declarations.push_back(declaration);
-			return true;
-		});
+			if (outer == nullptr || *outer != taking.uri)
+				_declarations.push_back(taking.declaration);
+		}
 		_group.push_back(static_cast<std::uint32_t>(number));
 	}
 
@@ -112,7 +130,7 @@ namespace Wendale::ImageIO
 		{
 			_group.clear();
 			_declarations.clear();
-			_prefixes.clear();
+			++_groupNumber;
 			return;
 		}
 		XmpStructure const& from = *_from;
@@ -153,7 +171,7 @@ namespace Wendale::ImageIO
 			Append("/>");
 		_group.clear();
 		_declarations.clear();
-		_prefixes.clear();
+		++_groupNumber;
 	}
 
 	std::vector<std::uint8_t> XmpPacketWriter::Finished()
