@@ -152,9 +152,10 @@ namespace Wendale::ImageIO
 		}
 
 		// The packet `adds` writes (adding properties to the writer it is given), measured first
-		// so that its bytes are taken once at their size rather than held twice as they grow.
+		// so that its bytes are taken once at their size rather than held twice as they grow;
+		// nothing when it would be larger than `largest`.
 		template <typename Adds>
-		std::vector<std::uint8_t> WrittenAtItsSize(bool wrapped, Adds&& adds)
+		std::vector<std::uint8_t> WrittenAtItsSize(bool wrapped, Adds&& adds, std::size_t largest = SIZE_MAX)
 		{
 			std::size_t const size = [&] {
 				XmpPacketWriter measured(wrapped, true);
@@ -162,6 +163,8 @@ namespace Wendale::ImageIO
 				measured.Finished();
 				return measured.Size();
 			}();
+			if (size > largest)
+				return {};
 			XmpPacketWriter writer(wrapped);
 			writer.Reserve(size);
 			adds(writer);
@@ -196,14 +199,17 @@ namespace Wendale::ImageIO
 
 		struct SplitPacket
 		{
-			std::vector<std::uint8_t> standard;
-			std::vector<std::uint8_t> extension; // empty when every property fits the standard one
+			std::vector<std::uint8_t> standard; // naming the extension when there is one
+			// empty when every property fits the standard packet, or when those that do not are
+			// left out: too large together, or not all such that they can be written again
+			std::vector<std::uint8_t> extension;
+			enum class LeftOut { Nothing, TooLarge, NotWritable } leftOut = LeftOut::Nothing;
 		};
 
 		// A packet too large for one JPEG segment split as JpegSegmentsForXmp says: the fewest
-		// of its top-level properties, largest first (those read first last), moved to an
-		// extension for the rest to fit one segment. Nothing when the packet is not XMP or the
-		// parts cannot be written so.
+		// of its top-level properties, largest first (those read first last, those that cannot
+		// be written again first of all), moved to an extension for the rest to fit one segment.
+		// Nothing when the packet is not XMP or holds no property.
 		std::optional<SplitPacket> SplitForJpeg(std::vector<std::uint8_t> const& packet)
 		{
 			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
@@ -214,6 +220,7 @@ namespace Wendale::ImageIO
 			auto const bytes = [&](std::uint32_t i) { return std::size_t{all[i].text.end - all[i].text.begin}; };
 			std::vector<bool> goes(all.size());
 			std::vector<bool> readFirst(all.size());
+			std::vector<bool> writable(all.size());
 			// the order they leave in: the largest first, those read first last of all
 			std::vector<std::uint32_t> largestFirst;
 			largestFirst.reserve(all.size());
@@ -223,36 +230,41 @@ namespace Wendale::ImageIO
 					continue;
 				goes[i] = true;
 				readFirst[i] = ReadFirst(structure->NamespaceOf(all[i]), structure->LocalNameOf(all[i]));
+				writable[i] = XmpPacketWriter::Writes(*structure, i);
 				largestFirst.push_back(static_cast<std::uint32_t>(i));
 			}
 			if (largestFirst.empty())
 				return std::nullopt;
-			std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::uint32_t a, std::uint32_t b) {
+			std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::uint32_t a, std::uint32_t b) -> bool {
+				if (writable[a] != writable[b])
+					return writable[b];
 				return readFirst[a] != readFirst[b] ? readFirst[b] : bytes(a) > bytes(b);
 			});
 			std::string const placeholder(kDigestBytes, '0');
-			// the part holding the properties kept in the standard packet (`standard`) or moved,
-			// `moved` of them; the extension measured first, to be written where it is to stay
+			// the part holding the properties kept in the standard packet (`standard`, naming
+			// `digest` unless it is "") or moved, `moved` of them; the extension measured first,
+			// to be written where it is to stay, and not at all when it would be too large
 			std::vector<bool> isMoved(all.size());
 			auto const part = [&](std::size_t moved, bool standard, std::string const& digest) {
 				std::fill(isMoved.begin(), isMoved.end(), false);
 				for (std::size_t i = 0; i < moved; ++i)
 					isMoved[largestFirst[i]] = true;
 				auto const adds = [&](XmpPacketWriter& writer) {
+					writer.KeepToolkitOf(*structure);
 					for (std::size_t i = 0; i < all.size(); ++i)
 						if (goes[i] && isMoved[i] != standard)
 							writer.Add(*structure, i);
-					if (standard && moved != 0)
+					if (standard && !digest.empty())
 						writer.AddExtensionName(digest);
 				};
 				if (!standard)
-					return WrittenAtItsSize(false, adds);
+					return WrittenAtItsSize(false, adds, kLargestXmpBytes);
 				XmpPacketWriter writer(true);
 				adds(writer);
 				return writer.Finished();
 			};
 			auto const fits = [&](std::size_t moved) {
-				std::vector<std::uint8_t> const text = part(moved, true, placeholder);
+				std::vector<std::uint8_t> const text = part(moved, true, moved != 0 ? placeholder : "");
 				return !text.empty() && text.size() <= kLargestPacketInOneSegment;
 			};
 			// the fewest moved for the standard packet to fit, from the least that could
@@ -279,9 +291,10 @@ namespace Wendale::ImageIO
 			{
 				split.extension = part(most, false, {});
 				if (split.extension.empty())
-					return std::nullopt;
+					split.leftOut = writable[largestFirst.front()] ? SplitPacket::LeftOut::TooLarge
+																   : SplitPacket::LeftOut::NotWritable;
 			}
-			split.standard = part(most, true, XmpDigest(split.extension));
+			split.standard = part(most, true, split.extension.empty() ? "" : XmpDigest(split.extension));
 			if (split.standard.empty() || split.standard.size() > kLargestPacketInOneSegment)
 				return std::nullopt;
 			return split;
@@ -415,39 +428,30 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> standard;
 		if (packet.size() <= kLargestPacketInOneSegment || (extension.empty() && MayNameExtension(packet)))
 			standard = extension.empty() ? WithoutExtensionName(packet) : packet;
-		std::vector<std::uint8_t> extended;
-		if (!standard.empty() && standard.size() <= kLargestPacketInOneSegment)
-			extended = extension;
-		else
+		if (!standard.empty() && standard.size() <= kLargestPacketInOneSegment && extension.size() <= kLargestXmpBytes)
+			return JpegXmpSegments(std::move(standard), extension);
+		std::vector<std::uint8_t> joined; // (the packet itself, without a copy, when it can be)
+		if (!extension.empty() || MayNameExtension(packet))
+			joined = XmpAsOnePacket(packet, extension, path);
+		std::vector<std::uint8_t> const& whole = joined.empty() ? packet : joined;
+		std::optional<SplitPacket> split = SplitForJpeg(whole);
+		if (split && split->leftOut == SplitPacket::LeftOut::Nothing)
+			return JpegXmpSegments(std::move(split->standard), std::move(split->extension));
+		// a packet that cannot be split so goes whole into an extension where one can hold it
+		if ((!split || split->leftOut == SplitPacket::LeftOut::NotWritable) && whole.size() <= kLargestXmpBytes)
 		{
-			std::vector<std::uint8_t> joined; // (the packet itself, without a copy, when it can be)
-			if (!extension.empty() || MayNameExtension(packet))
-				joined = XmpAsOnePacket(packet, extension, path);
-			std::vector<std::uint8_t> const& whole = joined.empty() ? packet : joined;
-			if (std::optional<SplitPacket> split = SplitForJpeg(whole))
-			{
-				standard = std::move(split->standard);
-				extended = std::move(split->extension);
-			}
-			else
-			{
-				extended = joined.empty() ? packet : std::move(joined);
-				standard = PacketNaming(XmpDigest(extended));
-			}
+			std::vector<std::uint8_t> extended = joined.empty() ? packet : std::move(joined);
+			std::vector<std::uint8_t> naming = PacketNaming(XmpDigest(extended));
+			return JpegXmpSegments(std::move(naming), std::move(extended));
 		}
-		if (extended.size() > kLargestXmpBytes) // (a packet and its extension joined may be)
+		if (!split)
 		{
-			standard = WithoutExtensionName(packet);
-			extended.clear();
-			if (standard.size() > kLargestPacketInOneSegment)
-			{
-				WarnAboutImageFile(path, "XMP data too large for this file type: left out");
-				return {};
-			}
-			WarnAboutImageFile(path, "extended XMP too large for this file type (more than " +
-										 std::to_string(kLargestXmpBytes >> 20) + " MB): left out");
+			WarnAboutImageFile(path, "XMP data too large for this file type: left out");
+			return {};
 		}
-		return JpegXmpSegments(std::move(standard), std::move(extended));
+		WarnAboutImageFile(path, "extended XMP too large for this file type (more than " +
+									 std::to_string(kLargestXmpBytes >> 20) + " MB): left out");
+		return JpegXmpSegments(std::move(split->standard), {});
 	}
 
 	std::vector<std::uint8_t> XmpAsOnePacket(std::vector<std::uint8_t> const& packet,
@@ -464,6 +468,7 @@ namespace Wendale::ImageIO
 		{
 			// the packet's properties, and those of the extension the packet does not hold
 			text = WrittenAtItsSize(true, [&](XmpPacketWriter& writer) {
+				writer.KeepToolkitOf(*joined);
 				std::vector<std::pair<std::string_view, std::string_view>> held; // (sorted)
 				for (std::size_t i = 0; i < joined->Properties().size(); ++i)
 				{

@@ -60,9 +60,10 @@ namespace Wendale::ImageIO
 	// rating, keywords, copyright, captions) last of all, so that readers that take no
 	// extension still find them. A packet that cannot be split so goes whole into an
 	// extension, named by a packet of its own that holds nothing else. Without an extension,
-	// a packet naming one is written without that name. An extension larger than
-	// kLargestXmpBytes (a packet and its extension joined may be) is left out with a
-	// warning line, and so is a packet that does not fit one segment without it.
+	// a packet naming one is written without that name. A packet written again is no larger
+	// than it was but for its wrapper and the declarations its parts each take. An extension
+	// larger than kLargestXmpBytes (a packet and its extension joined may be) is left out
+	// with a warning line, the packet holding what fits of the rest and naming none.
 	// The segments are made one at a time as they are written, so that the extension is not
 	// held twice.
 	class JpegXmpSegments

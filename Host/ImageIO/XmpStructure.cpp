@@ -569,9 +569,13 @@ namespace Wendale::ImageIO
 					return Refuse();
 				if (isRdf)
 					_rdfDepth = 0;
+				TakeInherited(begin, isRdf);
 			}
 			else if (depth == 1 && _rdfDepth < 0 && isRdf)
+			{
 				_rdfDepth = 1;
+				TakeInherited(begin, true);
+			}
 			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 1)
 				StartNode(begin, uri, local);
 			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 2)
@@ -606,11 +610,27 @@ namespace Wendale::ImageIO
 			ScanStartTag(_structure._text, begin, each);
 		}
 
+		// What the node elements take from x:xmpmeta or rdf:RDF, the start tag at `begin`: the
+		// xml:lang they inherit, and the toolkit x:xmpmeta names.
+		void TakeInherited(std::size_t begin, bool isRdf)
+		{
+			EachAttribute(begin, [&](Attribute const& attribute) {
+				std::string_view const local = LocalOfName(attribute.name);
+				if (attribute.name == "xml:lang")
+					_lang = attribute.whole;
+				else if (!isRdf && (local == "xmptk" || local == "xaptk") && !PrefixOfName(attribute.name).empty() &&
+						 UriOf(attribute.name) == XmpNamespaces::kMeta)
+					_structure._toolkit = attribute.value;
+			});
+		}
+
 		void StartNode(std::size_t begin, std::string_view uri, std::string_view local)
 		{
-			XmpStructure::Node node{{}, uri == XmpNamespaces::kRdf && local == "Description"};
+			XmpStructure::Node node{{}, _lang, uri == XmpNamespaces::kRdf && local == "Description"};
 			auto const number = static_cast<std::uint32_t>(_structure._nodes.size());
 			EachAttribute(begin, [&](Attribute const& attribute) {
+				if (attribute.name == "xml:lang")
+					node.lang = attribute.whole;
 				std::string_view const prefix = PrefixOfName(attribute.name);
 				if (IsDeclaration(attribute.name) || prefix.empty() || prefix == "xml")
 					return;
@@ -711,6 +731,7 @@ namespace Wendale::ImageIO
 		std::uint32_t _propertyDepth = kNone;
 		std::uint32_t _startTagEnd = 0;
 		bool _isExtensionName = false;
+		XmpStructure::Span _lang; // the xml:lang the node elements inherit
 		// each prefix declared, with its binding in scope (of _scopes; kNone for none)
 		std::unordered_map<std::string_view, std::uint32_t> _bound;
 		std::vector<Binding> _scopes; // the declarations in scope, innermost last

@@ -40,10 +40,13 @@ namespace Wendale::ImageIO
 		};
 
 		// The node element a property is of: the quoted value of its rdf:about ("" when it
-		// has none), and whether it is an rdf:Description (not a typed node).
+		// has none), the xml:lang attribute in scope at it (its own, or that of rdf:RDF or
+		// x:xmpmeta, which it inherits; none when there is none), and whether it is an
+		// rdf:Description (not a typed node).
 		struct Node
 		{
 			Span about;
+			Span lang;
 			bool description;
 		};
 
@@ -88,6 +91,9 @@ namespace Wendale::ImageIO
 		std::ptrdiff_t ExtensionNameProperty() const { return _extensionNameProperty; }
 		std::string ExtensionName() const;
 
+		// The quoted value of x:xmptk on x:xmpmeta (the toolkit that wrote the packet), or "".
+		std::string_view Toolkit() const { return TextOf(_toolkit); }
+
 	private:
 		XmpStructure() = default;
 		friend class XmpStructureReader;
@@ -100,6 +106,7 @@ namespace Wendale::ImageIO
 		std::vector<std::uint32_t> _needed;
 		std::ptrdiff_t _extensionNameProperty = -1;
 		Span _extensionName; // the value of that property
+		Span _toolkit;
 	};
 
 	// Whether a packet is in UTF-8, as its first bytes tell.

@@ -396,6 +396,18 @@ namespace Wendale::TestSupport
 		image->writeMetadata();
 	}
 
+	std::string XmpWithTitleAndRating(std::string const& descriptions, std::string const& rdfAttributes,
+									  std::string const& metaAttributes)
+	{
+		return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
+			   "xmlns:x=\"adobe:ns:meta/\"" +
+			   metaAttributes + "><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"" + rdfAttributes +
+			   "><rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+			   "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\"><dc:title><rdf:Alt><rdf:li "
+			   "xml:lang=\"x-default\">Harbour</rdf:li></rdf:Alt></dc:title></rdf:Description>" +
+			   descriptions + "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+	}
+
 	std::vector<std::string> Lines(Exiv2::XmpData const& xmp)
 	{
 		std::vector<std::string> lines;

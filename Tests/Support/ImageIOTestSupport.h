@@ -95,6 +95,11 @@ namespace Wendale::TestSupport
 	std::vector<std::uint8_t> PhotographIptc();
 	// The XMP packet (as given) and IPTC records written into a PNG or TIFF file by exiv2.
 	void AddXmpAndIptcToFile(std::string const& path, std::string const& xmp, std::vector<std::uint8_t> const& iptc);
+	// A packet laid out by hand (any size is quick): a description holding the title
+	// ("Harbour") and rating (4), then `descriptions`; its rdf:RDF and x:xmpmeta given
+	// `rdfAttributes` and `metaAttributes`.
+	std::string XmpWithTitleAndRating(std::string const& descriptions, std::string const& rdfAttributes = "",
+									  std::string const& metaAttributes = "");
 	// exiv2's properties and records, one "key=value" line each, in its order, for comparing.
 	std::vector<std::string> Lines(Exiv2::XmpData const& xmp);
 	std::vector<std::string> Lines(Exiv2::IptcData const& iptc);

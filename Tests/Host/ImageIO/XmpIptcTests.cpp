@@ -2,6 +2,7 @@
 // were, and what is left out of them when they are damaged: one warning line each.
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ImageIOTestSupport.h"
 #include "PhotoshopResources.h"
 #include "XmpPacket.h"
+#include "XmpStructure.h"
 
 using namespace Wendale::ImageIO;
 using namespace Wendale::TestSupport;
@@ -592,6 +594,107 @@ namespace
 				}
 				EXPECT_EQ(std::vector<std::string>{}, warnings.lines);
 			}
+		}
+	}
+
+	// The top-level properties of packets (but the name of an extension), each as its text
+	// with the namespaces of its name and of the declarations it takes from outside it,
+	// sorted: what a property is, wherever it is written.
+	std::vector<std::string> PropertiesAsWritten(std::vector<std::vector<std::uint8_t>> const& packets)
+	{
+		std::vector<std::string> lines;
+		for (std::vector<std::uint8_t> const& packet : packets)
+		{
+			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
+			EXPECT_TRUE(structure);
+			for (std::size_t i = 0; structure && i < structure->Properties().size(); ++i)
+			{
+				XmpStructure::Property const& property = structure->Properties()[i];
+				if (structure->LocalNameOf(property) == "HasExtendedXMP")
+					continue;
+				std::vector<std::string> taken;
+				for (std::uint32_t n = 0; n < structure->NeededCountOf(i); ++n)
+				{
+					std::uint32_t const declaration = structure->Needed()[property.firstNeeded + n];
+					taken.push_back(std::string(structure->PrefixOf(declaration)) + "=" +
+									std::string(structure->UriOf(declaration)));
+				}
+				std::sort(taken.begin(), taken.end());
+				std::string line =
+					std::string(structure->NamespaceOf(property)) + " " + std::string(structure->TextOf(property.text));
+				for (std::string const& declaration : taken)
+					line += " " + declaration;
+				lines.push_back(std::move(line));
+			}
+		}
+		std::sort(lines.begin(), lines.end());
+		return lines;
+	}
+
+	// A packet written again is no larger than it was but for its wrapper and the
+	// declarations its parts each take, every property as it was, taking the namespaces it
+	// took: split for a JPEG file into a packet and an extension, and joined again from them
+	// for a PNG or TIFF file. The packets: one whose properties each declare their own
+	// namespace (whose declarations went onto each written rdf:Description as well: 1 MB
+	// became 1.57 MB), one whose 1,000 structures take 300 namespaces declared once, on rdf:RDF
+	// or on the rdf:Description holding them (the 300 repeated on each written one: 2.9 MB
+	// became 8.7 MB).
+	TEST(ExtendedXmp, APacketWrittenAgainGrowsByNoMoreThanItsWrapperAndTheDeclarationsItsPartsTake)
+	{
+		std::string own;
+		for (int i = 0; own.size() < (1u << 20); ++i)
+		{
+			std::string const n = std::to_string(i);
+			own += "<n" + n + ":p xmlns:n" + n + "=\"urn:n" + n + "#\">v</n" + n + ":p>";
+		}
+		std::string shared, fields, structures;
+		for (int i = 0; i < 300; ++i)
+		{
+			std::string const n = std::to_string(i);
+			shared += " xmlns:n" + n + "=\"urn:n" + n + "#\"";
+			fields += " n" + n + ":f=\"v\"";
+		}
+		for (int i = 0; i < 1000; ++i)
+			structures +=
+				"<s:p" + std::to_string(i) + "><rdf:Description" + fields + "/></s:p" + std::to_string(i) + ">";
+		struct Case
+		{
+			char const* name;
+			std::string packet;
+			std::size_t declarations; // the bytes of those the properties share
+		};
+		std::string const holding = "<rdf:Description rdf:about=\"\" xmlns:s=\"urn:s#\"";
+		Case const cases[] = {
+			{"their own declarations",
+			 XmpWithTitleAndRating("<rdf:Description rdf:about=\"\">" + own + "</rdf:Description>"), 0},
+			{"declarations shared on rdf:RDF",
+			 XmpWithTitleAndRating(holding + ">" + structures + "</rdf:Description>", shared), shared.size()},
+			{"declarations shared on their rdf:Description",
+			 XmpWithTitleAndRating(holding + shared + ">" + structures + "</rdf:Description>"), shared.size()},
+		};
+		constexpr std::size_t kWrappers = 1000; // (two packets', and a few descriptions' start tags)
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			std::size_t const most = c.packet.size() + 2 * c.declarations + kWrappers;
+			WarningLines warnings;
+			JpegXmpSegments const segments = JpegSegmentsForXmp(Bytes(c.packet), {}, "out.jpg");
+			ASSERT_GT(segments.Count(), 1u);
+			std::vector<std::uint8_t> const first = segments.Segment(0);
+			std::vector<std::uint8_t> const standard(first.begin() + 29, first.end());
+			std::vector<std::uint8_t> extension;
+			for (std::size_t i = 1; i < segments.Count(); ++i)
+			{
+				std::vector<std::uint8_t> const piece = segments.Segment(i);
+				extension.insert(extension.end(), piece.begin() + kPieceHeader, piece.end());
+			}
+			EXPECT_LE(standard.size() + extension.size(), most);
+			std::vector<std::uint8_t> const joined = XmpAsOnePacket(standard, extension, "out.png");
+			EXPECT_LE(joined.size(), most);
+			std::vector<std::string> const properties = PropertiesAsWritten({Bytes(c.packet)});
+			EXPECT_EQ(properties, PropertiesAsWritten({standard, extension}));
+			EXPECT_EQ(properties, PropertiesAsWritten({joined}));
+			EXPECT_EQ(std::vector<std::string>{}, warnings.lines);
 		}
 	}
 

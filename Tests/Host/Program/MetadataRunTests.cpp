@@ -11,6 +11,7 @@
 #include "PhotoshopResources.h"
 #include "ProgramTestSupport.h"
 #include "XmpPacket.h"
+#include "XmpStructure.h"
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -1888,6 +1890,168 @@ namespace Wendale::TestSupport
 			long const longNames = peakKiB(Wendale::TestSupport::XmpShape::LongRdfPrefix, bytes);
 			ASSERT_GT(bytes, std::size_t{4} << 20);
 			EXPECT_LT(longNames, usual + static_cast<long>(bytes / 4 / 1024)) << longNames << " KiB, " << usual;
+		}
+
+		// A JPEG output of a packet too large for one segment keeps its title and rating in the
+		// packet it holds: that of a PNG, of 11 MB of properties each declaring its own namespace,
+		// with the rest in its extension, the two no larger than the packet but for their
+		// wrappers; that of a TIFF, in UTF-16, whose extension in UTF-8 would be larger than an
+		// extension may be, with one warning that the extension is left out. (Each declaration
+		// was also copied onto its written rdf:Description, and an extension too large for a
+		// JPEG file left the packet out whole.)
+		TEST(MetadataRun, AJpegOutputKeepsTheTitleAndRatingOfAPacketTooLargeForItsSegment)
+		{
+			TemporaryFolder folder;
+			std::string properties;
+			std::size_t count = 0;
+			for (; properties.size() < (std::size_t{11} << 20); ++count)
+			{
+				std::string const n = std::to_string(count);
+				properties += "<o" + n + ":p xmlns:o" + n + "=\"urn:o" + n + "#\">v</o" + n + ":p>";
+			}
+			std::string const ownDeclarations = Wendale::TestSupport::XmpWithTitleAndRating(
+				"<rdf:Description rdf:about=\"\">" + properties + "</rdf:Description>");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), folder.Path("own.png"));
+			Wendale::TestSupport::InsertPngChunk(folder.Path("own.png"), "iTXt",
+												 Wendale::TestSupport::XmpTextChunkData(ownDeclarations));
+			// values of CJK characters, two bytes each in UTF-16 and three in UTF-8
+			std::u16string values;
+			std::u16string const value(1000, u'\u6E2F');
+			for (std::size_t i = 0; values.size() < 6000000; ++i)
+			{
+				std::string const n = std::to_string(i);
+				std::u16string const name(n.begin(), n.end());
+				values += u"<e:p" + name + u">" + value + u"</e:p" + name + u">";
+			}
+			std::string around = Wendale::TestSupport::XmpWithTitleAndRating(
+				"<rdf:Description rdf:about=\"\" xmlns:e=\"urn:e#\">@</rdf:Description>");
+			around.erase(around.find("\xEF\xBB\xBF"), 3); // (the byte-order mark begins the packet instead)
+			auto const at = static_cast<std::ptrdiff_t>(around.find('@'));
+			std::string utf16("\xFF\xFE", 2);
+			for (char16_t const c : std::u16string(around.begin(), around.begin() + at) + values +
+										std::u16string(around.begin() + at + 1, around.end()))
+				utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+			ASSERT_LT(utf16.size(), Wendale::ImageIO::kLargestXmpBytes);
+			Wendale::TestSupport::WriteTiffWithMetadata(
+				folder.Path("utf16.tif"), Wendale::TestSupport::PatternImage(64, 48, 3, 8), utf16, {}, {});
+			struct Case
+			{
+				char const* input;
+				bool extended;
+				std::string warning;
+			};
+			Case const cases[] = {
+				{"own.png", true, ""},
+				{"utf16.tif", false, "extended XMP too large for this file type (more than 16 MB): left out"},
+			};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.input);
+				std::string const output = folder.Path("out.jpg");
+				Wendale::TestSupport::ProgramResult const run =
+					RunChild({"run", "test invert", folder.Path(c.input), output, "tiN1=0"});
+				ASSERT_EQ(0, run.status) << run.err;
+				EXPECT_EQ(c.warning.empty() ? "" : "filterhost: warning: " + output + ": " + c.warning + "\n", run.err);
+				JpegXmpParts const parts = XmpOfJpeg(output);
+				Exiv2::XmpData standard;
+				ASSERT_EQ(0, Exiv2::XmpParser::decode(standard, parts.packet));
+				EXPECT_EQ("Harbour", standard["Xmp.dc.title"].toString(0));
+				EXPECT_EQ("4", standard["Xmp.xmp.Rating"].toString());
+				if (c.extended)
+				{
+					EXPECT_EQ(std::set<std::string>{Wendale::ImageIO::XmpDigest(
+								  std::vector<uint8_t>(parts.extension.begin(), parts.extension.end()))},
+							  parts.digests);
+					EXPECT_LE(parts.packet.size() + parts.extension.size(), ownDeclarations.size() + 1000);
+					std::string const both = parts.packet + parts.extension;
+					std::size_t held = 0;
+					for (std::size_t at = both.find(":p xmlns:o"); at != std::string::npos;
+						 at = both.find(":p xmlns:o", at + 1))
+						++held;
+					EXPECT_EQ(count, held);
+				}
+				else
+				{
+					EXPECT_TRUE(parts.extension.empty());
+					EXPECT_EQ(std::string::npos, parts.packet.find("HasExtendedXMP"));
+				}
+			}
+		}
+
+		// Of each top-level property of packets (but the name of an extension), the xml:lang in
+		// scope at its node element; and the toolkit each packet names ("toolkit 0", ...).
+		std::map<std::string, std::string> LanguagesAndToolkits(std::vector<std::string> const& packets)
+		{
+			std::map<std::string, std::string> found;
+			for (std::size_t i = 0; i < packets.size(); ++i)
+			{
+				std::vector<uint8_t> const bytes(packets[i].begin(), packets[i].end());
+				std::shared_ptr<Wendale::ImageIO::XmpStructure const> const structure =
+					Wendale::ImageIO::XmpStructure::Of(bytes);
+				EXPECT_TRUE(structure) << packets[i].substr(0, 300);
+				if (!structure)
+					continue;
+				found["toolkit " + std::to_string(i)] = structure->Toolkit();
+				for (Wendale::ImageIO::XmpStructure::Property const& property : structure->Properties())
+					if (structure->LocalNameOf(property) != "HasExtendedXMP")
+						found[std::string(structure->LocalNameOf(property))] =
+							structure->TextOf(structure->Nodes()[property.node].lang);
+			}
+			return found;
+		}
+
+		// The xml:lang of node elements (on their rdf:Description, or inherited from rdf:RDF or
+		// x:xmpmeta) stays with their properties, and the x:xmptk of x:xmpmeta (the toolkit that
+		// wrote the packet) with the packet, where a JPEG output splits a packet and where a PNG
+		// or TIFF output joins it again.
+		TEST(MetadataRun, APacketWrittenAgainKeepsTheLanguageOfItsPropertiesAndItsToolkit)
+		{
+			TemporaryFolder folder;
+			std::string const descriptions =
+				"<rdf:Description rdf:about=\"\" xml:lang=\"fr\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+				"<dc:description><rdf:Alt><rdf:li>Le port</rdf:li></rdf:Alt></dc:description></rdf:Description>"
+				"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"image/png\">"
+				"<dc:rights><rdf:Alt><rdf:li>(c) A. Photographer</rdf:li></rdf:Alt></dc:rights></rdf:Description>"
+				"<rdf:Description rdf:about=\"\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\">"
+				"<photoshop:History>" +
+				std::string(100000, 'h') + "</photoshop:History></rdf:Description>";
+			for (bool const onMeta : {true, false})
+			{
+				SCOPED_TRACE(onMeta ? "xml:lang on x:xmpmeta" : "xml:lang on rdf:RDF");
+				std::string const lang = " xml:lang=\"de\"";
+				std::string const packet = Wendale::TestSupport::XmpWithTitleAndRating(
+					descriptions, onMeta ? "" : lang, " x:xmptk=\"Tk 1.0\"" + (onMeta ? lang : ""));
+				std::map<std::string, std::string> const expected = {
+					{"toolkit 0", "\"Tk 1.0\""},        {"Rating", lang.substr(1)}, {"title", lang.substr(1)},
+					{"description", "xml:lang=\"fr\""}, {"format", lang.substr(1)}, {"rights", lang.substr(1)},
+					{"History", lang.substr(1)},
+				};
+				std::string const input = folder.Path("in.png");
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), input);
+				Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+				ASSERT_EQ(expected, LanguagesAndToolkits({packet}));
+
+				std::string const jpeg = folder.Path("out.jpg");
+				Wendale::TestSupport::ProgramResult const split =
+					RunChild({"run", "test invert", input, jpeg, "tiN1=0"});
+				ASSERT_EQ(0, split.status) << split.err;
+				EXPECT_EQ("", split.err);
+				JpegXmpParts const parts = XmpOfJpeg(jpeg);
+				ASSERT_FALSE(parts.extension.empty());
+				std::map<std::string, std::string> twoPackets = expected;
+				twoPackets["toolkit 1"] = twoPackets["toolkit 0"];
+				EXPECT_EQ(twoPackets, LanguagesAndToolkits({parts.packet, parts.extension}));
+				for (char const* name : {"out.png", "out.tif"})
+				{
+					SCOPED_TRACE(name);
+					Wendale::TestSupport::ProgramResult const joined =
+						RunChild({"run", "test invert", jpeg, folder.Path(name), "tiN1=0"});
+					ASSERT_EQ(0, joined.status) << joined.err;
+					EXPECT_EQ("", joined.err);
+					std::vector<uint8_t> const xmp = Wendale::ImageIO::ReadImageFile(folder.Path(name)).Xmp();
+					EXPECT_EQ(expected, LanguagesAndToolkits({std::string(xmp.begin(), xmp.end())}));
+				}
+			}
 		}
 
 	} // namespace
