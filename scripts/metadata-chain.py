@@ -78,7 +78,6 @@ EXCEPTIONS = [
      "joined to its packet"),
     (r"Photoshop:IPTCDigest", "a TIFF's IPTC digest, made that of what its tag 33723 holds", {"tif"}),
     (r"XMP:XMP-xmpNote:HasExtendedXMP", "names the final JPEG's extended XMP segments"),
-    (r"XMP:XMP-x:XMPToolkit", "names the software that wrote the packet, which a packet written again changes"),
 ]
 EXCEPTION_PATTERNS = [(re.compile(pattern), formats[0] if formats else None)
                       for pattern, _, *formats in EXCEPTIONS]
