@@ -15,6 +15,8 @@
 #include "ExifBlock.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
+#include "PngMetadataChunks.h"
+#include "XmpPacket.h"
 
 using namespace Wendale::ImageIO;
 
@@ -242,6 +244,27 @@ int main(int argc, char** argv)
 	WriteImageFile(Wendale::TestSupport::PatternImage(7, 5, 3, 8), longName);
 	Wendale::TestSupport::InsertPngChunk(
 		longName, "iTXt", Wendale::TestSupport::XmpTextChunkData(XmpOfShape(XmpShape::LongNodeName, 10000), true));
+	// The raw profiles other programs keep metadata in: exiv2's EXIF data, ImageMagick's XMP
+	// packet, and the pieces of its extension one after another in an "app1" profile.
+	std::string const rawProfiles = (folder / "png" / "raw-profiles.png").string();
+	WriteImageFile(Wendale::TestSupport::PatternImage(7, 5, 3, 8), rawProfiles);
+	std::vector<std::uint8_t> exifPayload = {'E', 'x', 'i', 'f', 0, 0};
+	std::vector<std::uint8_t> const camera = CameraBlock(ByteOrder::LittleEndian);
+	exifPayload.insert(exifPayload.end(), camera.begin(), camera.end());
+	std::vector<std::vector<std::uint8_t>> const extended =
+		Wendale::TestSupport::XmpSegments(Wendale::TestSupport::XmpNamingExtension("Seed", extension), extension, 6000);
+	std::vector<std::uint8_t> app1;
+	for (std::size_t i = 1; i < extended.size(); ++i)
+		app1.insert(app1.end(), extended[i].begin(), extended[i].end());
+	std::vector<std::uint8_t> const packetBytes(extended[0].begin() + sizeof Wendale::ImageIO::kXmpPacketSignature,
+												extended[0].end());
+	for (auto const& [type, bytes] :
+		 {std::pair{"exif", exifPayload}, std::pair{"xmp", packetBytes}, std::pair{"app1", app1}})
+	{
+		std::string const text =
+			std::string("Raw profile type ") + type + '\0' + Wendale::ImageIO::RawProfileText(type, bytes);
+		Wendale::TestSupport::InsertPngChunk(rawProfiles, "tEXt", std::vector<std::uint8_t>(text.begin(), text.end()));
+	}
 	WriteSmallPng(folder / "png" / "palette-trns.png", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE);
 	WriteSmallPng(folder / "png" / "grey4-interlaced.png", PNG_COLOR_TYPE_GRAY, 4, PNG_INTERLACE_ADAM7);
 	return 0;
