@@ -1868,6 +1868,10 @@ namespace Wendale::TestSupport
 		// prefix, and carries them.
 		TEST(MetadataRun, APacketOfLongElementNamesTakesNoMoreMemoryThanOneOfUsualNames)
 		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: the peak measures that rather than "
+							"what the program holds at once";
+#endif
 			TemporaryFolder folder;
 			auto const peakKiB = [&](Wendale::TestSupport::XmpShape shape, std::size_t& bytes) {
 				std::string const packet = Wendale::TestSupport::XmpOfShape(shape, 130000);
