@@ -1368,10 +1368,7 @@ namespace Wendale::TestSupport
 				{
 					SCOPED_TRACE(std::string(c.input) + " to " + output);
 					std::string const path = folder.Path(output);
-					Wendale::TestSupport::ProgramResult const run =
-						RunChild({"run", "test invert", folder.Path(c.input), path});
-					ASSERT_EQ(0, run.status) << run.err;
-					EXPECT_EQ("", run.err);
+					ExpectQuietRun(folder.Path(c.input), path);
 					if (c.exif)
 					{
 						Exiv2::ExifData const exif = ExifOfOutput(path);
