@@ -1430,9 +1430,7 @@ namespace Wendale::TestSupport
 			{
 				SCOPED_TRACE(output);
 				std::string const path = folder.Path(output);
-				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, path});
-				ASSERT_EQ(0, run.status) << run.err;
-				EXPECT_EQ("", run.err);
+				ExpectQuietRun(input, path);
 				if (output == "out.jpg")
 				{
 					JpegXmpParts const parts = XmpOfJpeg(path);
@@ -1485,9 +1483,7 @@ namespace Wendale::TestSupport
 			{
 				SCOPED_TRACE(output);
 				std::string const path = folder.Path(output);
-				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, path});
-				ASSERT_EQ(0, run.status) << run.err;
-				EXPECT_EQ("", run.err);
+				ExpectQuietRun(input, path);
 				auto written = Exiv2::ImageFactory::open(path);
 				written->readMetadata();
 				EXPECT_EQ(Wendale::TestSupport::Lines(records), Wendale::TestSupport::Lines(written->iptcData()));
