@@ -130,6 +130,13 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, "Photoshop resources damaged (" + reason + "); left out");
 		}
 
+		// Whether bytes begin as a JPEG's APP13 segment of Photoshop's resources does.
+		bool IsPhotoshopSegment(std::vector<std::uint8_t> const& bytes)
+		{
+			return bytes.size() >= sizeof kPhotoshopSegmentPrefix &&
+				   std::memcmp(bytes.data(), kPhotoshopSegmentPrefix, sizeof kPhotoshopSegmentPrefix) == 0;
+		}
+
 		// Whether bytes a raw profile holds are a resource block rather than bare records.
 		bool IsResourceBlock(std::vector<std::uint8_t> const& bytes)
 		{
@@ -244,10 +251,9 @@ namespace Wendale::ImageIO
 
 	PhotoshopMetadata ReadableIptcTag(std::vector<std::uint8_t> const& held, std::string const& path)
 	{
-		constexpr std::size_t kPrefixBytes = sizeof kPhotoshopSegmentPrefix;
-		if (held.size() < kPrefixBytes || std::memcmp(held.data(), kPhotoshopSegmentPrefix, kPrefixBytes) != 0)
+		if (!IsPhotoshopSegment(held))
 			return ReadableIptcOrResources(held, path);
-		std::vector<std::uint8_t> block(held.begin() + kPrefixBytes, held.end());
+		std::vector<std::uint8_t> block(held.begin() + sizeof kPhotoshopSegmentPrefix, held.end());
 		std::vector<Resource> resources;
 		std::string const problem = Parse(block, resources);
 		if (!problem.empty())
@@ -264,9 +270,7 @@ namespace Wendale::ImageIO
 
 	std::string IptcTagDamage(std::vector<std::uint8_t> const& held)
 	{
-		constexpr std::size_t kPrefixBytes = sizeof kPhotoshopSegmentPrefix;
-		if (IsResourceBlock(held) ||
-			(held.size() >= kPrefixBytes && std::memcmp(held.data(), kPhotoshopSegmentPrefix, kPrefixBytes) == 0))
+		if (IsResourceBlock(held) || IsPhotoshopSegment(held))
 			return {};
 		std::size_t end = 0;
 		return RecordsEnd(held, end);

@@ -356,17 +356,16 @@ namespace Wendale::ImageIO
 		// rather than a page: a reduced-resolution image (NewSubfileType with bit 0 set, or the
 		// older SubfileType 2) or an old-style JPEG thumbnail (JPEGInterchangeFormat without
 		// strips or tiles), as EXIF's IFD1 holds one.
-		constexpr std::uint16_t kNewSubfileType = 254, kSubfileType = 255, kStripOffsets = 273, kTileOffsets = 324,
-								kJpegInterchangeFormat = 513;
 		bool IsThumbnail(TiffDirectory const& directory, ByteOrder order)
 		{
 			auto const number = [&](std::uint16_t tag) {
 				std::vector<std::uint32_t> const numbers = TiffNumbers(directory.Find(tag), order);
 				return numbers.empty() ? 0 : numbers.front();
 			};
-			return (number(kNewSubfileType) & 1) != 0 || number(kSubfileType) == 2 ||
-				   (directory.Find(kJpegInterchangeFormat) != nullptr && directory.Find(kStripOffsets) == nullptr &&
-					directory.Find(kTileOffsets) == nullptr);
+			return (number(TiffTag::kNewSubfileType) & 1) != 0 || number(TiffTag::kSubfileType) == 2 ||
+				   (directory.Find(TiffTag::kJpegInterchangeFormat) != nullptr &&
+					directory.Find(TiffTag::kStripOffsets) == nullptr &&
+					directory.Find(TiffTag::kTileOffsets) == nullptr);
 		}
 
 		// The pages of a file of `directories` directories (libtiff's count): all of them but
@@ -385,9 +384,9 @@ namespace Wendale::ImageIO
 					TiffDirectory const directory = ReadTiffDirectory(
 						file, header.order, next,
 						[](int depth, std::uint16_t tag) {
-							return depth == 0 &&
-								   (tag == kNewSubfileType || tag == kSubfileType || tag == kStripOffsets ||
-									tag == kTileOffsets || tag == kJpegInterchangeFormat);
+							return depth == 0 && (tag == TiffTag::kNewSubfileType || tag == TiffTag::kSubfileType ||
+												  tag == TiffTag::kStripOffsets || tag == TiffTag::kTileOffsets ||
+												  tag == TiffTag::kJpegInterchangeFormat);
 						},
 						&report);
 					if (i > 0 && IsThumbnail(directory, header.order))

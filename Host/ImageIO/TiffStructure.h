@@ -113,7 +113,9 @@ namespace Wendale::ImageIO
 								kXResolution = 282, kYResolution = 283, kResolutionUnit = 296, kSoftware = 305,
 								kDateTime = 306, kArtist = 315, kCopyright = 33432, kExifIfd = 34665, kGpsIfd = 34853,
 								kMakerNote = 37500, kInteropIfd = 40965, kIccProfile = 34675, kXmp = 700, kIptc = 33723,
-								kPhotoshopResources = 34377, kImageSourceData = 37724;
+								kPhotoshopResources = 34377, kImageSourceData = 37724, kNewSubfileType = 254,
+								kSubfileType = 255, kStripOffsets = 273, kTileOffsets = 324,
+								kJpegInterchangeFormat = 513;
 	}
 
 	// Whether a tag of a first directory (IFD0) belongs to the file it is in: how the file
