@@ -5,12 +5,22 @@ photograph's metadata.
 Each photograph goes through the example filter ("Negative V2", which keeps the
 image's size) at its defaults three times, each step from the previous output,
 through the two other formats and back to its own: a JPEG to TIFF, to PNG, to
-JPEG; a PNG to TIFF, to JPEG, to PNG; a TIFF to PNG, to JPEG, to TIFF.
-`exiftool -a -u -G0:1 -s -b` of the input and of the final file are compared
-tag by tag: the script prints per file the tags lost
-and the tags whose value changed (binary values by their bytes), a summary line
-per file and a total, and exits 1 when anything outside the README's stated
-exceptions (EXCEPTIONS below) is lost or changed, 2 when it cannot run.
+JPEG; a PNG to TIFF, to JPEG, to PNG; a TIFF to PNG, to JPEG, to TIFF. It also
+goes once straight into each format but the chain's first (a JPEG to PNG and to
+JPEG, ...), so that what an output of each format keeps of it is seen before a
+TIFF leaves out its maker note. `exiftool -a -u -G0:1 -s -b` of the input and of
+the chain's final file, and of the input and each straight output, are compared
+tag by tag: the script prints per file the tags lost and the tags whose value
+changed (binary values by their bytes), a summary line per file and a total. The
+print resolution is compared as a reader prints at it (the EXIF's, else the JFIF
+header's, a PNG's pHYs or, where the file states none of these, that of
+Photoshop's image resources), and the resources' own resolution must state the
+same as the output's. exiv2 (`exiv2 -PXk`, the most used XMP library's reading)
+must read the XMP of every output, the chain's steps too, with as many properties
+as it reads in the input's (a JPEG's extended XMP, which exiv2 does not take, read
+as a packet of its own). The script exits 1 when anything outside the README's
+stated exceptions (EXCEPTIONS below) is lost or changed, or exiv2 reads an output
+otherwise, 2 when it cannot run.
 
 Usage:
   scripts/metadata-chain.py PROGRAM [photograph or folder ...] [--hard] [--others]
@@ -18,7 +28,8 @@ Usage:
 
 PROGRAM is filterhost or a build folder. The photographs are the JPEG, PNG and
 TIFF files given, and with --hard a set of files made from Samples/sample.jpg
-with exiftool, each holding metadata that is easily lost (see make_hard_files);
+with exiftool, each holding metadata that is easily lost or that the program
+makes agree (see make_hard_files);
 with --others PNG and TIFF copies of the samples and of those files as other
 programs write them, by ImageMagick (`convert`) and by exiftool (the metadata
 copied into a PNG or TIFF of the image alone, see make_other_files); with --cameras the
@@ -28,8 +39,8 @@ metadata of many cameras, whose image data the package cuts off, put in front
 of the sample's image data). The packages are downloaded, not installed. With no photograph,
 --hard, --others or --cameras given: Samples/*.jpg, --hard, --others and --cameras. --keep
 keeps the files made and every intermediate file in FOLDER. Needs exiftool (Debian's
-libimage-exiftool-perl) and, for --others, ImageMagick (imagemagick), installed here when
-missing and run as root.
+libimage-exiftool-perl), exiv2 (exiv2) and, for --others, ImageMagick (imagemagick),
+installed here when missing and run as root.
 """
 
 import argparse
@@ -44,13 +55,15 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 
 # What the chain may lose or change, as the README states it: "group0:group1:Tag"
-# (exiftool -G0:1) matched as a whole by each expression, with the reason, and the formats of
-# the inputs it holds for where not every one.
+# (exiftool -G0:1) matched as a whole by each expression, with the reason, and where not
+# for every file the formats it holds for: the input's, or with "through" any of the
+# formats the metadata went through (the input's, each step's).
 EXCEPTIONS = [
     (r"ExifTool:.*", "exiftool's own version and messages"),
     (r"File:System:.*", "the file system's name, folder, size, dates and permissions"),
@@ -63,10 +76,15 @@ EXCEPTIONS = [
      "pictures the output does not"),
     (r"EXIF:IFD1:.*", "the EXIF thumbnail and its directory, left out"),
     (r"Photoshop:PhotoshopThumbnail", "Photoshop's thumbnail resource, left out"),
-    (r"MakerNotes:.*|EXIF:ExifIFD:MakerNote.*", "the camera's maker note, which a TIFF output leaves out"),
+    (r"MakerNotes:[^:]+:PreviewImage",
+     "the preview of the unfiltered picture in a maker note or its preview directory, overwritten with zeros"),
+    (r"MakerNotes:[^:]+:PreviewImageStart", "where that preview lies in the file, which moves with what is before it"),
+    (r"MakerNotes:.*|EXIF:ExifIFD:MakerNote.*",
+     "the camera's maker note, which a TIFF output leaves out, and every output of a TIFF", {"tif"}, "through"),
     (r"EXIF:IFD0:(ImageWidth|ImageHeight|BitsPerSample|Compression|PhotometricInterpretation"
      r"|SamplesPerPixel|PlanarConfiguration|StripOffsets|RowsPerStrip|StripByteCounts"
-     r"|YCbCrSubSampling|YCbCrPositioning|FillOrder)",
+     r"|YCbCrSubSampling|YCbCrPositioning|FillOrder|Predictor|SampleFormat|ExtraSamples"
+     r"|TileWidth|TileLength|TileOffsets|TileByteCounts)",
      "the layout of the input's own image data, which each output writes for its own"),
     (r"PNG:PNG-pHYs:.*", "a PNG's pHYs chunk, compared as the print resolution"),
     (r"PNG:(?!RawProfileType).*",
@@ -77,15 +95,20 @@ EXCEPTIONS = [
      "ImageMagick's raw profile of a JPEG's other APP1 segments, whose extended XMP an output holds "
      "joined to its packet"),
     (r"Photoshop:IPTCDigest", "a TIFF's IPTC digest, made that of what its tag 33723 holds", {"tif"}),
+    (r"Photoshop:(X|Y)Resolution|Photoshop:DisplayedUnits(X|Y)",
+     "the image resources' resolution, made to state the output's print resolution (compared as such)"),
     (r"XMP:XMP-xmpNote:HasExtendedXMP", "names the final JPEG's extended XMP segments"),
 ]
-EXCEPTION_PATTERNS = [(re.compile(pattern), formats[0] if formats else None)
-                      for pattern, _, *formats in EXCEPTIONS]
+EXCEPTION_PATTERNS = [(re.compile(pattern), rest[0] if rest else None, "through" in rest)
+                      for pattern, _, *rest in EXCEPTIONS]
 
 
-def excepted(key, input_format):
-    return any(pattern.fullmatch(key) and (formats is None or input_format in formats)
-               for pattern, formats in EXCEPTION_PATTERNS)
+def excepted(key, input_format, through=()):
+    """Whether the README lets an output lose or change the tag of an input of the format,
+    whose metadata went through the formats `through` on the way (the input's own aside)."""
+    return any(pattern.fullmatch(key) and (formats is None or input_format in formats or
+                                           (any_step and not formats.isdisjoint(through)))
+               for pattern, formats, any_step in EXCEPTION_PATTERNS)
 
 # User-defined exiftool tags for the raw blocks the hard files need: a PrintIM
 # block in IFD0 and Photoshop's resolution resource (0x03ED), which exiftool
@@ -170,9 +193,15 @@ def make_hard_files(work, folder):
         "hard-photoshop.jpg": [f"-ResolutionInfoBlock<={resolution}",
                                "-Photoshop:CopyrightFlag=true", "-Photoshop:URL=https://example.org/harbour",
                                "-IPTC:ObjectName=Harbour", "-IPTCDigest=new"],
+        # The image resources' resolution (300) other than the EXIF's (72), which every output
+        # makes state the EXIF's.
+        "hard-resolutions-differ.jpg": [f"-ResolutionInfoBlock<={resolution}", "-IFD0:XResolution=72",
+                                        "-IFD0:YResolution=72", "-IFD0:ResolutionUnit=inches"],
     }
-    # All of them at once (but the JFIF density, which the EXIF resolution overrides).
-    files["hard-all.jpg"] = [a for name, arguments in files.items() if name != "hard-jfif144.jpg" for a in arguments]
+    # All of them at once (but the JFIF density, which the EXIF resolution overrides, and the
+    # resolutions that differ).
+    files["hard-all.jpg"] = [a for name, arguments in files.items()
+                             if name not in ("hard-jfif144.jpg", "hard-resolutions-differ.jpg") for a in arguments]
     # A packet larger than a JPEG segment, which exiftool writes as extended XMP.
     description = work / "description.txt"
     description.write_text("Boats leaving the harbour at dawn. " * 2500)
@@ -182,7 +211,43 @@ def make_hard_files(work, folder):
         shutil.copyfile(ROOT / "Samples/sample.jpg", folder / name)
         subprocess.run(["exiftool", "-config", config, "-q", "-q", "-overwrite_original", *arguments,
                         folder / name], check=True)
-    return [folder / name for name in sorted(files)]
+    return [folder / name for name in sorted(files)] + make_packet_files(folder)
+
+
+def plain_png(width, height):
+    """A small RGB PNG of a grey ramp, without metadata."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    row = b"\0" + bytes(value for x in range(width) for value in (x * 255 // width,) * 3)
+    rows = row * height
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def make_packet_files(folder):
+    """PNG files holding XMP packets of shapes other writers make, larger than a JPEG segment (so
+    split for a JPEG output): a language on x:xmpmeta, another on one description, and a typed node
+    beside a description."""
+    head = '<x:xmpmeta xmlns:x="adobe:ns:meta/"{lang}><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+    first = ('<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" '
+             'xmlns:dc="http://purl.org/dc/elements/1.1/" xmp:Rating="4"><dc:title><rdf:Alt>'
+             '<rdf:li xml:lang="x-default">Harbour at dawn</rdf:li></rdf:Alt></dc:title></rdf:Description>')
+    many = "".join(f"<e:p{i}>value {i}</e:p{i}>" for i in range(5000))
+    packets = {
+        "hard-xmp-languages.png": head.format(lang=' xml:lang="it"') + first +
+        f'<rdf:Description rdf:about="" xml:lang="fr" xmlns:e="http://example.org/e/">{many}</rdf:Description>',
+        "hard-xmp-typed-node.png": head.format(lang="") + first +
+        f'<e:Kind rdf:about="" xmlns:e="http://example.org/e/">{many}</e:Kind>',
+    }
+    made = []
+    for name, packet in packets.items():
+        made.append(folder / name)
+        made[-1].write_bytes(plain_png(32, 24))
+        xmp = folder / f"{name}.xmp"
+        xmp.write_text(packet + "</rdf:RDF></x:xmpmeta>")
+        subprocess.run(["exiftool", "-q", "-q", "-overwrite_original", f"-XMP<={xmp}", made[-1]], check=True)
+        xmp.unlink()
+    return made
 
 
 def make_other_files(jpegs, folder):
@@ -253,24 +318,29 @@ def read_tags(path):
     return tags
 
 
-def print_resolution(tags):
-    """The resolution a reader prints at, in dots per inch: the EXIF's (or a TIFF's own), or else
-    the JFIF density or a PNG's pHYs (none for an aspect ratio alone)."""
+def stated_resolution(tags, group):
+    """The resolution the group states, in dots per inch (none for an aspect ratio alone)."""
     per_inch = {"inches": 1.0, "cm": 2.54, "meters": 0.0254}
-    for group in ("EXIF:IFD0", "JFIF"):
-        if f"{group}:XResolution" in tags:
-            unit = tags.get(f"{group}:ResolutionUnit", ["inches"])[0]
-            break
+    if group == "PNG:PNG-pHYs":
+        names, unit = ("PixelsPerUnitX", "PixelsPerUnitY"), tags.get(f"{group}:PixelUnits", ["None"])[0]
+    elif group == "Photoshop":  # its resolution is per inch whatever unit it shows
+        names, unit = ("XResolution", "YResolution"), "inches"
     else:
-        group, unit = "PNG:PNG-pHYs", tags.get("PNG:PNG-pHYs:PixelUnits", ["None"])[0]
-        if f"{group}:PixelsPerUnitX" not in tags:
-            return None
-    if unit not in per_inch:
+        names, unit = ("XResolution", "YResolution"), tags.get(f"{group}:ResolutionUnit", ["inches"])[0]
+    if f"{group}:{names[0]}" not in tags or unit not in per_inch:
         return None
-    x, y = (tags.get(f"{group}:{name}", [0])[0] for name in (
-        ("XResolution", "YResolution") if group != "PNG:PNG-pHYs" else ("PixelsPerUnitX", "PixelsPerUnitY")))
     # (a PNG holds whole pixels per metre: 72 dpi is 2835, which reads back as 72.009)
-    return " x ".join(f"{float(value) * per_inch[unit]:.1f}" for value in (x, y)) + " dpi"
+    return " x ".join(f"{float(tags.get(f'{group}:{name}', [0])[0]) * per_inch[unit]:.1f}" for name in names) + " dpi"
+
+
+def print_resolution(tags, own_place_only=False):
+    """The resolution a reader prints at: the EXIF's (or a TIFF's own), or else the JFIF density,
+    a PNG's pHYs or, where the file states none of these (and not `own_place_only`, as an output
+    must state it in its format's own place), that of Photoshop's image resources."""
+    for group in ("EXIF:IFD0", "JFIF", "PNG:PNG-pHYs") + (() if own_place_only else ("Photoshop",)):
+        if f"{group}:XResolution" in tags or f"{group}:PixelsPerUnitX" in tags:
+            return stated_resolution(tags, group)
+    return None
 
 
 def shown(value):
@@ -281,12 +351,12 @@ def shown(value):
     return text if len(text) <= 70 else text[:67] + "..."
 
 
-def compare(before, after, input_format):
-    """Lost tags and changed ones, outside the exceptions for inputs of the format, as printable
-    lines."""
+def compare(before, after, input_format, through):
+    """Lost tags and changed ones, outside the exceptions for inputs of the format whose metadata
+    went through the formats `through`, as printable lines."""
     lost, changed = [], []
     for key, values in before.items():
-        if excepted(key, input_format):
+        if excepted(key, input_format, through):
             continue
         name = f"[{key.rsplit(':', 1)[0].split(':')[-1]}] {key.rsplit(':', 1)[1]}"
         kept = after.get(key, [])
@@ -296,20 +366,94 @@ def compare(before, after, input_format):
         in_resources = before.get(key.replace("IPTC:", "IPTC:IPTC2:", 1))
         if input_format == "tif" and key.startswith("IPTC:") and in_resources is not None and kept == in_resources:
             continue
+        # A PNG's or TIFF's records both in their own place and in its image resources: a JPEG holds
+        # them once, in its image resources.
+        if key.startswith("IPTC:IPTC2:") and through == {"jpg"} and after.get(key.replace("IPTC2:", "", 1)) == values:
+            continue
         for index, value in enumerate(values):
             if index >= len(kept):
                 lost.append(f"  lost     {name}: {shown(value)}")
             elif kept[index] != value:
                 changed.append(f"  changed  {name}: {shown(value)} -> {shown(kept[index])}")
-    resolution = print_resolution(before)
-    if resolution is not None and print_resolution(after) != resolution:
-        changed.append(f"  changed  print resolution: {resolution} -> {print_resolution(after) or 'none'}")
+    resolution, stated = print_resolution(before), print_resolution(after, own_place_only=True)
+    if resolution is not None and stated != resolution:
+        changed.append(f"  changed  print resolution: {resolution} -> {stated or 'none'}")
+    # the image resources' resolution states the output's
+    if "Photoshop:XResolution" in before and stated is not None:
+        resources = stated_resolution(after, "Photoshop")
+        if resources != stated:
+            changed.append(f"  changed  the image resources' resolution: {stated_resolution(before, 'Photoshop')}"
+                           f" -> {resources or 'none'}, where the file states {stated or 'none'}")
     return lost, changed
 
 
+EXTENSION_SIGNATURE = b"http://ns.adobe.com/xmp/extension/\0"
+
+
+def jpeg_extended_xmp(path):
+    """A JPEG's extended XMP (the pieces of its APP1 segments joined by their offsets), or None."""
+    if FORMATS.get(path.suffix.lower()) != "jpg":
+        return None
+    pieces = {}
+    for marker, segment in jpeg_segments(path.read_bytes())[0]:
+        payload = segment[4:]
+        if marker == 0xE1 and payload.startswith(EXTENSION_SIGNATURE) and len(payload) >= len(EXTENSION_SIGNATURE) + 40:
+            at = len(EXTENSION_SIGNATURE)
+            offset = int.from_bytes(payload[at + 36:at + 40], "big")
+            pieces.setdefault(payload[at:at + 32], {})[offset] = payload[at + 40:]
+    if not pieces:
+        return None
+    guid = max(pieces, key=lambda g: sum(len(p) for p in pieces[g].values()))
+    return b"".join(piece for _, piece in sorted(pieces[guid].items()))
+
+
+def exiv2_keys(path):
+    """The keys of the XMP properties exiv2 reads in a file (that of xmpNote:HasExtendedXMP aside),
+    or None and an error line where it reads no XMP."""
+    result = subprocess.run(["exiv2", "-PXk", str(path)], capture_output=True, text=True, errors="replace")
+    problems = [line for line in result.stderr.splitlines() if "xmp" in line.lower()]
+    if problems or (result.returncode != 0 and path.suffix == ".xmp"):
+        return None, " / ".join(problems or [result.stderr.strip()])
+    return [key for key in result.stdout.split() if key != "Xmp.xmpNote.HasExtendedXMP"], None
+
+
+def exiv2_xmp(path, work):
+    """The XMP properties exiv2 reads in a file (a JPEG's extended XMP, which exiv2 does not take
+    from a JPEG, read as a packet of its own), those of its standard packet alone, and an error line
+    where it reads no XMP in either."""
+    standard, error = exiv2_keys(path)
+    if error:
+        return None, None, f"exiv2 reads no XMP in {path.name}: {error}"
+    extension = jpeg_extended_xmp(path)
+    if extension is None:
+        return standard, standard, None
+    (work / "extension.xmp").write_bytes(extension)
+    extended, error = exiv2_keys(work / "extension.xmp")
+    if error:
+        return None, standard, f"exiv2 reads no XMP in {path.name}'s extended XMP: {error}"
+    return standard + extended, standard, None
+
+
+# What the first segment of a JPEG output's XMP keeps of a larger packet, for readers that take no
+# extended XMP: exiftool's name of each property and exiv2's.
+STANDARD_PACKET_KEEPS = {"XMP:XMP-dc:Title": "Xmp.dc.title", "XMP:XMP-xmp:Rating": "Xmp.xmp.Rating",
+                         "XMP:XMP-dc:Subject": "Xmp.dc.subject", "XMP:XMP-dc:Rights": "Xmp.dc.rights"}
+
+
+def run_step(program, filter_name, step, output, environment):
+    """Runs the filter from step to output; an error line, or None."""
+    result = subprocess.run([str(program), "run", filter_name, str(step), str(output), "--defaults", "-q"],
+                            capture_output=True, text=True, env=environment)
+    if result.returncode != 0:
+        return f"{step.name} -> {output.suffix[1:]}: exit {result.returncode}: {result.stderr.strip()}"
+    return None
+
+
 def run_chain(program, filter_name, source, folder, environment):
-    """Runs source through the two other formats and back to its own; returns the final file or
-    an error line."""
+    """Runs source through the two other formats and back to its own, and straight into each format
+    but the chain's first; returns the chain's outputs (the final last), the straight ones, and an
+    error line."""
+    outputs, straight = [], []
     step = source
     chain = CHAINS[FORMATS[source.suffix.lower()]]
     for extension in chain:
@@ -317,12 +461,17 @@ def run_chain(program, filter_name, source, folder, environment):
         output = folder / f"{source.name}.{extension}"
         if extension == chain[-1]:
             output = folder / f"{source.name}.chain.{extension}"
-        result = subprocess.run([str(program), "run", filter_name, str(step), str(output), "--defaults", "-q"],
-                                capture_output=True, text=True, env=environment)
-        if result.returncode != 0:
-            return None, f"{step.name} -> {extension}: exit {result.returncode}: {result.stderr.strip()}"
+        error = run_step(program, filter_name, step, output, environment)
+        if error:
+            return outputs, straight, error
+        outputs.append(output)
         step = output
-    return step, None
+    for extension in chain[1:]:
+        straight.append(folder / f"{source.name}.straight.{extension}")
+        error = run_step(program, filter_name, source, straight[-1], environment)
+        if error:
+            return outputs, straight, error
+    return outputs, straight, None
 
 
 def main():
@@ -343,6 +492,7 @@ def main():
     if not os.access(program, os.X_OK):
         fail(f"{program} is not a filterhost program: give the program or a build folder")
     ensure_tool("exiftool", "libimage-exiftool-perl")
+    ensure_tool("exiv2", "exiv2")
     if not (options.inputs or options.hard or options.others or options.cameras):
         options.inputs = sorted((ROOT / "Samples").glob("*.jpg"))
         options.hard = options.others = options.cameras = True
@@ -373,29 +523,54 @@ def main():
         if options.cameras:
             photographs += make_camera_files(work, outputs)
 
-        total_tags = total_lost = total_changed = failed = 0
+        total_tags = total_lost = total_changed = failed = unread = 0
         for photograph in photographs:
-            final, error = run_chain(program, options.filter, photograph, outputs, environment)
+            chained, straight, error = run_chain(program, options.filter, photograph, outputs, environment)
             if error:
                 print(f"{photograph.name}: the chain failed: {error}")
                 failed += 1
                 continue
+            input_format = FORMATS[photograph.suffix.lower()]
             try:
-                before, after = read_tags(photograph), read_tags(final)
+                before = read_tags(photograph)
+                # the chain's final file went through every format; each straight output through its own
+                compared = [(chained[-1], set(CHAINS[input_format]), ""),
+                            *((output, {FORMATS[output.suffix]}, f" (straight to {output.suffix[1:]})")
+                              for output in straight)]
+                lost, changed = [], []
+                for output, through, label in compared:
+                    output_lost, output_changed = compare(before, read_tags(output), input_format, through)
+                    lost += [line + label for line in output_lost]
+                    changed += [line + label for line in output_changed]
             except subprocess.CalledProcessError as error:
                 print(f"{photograph.name}: exiftool could not read it: {error.stderr.strip()}")
                 failed += 1
                 continue
-            input_format = FORMATS[photograph.suffix.lower()]
-            lost, changed = compare(before, after, input_format)
             counted = sum(len(values) for key, values in before.items() if not excepted(key, input_format))
-            print(f"{photograph.name}: {counted} tags, {len(lost)} lost, {len(changed)} changed")
+            # exiv2 reads the XMP of every output as it reads the input's (where it reads the
+            # input's), and the first segment of a JPEG output keeps the title, rating, keywords and
+            # copyright for readers that take no extended XMP
+            expected, _, _ = exiv2_xmp(photograph, work)
+            xmp = f", exiv2 reads {len(expected)} XMP properties" if expected else ""
+            keeps = [name for key, name in STANDARD_PACKET_KEEPS.items() if key in before]
+            for output in chained + straight:
+                properties, standard, error = exiv2_xmp(output, work)
+                problems = [error] if error and expected is not None else []
+                if properties is not None and expected is not None and sorted(properties) != sorted(expected):
+                    problems.append(f"exiv2 reads {len(properties)} XMP properties in {output.name}, "
+                                    f"{len(expected)} in the input")
+                missing = [name for name in keeps if name not in (standard or [])]
+                if output.suffix == ".jpg" and missing:
+                    problems.append(f"{output.name}'s first XMP segment, as exiv2 reads it, lacks {', '.join(missing)}")
+                changed += [f"  unread   {problem}" for problem in problems]
+                unread += bool(problems)
+            print(f"{photograph.name}: {counted} tags, {len(lost)} lost, {len(changed)} changed{xmp}")
             print("\n".join(lost + changed), end="\n" if lost or changed else "")
             total_tags += counted
             total_lost += len(lost)
             total_changed += len(changed)
         print(f"total: {len(photographs)} files ({failed} failed), {total_tags} tags, "
-              f"{total_lost} lost, {total_changed} changed")
+              f"{total_lost} lost, {total_changed} changed, {unread} outputs whose XMP exiv2 reads otherwise")
     return 1 if failed or total_lost or total_changed else 0
 
 
