@@ -69,7 +69,7 @@ namespace Wendale::HostProgram
 		if (!exists && errno == ELOOP)
 			throw ProgramError(path + ": cannot write: " + std::strerror(errno));
 		if (exists && S_ISDIR(status.st_mode))
-			throw ProgramError(path + ": is a folder, not a file", kExitUsage);
+			RefuseFolder(path);
 		if (exists && !S_ISREG(status.st_mode) && !IsStream(status.st_mode))
 			throw ProgramError(path +
 								   (S_ISBLK(status.st_mode)    ? ": is a block device"
@@ -106,6 +106,15 @@ namespace Wendale::HostProgram
 		if (exists && !writable(path) && (errno == EACCES || errno == EPERM))
 			throw ProgramError(path + ": permission denied: the file is write-protected; give another output, or allow "
 									  "writing it (chmod u+w)");
+	}
+
+	void OutputDestination::RefuseFolder(std::string const& path)
+	{
+		struct stat status
+		{
+		};
+		if (path != "-" && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+			throw ProgramError(path + ": is a folder, not a file; give the name of a file to write", kExitUsage);
 	}
 
 	std::string OutputDestination::NameOf(std::string const& path)

@@ -28,6 +28,8 @@ namespace Wendale::HostProgram
 		// exist or may not be written, and for an existing file the user may not write
 		// (write-protected; root may, as with cp), which is then left as it is.
 		static void Check(std::string const& path);
+		// Refuses (usage) a path that names a folder.
+		static void RefuseFolder(std::string const& path);
 		// "standard output" for "-", else the path.
 		static std::string NameOf(std::string const& path);
 
