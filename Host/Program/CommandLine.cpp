@@ -459,7 +459,10 @@ images stay 16-bit unless the format holds 8 bits only (JPEG). EXIF data and
 the ICC profile are carried over where the format holds them. The output is
 written only when the filter succeeded: a failed run, or one stopped by Ctrl-C
 or another signal (even while the output is written), leaves every file as it
-was and no temporary file behind.
+was and no temporary file behind. A file the output replaces keeps its owner,
+group, permissions and extended attributes (tags): another user's file is
+refused before the run, but for root. Its other names (hard links) keep the
+old image.
 
 Filters are bundles (Name.plugin) found in the folders of $WENDALE_PLUGIN_PATH
 (separated by ':'), then in $XDG_DATA_HOME/wendale/plugins (by default

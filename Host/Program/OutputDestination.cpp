@@ -102,10 +102,20 @@ namespace Wendale::HostProgram
 							   (error == EACCES ? "permission denied; give an output in a folder you may write"
 												: std::strerror(error)));
 		}
-		// A protected file is kept, as cp keeps it.
-		if (exists && !writable(path) && (errno == EACCES || errno == EPERM))
+		if (!exists)
+			return;
+		// The user's protected file is kept, as cp keeps it; another user's is named as theirs.
+		if (status.st_uid == ::geteuid() && !writable(path) && (errno == EACCES || errno == EPERM))
 			throw ProgramError(path + ": permission denied: the file is write-protected; give another output, or allow "
 									  "writing it (chmod u+w)");
+		try
+		{
+			Wendale::ImageIO::PendingOutputFile::CheckReplacement(path);
+		}
+		catch (Wendale::ImageIO::ImageFileError const& error)
+		{
+			throw ProgramError(std::string(error.what()) + "; give another output");
+		}
 	}
 
 	void OutputDestination::RefuseFolder(std::string const& path)
