@@ -1,5 +1,6 @@
 #include "PendingOutputFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -7,9 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "ImageFileError.h"
@@ -85,6 +90,155 @@ namespace Wendale::ImageIO
 			sigset_t _previous{};
 		};
 
+		// The name of a user or a group (`kind`) from its database entry, or its number where
+		// it has none.
+		template <typename Entry, typename Id>
+		std::string EntryName(Id id, int (*lookup)(Id, Entry*, char*, std::size_t, Entry**), char* Entry::*name,
+							  char const* kind)
+		{
+			std::vector<char> buffer(16384);
+			Entry entry{};
+			Entry* found = nullptr;
+			if (lookup(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+				return found->*name;
+			return std::string(kind) + " " + std::to_string(id);
+		}
+
+		std::string UserName(uid_t uid)
+		{
+			return EntryName(uid, ::getpwuid_r, &passwd::pw_name, "user");
+		}
+
+		std::string GroupName(gid_t gid)
+		{
+			return EntryName(gid, ::getgrgid_r, &group::gr_name, "group");
+		}
+
+		// Why a replacement of another user's file is refused: only they or root could have
+		// made the new file theirs (`error`: what giving it that owner met).
+		std::string OwnerProblem(uid_t owner, int error)
+		{
+			std::string const name = UserName(owner);
+			if (error == EPERM && ::geteuid() != 0)
+				return "the file belongs to " + name + ", and only " + (owner == 0 ? name : name + " or root") +
+					   " may replace it (a replaced file keeps its owner)";
+			return "the file belongs to " + name + ", and its owner cannot be kept: " + std::strerror(error);
+		}
+
+		// The value of a file's extended attribute into `value`; false with errno when it
+		// cannot be read (ENODATA: it has none of that name).
+		bool AttributeValue(std::string const& path, std::string const& name, std::string& value)
+		{
+			for (;;)
+			{
+				ssize_t const size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+				if (size < 0)
+					return false;
+				value.assign(static_cast<std::size_t>(size), '\0');
+				ssize_t const got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+				if (got >= 0)
+				{
+					value.resize(static_cast<std::size_t>(got));
+					return true;
+				}
+				if (errno != ERANGE) // grown meanwhile: asked again
+					return false;
+			}
+		}
+
+		// The names of a file's extended attributes that the process may see (none where the
+		// file system keeps none); false with errno when they cannot be listed.
+		bool AttributeNames(std::string const& path, std::vector<std::string>& names)
+		{
+			names.clear();
+			std::string list;
+			for (;;)
+			{
+				ssize_t const size = ::llistxattr(path.c_str(), nullptr, 0);
+				if (size < 0)
+					return errno == ENOTSUP;
+				list.assign(static_cast<std::size_t>(size), '\0');
+				ssize_t const got = ::llistxattr(path.c_str(), list.data(), list.size());
+				if (got >= 0)
+				{
+					list.resize(static_cast<std::size_t>(got));
+					break;
+				}
+				if (errno != ERANGE)
+					return false;
+			}
+			for (std::size_t start = 0; start < list.size();)
+			{
+				std::size_t const end = list.find('\0', start);
+				std::string const name = list.substr(start, end - start);
+				if (!name.empty())
+					names.push_back(name);
+				start = end == std::string::npos ? list.size() : end + 1;
+			}
+			return true;
+		}
+
+		// The integrity hashes of a file's contents and attributes, which the system makes
+		// for the new contents: the old ones would make the new file fail its appraisal.
+		bool DescribesOldContents(std::string const& name)
+		{
+			return name == "security.ima" || name == "security.evm";
+		}
+
+		// Gives the file at `copy`, made by this process, what the file at `original` (of
+		// status `status`) has: owner and group, extended attributes, then mode. The problem
+		// met, in words about the original, or "" when all is kept.
+		std::string KeepAttributes(std::string const& copy, std::string const& original, struct stat const& status)
+		{
+			struct stat own
+			{
+			};
+			if (::lstat(copy.c_str(), &own) != 0)
+				return std::string("cannot keep the file's owner: ") + std::strerror(errno);
+			if ((own.st_uid != status.st_uid || own.st_gid != status.st_gid) &&
+				::lchown(copy.c_str(), status.st_uid, status.st_gid) != 0)
+			{
+				int const error = errno;
+				if (own.st_uid != status.st_uid)
+					return OwnerProblem(status.st_uid, error);
+				if (error == EPERM && ::geteuid() != 0)
+					return "the file's group is " + GroupName(status.st_gid) +
+						   ", which you are not in, and a replaced file keeps its group";
+				return "cannot keep the file's group " + GroupName(status.st_gid) + ": " + std::strerror(error);
+			}
+			std::vector<std::string> names;
+			if (!AttributeNames(original, names))
+				return std::string("cannot list the file's extended attributes, which a replaced file keeps: ") +
+					   std::strerror(errno);
+			for (std::string const& name : names)
+			{
+				std::string value, present;
+				if (DescribesOldContents(name))
+					continue;
+				if (!AttributeValue(original, name, value))
+				{
+					if (errno == ENODATA) // removed meanwhile
+						continue;
+					return "cannot read the file's extended attribute " + name +
+						   ", which a replaced file keeps: " + std::strerror(errno);
+				}
+				// Set only where it differs: a label the system gave the new file alike stays.
+				if (AttributeValue(copy, name, present) && present == value)
+					continue;
+				if (::lsetxattr(copy.c_str(), name.c_str(), value.data(), value.size(), 0) != 0)
+					return "cannot keep the file's extended attribute " + name + ": " + std::strerror(errno);
+			}
+			// An access ACL the new file took from its folder's default ACL, which the old one
+			// did not have, would give others other permissions.
+			char const* const acl = "system.posix_acl_access";
+			if (std::find(names.begin(), names.end(), acl) == names.end() && ::lremovexattr(copy.c_str(), acl) != 0 &&
+				errno != ENODATA && errno != ENOTSUP)
+				return std::string("cannot keep the file's permissions: ") + std::strerror(errno);
+			if (::chmod(copy.c_str(), status.st_mode & 07777) != 0)
+				return std::string("cannot keep the file's permissions: ") + std::strerror(errno);
+			return "";
+		}
+
 	} // namespace
 
 	PendingOutputFile::PendingOutputFile(std::string const& finalPath)
@@ -134,7 +288,6 @@ namespace Wendale::ImageIO
 		struct stat existing
 		{
 		};
-		// A new file keeps the mode it was created with; a replaced file's mode is kept.
 		bool const replaces = ::stat(_finalPath.c_str(), &existing) == 0;
 		if (replaces && !S_ISREG(existing.st_mode))
 		{
@@ -142,8 +295,16 @@ namespace Wendale::ImageIO
 			Discard();
 			throw ImageFileError(_path, "cannot write output file: not a regular file");
 		}
-		if ((replaces && ::chmod(_temporaryPath.c_str(), existing.st_mode & 07777) != 0) ||
-			::rename(_temporaryPath.c_str(), _finalPath.c_str()) != 0)
+		if (replaces)
+		{
+			std::string const problem = KeepAttributes(_temporaryPath, _finalPath, existing);
+			if (!problem.empty())
+			{
+				Discard();
+				throw ImageFileError(_path, problem + "; it is left as it was");
+			}
+		}
+		if (::rename(_temporaryPath.c_str(), _finalPath.c_str()) != 0)
 		{
 			std::string const reason = std::strerror(errno);
 			Discard();
@@ -152,6 +313,23 @@ namespace Wendale::ImageIO
 		Withdraw(_slot);
 		_slot = -1;
 		_open = false;
+	}
+
+	void PendingOutputFile::CheckReplacement(std::string const& finalPath)
+	{
+		std::string const file = FileThrough(finalPath);
+		struct stat status
+		{
+		};
+		if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+			return;
+		// Another's file the process may not write is kept, as cp keeps it.
+		if (status.st_uid != ::geteuid() && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 &&
+			(errno == EACCES || errno == EPERM))
+			throw ImageFileError(finalPath, OwnerProblem(status.st_uid, EPERM));
+		PendingOutputFile const trial(finalPath);
+		if (std::string const problem = KeepAttributes(trial._temporaryPath, file, status); !problem.empty())
+			throw ImageFileError(finalPath, problem);
 	}
 
 	void PendingOutputFile::RemoveAllTemporaryFiles() noexcept

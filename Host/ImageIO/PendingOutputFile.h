@@ -27,12 +27,27 @@ namespace Wendale::ImageIO
 
 		std::string const& TemporaryPath() const { return _temporaryPath; }
 
-		// Gives the file the permissions a newly created file gets (or those of the file it
-		// replaces) and renames it into place; ImageFileError when that fails, or when the
-		// final path names something other than a regular file (never renamed over).
+		// Renames the file into place. A new file keeps the permissions it was created with;
+		// one that replaces a file first gets what that file has (see CheckReplacement), so
+		// that its owner's photograph stays theirs. ImageFileError when that or the rename
+		// fails, or when the final path names something other than a regular file (never
+		// renamed over); the final file is then left as it was.
 		void Commit();
 		// Removes the temporary file now (the destructor does it otherwise).
 		void Discard();
+
+		// Refuses, with ImageFileError naming `finalPath`, the replacement of an existing
+		// regular file there whose attributes Commit() could not keep. Commit() gives the new
+		// file the old one's owner and group, then its extended attributes (every one the
+		// process may read: user.*, and for root trusted.*, security.* and the access ACL, but
+		// for the integrity hashes security.ima and security.evm, which describe the old
+		// contents), then its mode (a change of owner clears set-id bits and file
+		// capabilities, so it comes first). Only root may give a file another owner, so another
+		// user's file is refused (and one the process may not write, as cp refuses it), and so
+		// is a group the process is not in, or an attribute it cannot read or set. It is tried
+		// on an empty temporary file beside the final file, removed at once: the answer is
+		// the one Commit() would meet. Nothing when there is no regular file to replace.
+		static void CheckReplacement(std::string const& finalPath);
 
 		// Unlinks every temporary file not yet committed or discarded. Async-signal-safe: for
 		// a handler that is about to end the process.

@@ -98,6 +98,72 @@ namespace Wendale::HostProgram
 							   kExitUsage);
 		}
 
+		// Whether an argument names an option of run (with its value after '=', for one that
+		// takes a value).
+		bool NamesAnOption(std::string const& argument)
+		{
+			if (AsksForHelp(argument))
+				return true;
+			for (FlagOption const& option : flagOptions)
+				if (argument == option.name)
+					return true;
+			for (ValueOption const& option : valueOptions)
+				if (argument == option.name || argument.rfind(std::string(option.name) + "=", 0) == 0)
+					return true;
+			return false;
+		}
+
+		// The value of an output option as other programs have it (-o FILE, --output=FILE),
+		// or none when the argument is not one.
+		std::optional<std::string> OutputOption(std::string const& argument)
+		{
+			for (std::string const name : {"-o", "--out", "--output"})
+			{
+				if (argument == name)
+					return std::string();
+				if (argument.rfind(name + "=", 0) == 0)
+					return argument.substr(name.size() + 1);
+			}
+			return std::nullopt;
+		}
+
+		// Refuses the output option at arguments[i] with the command as run takes it: the
+		// output named after the input.
+		[[noreturn]] void RefuseOutputOption(std::vector<std::string> const& arguments, std::size_t i,
+											 std::string output)
+		{
+			std::size_t skip = i;
+			if (output.empty() && i + 1 < arguments.size())
+				output = arguments[skip = i + 1];
+			// The arguments but the option, and how many of them are the filter and files.
+			std::vector<std::string> words;
+			std::size_t named = 0, second = 0;
+			bool optionsEnded = false;
+			for (std::size_t k = 0; k < arguments.size(); ++k)
+			{
+				std::string const& argument = arguments[k];
+				if (k >= i && k <= skip)
+					continue;
+				words.push_back(argument);
+				bool const option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+				optionsEnded = optionsEnded || argument == "--";
+				bool const takesValue = argument.find('=') == std::string::npos && NamesAnOption(argument + "=");
+				if (option && takesValue && k + 1 < arguments.size())
+					words.push_back(arguments[++k]); // an option's value
+				else if (k > 0 && !option && argument.find('=') == std::string::npos && ++named == 2)
+					second = words.size();
+			}
+			std::string example = "filterhost run <filter> <input> <output>";
+			if (named == 2 && !output.empty())
+			{
+				words.insert(words.begin() + static_cast<std::ptrdiff_t>(second), output);
+				example = "filterhost " + CommandText(words);
+			}
+			throw ProgramError(arguments[i] +
+								   ": unknown option of run; the output is the file named after the input: " + example,
+							   kExitUsage);
+		}
+
 		// Takes one option of run at arguments[i]; false when it is not an option. `given`
 		// holds how each value option was given before, so that one given twice is refused.
 		bool TakeOption(std::vector<std::string> const& arguments, std::size_t& i, CommandLine& line,
@@ -162,8 +228,16 @@ namespace Wendale::HostProgram
 				}
 				else if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
 				{
-					if (!TakeOption(arguments, i, line, givenOptions))
-						RefuseUnknownOption(argument);
+					if (TakeOption(arguments, i, line, givenOptions))
+						continue;
+					if (std::optional<std::string> const output = OutputOption(argument))
+						RefuseOutputOption(arguments, i, *output);
+					RefuseUnknownOption(argument);
+				}
+				else if (optionsEnded && positional.size() >= 3 && NamesAnOption(argument))
+				{
+					// Past the filter and the files: an option meant, given where it is none.
+					Refuse(argument + ": an option after --, which ends the options; give the options before --");
 				}
 				else
 				{
@@ -251,9 +325,34 @@ namespace Wendale::HostProgram
 		}
 		else
 		{
-			Refuse(command + ": unknown command");
+			line.command = CommandLine::Command::Unknown;
 		}
 		return line;
+	}
+
+	std::string CommandText(std::vector<std::string> const& words)
+	{
+		std::string text;
+		for (std::string const& word : words)
+		{
+			if (!text.empty())
+				text += ' ';
+			bool const plain =
+				!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+														"0123456789-_./:=+,@%") == std::string::npos;
+			if (plain)
+				text += word;
+			else if (word.find_first_of("$`\\\"!") == std::string::npos)
+				text += '"' + word + '"';
+			else
+			{
+				text += '\'';
+				for (char c : word)
+					text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+				text += '\'';
+			}
+		}
+		return text;
 	}
 
 	std::string UsageText()
@@ -360,7 +459,10 @@ images stay 16-bit unless the format holds 8 bits only (JPEG). EXIF data and
 the ICC profile are carried over where the format holds them. The output is
 written only when the filter succeeded: a failed run, or one stopped by Ctrl-C
 or another signal (even while the output is written), leaves every file as it
-was and no temporary file behind.
+was and no temporary file behind. A file the output replaces keeps its owner,
+group, permissions and extended attributes (tags): another user's file is
+refused before the run, but for root. Its other names (hard links) keep the
+old image.
 
 Filters are bundles (Name.plugin) found in the folders of $WENDALE_PLUGIN_PATH
 (separated by ':'), then in $XDG_DATA_HOME/wendale/plugins (by default

@@ -21,8 +21,9 @@ namespace Wendale::HostProgram
 
 	struct CommandLine
 	{
-		// Usage: none given (the usage lines, and a usage error's status).
-		enum class Command { Usage, Help, RunHelp, FilterHelp, Version, List, About, Run };
+		// Usage: none given (the usage lines, and a usage error's status); Unknown: the first
+		// argument is no command (refused by the program, which may name a filter it names).
+		enum class Command { Usage, Help, RunHelp, FilterHelp, Version, List, About, Run, Unknown };
 		Command command = Command::Usage;
 		std::string filter;
 		std::string input;
@@ -46,6 +47,10 @@ namespace Wendale::HostProgram
 	// The arguments after the program's name; ProgramError (usage) naming the argument at
 	// fault.
 	CommandLine ParseCommandLine(std::vector<std::string> const& arguments);
+
+	// Words as a shell command line gives them, each quoted where it needs to be
+	// (run "test invert" 'my $photo.jpg').
+	std::string CommandText(std::vector<std::string> const& words);
 
 	// The usage lines alone; the text of --help, which names the program's own plug-in
 	// folder; the help of run.

@@ -9,6 +9,7 @@
 #include "InputFile.h"
 #include "OnScreenDisplay.h"
 #include "OnScreenWindows.h"
+#include "OutputDestination.h"
 #include "ProgramError.h"
 #include "ProgressBar.h"
 #include "RunParameters.h"
@@ -127,6 +128,7 @@ namespace Wendale::HostProgram
 					throw ProgramError("-: writing to standard output needs --format (tif, png or jpg)", kExitUsage);
 				if (!FormatOfName(line.output))
 				{
+					OutputDestination::RefuseFolder(line.output);
 					std::string const extension = std::filesystem::path(line.output).extension().string();
 					throw ProgramError(line.output + ": " +
 										   (extension.empty() ? std::string("the name has no extension")
@@ -147,6 +149,28 @@ namespace Wendale::HostProgram
 									   std::filesystem::path(line.output).extension().string() + "; drop one of them",
 								   kExitUsage);
 			return format;
+		}
+
+		// A first argument that is no command; a filter's name given without run is answered
+		// with the run it was meant for.
+		[[noreturn]] void RefuseUnknownCommand(std::vector<std::string> const& arguments, ProgramContext const& context)
+		{
+			std::string const& word = arguments[0];
+			std::string meant;
+			if (!word.empty() && word[0] != '-')
+			{
+				try
+				{
+					Catalogue(context, true).Find(word);
+					std::vector<std::string> run{"run"};
+					run.insert(run.end(), arguments.begin(), arguments.end());
+					meant = "; to run the filter, give run before it: filterhost " + CommandText(run);
+				}
+				catch (ProgramError const&)
+				{
+				}
+			}
+			throw ProgramError(word + ": unknown command" + meant + " (see 'filterhost --help')", kExitUsage);
 		}
 
 		int RunFilter(CommandLine const& line, ProgramContext const& context)
@@ -262,6 +286,8 @@ namespace Wendale::HostProgram
 					return ShowAbout(line, context);
 				case CommandLine::Command::Run:
 					return RunFilter(line, context);
+				case CommandLine::Command::Unknown:
+					RefuseUnknownCommand(arguments, context);
 			}
 		}
 		catch (ProgramError const& error)

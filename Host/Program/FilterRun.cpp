@@ -144,8 +144,9 @@ namespace Wendale::HostProgram
 		// of a key without a range, or of one the image may give a value of its own, that the
 		// filter did not use as given: in words where the image held a value of its own that
 		// the filter took in its place (a value recorded that is neither the given one nor the
-		// default), but for the default an action file holds (it recorded none). After a
-		// dialog the values are the ones chosen there.
+		// default), but for the default an action file holds (it recorded none), and where it
+		// is one the filter takes as none (under the parameter's none-below). After a dialog
+		// the values are the ones chosen there.
 		void WarnOfGivenValuesChanged(Wendale::HostStandin::PluginProperties const& properties, FilterJob const& job,
 									  std::optional<Descriptor> const& written)
 		{
@@ -176,6 +177,12 @@ namespace Wendale::HostProgram
 									 (replayed ? " from the action file " + *job.replayPath : std::string(" given")) +
 									 "; " + parameter.overriddenBy + " gives " + ValueText(*used) + ", which is used");
 					}
+					else if (parameter.noneBelow && parameter.SameValue(*used, parameter.defaultValue) &&
+							 parameter.InRange(*given) &&
+							 static_cast<float>(std::get<double>(*given)) < static_cast<float>(*parameter.noneBelow))
+						job.warn(named + "=" + ValueText(*given) + " is taken as none: " + product +
+								 " takes values under " + ValueText(*parameter.noneBelow) + " as none (" +
+								 ValueText(*used) + ")");
 					else
 						job.warn(named + "=" + ValueText(*given) + " is not a value " + product + " takes; it used " +
 								 ValueText(*used));

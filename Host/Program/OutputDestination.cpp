@@ -69,7 +69,7 @@ namespace Wendale::HostProgram
 		if (!exists && errno == ELOOP)
 			throw ProgramError(path + ": cannot write: " + std::strerror(errno));
 		if (exists && S_ISDIR(status.st_mode))
-			throw ProgramError(path + ": is a folder, not a file", kExitUsage);
+			RefuseFolder(path);
 		if (exists && !S_ISREG(status.st_mode) && !IsStream(status.st_mode))
 			throw ProgramError(path +
 								   (S_ISBLK(status.st_mode)    ? ": is a block device"
@@ -102,10 +102,29 @@ namespace Wendale::HostProgram
 							   (error == EACCES ? "permission denied; give an output in a folder you may write"
 												: std::strerror(error)));
 		}
-		// A protected file is kept, as cp keeps it.
-		if (exists && !writable(path) && (errno == EACCES || errno == EPERM))
+		if (!exists)
+			return;
+		// The user's protected file is kept, as cp keeps it; another user's is named as theirs.
+		if (status.st_uid == ::geteuid() && !writable(path) && (errno == EACCES || errno == EPERM))
 			throw ProgramError(path + ": permission denied: the file is write-protected; give another output, or allow "
 									  "writing it (chmod u+w)");
+		try
+		{
+			Wendale::ImageIO::PendingOutputFile::CheckReplacement(path);
+		}
+		catch (Wendale::ImageIO::ImageFileError const& error)
+		{
+			throw ProgramError(std::string(error.what()) + "; give another output");
+		}
+	}
+
+	void OutputDestination::RefuseFolder(std::string const& path)
+	{
+		struct stat status
+		{
+		};
+		if (path != "-" && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+			throw ProgramError(path + ": is a folder, not a file; give the name of a file to write", kExitUsage);
 	}
 
 	std::string OutputDestination::NameOf(std::string const& path)

@@ -25,9 +25,13 @@ namespace Wendale::HostProgram
 	public:
 		// Refuses, before any work is done, an output that cannot be made: ProgramError
 		// naming the path (kExitUsage for what is not a file), for a folder that does not
-		// exist or may not be written, and for an existing file the user may not write
-		// (write-protected; root may, as with cp), which is then left as it is.
+		// exist or may not be written, for an existing file the user may not write
+		// (write-protected; root may, as with cp), and for one whose owner, group or extended
+		// attributes the replacement could not keep (another user's file but for root: see
+		// PendingOutputFile::CheckReplacement), which is then left as it is.
 		static void Check(std::string const& path);
+		// Refuses (usage) a path that names a folder.
+		static void RefuseFolder(std::string const& path);
 		// "standard output" for "-", else the path.
 		static std::string NameOf(std::string const& path);
 

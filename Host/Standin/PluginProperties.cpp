@@ -212,6 +212,12 @@ namespace Wendale::HostStandin
 				throw std::invalid_argument("used is \"false\" or absent");
 			parameter.used = used.empty();
 			parameter.overriddenBy = AttributeText(element, "overridden-by");
+			if (char const* noneBelow = element.Attribute("none-below"))
+			{
+				if (parameter.type != kWPDescriptorFloat)
+					throw std::invalid_argument("only float parameters have none-below");
+				parameter.noneBelow = std::get<double>(parameter.ParseValue(noneBelow));
+			}
 			parameter.dialogLabels = DialogLabels(AttributeText(element, "dialog"));
 			parameter.dialogScale = ParseDialogScale(AttributeText(element, "dialog-scale"), parameter);
 			if (parameter.dialogScale.kind != DialogScale::Kind::Same && parameter.dialogLabels.empty())

@@ -28,6 +28,8 @@
 //  - overridden-by: what in the image gives the filter a value of its own that it uses
 //    in place of the one given ("the photograph's EXIF"); the value it then records is
 //    neither the given one nor the default;
+//  - none-below (float parameters): the filter takes a value under this one as none,
+//    and uses its default in its place;
 //  - dialog: the label (or labels, separated by '|') of its control in the filter's
 //    dialog; dialog-scale: how the dialog shows a value: as it is (the default), a
 //    number N (the value times N), "exponential B" (0 to 100, the position of a slider
@@ -65,6 +67,7 @@ namespace Wendale::HostStandin
 		std::string about = "";
 		bool used = true;
 		std::string overriddenBy = ""; // empty: the filter never takes the image's own value
+		std::optional<double> noneBelow = {}; // values under it mean none (the default is used)
 		std::vector<std::string> dialogLabels = {}; // none: not in the dialog
 		DialogScale dialogScale = {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "ImageFile.h"
@@ -32,6 +33,70 @@ namespace
 		};
 		::stat(folder.Path("out.png").c_str(), &status);
 		EXPECT_EQ(status.st_mode & 0777, 0640u); // the replaced file's permissions are kept
+	}
+
+	// The value of a file's extended attribute, or "(none)".
+	std::string Attribute(std::string const& path, char const* name)
+	{
+		char value[256];
+		ssize_t const size = ::getxattr(path.c_str(), name, value, sizeof value);
+		return size < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(size));
+	}
+
+	// A replaced file keeps its extended attributes (a file manager's tags and rating, an
+	// access ACL) and its mode and, replaced by root, its owner and group, given before the
+	// set-id bits, which a change of owner clears, and root's own attributes.
+	TEST(WriteImageFile, AReplacedFileKeepsItsOwnerGroupModeAndExtendedAttributes)
+	{
+		TemporaryFolder folder;
+		std::string const path = folder.Path("out.png");
+		WriteBytes(path, kOldContent);
+		bool const root = ::geteuid() == 0;
+		std::string const tags = "harbour,dusk";
+		bool const attributes = ::setxattr(path.c_str(), "user.xdg.tags", tags.data(), tags.size(), 0) == 0;
+		if (attributes)
+		{
+			ASSERT_EQ(0, ::setxattr(path.c_str(), "user.baloo.rating", "8", 1, 0));
+		}
+		if (root)
+		{
+			ASSERT_EQ(0, ::chown(path.c_str(), 65534, 65534));
+			ASSERT_EQ(0, ::setxattr(path.c_str(), "trusted.wendale", "kept", 4, 0));
+		}
+		// An access ACL that lets user 65534 read: its owner, that user, its group, the mask, others.
+		std::vector<std::uint8_t> const acl = {2,    0,    0,    0,    0x01, 0,    6,    0,    0xff, 0xff, 0xff,
+											   0xff, 0x02, 0,    4,    0,    0xfe, 0xff, 0,    0,    0x04, 0,
+											   4,    0,    0xff, 0xff, 0xff, 0xff, 0x10, 0,    4,    0,    0xff,
+											   0xff, 0xff, 0xff, 0x20, 0,    0,    0,    0xff, 0xff, 0xff, 0xff};
+		bool const hasAcl = ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+		ASSERT_EQ(0, ::chmod(path.c_str(), root ? 02640 : 0640));
+		std::string const aclBefore = hasAcl ? Attribute(path, "system.posix_acl_access") : "";
+		struct stat before
+		{
+		}, after{};
+		ASSERT_EQ(0, ::stat(path.c_str(), &before));
+
+		HostImage const image = PatternImage(5, 5, 3, 8);
+		WriteImageFile(image, path);
+		EXPECT_TRUE(SamePixels(image, ReadImageFile(path)));
+		ASSERT_EQ(0, ::stat(path.c_str(), &after));
+		EXPECT_EQ(before.st_uid, after.st_uid);
+		EXPECT_EQ(before.st_gid, after.st_gid);
+		EXPECT_EQ(before.st_mode & 07777, after.st_mode & 07777) << std::oct << after.st_mode;
+		if (attributes)
+		{
+			EXPECT_EQ(tags, Attribute(path, "user.xdg.tags"));
+			EXPECT_EQ("8", Attribute(path, "user.baloo.rating"));
+		}
+		if (root)
+		{
+			EXPECT_EQ("kept", Attribute(path, "trusted.wendale"));
+		}
+		if (hasAcl)
+		{
+			EXPECT_EQ(aclBefore, Attribute(path, "system.posix_acl_access"));
+		}
+		EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.png"});
 	}
 
 	TEST(WriteImageFile, NewFilesGetTheUsualPermissions)

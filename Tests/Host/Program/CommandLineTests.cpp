@@ -96,6 +96,46 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// Slips a newcomer makes, each answered with what run takes: an output given as other
+		// programs take it (-o) named after the input instead, an option after "--" before it,
+		// a filter named without run.
+		TEST(CommandLine, SlipsAreAnsweredWithTheCommandRunTakes)
+		{
+			std::string const seeHelp = " (see 'filterhost --help')\n";
+			std::string const named = ": unknown option of run; the output is the file named after the input: ";
+			struct Case
+			{
+				std::vector<std::string> arguments;
+				std::string err;
+			} const cases[] = {
+				{{"run", "test invert", "p.jpg", "-o", "out.jpg"},
+				 "filterhost: -o" + named + "filterhost run \"test invert\" p.jpg out.jpg\n"},
+				{{"run", "-q", "test invert", "--output", "my out.jpg", "p.jpg", "tiN1=0"},
+				 "filterhost: --output" + named + "filterhost run -q \"test invert\" p.jpg \"my out.jpg\" tiN1=0\n"},
+				{{"run", "test invert", "--format", "jpg", "p.jpg", "-o=$out"},
+				 "filterhost: -o=$out" + named + "filterhost run \"test invert\" --format jpg p.jpg '$out'\n"},
+				{{"run", "test invert", "-o"}, "filterhost: -o" + named + "filterhost run <filter> <input> <output>\n"},
+				{{"run", "test invert", "p.jpg", "o.png", "--", "tiN1=0", "--defaults"},
+				 "filterhost: --defaults: an option after --, which ends the options; give the options before --" +
+					 seeHelp},
+				{{"run", "test invert", "--", "-p.jpg", "o.png", "--quality=90"},
+				 "filterhost: --quality=90: an option after --, which ends the options; give the options before --" +
+					 seeHelp},
+				{{"test invert", "p.jpg", "o.png"},
+				 "filterhost: test invert: unknown command; to run the filter, give run before it: filterhost run "
+				 "\"test invert\" p.jpg o.png" +
+					 seeHelp},
+				{{"frobnicate", "p.jpg"}, "filterhost: frobnicate: unknown command" + seeHelp},
+				{{"-x"}, "filterhost: -x: unknown command" + seeHelp},
+			};
+			for (Case const& c : cases)
+			{
+				ProgramResult const result = RunFilterHost(c.arguments);
+				EXPECT_EQ(Wendale::HostProgram::kExitUsage, result.status) << c.err;
+				EXPECT_EQ(c.err, result.err);
+			}
+		}
+
 		class RunParameters : public ::testing::Test
 		{
 		protected:

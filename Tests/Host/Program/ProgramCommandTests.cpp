@@ -212,6 +212,7 @@ namespace Wendale::TestSupport
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(10, 10, 3, 8), folder.Path("in.png"));
 			std::vector<uint8_t> const before = Wendale::TestSupport::ReadBytes(folder.Path("in.png"));
 			std::filesystem::create_directory(folder.Path("folder.png"));
+			std::filesystem::create_directory(folder.Path("folder"));
 			struct Case
 			{
 				std::string output;
@@ -224,6 +225,7 @@ namespace Wendale::TestSupport
 				{folder.Path("in.png"), Wendale::HostProgram::kExitUsage, "is the input file"},
 				{folder.Path("./in.png"), Wendale::HostProgram::kExitUsage, "is the input file"},
 				{folder.Path("folder.png"), Wendale::HostProgram::kExitUsage, "is a folder"},
+				{folder.Path("folder"), Wendale::HostProgram::kExitUsage, "is a folder, not a file"},
 			};
 			for (Case const& c : cases)
 			{
@@ -233,7 +235,7 @@ namespace Wendale::TestSupport
 				EXPECT_NE(std::string::npos, result.err.find(c.problem)) << result.err;
 			}
 			EXPECT_EQ(before, Wendale::TestSupport::ReadBytes(folder.Path("in.png")));
-			EXPECT_EQ((std::vector<std::string>{"folder.png", "in.png"}), folder.Names());
+			EXPECT_EQ((std::vector<std::string>{"folder", "folder.png", "in.png"}), folder.Names());
 		}
 
 		// The output must not replace the action file, the mask or the input, nor the action

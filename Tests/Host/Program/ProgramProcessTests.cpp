@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <chrono>
@@ -828,7 +829,9 @@ namespace Wendale::TestSupport
 				  "pixel-size (keS3)=-1 is outside its range 0..5e-05 metres; \"Kestrane V2\" used 0",
 				  "automatic-focus (keS4)=7 is outside its range 0..2; \"Kestrane V2\" used 2"}},
 				{{"Kestrane V2", "pixel-size=1e-7"},
-				 {"pixel-size (keS3)=1e-07 is not a value \"Kestrane V2\" takes; it used 0"}},
+				 {"pixel-size (keS3)=1e-07 is taken as none: \"Kestrane V2\" takes values under 3e-07 as none (0)"}},
+				{{"Mirelle V2", "doV3=2.9e-7"},
+				 {"pixel-size (doV3)=2.9e-07 is taken as none: \"Mirelle V2\" takes values under 3e-07 as none (0)"}},
 				{{"Mirelle V2", "doV2=inf", "doV1=0.75", "doV3=5"},
 				 {"grain (doV2)=inf is outside its range 0..0.111111 of full scale; \"Mirelle V2\" used 0.0204",
 				  "pixel-size (doV3)=5 is outside its range 0..5e-05 metres; \"Mirelle V2\" used 0"}},
@@ -1312,6 +1315,10 @@ namespace Wendale::TestSupport
 			std::filesystem::permissions(original, std::filesystem::perms::owner_read |
 													   std::filesystem::perms::group_read |
 													   std::filesystem::perms::others_read);
+			if (root) // the user's own (another's is named as theirs)
+			{
+				ASSERT_EQ(0, ::chown(original.c_str(), 65534, 65534));
+			}
 			std::string const locked = folder.Path("locked");
 			std::filesystem::create_directory(locked);
 			std::filesystem::permissions(locked,
@@ -1355,6 +1362,119 @@ namespace Wendale::TestSupport
 			EXPECT_EQ(0, replaced.Wait()) << replaced.Error();
 			EXPECT_TRUE(Wendale::TestSupport::SamePixels(Wendale::ImageIO::ReadImageFile(in),
 														 Wendale::ImageIO::ReadImageFile(original)));
+		}
+
+		// A file a run replaces stays its owner's, with its group, mode and extended attributes
+		// (a file manager's tags), whoever runs it; a second name of it (a hard link) keeps the
+		// old photograph. A replacement that could not keep them (a user other than root over
+		// another's file, one that user may write or not, in a sticky folder too, where the
+		// rename would fail; a file of a group the user is not in) is refused in one line
+		// before the input (missing here) is read, the file left as it was.
+		TEST(ProgramProcess, AReplacedOutputStaysItsOwnersWithItsAttributes)
+		{
+			std::string const setpriv = "/usr/bin/setpriv";
+			if (::geteuid() != 0)
+				GTEST_SKIP() << "files of other users are made by root";
+			if (!std::filesystem::exists(setpriv))
+				GTEST_SKIP() << setpriv << " is needed to run the program as another user than root";
+			TemporaryFolder folder;
+			std::filesystem::permissions(folder.Path(""), std::filesystem::perms::all);
+			std::string const in = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), in);
+			auto const make = [](std::string const& path, uid_t owner, gid_t group, mode_t mode) {
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(8, 8, 3, 8), path);
+				EXPECT_EQ(0, ::chown(path.c_str(), owner, group));
+				EXPECT_EQ(0, ::chmod(path.c_str(), mode));
+				return Wendale::TestSupport::ReadBytes(path);
+			};
+			auto const tag = [](std::string const& path) {
+				return ::setxattr(path.c_str(), "user.xdg.tags", "harbour", 7, 0) == 0;
+			};
+			auto const tagOf = [](std::string const& path) {
+				char value[16];
+				ssize_t const size = ::getxattr(path.c_str(), "user.xdg.tags", value, sizeof value);
+				return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
+			};
+			auto const expectKept = [](std::string const& path, uid_t owner, gid_t group, mode_t mode) {
+				struct stat status
+				{
+				};
+				ASSERT_EQ(0, ::stat(path.c_str(), &status));
+				EXPECT_EQ(owner, status.st_uid) << path;
+				EXPECT_EQ(group, status.st_gid) << path;
+				EXPECT_EQ(mode, status.st_mode & 07777) << path;
+			};
+
+			// Root replaces nobody's photograph, which has a second name.
+			std::string const theirs = folder.Path("theirs.png"), second = folder.Path("second-name.png");
+			std::vector<uint8_t> const old = make(theirs, 65534, 65534, 0600);
+			ASSERT_EQ(0, ::link(theirs.c_str(), second.c_str()));
+			bool const tags = tag(theirs);
+			ProgramProcess byRoot({"run", "test invert", in, theirs, "tiN1=0"});
+			EXPECT_EQ(0, byRoot.Wait()) << byRoot.Error();
+			expectKept(theirs, 65534, 65534, 0600);
+			EXPECT_TRUE(Wendale::TestSupport::SamePixels(Wendale::ImageIO::ReadImageFile(in),
+														 Wendale::ImageIO::ReadImageFile(theirs)));
+			EXPECT_EQ(old, Wendale::TestSupport::ReadBytes(second));
+			if (tags)
+			{
+				EXPECT_EQ("harbour", tagOf(theirs));
+			}
+
+			// Run as nobody.
+			std::vector<std::string> const asNobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+													   FILTERHOST_PATH};
+			auto const runAsNobody = [&](std::string const& input, std::string const& output) {
+				std::vector<std::string> arguments = asNobody;
+				arguments.insert(arguments.end(), {"run", "test invert", input, output, "tiN1=0"});
+				ProgramProcess process(arguments, {}, Program{setpriv, {}});
+				int const status = process.Wait();
+				return std::make_pair(status, process.Error());
+			};
+			std::string const own = folder.Path("own.png");
+			make(own, 65534, 65534, 0640);
+			tag(own);
+			EXPECT_EQ(std::make_pair(0, std::string()), runAsNobody(in, own));
+			expectKept(own, 65534, 65534, 0640);
+			if (tags)
+			{
+				EXPECT_EQ("harbour", tagOf(own));
+			}
+
+			std::string const sticky = folder.Path("sticky");
+			std::filesystem::create_directory(sticky);
+			ASSERT_EQ(0, ::chmod(sticky.c_str(), 01777));
+			std::string const notRoots = "the file belongs to root, and only root may replace it (a replaced file "
+										 "keeps its owner); give another output";
+			struct Case
+			{
+				std::string output;
+				uid_t owner;
+				gid_t group;
+				mode_t mode;
+				std::string problem;
+			} const cases[] = {
+				{folder.Path("shared.png"), 0, 0, 0666, notRoots},
+				{sticky + "/shared.png", 0, 0, 0666, notRoots},
+				{folder.Path("protected.png"), 0, 0, 0644, notRoots},
+				{folder.Path("group.png"), 65534, 0, 0664,
+				 "the file's group is root, which you are not in, and a replaced file keeps its group; give another "
+				 "output"},
+			};
+			for (Case const& c : cases)
+			{
+				std::vector<uint8_t> const before = make(c.output, c.owner, c.group, c.mode);
+				EXPECT_EQ(std::make_pair(int(Wendale::HostProgram::kExitFailure),
+										 "filterhost: " + c.output + ": " + c.problem + "\n"),
+						  runAsNobody(folder.Path("missing.png"), c.output));
+				EXPECT_EQ(before, Wendale::TestSupport::ReadBytes(c.output));
+				expectKept(c.output, c.owner, c.group, c.mode);
+			}
+			EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(sticky),
+									   std::filesystem::directory_iterator())); // nothing left beside it
+			EXPECT_EQ((std::vector<std::string>{"group.png", "in.png", "own.png", "protected.png", "second-name.png",
+												"shared.png", "sticky", "theirs.png"}),
+					  folder.Names());
 		}
 
 		// Qt's own notes (a missing XDG_RUNTIME_DIR among them) stay off standard error: a

@@ -105,6 +105,8 @@ namespace Wendale::TestSupport
 								 "<Parameter key=\"abce\" type=\"float\" default=\"2\" name=\"amount\"/>"),
 				 "the name \"amount\" is taken"},
 				{resource(base + "<Parameter key=\"abcd\" type=\"float\" default=\"1\" used=\"no\"/>"), "used is"},
+				{resource(base + "<Parameter key=\"abcd\" type=\"integer\" default=\"1\" none-below=\"3\"/>"),
+				 "only float parameters have none-below"},
 				{resource(base + "<Parameter key=\"abcd\" type=\"float\" default=\"1\" dialog-scale=\"100\"/>"),
 				 "needs a dialog label"},
 				{resource(base + "<Parameter key=\"abcd\" type=\"float\" default=\"1\" dialog=\"A\" "
