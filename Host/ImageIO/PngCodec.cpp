@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
 #include <cstring>
 #include <utility>
@@ -282,18 +283,42 @@ namespace Wendale::ImageIO
 															{"Raw profile type app1", "APP1 data"},
 															{"Raw profile type xmp", "XMP data"}};
 
+		// Whether `size` bytes at `data` are `text`, its letters in either case where `anyCase`.
+		bool Spells(std::uint8_t const* data, std::size_t size, char const* text, bool anyCase)
+		{
+			return size == std::strlen(text) && std::equal(data, data + size, text, [anyCase](std::uint8_t a, char b) {
+					   auto const c = static_cast<unsigned char>(b);
+					   return anyCase ? std::tolower(a) == std::tolower(c) : a == c;
+				   });
+		}
+
+		std::uint8_t const* BytesOf(std::string const& text)
+		{
+			return reinterpret_cast<std::uint8_t const*>(text.data());
+		}
+
+		// Whether a keyword names a raw profile: its words in any case, as readers take them
+		// (exiftool "raw profile type exif", ImageMagick "Raw profile type EXIF").
+		bool IsRawProfileKeyword(std::string const& keyword)
+		{
+			std::size_t const length = sizeof kRawProfileKeyStart - 1;
+			return keyword.size() > length && Spells(BytesOf(keyword), length, kRawProfileKeyStart, true);
+		}
+
 		// Which of kTakenTexts a text chunk's data hold (kTakenTextCount for none): by its
-		// keyword, or by the start of data that lack the separators after it.
+		// keyword (a raw profile's in any case), or by the start of data that lack the
+		// separators after it.
 		std::size_t TakenTextOf(std::string const& keyword, std::uint8_t const* data, std::size_t size)
 		{
 			for (std::size_t i = 0; i < kTakenTextCount; ++i)
 			{
 				std::size_t const length = std::strlen(kTakenTexts[i].keyword);
-				if (keyword.empty() ? size >= length && std::memcmp(data, kTakenTexts[i].keyword, length) == 0
-									: keyword == kTakenTexts[i].keyword)
+				bool const anyCase = i != kXmpText;
+				if (keyword.empty() ? size >= length && Spells(data, length, kTakenTexts[i].keyword, anyCase)
+									: Spells(BytesOf(keyword), keyword.size(), kTakenTexts[i].keyword, anyCase))
 					return i;
 			}
-			return keyword == "Raw profile type APP1" ? kApp1ProfileText : kTakenTextCount;
+			return kTakenTextCount;
 		}
 
 		// The content of a chunk read, or a warning line saying why it is left out.
@@ -428,7 +453,7 @@ namespace Wendale::ImageIO
 				std::size_t const taken = TakenTextOf(keyword, data, size);
 				if (taken < kTakenTextCount)
 					found[taken] = found[taken] < 0 ? i : found[taken];
-				else if (keyword.rfind(kRawProfileKeyStart, 0) == 0 &&
+				else if (IsRawProfileKeyword(keyword) &&
 						 std::find(notCarried.begin(), notCarried.end(), keyword) == notCarried.end())
 					notCarried.push_back(keyword);
 			}

@@ -1404,6 +1404,75 @@ namespace Wendale::TestSupport
 				<< kestrane.err;
 		}
 
+		// Readers take a raw profile's keyword in another case (exiftool "raw profile type exif",
+		// ImageMagick "Raw profile type EXIF"), and exiftool a profile that states a length of 0
+		// (as some writers do) as holding every digit: every output holds what such profiles hold,
+		// without a word. A raw profile of a kind not carried is one warning line in any case.
+		TEST(MetadataRun, APngsRawProfilesOfAnyCaseOrNoStatedLengthAreRead)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const camera = Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian);
+			std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+			exif.insert(exif.end(), camera.begin(), camera.end());
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> const block = Wendale::TestSupport::PhotoshopBlock(iptc, false);
+			std::string const packet = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			std::vector<uint8_t> const xmp(packet.begin(), packet.end());
+			// the profile stating a length of 0, its digits as they were
+			auto const unstated = [](std::vector<uint8_t> profile) {
+				auto const length = std::find(profile.begin() + 1, profile.end(), '\n') + 1;
+				std::string const zero = "       0";
+				profile.erase(length, std::find(length, profile.end(), '\n'));
+				profile.insert(std::find(profile.begin() + 1, profile.end(), '\n') + 1, zero.begin(), zero.end());
+				return profile;
+			};
+			enum class Holds { Exif, Iptc, Xmp, Nothing };
+			struct Case
+			{
+				char const* name;
+				std::string keyword;
+				std::vector<uint8_t> profile;
+				Holds holds;
+			};
+			Case const cases[] = {
+				{"exif-lower.png", "raw profile type exif", RawProfile("exif", exif, true), Holds::Exif},
+				{"exif-upper.png", "Raw profile type EXIF", RawProfile("EXIF", exif, true), Holds::Exif},
+				{"app1-lower.png", "raw profile type app1", RawProfile("app1", exif, true), Holds::Exif},
+				{"iptc-upper.png", "Raw Profile Type IPTC", RawProfile("IPTC", iptc, true), Holds::Iptc},
+				{"xmp-upper.png", "RAW PROFILE TYPE XMP", RawProfile("XMP", xmp, true), Holds::Xmp},
+				{"exif-0.png", "Raw profile type exif", unstated(RawProfile("exif", exif, true)), Holds::Exif},
+				{"iptc-0.png", "Raw profile type iptc", unstated(RawProfile("iptc", iptc, true)), Holds::Iptc},
+				{"8bim-0.png", "Raw profile type 8bim", unstated(RawProfile("8bim", block, true)), Holds::Iptc},
+				{"xmp-0.png", "Raw profile type xmp", unstated(RawProfile("xmp", xmp, true)), Holds::Xmp},
+				{"icc-lower.png", "raw profile type icc",
+				 RawProfile("icc", Wendale::TestSupport::MinimalIccProfile("RGB "), true), Holds::Nothing},
+			};
+			ASSERT_EQ(std::string("\nexif\n       0\n4578"),
+					  std::string(cases[5].profile.begin(), cases[5].profile.begin() + 19));
+			Exiv2::IptcData records;
+			Exiv2::IptcParser::decode(records, iptc.data(), static_cast<uint32_t>(iptc.size()));
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				std::string const input = folder.Path(c.name), output = folder.Path("out.jpg");
+				WritePngWithChunk(input, "zTXt", KeywordChunkData(c.keyword, c.profile));
+				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ(c.holds == Holds::Nothing ? "filterhost: warning: " + input + ": text chunk \"" + c.keyword +
+														  "\" holds metadata of a kind not carried; left out\n"
+													: "",
+						  run.err);
+				auto written = Exiv2::ImageFactory::open(output);
+				written->readMetadata();
+				Exiv2::ExifData const& held = written->exifData();
+				auto const make = held.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+				EXPECT_EQ(c.holds == Holds::Exif ? "Testmaker" : "", make == held.end() ? "" : make->toString());
+				EXPECT_EQ(c.holds == Holds::Iptc ? Wendale::TestSupport::Lines(records) : std::vector<std::string>{},
+						  Wendale::TestSupport::Lines(written->iptcData()));
+				EXPECT_EQ(c.holds == Holds::Xmp, XmpOfJpeg(output).packet == packet);
+			}
+		}
+
 		// ImageMagick keeps a JPEG's XMP packet in a PNG's "Raw profile type xmp" and the payloads
 		// of its other APP1 segments, one after another, in "Raw profile type app1": the pieces of
 		// extended XMP, which every output holds with the packet (a JPEG's as they were, a PNG's
