@@ -5,6 +5,7 @@
 
 #include "EmbeddedPictures.h"
 #include "ImageFileWarnings.h"
+#include "PhotoshopResources.h"
 
 namespace Wendale::ImageIO
 {
@@ -389,8 +390,11 @@ namespace Wendale::ImageIO
 
 	std::optional<PrintResolution> ResolutionToWrite(HostImage const& image)
 	{
-		std::optional<PrintResolution> const stated = ResolutionInExif(image.Exif());
-		return stated ? stated : image.Resolution();
+		if (std::optional<PrintResolution> const stated = ResolutionInExif(image.Exif()))
+			return stated;
+		if (image.Resolution())
+			return image.Resolution();
+		return ResolutionInResources(image.PhotoshopResources());
 	}
 
 	void WarnExifLeftOut(std::string const& path, std::string const& reason)

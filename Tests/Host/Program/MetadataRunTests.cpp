@@ -1794,7 +1794,9 @@ namespace Wendale::TestSupport
 		// the one the output states in its own place (which readers such as ImageMagick take from
 		// the resource where a file has one), its units shown as they were: from a JPEG's EXIF
 		// data against a resource that says otherwise, from a TIFF's tags in centimetres. Where
-		// the input states none but in the resource, a TIFF output's tags state the resource's.
+		// the input states none but in the resource (of a JPEG, PNG or TIFF), every output
+		// states the resource's in its own place: a JPEG's JFIF header, a PNG's pHYs chunk, a
+		// TIFF's tags.
 		TEST(MetadataRun, TheResolutionResourceStatesWhatTheOutputStates)
 		{
 			using Wendale::ImageIO::TiffType::kRational;
@@ -1829,14 +1831,19 @@ namespace Wendale::TestSupport
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8),
 											 folder.Path("alone.jpg"));
 			Wendale::TestSupport::InsertJpegSegments(folder.Path("alone.jpg"), 0xED, {PhotoshopSegment(alone)});
+			WritePngWithChunk(folder.Path("alone.png"), "zTXt",
+							  KeywordChunkData("Raw profile type 8bim", RawProfile("8bim", alone, true)));
+			Wendale::TestSupport::WriteTiffWithMetadata(
+				folder.Path("alone.tif"), Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {}, alone);
 
 			struct Case
 			{
 				char const* input;
 				double perInch;
-				bool statedElsewhere; // by a JPEG or PNG output, in its own place
 			};
-			Case const cases[] = {{"exif.jpg", 300, true}, {"cm.tif", 50.8, true}, {"alone.jpg", 300, false}};
+			// (a resolution the image resources alone state reaches every output's own place too)
+			Case const cases[] = {
+				{"exif.jpg", 300}, {"cm.tif", 50.8}, {"alone.jpg", 300}, {"alone.png", 300}, {"alone.tif", 300}};
 			for (Case const& c : cases)
 			{
 				for (char const* output : {"out.jpg", "out.png", "out.tif"})
@@ -1852,13 +1859,9 @@ namespace Wendale::TestSupport
 					Wendale::ImageIO::WriteU32(&expected[8], fixed, ByteOrder::BigEndian);
 					EXPECT_EQ(expected, *info);
 					std::optional<std::pair<double, double>> const resolution = StatedResolution(path);
-					if (!c.statedElsewhere && std::string(output) != "out.tif")
-					{
-						EXPECT_FALSE(resolution);
-						continue;
-					}
 					ASSERT_TRUE(resolution);
 					EXPECT_NEAR(c.perInch, resolution->first, 0.013);
+					EXPECT_NEAR(c.perInch, resolution->second, 0.013);
 				}
 			}
 		}
