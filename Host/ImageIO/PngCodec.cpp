@@ -155,7 +155,7 @@ namespace Wendale::ImageIO
 		{
 			if (FitsATextChunk(std::strlen(key), text.size()))
 				return text;
-			WarnAboutImageFile(path, std::string(what) + " too large for this file type: left out");
+			WarnAboutImageFile(path, std::string(what) + " too large for " + path + ": left out");
 			return {};
 		}
 
@@ -195,9 +195,9 @@ namespace Wendale::ImageIO
 			std::vector<std::uint8_t> xmp = XmpInUtf8(XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path));
 			auto const end = std::find_if(xmp.rbegin(), xmp.rend(), [](std::uint8_t byte) { return byte != 0; }).base();
 			if (std::find(xmp.begin(), end, 0) != end)
-				WarnAboutImageFile(path, "XMP data not in UTF-8, which a PNG file needs: left out");
+				WarnAboutImageFile(path, "XMP data not in UTF-8, which a PNG file needs: left out of " + path);
 			else if (!FitsATextChunk(sizeof kXmpKey - 1, xmp.size()))
-				WarnAboutImageFile(path, "XMP data too large for this file type: left out");
+				WarnAboutImageFile(path, "XMP data too large for " + path + ": left out");
 			else
 			{
 				xmp.erase(end, xmp.end());
@@ -226,10 +226,10 @@ namespace Wendale::ImageIO
 			space.erase(space.find_last_not_of(' ') + 1);
 			std::string const held = space == "GRAY" ? "a greyscale profile" : space == "RGB" ? "an RGB profile" : "";
 			if (held.empty() || space == (grey ? "GRAY" : "RGB"))
-				WarnAboutImageFile(path, "ICC profile left out: a PNG file cannot hold it" +
+				WarnAboutImageFile(path, "ICC profile left out of " + path + ": a PNG file cannot hold it" +
 											 (why.empty() ? std::string() : " (" + why + ")"));
 			else
-				WarnAboutImageFile(path, std::string("ICC profile left out: ") +
+				WarnAboutImageFile(path, "ICC profile left out of " + path + ": " +
 											 (grey ? "a greyscale PNG file" : "an RGB PNG file") + " cannot hold " +
 											 held);
 		}

@@ -647,8 +647,12 @@ namespace Wendale::TestSupport
 			}
 		}
 
-		// What an output cannot hold (an XMP packet beyond what PNG readers take, an alpha
-		// channel in a JPEG file) is one warning line naming it, none under --quiet; the rest of
+		// What an output cannot hold (an XMP packet beyond what PNG readers take, the
+		// transparency of a picture in a JPEG file, a camera's maker note in a TIFF file or out
+		// of one, whose offsets count from the start of that file) is one warning line, none
+		// under --quiet, about the photograph as every line of a run is: it begins with the
+		// input and names the output. An alpha channel wholly opaque (8 or 16 bits) loses
+		// nothing in a JPEG file and is no warning; one pixel less than opaque is. The rest of
 		// the metadata stays.
 		TEST(MetadataRun, WhatAnOutputCannotHoldIsOneWarningLineAndNoneUnderQuiet)
 		{
@@ -657,34 +661,86 @@ namespace Wendale::TestSupport
 			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("huge-xmp.tif"),
 														Wendale::TestSupport::PatternImage(16, 16, 3, 8),
 														Wendale::TestSupport::HistoryXmp(8100000), iptc, {});
-			Wendale::ImageIO::HostImage alpha = Wendale::TestSupport::PatternImage(16, 16, 4, 8);
-			alpha.SetIptc(iptc);
-			Wendale::ImageIO::WriteImageFile(alpha, folder.Path("alpha.png"));
+			// alpha of a pattern, and wholly opaque but for `translucent` pixels, at each depth
+			auto const withAlpha = [&](char const* name, int bitDepth, int translucent) {
+				Wendale::ImageIO::HostImage alpha = Wendale::TestSupport::PatternImage(16, 16, 4, bitDepth);
+				if (translucent >= 0)
+					for (std::size_t at = 3, pixel = 0; at < alpha.SampleCount(); at += 4, ++pixel)
+					{
+						bool const less = static_cast<int>(pixel) < translucent;
+						if (bitDepth == 16)
+							alpha.Samples16()[at] = less ? 32767 : 32768;
+						else
+							alpha.Samples8()[at] = less ? 254 : 255;
+					}
+				alpha.SetIptc(iptc);
+				Wendale::ImageIO::WriteImageFile(alpha, folder.Path(name));
+			};
+			withAlpha("alpha.png", 8, -1);
+			withAlpha("one-pixel.png", 16, 1);
+			withAlpha("opaque.png", 8, 0);
+			withAlpha("opaque16.png", 16, 0);
+			std::vector<uint8_t> const camera = Wendale::TestSupport::CameraBlockWithThumbnail(200, 5000);
+			for (char const* name : {"camera.jpg", "camera.tif"})
+			{
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), folder.Path(name));
+				Wendale::TestSupport::AddExifToFile(folder.Path(name), camera);
+			}
+			ASSERT_NE(Wendale::TestSupport::ExifOfFile(folder.Path("camera.tif"))
+						  .findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")),
+					  Wendale::TestSupport::ExifOfFile(folder.Path("camera.tif")).end());
+			std::string const transparency = "its transparency (alpha channel) is left out of ";
+			std::string const makerNote = "the camera's maker note (its private settings) is left out of ";
+			std::string const fromTiff =
+				makerNote + "every output: it finds its contents by their places in this TIFF file, which no other "
+							"file keeps";
 			struct Case
 			{
 				char const* input;
 				char const* output;
-				char const* warning;
+				std::string warning; // none: ""
+				bool photograph; // the input holds the photograph's XMP or IPTC
 			};
 			Case const cases[] = {
-				{"huge-xmp.tif", "out.png", "XMP data too large for this file type: left out"},
-				{"alpha.png", "out.jpg", "alpha channel left out: a JPEG file holds none"},
+				{"huge-xmp.tif", "out.png", "XMP data too large for " + folder.Path("out.png") + ": left out", true},
+				{"alpha.png", "out.jpg", transparency + folder.Path("out.jpg") + ": a JPEG file holds none", true},
+				{"one-pixel.png", "out.jpg", transparency + folder.Path("out.jpg") + ": a JPEG file holds none", true},
+				{"opaque.png", "out.jpg", "", true},
+				{"opaque16.png", "out.jpg", "", true},
+				{"camera.jpg", "out.tif", makerNote + folder.Path("out.tif") + ": a TIFF file cannot keep it in place",
+				 false},
+				{"camera.tif", "out.jpg", fromTiff, false},
+				{"camera.tif", "out.png", fromTiff, false},
+				{"camera.tif", "out.tif", fromTiff, false},
 			};
 			for (Case const& c : cases)
 			{
-				SCOPED_TRACE(c.input);
-				std::string const output = folder.Path(c.output);
+				SCOPED_TRACE(std::string(c.input) + " to " + c.output);
+				std::string const input = folder.Path(c.input), output = folder.Path(c.output);
 				Wendale::TestSupport::ProgramResult const warned =
-					RunChild({"run", "test invert", folder.Path(c.input), output, "tiN1=0"});
+					RunChild({"run", "test invert", input, output, "tiN1=0"});
 				EXPECT_EQ(0, warned.status) << warned.err;
-				EXPECT_EQ("filterhost: warning: " + output + ": " + c.warning + "\n", warned.err);
+				EXPECT_EQ(c.warning.empty() ? "" : "filterhost: warning: " + input + ": " + c.warning + "\n",
+						  warned.err);
 				auto written = Exiv2::ImageFactory::open(output);
 				written->readMetadata();
-				EXPECT_EQ("", RawXmpPacket(*written).substr(0, 100));
-				EXPECT_EQ(6u, written->iptcData().count()); // caption, three keywords, by-line, copyright
+				if (c.photograph)
+				{
+					EXPECT_EQ("", RawXmpPacket(*written).substr(0, 100));
+					EXPECT_EQ(6u, written->iptcData().count()); // caption, three keywords, by-line, copyright
+				}
+				else
+				{
+					Exiv2::ExifData const exif =
+						std::string(c.output) == "out.png" // (exiv2 reads no eXIf chunk)
+							? Wendale::TestSupport::DecodeExif(Wendale::ImageIO::ReadImageFile(output).Exif())
+							: written->exifData();
+					EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")), exif.end());
+					EXPECT_NE(exif.findKey(Exiv2::ExifKey("Exif.Photo.FNumber")), exif.end());
+				}
 
 				Wendale::TestSupport::ProgramResult const quiet =
-					RunChild({"run", "-q", "test invert", folder.Path(c.input), output, "tiN1=0"});
+					RunChild({"run", "-q", "test invert", input, output, "tiN1=0"});
 				EXPECT_EQ(0, quiet.status) << quiet.err;
 				EXPECT_EQ("", quiet.err);
 			}
@@ -1590,11 +1646,11 @@ namespace Wendale::TestSupport
 				char const* input;
 				int channels;
 				char const* space;
-				char const* warning; // of a PNG output
+				char const* warning; // of a PNG output, after "ICC profile left out of <it>: "
 			};
 			Case const cases[] = {
-				{"grey.jpg", 1, "RGB ", "ICC profile left out: a greyscale PNG file cannot hold an RGB profile"},
-				{"rgb.jpg", 3, "GRAY", "ICC profile left out: an RGB PNG file cannot hold a greyscale profile"},
+				{"grey.jpg", 1, "RGB ", "a greyscale PNG file cannot hold an RGB profile"},
+				{"rgb.jpg", 3, "GRAY", "an RGB PNG file cannot hold a greyscale profile"},
 				{"grey-profiled.jpg", 1, "GRAY", nullptr},
 			};
 			for (Case const& c : cases)
@@ -1612,7 +1668,10 @@ namespace Wendale::TestSupport
 						RunChild({"run", "test invert", folder.Path(c.input), path});
 					EXPECT_EQ(0, run.status) << run.err;
 					bool const leftOut = output == "out.png" && c.warning != nullptr;
-					EXPECT_EQ(leftOut ? "filterhost: warning: " + path + ": " + c.warning + "\n" : "", run.err);
+					EXPECT_EQ(leftOut ? "filterhost: warning: " + folder.Path(c.input) + ": ICC profile left out of " +
+											path + ": " + c.warning + "\n"
+									  : "",
+							  run.err);
 					EXPECT_EQ(leftOut, IccProfileOf(path).empty());
 				}
 			}
@@ -2011,7 +2070,8 @@ namespace Wendale::TestSupport
 			};
 			Case const cases[] = {
 				{"own.png", true, ""},
-				{"utf16.tif", false, "extended XMP too large for this file type (more than 16 MB): left out"},
+				{"utf16.tif", false,
+				 "extended XMP too large for " + folder.Path("out.jpg") + " (more than 16 MB): left out"},
 			};
 			for (Case const& c : cases)
 			{
@@ -2020,7 +2080,9 @@ namespace Wendale::TestSupport
 				Wendale::TestSupport::ProgramResult const run =
 					RunChild({"run", "test invert", folder.Path(c.input), output, "tiN1=0"});
 				ASSERT_EQ(0, run.status) << run.err;
-				EXPECT_EQ(c.warning.empty() ? "" : "filterhost: warning: " + output + ": " + c.warning + "\n", run.err);
+				EXPECT_EQ(c.warning.empty() ? ""
+											: "filterhost: warning: " + folder.Path(c.input) + ": " + c.warning + "\n",
+						  run.err);
 				JpegXmpParts const parts = XmpOfJpeg(output);
 				Exiv2::XmpData standard;
 				ASSERT_EQ(0, Exiv2::XmpParser::decode(standard, parts.packet));
