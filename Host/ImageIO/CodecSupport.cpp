@@ -88,6 +88,21 @@ namespace Wendale::ImageIO
 			throw ImageFileError(path, "writing stopped");
 	}
 
+	bool HasTransparency(HostImage const& image)
+	{
+		if (!image.HasAlpha())
+			return false;
+		std::size_t const channels = static_cast<std::size_t>(image.Channels());
+		std::size_t const samples = image.SampleCount();
+		auto const below = [&](auto const* sample, unsigned opaque) {
+			for (std::size_t at = channels - 1; at < samples; at += channels)
+				if (sample[at] < opaque)
+					return true;
+			return false;
+		};
+		return image.BitDepth() == 16 ? below(image.Samples16(), 32768u) : below(image.Samples8(), 255u);
+	}
+
 	void RequireImageToWrite(HostImage const& image, std::string const& path)
 	{
 		if (image.IsEmpty())

@@ -55,6 +55,10 @@ namespace Wendale::ImageIO
 	// options' observer asks to stop.
 	void RowWritten(ImageWriteOptions const& options, std::string const& path, int done, int total);
 
+	// Whether any pixel of the image is less than opaque: what an output without an alpha
+	// channel loses of it.
+	bool HasTransparency(HostImage const& image);
+
 	// Throws ImageFileError for an image the writers cannot write (no pixels).
 	void RequireImageToWrite(HostImage const& image, std::string const& path);
 

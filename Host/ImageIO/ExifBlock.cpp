@@ -5,6 +5,7 @@
 
 #include "EmbeddedPictures.h"
 #include "ImageFileWarnings.h"
+#include "PhotoshopResources.h"
 
 namespace Wendale::ImageIO
 {
@@ -169,15 +170,16 @@ namespace Wendale::ImageIO
 		}
 
 		// A maker note's own offsets count from where it sat in its block or file: moved to
-		// another place, it would be misread. It is left out, with a warning naming `where`.
-		void WithoutMakerNote(TiffDirectory& ifd0, std::string const& path, char const* where)
+		// another place, it would be misread. It is left out, with a warning line naming
+		// `path` that says of it `leftOut` (where it is left out of, and why).
+		void WithoutMakerNote(TiffDirectory& ifd0, std::string const& path, std::string const& leftOut)
 		{
 			auto const exif = ifd0.subDirectories.find(TiffTag::kExifIfd);
 			if (exif == ifd0.subDirectories.end() || exif->second.Find(TiffTag::kMakerNote) == nullptr)
 				return;
 			std::vector<TiffEntry>& entries = exif->second.entries;
 			entries.erase(std::remove_if(entries.begin(), entries.end(), IsMakerNote), entries.end());
-			WarnAboutImageFile(path, std::string("maker note left out: its offsets would not hold in ") + where);
+			WarnAboutImageFile(path, "the camera's maker note (its private settings) is left out of " + leftOut);
 		}
 
 		// The block without its thumbnail, shed to `largest` bytes as ExifBlockForOutput says.
@@ -244,12 +246,11 @@ namespace Wendale::ImageIO
 				result = SerialiseTiffBlock(kept, parsed->order);
 				if (result.size() <= largest)
 				{
-					WarnAboutImageFile(path,
-									   "EXIF data too large for this file type: left out " + std::string(step.leftOut));
+					WarnAboutImageFile(path, "EXIF data too large for " + path + ": left out " + step.leftOut);
 					return result;
 				}
 			}
-			WarnAboutImageFile(path, "EXIF data too large for this file type: left out");
+			WarnAboutImageFile(path, "EXIF data too large for " + path + ": left out");
 			return {};
 		}
 
@@ -310,7 +311,10 @@ namespace Wendale::ImageIO
 				ReadTiffDirectory(source, header.order, header.firstDirectory, KeepForTiffFileBlock, &report);
 			if (report.passedOver != 0)
 				WarnAboutImageFile(path, DamagedWarning(report, !ifd0.IsEmpty()));
-			WithoutMakerNote(ifd0, path, "the EXIF data taken from a TIFF file");
+			// (the note's offsets count from the start of the TIFF file, which no output keeps)
+			WithoutMakerNote(ifd0, path,
+							 "every output: it finds its contents by their places in this TIFF file, which no other "
+							 "file keeps");
 			if (ifd0.IsEmpty())
 				return {};
 			return SerialiseTiffBlock(ifd0, header.order);
@@ -344,7 +348,7 @@ namespace Wendale::ImageIO
 			if (!parsed)
 				return std::nullopt;
 		}
-		WithoutMakerNote(parsed->ifd0, path, "a TIFF file");
+		WithoutMakerNote(parsed->ifd0, path, path + ": a TIFF file cannot keep it in place");
 		std::vector<TiffEntry>& entries = parsed->ifd0.entries;
 		entries.erase(std::remove_if(entries.begin(), entries.end(),
 									 [](TiffEntry const& entry) { return BelongsToItsFile(entry.tag); }),
@@ -389,8 +393,11 @@ namespace Wendale::ImageIO
 
 	std::optional<PrintResolution> ResolutionToWrite(HostImage const& image)
 	{
-		std::optional<PrintResolution> const stated = ResolutionInExif(image.Exif());
-		return stated ? stated : image.Resolution();
+		if (std::optional<PrintResolution> const stated = ResolutionInExif(image.Exif()))
+			return stated;
+		if (image.Resolution())
+			return image.Resolution();
+		return ResolutionInResources(image.PhotoshopResources());
 	}
 
 	void WarnExifLeftOut(std::string const& path, std::string const& reason)

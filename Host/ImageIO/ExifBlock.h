@@ -60,7 +60,8 @@ namespace Wendale::ImageIO
 	std::optional<PrintResolution> ResolutionInExif(std::vector<std::uint8_t> const& block);
 
 	// The print resolution an output of `image` states: its EXIF data's where they state one
-	// (what photo software shows), else the one its input kept in its format's own place.
+	// (what photo software shows), else the one its input kept in its format's own place,
+	// else that of its image resources (their ResolutionInfo).
 	std::optional<PrintResolution> ResolutionToWrite(HostImage const& image);
 
 	// Says that the EXIF data of the file at `path` were damaged and left out, for `reason`

@@ -17,16 +17,26 @@ namespace Wendale::ImageIO
 		current = this;
 	}
 
-	ScopedImageFileWarnings::ScopedImageFileWarnings(std::string actualPath, std::string shownPath) : _outer(current)
+	ScopedImageFileWarnings::ScopedImageFileWarnings(std::string actualPath, std::string shownPath,
+													 std::string photograph)
+		: _outer(current)
 	{
-		std::string const actualPrefix = actualPath + ": ";
-		_receiver = [outer = _outer, actualPrefix, shownPath = std::move(shownPath)](std::string const& line) {
+		_receiver = [outer = _outer, actualPath = std::move(actualPath), shownPath = std::move(shownPath),
+					 photograph = std::move(photograph)](std::string const& line) {
 			if (outer == nullptr || !outer->_receiver)
 				return;
-			if (line.compare(0, actualPrefix.size(), actualPrefix) == 0)
-				outer->_receiver(shownPath + ": " + line.substr(actualPrefix.size()));
-			else
-				outer->_receiver(line);
+			std::string const actualPrefix = actualPath + ": ";
+			if (line.compare(0, actualPrefix.size(), actualPrefix) != 0)
+				return outer->_receiver(line);
+			std::string problem = line.substr(actualPrefix.size());
+			for (std::size_t at = problem.find(actualPath); at != std::string::npos;
+				 at = problem.find(actualPath, at + shownPath.size()))
+				problem.replace(at, actualPath.size(), shownPath);
+			if (photograph.empty())
+				return outer->_receiver(shownPath + ": " + problem);
+			if (problem.find(shownPath) == std::string::npos)
+				problem += " (writing " + shownPath + ")";
+			outer->_receiver(photograph + ": " + problem);
 		};
 		current = this;
 	}

@@ -16,9 +16,12 @@ namespace Wendale::ImageIO
 	{
 	public:
 		explicit ScopedImageFileWarnings(ImageFileWarningReceiver receiver);
-		// Passes the lines on to the receiver outside, naming `shownPath` where the code
-		// inside names `actualPath` (a temporary file standing for the output).
-		ScopedImageFileWarnings(std::string actualPath, std::string shownPath);
+		// Passes the lines on to the receiver outside, naming `shownPath` wherever the code
+		// inside names `actualPath` (a temporary file standing for the output). Where
+		// `photograph` is given (the input the output is made of), a line about the output
+		// begins with it instead, as every other line of the run does, and names the output
+		// in its text (the writers name it so; a line that does not is told where it goes).
+		ScopedImageFileWarnings(std::string actualPath, std::string shownPath, std::string photograph = {});
 		~ScopedImageFileWarnings();
 		ScopedImageFileWarnings(ScopedImageFileWarnings const&) = delete;
 		ScopedImageFileWarnings& operator=(ScopedImageFileWarnings const&) = delete;

@@ -396,8 +396,9 @@ namespace Wendale::ImageIO
 			 !ResolutionInExif(std::vector<std::uint8_t>(exifMarker.begin() + sizeof kExifPrefix, exifMarker.end())));
 		JpegXmpSegments const xmpMarkers = JpegSegmentsForXmp(image.Xmp(), image.ExtendedXmp(), path);
 		std::vector<std::vector<std::uint8_t>> const photoshopMarkers = PhotoshopSegments(image, resolution);
-		if (image.HasAlpha())
-			WarnAboutImageFile(path, "alpha channel left out: a JPEG file holds none");
+		if (HasTransparency(image)) // (an alpha channel wholly opaque loses nothing)
+			WarnAboutImageFile(path,
+							   "its transparency (alpha channel) is left out of " + path + ": a JPEG file holds none");
 		std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()) * colour);
 		JSAMPROW rowPointer = row.data();
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
 #include <cstring>
 #include <utility>
@@ -154,7 +155,7 @@ namespace Wendale::ImageIO
 		{
 			if (FitsATextChunk(std::strlen(key), text.size()))
 				return text;
-			WarnAboutImageFile(path, std::string(what) + " too large for this file type: left out");
+			WarnAboutImageFile(path, std::string(what) + " too large for " + path + ": left out");
 			return {};
 		}
 
@@ -194,9 +195,9 @@ namespace Wendale::ImageIO
 			std::vector<std::uint8_t> xmp = XmpInUtf8(XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path));
 			auto const end = std::find_if(xmp.rbegin(), xmp.rend(), [](std::uint8_t byte) { return byte != 0; }).base();
 			if (std::find(xmp.begin(), end, 0) != end)
-				WarnAboutImageFile(path, "XMP data not in UTF-8, which a PNG file needs: left out");
+				WarnAboutImageFile(path, "XMP data not in UTF-8, which a PNG file needs: left out of " + path);
 			else if (!FitsATextChunk(sizeof kXmpKey - 1, xmp.size()))
-				WarnAboutImageFile(path, "XMP data too large for this file type: left out");
+				WarnAboutImageFile(path, "XMP data too large for " + path + ": left out");
 			else
 			{
 				xmp.erase(end, xmp.end());
@@ -225,10 +226,10 @@ namespace Wendale::ImageIO
 			space.erase(space.find_last_not_of(' ') + 1);
 			std::string const held = space == "GRAY" ? "a greyscale profile" : space == "RGB" ? "an RGB profile" : "";
 			if (held.empty() || space == (grey ? "GRAY" : "RGB"))
-				WarnAboutImageFile(path, "ICC profile left out: a PNG file cannot hold it" +
+				WarnAboutImageFile(path, "ICC profile left out of " + path + ": a PNG file cannot hold it" +
 											 (why.empty() ? std::string() : " (" + why + ")"));
 			else
-				WarnAboutImageFile(path, std::string("ICC profile left out: ") +
+				WarnAboutImageFile(path, "ICC profile left out of " + path + ": " +
 											 (grey ? "a greyscale PNG file" : "an RGB PNG file") + " cannot hold " +
 											 held);
 		}
@@ -282,18 +283,42 @@ namespace Wendale::ImageIO
 															{"Raw profile type app1", "APP1 data"},
 															{"Raw profile type xmp", "XMP data"}};
 
+		// Whether `size` bytes at `data` are `text`, its letters in either case where `anyCase`.
+		bool Spells(std::uint8_t const* data, std::size_t size, char const* text, bool anyCase)
+		{
+			return size == std::strlen(text) && std::equal(data, data + size, text, [anyCase](std::uint8_t a, char b) {
+					   auto const c = static_cast<unsigned char>(b);
+					   return anyCase ? std::tolower(a) == std::tolower(c) : a == c;
+				   });
+		}
+
+		std::uint8_t const* BytesOf(std::string const& text)
+		{
+			return reinterpret_cast<std::uint8_t const*>(text.data());
+		}
+
+		// Whether a keyword names a raw profile: its words in any case, as readers take them
+		// (exiftool "raw profile type exif", ImageMagick "Raw profile type EXIF").
+		bool IsRawProfileKeyword(std::string const& keyword)
+		{
+			std::size_t const length = sizeof kRawProfileKeyStart - 1;
+			return keyword.size() > length && Spells(BytesOf(keyword), length, kRawProfileKeyStart, true);
+		}
+
 		// Which of kTakenTexts a text chunk's data hold (kTakenTextCount for none): by its
-		// keyword, or by the start of data that lack the separators after it.
+		// keyword (a raw profile's in any case), or by the start of data that lack the
+		// separators after it.
 		std::size_t TakenTextOf(std::string const& keyword, std::uint8_t const* data, std::size_t size)
 		{
 			for (std::size_t i = 0; i < kTakenTextCount; ++i)
 			{
 				std::size_t const length = std::strlen(kTakenTexts[i].keyword);
-				if (keyword.empty() ? size >= length && std::memcmp(data, kTakenTexts[i].keyword, length) == 0
-									: keyword == kTakenTexts[i].keyword)
+				bool const anyCase = i != kXmpText;
+				if (keyword.empty() ? size >= length && Spells(data, length, kTakenTexts[i].keyword, anyCase)
+									: Spells(BytesOf(keyword), keyword.size(), kTakenTexts[i].keyword, anyCase))
 					return i;
 			}
-			return keyword == "Raw profile type APP1" ? kApp1ProfileText : kTakenTextCount;
+			return kTakenTextCount;
 		}
 
 		// The content of a chunk read, or a warning line saying why it is left out.
@@ -428,7 +453,7 @@ namespace Wendale::ImageIO
 				std::size_t const taken = TakenTextOf(keyword, data, size);
 				if (taken < kTakenTextCount)
 					found[taken] = found[taken] < 0 ? i : found[taken];
-				else if (keyword.rfind(kRawProfileKeyStart, 0) == 0 &&
+				else if (IsRawProfileKeyword(keyword) &&
 						 std::find(notCarried.begin(), notCarried.end(), keyword) == notCarried.end())
 					notCarried.push_back(keyword);
 			}

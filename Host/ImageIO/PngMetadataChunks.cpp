@@ -182,9 +182,12 @@ namespace Wendale::ImageIO
 			length = length * 10 + static_cast<std::size_t>(text[at] - '0');
 		if (digits == 0 || length > text.size() / 2)
 			return "no length, or a length beyond its digits";
-		bytes.reserve(length);
+		// A length of 0 (as some writers state it) takes every digit there is, as exiftool
+		// reads it.
+		bool const stated = length != 0;
+		bytes.reserve(stated ? length : (text.size() - at) / 2);
 		int high = -1;
-		for (; at < text.size() && bytes.size() < length; ++at)
+		for (; at < text.size() && (!stated || bytes.size() < length); ++at)
 		{
 			if (IsSpace(text[at]))
 				continue;
@@ -201,8 +204,10 @@ namespace Wendale::ImageIO
 				high = -1;
 			}
 		}
-		if (bytes.size() != length)
+		if (stated && bytes.size() != length)
 			return "fewer digits than its length";
+		if (high >= 0)
+			return "an odd number of digits";
 		return {};
 	}
 

@@ -45,7 +45,8 @@ namespace Wendale::ImageIO
 	// 72, ending with a line feed.
 	constexpr char kRawProfileKeyStart[] = "Raw profile type ";
 	std::string RawProfileText(char const* type, std::vector<std::uint8_t> const& bytes);
-	// The bytes a raw profile text holds; "" or why they cannot be read.
+	// The bytes a raw profile text holds (every digit where it states a length of 0); "" or why
+	// they cannot be read.
 	std::string RawProfileBytes(std::vector<std::uint8_t> const& text, std::vector<std::uint8_t>& bytes);
 
 } // namespace Wendale::ImageIO

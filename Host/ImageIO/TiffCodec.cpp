@@ -427,8 +427,7 @@ namespace Wendale::ImageIO
 			return PrintResolution{x, y, *stated};
 		}
 
-		// The image's resolution in the tags TIFF requires: that of its image resources where
-		// it states none elsewhere, else the usual one.
+		// The image's resolution in the tags TIFF requires (ResolutionToWrite), else the usual one.
 		// Where the EXIF data state it, their values go into the file exactly as they are
 		// (MetadataToAdd), and only a unit they leave to its default is written here.
 		void SetResolutionTags(TIFF* tiff, HostImage const& image, ParsedExif const* exif)
@@ -440,10 +439,7 @@ namespace Wendale::ImageIO
 					TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
 				return;
 			}
-			std::optional<PrintResolution> stated = ResolutionToWrite(image);
-			if (!stated) // what the image resources state, which readers take where the file states none
-				stated = ResolutionInResources(image.PhotoshopResources());
-			PrintResolution const resolution = stated.value_or(kUsualTiffResolution);
+			PrintResolution const resolution = ResolutionToWrite(image).value_or(kUsualTiffResolution);
 			TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution.x);
 			TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolution.y);
 			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, CodeOfResolutionUnit(resolution.unit));

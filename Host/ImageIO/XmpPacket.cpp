@@ -446,10 +446,10 @@ namespace Wendale::ImageIO
 		}
 		if (!split)
 		{
-			WarnAboutImageFile(path, "XMP data too large for this file type: left out");
+			WarnAboutImageFile(path, "XMP data too large for " + path + ": left out");
 			return {};
 		}
-		WarnAboutImageFile(path, "extended XMP too large for this file type (more than " +
+		WarnAboutImageFile(path, "extended XMP too large for " + path + " (more than " +
 									 std::to_string(kLargestXmpBytes >> 20) + " MB): left out");
 		return JpegXmpSegments(std::move(split->standard), {});
 	}
@@ -492,7 +492,7 @@ namespace Wendale::ImageIO
 		}
 		if (text.empty())
 		{
-			WarnAboutImageFile(path, "extended XMP could not be joined to its packet; left out");
+			WarnAboutImageFile(path, "extended XMP could not be joined to its packet; left out of " + path);
 			return WithoutExtensionName(packet);
 		}
 		return text;

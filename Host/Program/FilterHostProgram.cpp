@@ -249,10 +249,11 @@ namespace Wendale::HostProgram
 			bar.Clear();
 			if (line.time)
 			{
-				// Standard output may hold the image.
+				// Standard output may hold the image. The line names its photograph, as every
+				// line of a run does.
 				(line.output == "-" ? context.err : context.out)
-					<< std::fixed << std::setprecision(3) << "time: read " << times.read << " s, filter "
-					<< times.filter << " s, write " << times.write << " s\n";
+					<< InputFile::NameOf(line.input) << ": " << std::fixed << std::setprecision(3) << "time: read "
+					<< times.read << " s, filter " << times.filter << " s, write " << times.write << " s\n";
 			}
 			return kExitSuccess;
 		}

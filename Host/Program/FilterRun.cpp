@@ -205,7 +205,9 @@ namespace Wendale::HostProgram
 			options.jpegQuality = job.jpegQuality;
 			try
 			{
-				Wendale::ImageIO::ScopedImageFileWarnings const named(output.WritePath(), job.outputPath);
+				// (lines about what the output leaves out are about the photograph, as the others)
+				Wendale::ImageIO::ScopedImageFileWarnings const named(
+					output.WritePath(), OutputDestination::NameOf(job.outputPath), InputFile::NameOf(job.inputPath));
 				Wendale::ImageIO::WriteImageFileAs(image, format, output.WritePath(), options);
 			}
 			catch (Wendale::ImageIO::ImageFileError const& error)

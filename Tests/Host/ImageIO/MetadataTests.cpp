@@ -161,8 +161,9 @@ namespace
 		WarningLines warnings;
 		WriteImageFile(image, folder.Path("out.tif"));
 		ASSERT_EQ(warnings.lines.size(), 1u);
-		EXPECT_EQ(warnings.lines[0],
-				  folder.Path("out.tif") + ": maker note left out: its offsets would not hold in a TIFF file");
+		EXPECT_EQ(warnings.lines[0], folder.Path("out.tif") +
+										 ": the camera's maker note (its private settings) is left out of " +
+										 folder.Path("out.tif") + ": a TIFF file cannot keep it in place");
 
 		Exiv2::ExifData const exif = ExifOfFile(folder.Path("out.tif"));
 		for (char const* key : {"Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Orientation", "Exif.Image.DateTime",
@@ -207,8 +208,8 @@ namespace
 			else
 			{
 				ASSERT_EQ(warnings.lines.size(), 1u);
-				EXPECT_EQ(warnings.lines[0],
-						  folder.Path("out.jpg") + ": EXIF data too large for this file type: left out the maker note");
+				EXPECT_EQ(warnings.lines[0], folder.Path("out.jpg") + ": EXIF data too large for " +
+												 folder.Path("out.jpg") + ": left out the maker note");
 			}
 		}
 	}

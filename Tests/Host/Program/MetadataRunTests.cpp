@@ -647,8 +647,12 @@ namespace Wendale::TestSupport
 			}
 		}
 
-		// What an output cannot hold (an XMP packet beyond what PNG readers take, an alpha
-		// channel in a JPEG file) is one warning line naming it, none under --quiet; the rest of
+		// What an output cannot hold (an XMP packet beyond what PNG readers take, the
+		// transparency of a picture in a JPEG file, a camera's maker note in a TIFF file or out
+		// of one, whose offsets count from the start of that file) is one warning line, none
+		// under --quiet, about the photograph as every line of a run is: it begins with the
+		// input and names the output. An alpha channel wholly opaque (8 or 16 bits) loses
+		// nothing in a JPEG file and is no warning; one pixel less than opaque is. The rest of
 		// the metadata stays.
 		TEST(MetadataRun, WhatAnOutputCannotHoldIsOneWarningLineAndNoneUnderQuiet)
 		{
@@ -657,34 +661,86 @@ namespace Wendale::TestSupport
 			Wendale::TestSupport::WriteTiffWithMetadata(folder.Path("huge-xmp.tif"),
 														Wendale::TestSupport::PatternImage(16, 16, 3, 8),
 														Wendale::TestSupport::HistoryXmp(8100000), iptc, {});
-			Wendale::ImageIO::HostImage alpha = Wendale::TestSupport::PatternImage(16, 16, 4, 8);
-			alpha.SetIptc(iptc);
-			Wendale::ImageIO::WriteImageFile(alpha, folder.Path("alpha.png"));
+			// alpha of a pattern, and wholly opaque but for `translucent` pixels, at each depth
+			auto const withAlpha = [&](char const* name, int bitDepth, int translucent) {
+				Wendale::ImageIO::HostImage alpha = Wendale::TestSupport::PatternImage(16, 16, 4, bitDepth);
+				if (translucent >= 0)
+					for (std::size_t at = 3, pixel = 0; at < alpha.SampleCount(); at += 4, ++pixel)
+					{
+						bool const less = static_cast<int>(pixel) < translucent;
+						if (bitDepth == 16)
+							alpha.Samples16()[at] = less ? 32767 : 32768;
+						else
+							alpha.Samples8()[at] = less ? 254 : 255;
+					}
+				alpha.SetIptc(iptc);
+				Wendale::ImageIO::WriteImageFile(alpha, folder.Path(name));
+			};
+			withAlpha("alpha.png", 8, -1);
+			withAlpha("one-pixel.png", 16, 1);
+			withAlpha("opaque.png", 8, 0);
+			withAlpha("opaque16.png", 16, 0);
+			std::vector<uint8_t> const camera = Wendale::TestSupport::CameraBlockWithThumbnail(200, 5000);
+			for (char const* name : {"camera.jpg", "camera.tif"})
+			{
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), folder.Path(name));
+				Wendale::TestSupport::AddExifToFile(folder.Path(name), camera);
+			}
+			ASSERT_NE(Wendale::TestSupport::ExifOfFile(folder.Path("camera.tif"))
+						  .findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")),
+					  Wendale::TestSupport::ExifOfFile(folder.Path("camera.tif")).end());
+			std::string const transparency = "its transparency (alpha channel) is left out of ";
+			std::string const makerNote = "the camera's maker note (its private settings) is left out of ";
+			std::string const fromTiff =
+				makerNote + "every output: it finds its contents by their places in this TIFF file, which no other "
+							"file keeps";
 			struct Case
 			{
 				char const* input;
 				char const* output;
-				char const* warning;
+				std::string warning; // none: ""
+				bool photograph; // the input holds the photograph's XMP or IPTC
 			};
 			Case const cases[] = {
-				{"huge-xmp.tif", "out.png", "XMP data too large for this file type: left out"},
-				{"alpha.png", "out.jpg", "alpha channel left out: a JPEG file holds none"},
+				{"huge-xmp.tif", "out.png", "XMP data too large for " + folder.Path("out.png") + ": left out", true},
+				{"alpha.png", "out.jpg", transparency + folder.Path("out.jpg") + ": a JPEG file holds none", true},
+				{"one-pixel.png", "out.jpg", transparency + folder.Path("out.jpg") + ": a JPEG file holds none", true},
+				{"opaque.png", "out.jpg", "", true},
+				{"opaque16.png", "out.jpg", "", true},
+				{"camera.jpg", "out.tif", makerNote + folder.Path("out.tif") + ": a TIFF file cannot keep it in place",
+				 false},
+				{"camera.tif", "out.jpg", fromTiff, false},
+				{"camera.tif", "out.png", fromTiff, false},
+				{"camera.tif", "out.tif", fromTiff, false},
 			};
 			for (Case const& c : cases)
 			{
-				SCOPED_TRACE(c.input);
-				std::string const output = folder.Path(c.output);
+				SCOPED_TRACE(std::string(c.input) + " to " + c.output);
+				std::string const input = folder.Path(c.input), output = folder.Path(c.output);
 				Wendale::TestSupport::ProgramResult const warned =
-					RunChild({"run", "test invert", folder.Path(c.input), output, "tiN1=0"});
+					RunChild({"run", "test invert", input, output, "tiN1=0"});
 				EXPECT_EQ(0, warned.status) << warned.err;
-				EXPECT_EQ("filterhost: warning: " + output + ": " + c.warning + "\n", warned.err);
+				EXPECT_EQ(c.warning.empty() ? "" : "filterhost: warning: " + input + ": " + c.warning + "\n",
+						  warned.err);
 				auto written = Exiv2::ImageFactory::open(output);
 				written->readMetadata();
-				EXPECT_EQ("", RawXmpPacket(*written).substr(0, 100));
-				EXPECT_EQ(6u, written->iptcData().count()); // caption, three keywords, by-line, copyright
+				if (c.photograph)
+				{
+					EXPECT_EQ("", RawXmpPacket(*written).substr(0, 100));
+					EXPECT_EQ(6u, written->iptcData().count()); // caption, three keywords, by-line, copyright
+				}
+				else
+				{
+					Exiv2::ExifData const exif =
+						std::string(c.output) == "out.png" // (exiv2 reads no eXIf chunk)
+							? Wendale::TestSupport::DecodeExif(Wendale::ImageIO::ReadImageFile(output).Exif())
+							: written->exifData();
+					EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")), exif.end());
+					EXPECT_NE(exif.findKey(Exiv2::ExifKey("Exif.Photo.FNumber")), exif.end());
+				}
 
 				Wendale::TestSupport::ProgramResult const quiet =
-					RunChild({"run", "-q", "test invert", folder.Path(c.input), output, "tiN1=0"});
+					RunChild({"run", "-q", "test invert", input, output, "tiN1=0"});
 				EXPECT_EQ(0, quiet.status) << quiet.err;
 				EXPECT_EQ("", quiet.err);
 			}
@@ -1404,6 +1460,75 @@ namespace Wendale::TestSupport
 				<< kestrane.err;
 		}
 
+		// Readers take a raw profile's keyword in another case (exiftool "raw profile type exif",
+		// ImageMagick "Raw profile type EXIF"), and exiftool a profile that states a length of 0
+		// (as some writers do) as holding every digit: every output holds what such profiles hold,
+		// without a word. A raw profile of a kind not carried is one warning line in any case.
+		TEST(MetadataRun, APngsRawProfilesOfAnyCaseOrNoStatedLengthAreRead)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const camera = Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian);
+			std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+			exif.insert(exif.end(), camera.begin(), camera.end());
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> const block = Wendale::TestSupport::PhotoshopBlock(iptc, false);
+			std::string const packet = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			std::vector<uint8_t> const xmp(packet.begin(), packet.end());
+			// the profile stating a length of 0, its digits as they were
+			auto const unstated = [](std::vector<uint8_t> profile) {
+				auto const length = std::find(profile.begin() + 1, profile.end(), '\n') + 1;
+				std::string const zero = "       0";
+				profile.erase(length, std::find(length, profile.end(), '\n'));
+				profile.insert(std::find(profile.begin() + 1, profile.end(), '\n') + 1, zero.begin(), zero.end());
+				return profile;
+			};
+			enum class Holds { Exif, Iptc, Xmp, Nothing };
+			struct Case
+			{
+				char const* name;
+				std::string keyword;
+				std::vector<uint8_t> profile;
+				Holds holds;
+			};
+			Case const cases[] = {
+				{"exif-lower.png", "raw profile type exif", RawProfile("exif", exif, true), Holds::Exif},
+				{"exif-upper.png", "Raw profile type EXIF", RawProfile("EXIF", exif, true), Holds::Exif},
+				{"app1-lower.png", "raw profile type app1", RawProfile("app1", exif, true), Holds::Exif},
+				{"iptc-upper.png", "Raw Profile Type IPTC", RawProfile("IPTC", iptc, true), Holds::Iptc},
+				{"xmp-upper.png", "RAW PROFILE TYPE XMP", RawProfile("XMP", xmp, true), Holds::Xmp},
+				{"exif-0.png", "Raw profile type exif", unstated(RawProfile("exif", exif, true)), Holds::Exif},
+				{"iptc-0.png", "Raw profile type iptc", unstated(RawProfile("iptc", iptc, true)), Holds::Iptc},
+				{"8bim-0.png", "Raw profile type 8bim", unstated(RawProfile("8bim", block, true)), Holds::Iptc},
+				{"xmp-0.png", "Raw profile type xmp", unstated(RawProfile("xmp", xmp, true)), Holds::Xmp},
+				{"icc-lower.png", "raw profile type icc",
+				 RawProfile("icc", Wendale::TestSupport::MinimalIccProfile("RGB "), true), Holds::Nothing},
+			};
+			ASSERT_EQ(std::string("\nexif\n       0\n4578"),
+					  std::string(cases[5].profile.begin(), cases[5].profile.begin() + 19));
+			Exiv2::IptcData records;
+			Exiv2::IptcParser::decode(records, iptc.data(), static_cast<uint32_t>(iptc.size()));
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				std::string const input = folder.Path(c.name), output = folder.Path("out.jpg");
+				WritePngWithChunk(input, "zTXt", KeywordChunkData(c.keyword, c.profile));
+				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ(c.holds == Holds::Nothing ? "filterhost: warning: " + input + ": text chunk \"" + c.keyword +
+														  "\" holds metadata of a kind not carried; left out\n"
+													: "",
+						  run.err);
+				auto written = Exiv2::ImageFactory::open(output);
+				written->readMetadata();
+				Exiv2::ExifData const& held = written->exifData();
+				auto const make = held.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+				EXPECT_EQ(c.holds == Holds::Exif ? "Testmaker" : "", make == held.end() ? "" : make->toString());
+				EXPECT_EQ(c.holds == Holds::Iptc ? Wendale::TestSupport::Lines(records) : std::vector<std::string>{},
+						  Wendale::TestSupport::Lines(written->iptcData()));
+				EXPECT_EQ(c.holds == Holds::Xmp, XmpOfJpeg(output).packet == packet);
+			}
+		}
+
 		// ImageMagick keeps a JPEG's XMP packet in a PNG's "Raw profile type xmp" and the payloads
 		// of its other APP1 segments, one after another, in "Raw profile type app1": the pieces of
 		// extended XMP, which every output holds with the packet (a JPEG's as they were, a PNG's
@@ -1521,11 +1646,11 @@ namespace Wendale::TestSupport
 				char const* input;
 				int channels;
 				char const* space;
-				char const* warning; // of a PNG output
+				char const* warning; // of a PNG output, after "ICC profile left out of <it>: "
 			};
 			Case const cases[] = {
-				{"grey.jpg", 1, "RGB ", "ICC profile left out: a greyscale PNG file cannot hold an RGB profile"},
-				{"rgb.jpg", 3, "GRAY", "ICC profile left out: an RGB PNG file cannot hold a greyscale profile"},
+				{"grey.jpg", 1, "RGB ", "a greyscale PNG file cannot hold an RGB profile"},
+				{"rgb.jpg", 3, "GRAY", "an RGB PNG file cannot hold a greyscale profile"},
 				{"grey-profiled.jpg", 1, "GRAY", nullptr},
 			};
 			for (Case const& c : cases)
@@ -1543,7 +1668,10 @@ namespace Wendale::TestSupport
 						RunChild({"run", "test invert", folder.Path(c.input), path});
 					EXPECT_EQ(0, run.status) << run.err;
 					bool const leftOut = output == "out.png" && c.warning != nullptr;
-					EXPECT_EQ(leftOut ? "filterhost: warning: " + path + ": " + c.warning + "\n" : "", run.err);
+					EXPECT_EQ(leftOut ? "filterhost: warning: " + folder.Path(c.input) + ": ICC profile left out of " +
+											path + ": " + c.warning + "\n"
+									  : "",
+							  run.err);
 					EXPECT_EQ(leftOut, IccProfileOf(path).empty());
 				}
 			}
@@ -1725,7 +1853,9 @@ namespace Wendale::TestSupport
 		// the one the output states in its own place (which readers such as ImageMagick take from
 		// the resource where a file has one), its units shown as they were: from a JPEG's EXIF
 		// data against a resource that says otherwise, from a TIFF's tags in centimetres. Where
-		// the input states none but in the resource, a TIFF output's tags state the resource's.
+		// the input states none but in the resource (of a JPEG, PNG or TIFF), every output
+		// states the resource's in its own place: a JPEG's JFIF header, a PNG's pHYs chunk, a
+		// TIFF's tags.
 		TEST(MetadataRun, TheResolutionResourceStatesWhatTheOutputStates)
 		{
 			using Wendale::ImageIO::TiffType::kRational;
@@ -1760,14 +1890,19 @@ namespace Wendale::TestSupport
 			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8),
 											 folder.Path("alone.jpg"));
 			Wendale::TestSupport::InsertJpegSegments(folder.Path("alone.jpg"), 0xED, {PhotoshopSegment(alone)});
+			WritePngWithChunk(folder.Path("alone.png"), "zTXt",
+							  KeywordChunkData("Raw profile type 8bim", RawProfile("8bim", alone, true)));
+			Wendale::TestSupport::WriteTiffWithMetadata(
+				folder.Path("alone.tif"), Wendale::TestSupport::PatternImage(64, 48, 3, 8), "", {}, alone);
 
 			struct Case
 			{
 				char const* input;
 				double perInch;
-				bool statedElsewhere; // by a JPEG or PNG output, in its own place
 			};
-			Case const cases[] = {{"exif.jpg", 300, true}, {"cm.tif", 50.8, true}, {"alone.jpg", 300, false}};
+			// (a resolution the image resources alone state reaches every output's own place too)
+			Case const cases[] = {
+				{"exif.jpg", 300}, {"cm.tif", 50.8}, {"alone.jpg", 300}, {"alone.png", 300}, {"alone.tif", 300}};
 			for (Case const& c : cases)
 			{
 				for (char const* output : {"out.jpg", "out.png", "out.tif"})
@@ -1783,13 +1918,9 @@ namespace Wendale::TestSupport
 					Wendale::ImageIO::WriteU32(&expected[8], fixed, ByteOrder::BigEndian);
 					EXPECT_EQ(expected, *info);
 					std::optional<std::pair<double, double>> const resolution = StatedResolution(path);
-					if (!c.statedElsewhere && std::string(output) != "out.tif")
-					{
-						EXPECT_FALSE(resolution);
-						continue;
-					}
 					ASSERT_TRUE(resolution);
 					EXPECT_NEAR(c.perInch, resolution->first, 0.013);
+					EXPECT_NEAR(c.perInch, resolution->second, 0.013);
 				}
 			}
 		}
@@ -1939,7 +2070,8 @@ namespace Wendale::TestSupport
 			};
 			Case const cases[] = {
 				{"own.png", true, ""},
-				{"utf16.tif", false, "extended XMP too large for this file type (more than 16 MB): left out"},
+				{"utf16.tif", false,
+				 "extended XMP too large for " + folder.Path("out.jpg") + " (more than 16 MB): left out"},
 			};
 			for (Case const& c : cases)
 			{
@@ -1948,7 +2080,9 @@ namespace Wendale::TestSupport
 				Wendale::TestSupport::ProgramResult const run =
 					RunChild({"run", "test invert", folder.Path(c.input), output, "tiN1=0"});
 				ASSERT_EQ(0, run.status) << run.err;
-				EXPECT_EQ(c.warning.empty() ? "" : "filterhost: warning: " + output + ": " + c.warning + "\n", run.err);
+				EXPECT_EQ(c.warning.empty() ? ""
+											: "filterhost: warning: " + folder.Path(c.input) + ": " + c.warning + "\n",
+						  run.err);
 				JpegXmpParts const parts = XmpOfJpeg(output);
 				Exiv2::XmpData standard;
 				ASSERT_EQ(0, Exiv2::XmpParser::decode(standard, parts.packet));

@@ -358,7 +358,7 @@ namespace Wendale::TestSupport
 			ProgramResult const result =
 				RunFilterHost({"run", "Test Invert", folder.Path("in.png"), folder.Path("out.png"), "--time"});
 			ASSERT_EQ(0, result.status) << result.err;
-			EXPECT_EQ(0u, result.out.find("time: read ")) << result.out;
+			EXPECT_EQ(0u, result.out.find(folder.Path("in.png") + ": time: read ")) << result.out;
 			EXPECT_NE(std::string::npos, result.out.find(" s, filter ")) << result.out;
 		}
 

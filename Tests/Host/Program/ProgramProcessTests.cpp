@@ -944,6 +944,28 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// --time's line names its photograph, as every line of a run does: on standard output,
+		// or on standard error where standard output holds the image.
+		TEST(ProgramProcess, TheTimeLineNamesItsPhotograph)
+		{
+			TemporaryFolder folder;
+			std::string const input = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(10, 10, 3, 8), input);
+			std::string const line = input + ": time: read ";
+			for (std::string const& output : {folder.Path("out.png"), std::string("-")})
+			{
+				SCOPED_TRACE(output);
+				ProgramProcess process({"run", "test invert", input, output, "--format=png", "--time"},
+									   Launch{{}, {}, false, folder.Path("stdout")});
+				EXPECT_EQ(0, process.Wait()) << process.Error();
+				std::vector<uint8_t> const bytes = Wendale::TestSupport::ReadBytes(folder.Path("stdout"));
+				std::string const timed = output == "-" ? process.Error() : std::string(bytes.begin(), bytes.end());
+				EXPECT_EQ(0u, timed.find(line)) << timed;
+				EXPECT_NE(std::string::npos, timed.find(" s, filter ")) << timed;
+				EXPECT_EQ('\n', timed.back());
+			}
+		}
+
 		// What a person meets first: names, parameters, help and the settings of the dialog.
 
 		// The program's standard output (in `folder`, under `name`), its standard error and
