@@ -449,13 +449,63 @@ namespace Wendale::ImageIO
 			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, CodeOfResolutionUnit(resolution.unit));
 		}
 
+		// The XMP a TIFF output at `path` holds, its extension joined to it, as large as a reader
+		// takes at most: of a packet and extension too large together, the packet alone; a
+		// warning line says what is left out.
+		std::vector<std::uint8_t> XmpToWrite(HostImage const& image, std::string const& path)
+		{
+			std::vector<std::uint8_t> xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
+			if (xmp.size() > kLargestXmpBytes && !image.ExtendedXmp().empty())
+			{
+				xmp = {}; // (given up before the packet alone is made)
+				WarnAboutImageFile(path, "extended XMP too large for this file type (" + MoreThanTheLargestMetadata() +
+											 " joined to its packet): left out");
+				xmp = XmpAsOnePacket(image.Xmp(), {}, path);
+			}
+			if (xmp.size() > kLargestXmpBytes)
+			{
+				WarnAboutImageFile(path, "XMP data too large for this file type (" + MoreThanTheLargestMetadata() +
+											 "): left out");
+				return {};
+			}
+			return xmp;
+		}
+
+		// The bytes of the values of a directory and its sub-directories.
+		std::uint64_t ValueBytes(TiffDirectory const& directory)
+		{
+			std::uint64_t bytes = 0;
+			for (TiffEntry const& entry : directory.entries)
+				bytes += entry.value.size();
+			for (auto const& sub : directory.subDirectories)
+				bytes += ValueBytes(sub.second);
+			return bytes;
+		}
+
+		// The EXIF data a TIFF output at `path` holds: all of them where their values, with
+		// those of the tags the file states itself (its orientation and resolution), are no
+		// more than a reader takes together; else none, with a warning line.
+		std::optional<ParsedExif> ExifToWrite(HostImage const& image, std::string const& path)
+		{
+			std::optional<ParsedExif> exif = ExifForTiffOutput(image.Exif(), path);
+			constexpr std::uint64_t kOwnTagBytes = 2 + 8 + 8 + 2;
+			if (exif && ValueBytes(exif->ifd0) + kOwnTagBytes > kLargestMetadataBytes)
+			{
+				WarnAboutImageFile(path, "EXIF data too large for this file type (" + MoreThanTheLargestMetadata() +
+											 " of values): left out");
+				exif.reset();
+			}
+			return exif;
+		}
+
 		// What a TIFF output at `path` adds to the IFD0 libtiff writes: the XMP packet, the IPTC
 		// records, the Photoshop resources, the ICC profile and the EXIF block's tags and
-		// directories, each value exactly as it was (the image's own before the block's).
+		// directories, each value exactly as it was (the image's own before the block's). A
+		// value larger than a reader takes is left out with a warning line.
 		TiffDirectory MetadataToAdd(HostImage const& image, ParsedExif const* exif, std::string const& path)
 		{
 			TiffDirectory additions;
-			std::vector<std::uint8_t> xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
+			std::vector<std::uint8_t> xmp = XmpToWrite(image, path);
 			if (!xmp.empty())
 				additions.entries.push_back(
 					{TiffTag::kXmp, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), std::move(xmp)});
@@ -477,6 +527,19 @@ namespace Wendale::ImageIO
 			if (!icc.empty())
 				additions.entries.push_back(
 					{TiffTag::kIccProfile, TiffType::kUndefined, static_cast<std::uint32_t>(icc.size()), icc});
+			auto const tooLarge = [&](TiffEntry const& entry) {
+				if (entry.value.size() <= kLargestMetadataBytes)
+					return false;
+				char const* const what = entry.tag == TiffTag::kIptc                 ? "IPTC data"
+										 : entry.tag == TiffTag::kPhotoshopResources ? "Photoshop resources"
+										 : entry.tag == TiffTag::kIccProfile         ? "ICC profile"
+																					 : "XMP data";
+				WarnAboutImageFile(path, std::string(what) + " too large for this file type (" +
+											 MoreThanTheLargestMetadata() + "): left out");
+				return true;
+			};
+			additions.entries.erase(std::remove_if(additions.entries.begin(), additions.entries.end(), tooLarge),
+									additions.entries.end());
 			if (exif != nullptr)
 			{
 				additions.entries.insert(additions.entries.end(), exif->ifd0.entries.begin(), exif->ifd0.entries.end());
@@ -498,7 +561,10 @@ namespace Wendale::ImageIO
 				TiffDirectory const ifd0 = ReadTiffDirectory(
 					file, header.order, header.firstDirectory,
 					[tag](int depth, std::uint16_t found) { return depth == 0 && found == tag; }, &report);
-				if (report.passedOver != 0)
+				if (report.tooLarge.count(tag) != 0)
+					WarnAboutImageFile(path, std::string(what) + " too large (" + MoreThanTheLargestMetadata() +
+												 "); left out");
+				else if (report.passedOver != 0)
 					WarnAboutImageFile(path, std::string(what) + " damaged (" + report.firstProblem + "); left out");
 				auto const unknown = report.ofUnknownType.find(tag);
 				if (unknown != report.ofUnknownType.end())
@@ -650,7 +716,7 @@ namespace Wendale::ImageIO
 	void WriteTiffImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
 	{
 		RequireImageToWrite(image, path);
-		std::optional<ParsedExif> const exif = ExifForTiffOutput(image.Exif(), path);
+		std::optional<ParsedExif> const exif = ExifToWrite(image, path);
 		bool const bigEndian = exif && exif->order == ByteOrder::BigEndian;
 		FileWriter writer(path);
 		TiffMessages messages;
