@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -611,33 +612,59 @@ namespace Wendale::ImageIO
 			image.SetIptc(iptc.empty() ? std::move(photoshop.iptc) : std::move(iptc));
 		}
 
+		// Where the first directory of a file libtiff wrote may be laid out again: where libtiff's
+		// lies when it and its values end the file, after the pixels (libtiff writes them last);
+		// else past the end of the file.
+		std::uint64_t PlaceOfFirstDirectory(ByteSource const& file)
+		{
+			TiffHeader const header = ReadTiffHeader(file);
+			TiffDirectory const strips =
+				ReadTiffDirectory(file, header.order, header.firstDirectory, [](int depth, std::uint16_t tag) {
+					return depth == 0 && (tag == TiffTag::kStripOffsets || tag == TiffTag::kStripByteCounts);
+				});
+			std::vector<std::uint32_t> const offsets = TiffNumbers(strips.Find(TiffTag::kStripOffsets), header.order);
+			std::vector<std::uint32_t> const lengths =
+				TiffNumbers(strips.Find(TiffTag::kStripByteCounts), header.order);
+			std::uint64_t pixelsEnd = 8;
+			for (std::size_t i = 0; i < std::min(offsets.size(), lengths.size()); ++i)
+				pixelsEnd = std::max(pixelsEnd, std::uint64_t{offsets[i]} + lengths[i]);
+			if (offsets.empty() || offsets.size() != lengths.size() || pixelsEnd > header.firstDirectory)
+				return file.Size() + file.Size() % 2;
+			return header.firstDirectory;
+		}
+
 		// Puts `additions` into the finished file's IFD0: the directory laid out again with them
-		// at the end of the file, and the header pointed at it. The XMP packet (by far the largest
-		// value) is written after it from where it lies, rather than copied into its bytes.
+		// in place of the one libtiff wrote (or at the end of the file), and the header pointed
+		// at it; the file ends where it does, so that it holds no copy of the old one. The XMP
+		// packet (by far the largest value) is written after it from where it lies, rather than
+		// copied into its bytes.
 		void AddToFirstDirectory(FileWriter& writer, std::string const& path, TiffDirectory const& additions)
 		{
-			std::uint64_t end = 0;
+			std::uint64_t place = 0;
 			std::vector<std::uint8_t> directory;
 			TiffEntry const* xmp = nullptr;
 			std::uint8_t pointer[4];
 			try
 			{
 				FileByteSource const file(path);
-				end = file.Size() + file.Size() % 2;
-				if (end > UINT32_MAX)
+				place = PlaceOfFirstDirectory(file);
+				if (place > UINT32_MAX)
 					throw TiffStructureError("file too large");
-				directory =
-					FirstDirectoryWithAdditions(file, additions, static_cast<std::uint32_t>(end), TiffTag::kXmp, &xmp);
-				WriteU32(pointer, static_cast<std::uint32_t>(end), ReadTiffHeader(file).order);
+				directory = FirstDirectoryWithAdditions(file, additions, static_cast<std::uint32_t>(place),
+														TiffTag::kXmp, &xmp);
+				WriteU32(pointer, static_cast<std::uint32_t>(place), ReadTiffHeader(file).order);
 			}
 			catch (TiffStructureError const& error)
 			{
 				throw ImageFileError(path, std::string("cannot add its metadata: ") + error.what());
 			}
-			if (!writer.WriteAt(end, directory.data(), directory.size()) ||
-				(xmp != nullptr && !writer.WriteAt(end + directory.size(), xmp->value.data(), xmp->value.size())) ||
+			std::uint64_t const end = place + directory.size() + (xmp != nullptr ? xmp->value.size() : 0);
+			if (!writer.WriteAt(place, directory.data(), directory.size()) ||
+				(xmp != nullptr && !writer.WriteAt(place + directory.size(), xmp->value.data(), xmp->value.size())) ||
 				!writer.WriteAt(4, pointer, sizeof pointer))
 				throw ImageFileError(path, writer.WriteProblem({}));
+			if (::ftruncate(writer.Descriptor(), static_cast<off_t>(end)) != 0)
+				throw ImageFileError(path, std::string("write failed: ") + std::strerror(errno));
 		}
 
 	} // namespace

@@ -123,7 +123,7 @@ namespace Wendale::ImageIO
 								kDateTime = 306, kArtist = 315, kCopyright = 33432, kExifIfd = 34665, kGpsIfd = 34853,
 								kMakerNote = 37500, kInteropIfd = 40965, kIccProfile = 34675, kXmp = 700, kIptc = 33723,
 								kPhotoshopResources = 34377, kImageSourceData = 37724, kNewSubfileType = 254,
-								kSubfileType = 255, kStripOffsets = 273, kTileOffsets = 324,
+								kSubfileType = 255, kStripOffsets = 273, kStripByteCounts = 279, kTileOffsets = 324,
 								kJpegInterchangeFormat = 513;
 	}
 
@@ -192,7 +192,8 @@ namespace Wendale::ImageIO
 	// The first directory of a TIFF file with the entries and sub-directories of `additions`
 	// that it lacks (its own win), laid out to sit at `offset` of the file, past its end, as
 	// its new IFD0; the caller points the header there. For what libtiff cannot write itself
-	// (tags it does not know, values exactly as they were); the old directory stays unused.
+	// (tags it does not know, values exactly as they were). The old directory is read whole
+	// first: the new one may take its place.
 	// With `apart`, the value of the addition of `apartTag` is laid apart as SerialiseTiffDirectory
 	// does: *apart is that entry, whose value the caller writes where the bytes end (nullptr
 	// when none is).

@@ -506,6 +506,80 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// The bytes of a classic TIFF file that nothing in it refers to: all but its header, its
+		// directories (the first's chain, and the Exif, GPS and interoperability directories),
+		// their values and the strips of its pixels.
+		uint64_t UnreferencedBytes(std::string const& path)
+		{
+			std::vector<uint8_t> const bytes = ReadBytes(path);
+			ByteOrder const order = bytes[0] == 'I' ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
+			std::vector<std::pair<uint64_t, uint64_t>> used = {{0, 8}};
+			std::vector<uint32_t> directories = {Wendale::ImageIO::ReadU32(&bytes[4], order)};
+			std::set<uint32_t> seen;
+			while (!directories.empty())
+			{
+				uint32_t const at = directories.back();
+				directories.pop_back();
+				if (at == 0 || at + 2 > bytes.size() || !seen.insert(at).second)
+					continue;
+				uint16_t const count = Wendale::ImageIO::ReadU16(&bytes[at], order);
+				uint64_t const tableEnd = at + 2 + 12 * uint64_t{count} + 4;
+				used.emplace_back(at, tableEnd);
+				std::vector<uint32_t> strips, lengths;
+				for (uint16_t i = 0; i < count; ++i)
+				{
+					uint8_t const* field = &bytes[at + 2 + 12 * i];
+					uint16_t const tag = Wendale::ImageIO::ReadU16(field, order);
+					uint16_t const type = Wendale::ImageIO::ReadU16(field + 2, order);
+					Wendale::ImageIO::TiffEntry entry{tag, type, Wendale::ImageIO::ReadU32(field + 4, order), {}};
+					uint64_t const length = uint64_t{entry.count} * Wendale::ImageIO::TiffTypeSize(type);
+					uint32_t const offset = Wendale::ImageIO::ReadU32(field + 8, order);
+					if (length > 4)
+						used.emplace_back(offset, offset + length);
+					entry.value.assign(length > 4 ? &bytes[offset] : field + 8,
+									   (length > 4 ? &bytes[offset] : field + 8) + length);
+					if (tag == 34665 || tag == 34853 || tag == 40965)
+						directories.push_back(offset);
+					if (tag == 273)
+						strips = Wendale::ImageIO::TiffNumbers(&entry, order);
+					if (tag == 279)
+						lengths = Wendale::ImageIO::TiffNumbers(&entry, order);
+				}
+				for (std::size_t i = 0; i < std::min(strips.size(), lengths.size()); ++i)
+					used.emplace_back(strips[i], uint64_t{strips[i]} + lengths[i]);
+				directories.push_back(Wendale::ImageIO::ReadU32(&bytes[tableEnd - 4], order));
+			}
+			std::sort(used.begin(), used.end());
+			uint64_t covered = 0, reached = 0;
+			for (auto const& range : used)
+			{
+				covered += range.second > reached ? range.second - std::max(range.first, reached) : 0;
+				reached = std::max(reached, range.second);
+			}
+			return bytes.size() - covered;
+		}
+
+		// A TIFF output holds its first directory once: the one libtiff wrote gives way to the
+		// one holding the metadata as well, rather than staying behind unused (with the offsets
+		// and lengths of its strips, kilobytes of them in a large picture). Nothing but the
+		// padding of values to even offsets is unused.
+		TEST(MetadataRun, ATiffOutputHoldsItsFirstDirectoryOnce)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::HostImage image = Wendale::TestSupport::PatternImage(640, 480, 3, 16);
+			image.SetExif(Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian));
+			std::string const xmp = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			image.SetXmp(std::vector<uint8_t>(xmp.begin(), xmp.end()));
+			Wendale::ImageIO::WriteImageFile(image, folder.Path("camera.tif"));
+			for (char const* input : {"camera.tif", "out.tif"})
+			{
+				SCOPED_TRACE(input);
+				std::string const output = folder.Path(input == std::string("out.tif") ? "again.tif" : "out.tif");
+				ExpectQuietRun(folder.Path(input), output);
+				EXPECT_LT(UnreferencedBytes(output), 16u);
+			}
+		}
+
 		// Entries of an EXIF block sharing one large value once multiplied a file of a megabyte
 		// into gigabytes. Each file here runs, with one warning, in far less than 200 MB.
 		TEST(MetadataRun, ExifBuiltToAmplifyStaysFarBelowTwoHundredMegabytes)
