@@ -1,10 +1,13 @@
 #include "ImageReadTarget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include "ExifBlock.h"
 #include "ImageCodecs.h"
 #include "ImageSource.h"
+#include "PhotoshopResources.h"
 #include "SameDirectory.h"
 #include "XmpPacket.h"
 
@@ -90,6 +94,32 @@ namespace Fuzz
 			return found == exif.ifd0.subDirectories.end() ? nullptr : &found->second;
 		}
 
+		// Whether two resource blocks are the same but for the resolution their ResolutionInfo
+		// resources state, which an output makes that of its own.
+		bool SameButTheirResolution(std::vector<std::uint8_t> const& a, std::vector<std::uint8_t> const& b)
+		{
+			Wendale::ImageIO::PrintResolution const any{1, 1, Wendale::ImageIO::ResolutionUnit::Inch};
+			return Wendale::ImageIO::WithResolution(a, any) == Wendale::ImageIO::WithResolution(b, any);
+		}
+
+		// Whether the resolution a TIFF file's Photoshop resources state is that of its tags in
+		// inches, as their numbers (16.16 fixed point, 1/65536 to 32768) hold it; true where
+		// either states none, or the tags one without a unit.
+		bool StateTheResolutionOf(Wendale::ImageIO::HostImage const& tiff)
+		{
+			std::optional<Wendale::ImageIO::PrintResolution> const tags = tiff.Resolution();
+			std::optional<Wendale::ImageIO::PrintResolution> const resources =
+				Wendale::ImageIO::ResolutionInResources(tiff.PhotoshopResources());
+			if (!tags || !resources || tags->unit == Wendale::ImageIO::ResolutionUnit::None)
+				return true;
+			double const toInches = tags->unit == Wendale::ImageIO::ResolutionUnit::Centimetre ? 2.54 : 1.0;
+			auto const agree = [toInches](double perUnit, double stated) {
+				double const held = std::clamp(perUnit * toInches, 1.0 / 65536, 2147483647.0 / 65536);
+				return std::abs(stated - held) <= 1.0 / 65536 + held * 1e-5;
+			};
+			return agree(tags->x, resources->x) && agree(tags->y, resources->y);
+		}
+
 	} // namespace
 
 	void RunImageInput(std::uint8_t const* data, std::size_t size, Wendale::ImageIO::ImageFileFormat format)
@@ -121,8 +151,10 @@ namespace Fuzz
 			  "a written image reads back with its pixels");
 		Check(again.Xmp() == Wendale::ImageIO::XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), output.Path()),
 			  "a TIFF file keeps the XMP packet, its extension joined to it");
-		Check(again.Iptc() == image.Iptc() && again.PhotoshopResources() == image.PhotoshopResources(),
-			  "a TIFF file keeps the IPTC records and the Photoshop resources");
+		Check(again.Iptc() == image.Iptc() &&
+				  SameButTheirResolution(again.PhotoshopResources(), image.PhotoshopResources()),
+			  "a TIFF file keeps the IPTC records and the Photoshop resources (but the resolution they state)");
+		Check(StateTheResolutionOf(again), "a TIFF file's Photoshop resources state the resolution of its tags");
 		Wendale::ImageIO::TiffDirectory const* exifDirectory = ExifDirectoryOf(exif);
 		if (exifDirectory != nullptr)
 		{

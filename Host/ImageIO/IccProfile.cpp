@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ImageFileWarnings.h"
+#include "TiffStructure.h"
 
 namespace Wendale::ImageIO
 {
@@ -12,6 +13,11 @@ namespace Wendale::ImageIO
 		constexpr std::size_t kHeaderBytes = 128;
 		if (profile.empty())
 			return profile;
+		if (profile.size() > kLargestMetadataBytes)
+		{
+			WarnAboutImageFile(path, "ICC profile too large (" + MoreThanTheLargestMetadata() + "); left out");
+			return {};
+		}
 		if (profile.size() < kHeaderBytes)
 		{
 			WarnIccProfileLeftOut(path, "shorter than its header");

@@ -250,25 +250,36 @@ namespace Wendale::ImageIO
 			return payloads;
 		}
 
-		// The Photoshop resource block, which large blocks continue from segment to segment.
-		std::vector<std::uint8_t> PhotoshopResourcesFromMarkers(jpeg_saved_marker_ptr marker)
+		// The payloads of the APP13 segments of Photoshop's resources, without their prefix.
+		std::vector<std::vector<std::uint8_t>> PhotoshopResourcesFromMarkers(jpeg_saved_marker_ptr marker)
 		{
-			std::vector<std::uint8_t> block;
+			std::vector<std::vector<std::uint8_t>> parts;
 			for (; marker != nullptr; marker = marker->next)
 				if (marker->marker == JPEG_APP0 + 13 &&
 					HasPrefix(marker, kPhotoshopSegmentPrefix, sizeof kPhotoshopSegmentPrefix))
-					block.insert(block.end(), marker->data + sizeof kPhotoshopSegmentPrefix,
-								 marker->data + marker->data_length);
-			return block;
+					parts.emplace_back(marker->data + sizeof kPhotoshopSegmentPrefix,
+									   marker->data + marker->data_length);
+			return parts;
 		}
 
 		// The APP13 segments holding the image's resource block and IPTC records, the block
-		// stating the output's `resolution`.
+		// stating the output's `resolution`; of a block larger than a reader takes, the records
+		// alone, with a warning line.
 		std::vector<std::vector<std::uint8_t>> PhotoshopSegments(HostImage const& image,
-																 std::optional<PrintResolution> const& resolution)
+																 std::optional<PrintResolution> const& resolution,
+																 std::string const& path)
 		{
-			std::vector<std::uint8_t> const block =
+			std::vector<std::uint8_t> block =
 				WithResolution(ResourcesForOutput(image.PhotoshopResources(), image.Iptc()), resolution);
+			if (block.size() > kLargestMetadataBytes)
+			{
+				block = ResourcesForOutput({}, image.Iptc());
+				WarnAboutImageFile(path, "Photoshop resources too large for " + path + " (" +
+											 MoreThanTheLargestMetadata() +
+											 (block.empty() ? "" : " with the IPTC records") + "): left out");
+				if (block.size() > kLargestMetadataBytes)
+					block.clear();
+			}
 			std::vector<std::vector<std::uint8_t>> segments;
 			constexpr std::size_t kLargestPart = kLargestMarkerPayload - sizeof kPhotoshopSegmentPrefix;
 			for (std::size_t at = 0; at < block.size(); at += kLargestPart)
@@ -337,7 +348,7 @@ namespace Wendale::ImageIO
 		// Checked once the picture has been read: a file refused for its pixels gives one line.
 		std::vector<std::uint8_t> exif = ExifFromMarkers(info.marker_list);
 		std::vector<std::vector<std::uint8_t>> app1 = App1Payloads(info.marker_list);
-		std::vector<std::uint8_t> const resources = PhotoshopResourcesFromMarkers(info.marker_list);
+		std::vector<std::vector<std::uint8_t>> const resources = PhotoshopResourcesFromMarkers(info.marker_list);
 		bool const iccDamaged = !iccRead && HasIccMarker(info.marker_list);
 		std::optional<PrintResolution> const resolution = JfifResolution(info);
 		if (info.data_precision != 8)
@@ -369,7 +380,7 @@ namespace Wendale::ImageIO
 		JpegXmp xmp = XmpFromJpegSegments(std::move(app1), path);
 		image.SetXmp(std::move(xmp.packet));
 		image.SetExtendedXmp(std::move(xmp.extension));
-		PhotoshopMetadata photoshop = ReadablePhotoshopResources(resources, path);
+		PhotoshopMetadata photoshop = ReadableJpegPhotoshopResources(resources, path);
 		image.SetPhotoshopResources(std::move(photoshop.resources));
 		image.SetIptc(std::move(photoshop.iptc));
 		if (iccDamaged)
@@ -395,7 +406,12 @@ namespace Wendale::ImageIO
 			(resolution &&
 			 !ResolutionInExif(std::vector<std::uint8_t>(exifMarker.begin() + sizeof kExifPrefix, exifMarker.end())));
 		JpegXmpSegments const xmpMarkers = JpegSegmentsForXmp(image.Xmp(), image.ExtendedXmp(), path);
-		std::vector<std::vector<std::uint8_t>> const photoshopMarkers = PhotoshopSegments(image, resolution);
+		std::vector<std::vector<std::uint8_t>> const photoshopMarkers = PhotoshopSegments(image, resolution, path);
+		// as many segments as the profile's parts may count
+		constexpr std::size_t kLargestIccProfile = 255 * (kLargestMarkerPayload - 14);
+		bool const writeIcc = !image.IccProfile().empty() && image.IccProfile().size() <= kLargestIccProfile;
+		if (image.IccProfile().size() > kLargestIccProfile)
+			WarnAboutImageFile(path, "ICC profile too large for " + path + ": left out");
 		if (HasTransparency(image)) // (an alpha channel wholly opaque loses nothing)
 			WarnAboutImageFile(path,
 							   "its transparency (alpha channel) is left out of " + path + ": a JPEG file holds none");
@@ -438,7 +454,7 @@ namespace Wendale::ImageIO
 				std::vector<std::uint8_t> const marker = xmpMarkers.Segment(i);
 				jpeg_write_marker(&info, JPEG_APP0 + 1, marker.data(), static_cast<unsigned int>(marker.size()));
 			}
-			if (!image.IccProfile().empty())
+			if (writeIcc)
 				jpeg_write_icc_profile(&info, image.IccProfile().data(),
 									   static_cast<unsigned int>(image.IccProfile().size()));
 			for (std::vector<std::uint8_t> const& marker : photoshopMarkers)

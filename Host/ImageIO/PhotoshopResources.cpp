@@ -206,6 +206,83 @@ namespace Wendale::ImageIO
 		return read;
 	}
 
+	PhotoshopMetadata ReadableJpegPhotoshopResources(std::vector<std::vector<std::uint8_t>> const& parts,
+													 std::string const& path)
+	{
+		std::size_t total = 0;
+		for (std::vector<std::uint8_t> const& part : parts)
+			total += part.size();
+		if (total > kLargestMetadataBytes)
+		{
+			WarnAboutImageFile(path, "Photoshop resources too large (" + MoreThanTheLargestMetadata() + "); left out");
+			return {};
+		}
+		std::vector<std::vector<std::uint8_t>> blocks;
+		for (std::vector<std::uint8_t> const& part : parts)
+		{
+			std::vector<Resource> resources;
+			if (blocks.empty() || (ResourceAt(part, 0) && Parse(blocks.back(), resources).empty()))
+				blocks.push_back(part);
+			else
+				blocks.back().insert(blocks.back().end(), part.begin(), part.end());
+		}
+		if (blocks.empty())
+			return {};
+		PhotoshopMetadata read = ReadablePhotoshopResources(blocks.front(), path);
+		std::size_t differing = 0;
+		bool iptcDiffers = false;
+		for (std::size_t b = 1; b < blocks.size(); ++b)
+		{
+			PhotoshopMetadata const more = ReadablePhotoshopResources(blocks[b], path);
+			std::vector<Resource> held, given;
+			Parse(read.resources, held);
+			Parse(more.resources, given);
+			auto const data = [](std::vector<std::uint8_t> const& block, Resource const& resource) {
+				return block.begin() + static_cast<std::ptrdiff_t>(resource.data);
+			};
+			for (Resource const& resource : given)
+			{
+				bool heldAlready = false, same = false;
+				for (Resource const& kept : held)
+					if (kept.id == resource.id)
+					{
+						heldAlready = true;
+						same = same ||
+							   (kept.size == resource.size &&
+								std::equal(data(more.resources, resource),
+										   data(more.resources, resource) + static_cast<std::ptrdiff_t>(resource.size),
+										   data(read.resources, kept)));
+					}
+				if (!heldAlready)
+				{
+					if (resource.id == kIptcResource)
+						read.iptc = more.iptc;
+					read.resources.insert(read.resources.end(),
+										  more.resources.begin() + static_cast<std::ptrdiff_t>(resource.begin),
+										  more.resources.begin() + static_cast<std::ptrdiff_t>(resource.end));
+					if (read.resources.size() % 2 != 0)
+						read.resources.push_back(0); // (the padding a last resource may lack)
+				}
+				else if (!same)
+				{
+					++differing;
+					iptcDiffers = iptcDiffers || resource.id == kIptcResource;
+				}
+			}
+		}
+		if (differing != 0)
+		{
+			std::size_t const others = differing - (iptcDiffers ? 1 : 0);
+			std::string const count =
+				std::to_string(others) + (iptcDiffers ? " other" : "") + (others == 1 ? " resource" : " resources");
+			WarnAboutImageFile(path,
+							   "Photoshop resources given again in another APP13 segment with other values (" +
+								   (iptcDiffers ? "the IPTC records" + (others != 0 ? " and " + count : "") : count) +
+								   "); every output keeps the first segment's");
+		}
+		return read;
+	}
+
 	std::vector<std::uint8_t> ReadableIptc(std::vector<std::uint8_t> const& records, std::string const& path)
 	{
 		std::size_t end = 0;

@@ -32,6 +32,18 @@ namespace Wendale::ImageIO
 	// records (and their resources) too, each with one warning line naming `path`.
 	PhotoshopMetadata ReadablePhotoshopResources(std::vector<std::uint8_t> const& block, std::string const& path);
 
+	// What an image read from a JPEG file at `path` carries of the resource block its APP13
+	// segments hold (`parts`: their payloads after kPhotoshopSegmentPrefix, in the file's
+	// order), as ReadablePhotoshopResources reads a block. A block larger than a segment
+	// continues in the next; a segment that begins with a resource where the block before it
+	// ends whole begins a block of its own, as a program that adds its resources in a
+	// segment of their own writes it. Of several blocks, the first's resources are kept and
+	// those of the others that it lacks: a resource given again is left out, without a word
+	// where it holds the same (a block copied twice), else with one warning line. Blocks of
+	// more than kLargestMetadataBytes together are left out with a warning line.
+	PhotoshopMetadata ReadableJpegPhotoshopResources(std::vector<std::vector<std::uint8_t>> const& parts,
+													 std::string const& path);
+
 	// The records an image read from `path` carries: up to the end of the last one (the zeros
 	// that pad them to a TIFF value's length dropped); empty, with a warning line, when they
 	// are damaged.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -445,13 +446,63 @@ namespace Wendale::ImageIO
 			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, CodeOfResolutionUnit(resolution.unit));
 		}
 
+		// The XMP a TIFF output at `path` holds, its extension joined to it, as large as a reader
+		// takes at most: of a packet and extension too large together, the packet alone; a
+		// warning line says what is left out.
+		std::vector<std::uint8_t> XmpToWrite(HostImage const& image, std::string const& path)
+		{
+			std::vector<std::uint8_t> xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
+			if (xmp.size() > kLargestXmpBytes && !image.ExtendedXmp().empty())
+			{
+				xmp = {}; // (given up before the packet alone is made)
+				WarnAboutImageFile(path, "extended XMP too large for " + path + " (" + MoreThanTheLargestMetadata() +
+											 " joined to its packet): left out");
+				xmp = XmpAsOnePacket(image.Xmp(), {}, path);
+			}
+			if (xmp.size() > kLargestXmpBytes)
+			{
+				WarnAboutImageFile(path, "XMP data too large for " + path + " (" + MoreThanTheLargestMetadata() +
+											 "): left out");
+				return {};
+			}
+			return xmp;
+		}
+
+		// The bytes of the values of a directory and its sub-directories.
+		std::uint64_t ValueBytes(TiffDirectory const& directory)
+		{
+			std::uint64_t bytes = 0;
+			for (TiffEntry const& entry : directory.entries)
+				bytes += entry.value.size();
+			for (auto const& sub : directory.subDirectories)
+				bytes += ValueBytes(sub.second);
+			return bytes;
+		}
+
+		// The EXIF data a TIFF output at `path` holds: all of them where their values, with
+		// those of the tags the file states itself (its orientation and resolution), are no
+		// more than a reader takes together; else none, with a warning line.
+		std::optional<ParsedExif> ExifToWrite(HostImage const& image, std::string const& path)
+		{
+			std::optional<ParsedExif> exif = ExifForTiffOutput(image.Exif(), path);
+			constexpr std::uint64_t kOwnTagBytes = 2 + 8 + 8 + 2;
+			if (exif && ValueBytes(exif->ifd0) + kOwnTagBytes > kLargestMetadataBytes)
+			{
+				WarnAboutImageFile(path, "EXIF data too large for " + path + " (" + MoreThanTheLargestMetadata() +
+											 " of values): left out");
+				exif.reset();
+			}
+			return exif;
+		}
+
 		// What a TIFF output at `path` adds to the IFD0 libtiff writes: the XMP packet, the IPTC
 		// records, the Photoshop resources, the ICC profile and the EXIF block's tags and
-		// directories, each value exactly as it was (the image's own before the block's).
+		// directories, each value exactly as it was (the image's own before the block's). A
+		// value larger than a reader takes is left out with a warning line.
 		TiffDirectory MetadataToAdd(HostImage const& image, ParsedExif const* exif, std::string const& path)
 		{
 			TiffDirectory additions;
-			std::vector<std::uint8_t> xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
+			std::vector<std::uint8_t> xmp = XmpToWrite(image, path);
 			if (!xmp.empty())
 				additions.entries.push_back(
 					{TiffTag::kXmp, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), std::move(xmp)});
@@ -473,6 +524,19 @@ namespace Wendale::ImageIO
 			if (!icc.empty())
 				additions.entries.push_back(
 					{TiffTag::kIccProfile, TiffType::kUndefined, static_cast<std::uint32_t>(icc.size()), icc});
+			auto const tooLarge = [&](TiffEntry const& entry) {
+				if (entry.value.size() <= kLargestMetadataBytes)
+					return false;
+				char const* const what = entry.tag == TiffTag::kIptc                 ? "IPTC data"
+										 : entry.tag == TiffTag::kPhotoshopResources ? "Photoshop resources"
+										 : entry.tag == TiffTag::kIccProfile         ? "ICC profile"
+																					 : "XMP data";
+				WarnAboutImageFile(path, std::string(what) + " too large for " + path + " (" +
+											 MoreThanTheLargestMetadata() + "): left out");
+				return true;
+			};
+			additions.entries.erase(std::remove_if(additions.entries.begin(), additions.entries.end(), tooLarge),
+									additions.entries.end());
 			if (exif != nullptr)
 			{
 				additions.entries.insert(additions.entries.end(), exif->ifd0.entries.begin(), exif->ifd0.entries.end());
@@ -494,7 +558,10 @@ namespace Wendale::ImageIO
 				TiffDirectory const ifd0 = ReadTiffDirectory(
 					file, header.order, header.firstDirectory,
 					[tag](int depth, std::uint16_t found) { return depth == 0 && found == tag; }, &report);
-				if (report.passedOver != 0)
+				if (report.tooLarge.count(tag) != 0)
+					WarnAboutImageFile(path, std::string(what) + " too large (" + MoreThanTheLargestMetadata() +
+												 "); left out");
+				else if (report.passedOver != 0)
 					WarnAboutImageFile(path, std::string(what) + " damaged (" + report.firstProblem + "); left out");
 				auto const unknown = report.ofUnknownType.find(tag);
 				if (unknown != report.ofUnknownType.end())
@@ -541,33 +608,59 @@ namespace Wendale::ImageIO
 			image.SetIptc(iptc.empty() ? std::move(photoshop.iptc) : std::move(iptc));
 		}
 
+		// Where the first directory of a file libtiff wrote may be laid out again: where libtiff's
+		// lies when it and its values end the file, after the pixels (libtiff writes them last);
+		// else past the end of the file.
+		std::uint64_t PlaceOfFirstDirectory(ByteSource const& file)
+		{
+			TiffHeader const header = ReadTiffHeader(file);
+			TiffDirectory const strips =
+				ReadTiffDirectory(file, header.order, header.firstDirectory, [](int depth, std::uint16_t tag) {
+					return depth == 0 && (tag == TiffTag::kStripOffsets || tag == TiffTag::kStripByteCounts);
+				});
+			std::vector<std::uint32_t> const offsets = TiffNumbers(strips.Find(TiffTag::kStripOffsets), header.order);
+			std::vector<std::uint32_t> const lengths =
+				TiffNumbers(strips.Find(TiffTag::kStripByteCounts), header.order);
+			std::uint64_t pixelsEnd = 8;
+			for (std::size_t i = 0; i < std::min(offsets.size(), lengths.size()); ++i)
+				pixelsEnd = std::max(pixelsEnd, std::uint64_t{offsets[i]} + lengths[i]);
+			if (offsets.empty() || offsets.size() != lengths.size() || pixelsEnd > header.firstDirectory)
+				return file.Size() + file.Size() % 2;
+			return header.firstDirectory;
+		}
+
 		// Puts `additions` into the finished file's IFD0: the directory laid out again with them
-		// at the end of the file, and the header pointed at it. The XMP packet (by far the largest
-		// value) is written after it from where it lies, rather than copied into its bytes.
+		// in place of the one libtiff wrote (or at the end of the file), and the header pointed
+		// at it; the file ends where it does, so that it holds no copy of the old one. The XMP
+		// packet (by far the largest value) is written after it from where it lies, rather than
+		// copied into its bytes.
 		void AddToFirstDirectory(FileWriter& writer, std::string const& path, TiffDirectory const& additions)
 		{
-			std::uint64_t end = 0;
+			std::uint64_t place = 0;
 			std::vector<std::uint8_t> directory;
 			TiffEntry const* xmp = nullptr;
 			std::uint8_t pointer[4];
 			try
 			{
 				FileByteSource const file(path);
-				end = file.Size() + file.Size() % 2;
-				if (end > UINT32_MAX)
+				place = PlaceOfFirstDirectory(file);
+				if (place > UINT32_MAX)
 					throw TiffStructureError("file too large");
-				directory =
-					FirstDirectoryWithAdditions(file, additions, static_cast<std::uint32_t>(end), TiffTag::kXmp, &xmp);
-				WriteU32(pointer, static_cast<std::uint32_t>(end), ReadTiffHeader(file).order);
+				directory = FirstDirectoryWithAdditions(file, additions, static_cast<std::uint32_t>(place),
+														TiffTag::kXmp, &xmp);
+				WriteU32(pointer, static_cast<std::uint32_t>(place), ReadTiffHeader(file).order);
 			}
 			catch (TiffStructureError const& error)
 			{
 				throw ImageFileError(path, std::string("cannot add its metadata: ") + error.what());
 			}
-			if (!writer.WriteAt(end, directory.data(), directory.size()) ||
-				(xmp != nullptr && !writer.WriteAt(end + directory.size(), xmp->value.data(), xmp->value.size())) ||
+			std::uint64_t const end = place + directory.size() + (xmp != nullptr ? xmp->value.size() : 0);
+			if (!writer.WriteAt(place, directory.data(), directory.size()) ||
+				(xmp != nullptr && !writer.WriteAt(place + directory.size(), xmp->value.data(), xmp->value.size())) ||
 				!writer.WriteAt(4, pointer, sizeof pointer))
 				throw ImageFileError(path, writer.WriteProblem({}));
+			if (::ftruncate(writer.Descriptor(), static_cast<off_t>(end)) != 0)
+				throw ImageFileError(path, std::string("write failed: ") + std::strerror(errno));
 		}
 
 	} // namespace
@@ -646,7 +739,7 @@ namespace Wendale::ImageIO
 	void WriteTiffImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
 	{
 		RequireImageToWrite(image, path);
-		std::optional<ParsedExif> const exif = ExifForTiffOutput(image.Exif(), path);
+		std::optional<ParsedExif> const exif = ExifToWrite(image, path);
 		bool const bigEndian = exif && exif->order == ByteOrder::BigEndian;
 		FileWriter writer(path);
 		TiffMessages messages;

@@ -17,10 +17,6 @@ namespace Wendale::ImageIO
 
 		constexpr int kMaximumPointerDepth = 3;
 		constexpr std::size_t kEntryBytes = 12;
-		// No metadata value is anywhere near this size, nor all values of one structure together;
-		// more is a damaged count. (The values of a block also fit in the block: more means
-		// entries sharing one large value to multiply it in memory.)
-		constexpr std::uint64_t kLargestValueBytes = std::uint64_t{1} << 24;
 
 		bool IsPointerTag(std::uint16_t tag)
 		{
@@ -38,7 +34,9 @@ namespace Wendale::ImageIO
 			DirectoryReader(ByteSource const& source, ByteOrder order, TiffEntryFilter const& keep,
 							TiffReadReport& report)
 				: _source(source), _order(order), _keep(keep), _report(report),
-				  _budget(std::min(source.Size(), kLargestValueBytes))
+				  // (the values of a block also fit in the block: more means entries sharing one
+				  // large value to multiply it in memory)
+				  _budget(std::min(source.Size(), kLargestMetadataBytes))
 			{
 			}
 
@@ -133,6 +131,11 @@ namespace Wendale::ImageIO
 				std::uint64_t const length = std::uint64_t{unit} * entry.count;
 				if (length > _source.Size())
 					throw TiffStructureError("entry value reaches past the end");
+				if (length > kLargestMetadataBytes)
+				{
+					_report.tooLarge.insert(entry.tag);
+					throw TiffStructureError("a value of " + MoreThanTheLargestMetadata());
+				}
 				if (length > _budget - _valueBytes)
 					throw TiffStructureError("entry values larger together than the data that holds them");
 				entry.value.resize(static_cast<std::size_t>(length));
@@ -253,6 +256,11 @@ namespace Wendale::ImageIO
 				_mapped = static_cast<std::uint8_t const*>(at);
 		}
 		return _mapped;
+	}
+
+	std::string MoreThanTheLargestMetadata()
+	{
+		return "more than " + std::to_string(kLargestMetadataBytes >> 20) + " MB";
 	}
 
 	std::size_t TiffTypeSize(std::uint16_t type)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -77,6 +78,14 @@ namespace Wendale::ImageIO
 		mutable std::uint8_t const* _mapped = nullptr;
 	};
 
+	// The most the host takes of one kind of metadata (an XMP packet, a resource block, IPTC
+	// records, an ICC profile, the values of an EXIF block together) in any file it reads or
+	// writes: far above what photographs hold, and what a TIFF directory entry's value may be.
+	// Every writer keeps to it, so that the host reads again every file it writes.
+	constexpr std::uint64_t kLargestMetadataBytes = std::uint64_t{1} << 24;
+	// What a warning line says of metadata larger than that: "more than 16 MB".
+	std::string MoreThanTheLargestMetadata();
+
 	// TIFF field types and the size of one value of each; 0 for types this code does not know.
 	namespace TiffType
 	{
@@ -114,7 +123,7 @@ namespace Wendale::ImageIO
 								kDateTime = 306, kArtist = 315, kCopyright = 33432, kExifIfd = 34665, kGpsIfd = 34853,
 								kMakerNote = 37500, kInteropIfd = 40965, kIccProfile = 34675, kXmp = 700, kIptc = 33723,
 								kPhotoshopResources = 34377, kImageSourceData = 37724, kNewSubfileType = 254,
-								kSubfileType = 255, kStripOffsets = 273, kTileOffsets = 324,
+								kSubfileType = 255, kStripOffsets = 273, kStripByteCounts = 279, kTileOffsets = 324,
 								kJpegInterchangeFormat = 513;
 	}
 
@@ -153,6 +162,9 @@ namespace Wendale::ImageIO
 		std::vector<std::pair<std::uint64_t, std::uint64_t>> tables;
 		std::size_t passedOver = 0;
 		std::string firstProblem;
+		// Out: the tags of entries passed over for a value larger than kLargestMetadataBytes
+		// alone, which fits the source: no damage but more than the host takes.
+		std::set<std::uint16_t> tooLarge;
 		// Out: the entries kept but for a field type this code does not know (which TIFF
 		// readers pass over): tag and type.
 		std::map<std::uint16_t, std::uint16_t> ofUnknownType;
@@ -161,10 +173,10 @@ namespace Wendale::ImageIO
 	// Reads the directory at offset. Entries of unknown type are skipped (and noted in the
 	// report); the pointer tags 34665, 34853 and 40965 are followed (to a bounded depth, never
 	// back to a directory already read) when keep accepts them. keep decides, per (pointer
-	// depth, tag), which entries are kept; depth 0 is the directory at offset. All values read together may
-	// take no more bytes than the source holds (nor more than 16 MB): entries sharing one
-	// value must not multiply it in memory. Without a lenient report, anything that cannot
-	// be read throws TiffStructureError.
+	// depth, tag), which entries are kept; depth 0 is the directory at offset. All values read
+	// together may take no more bytes than the source holds (nor more than
+	// kLargestMetadataBytes): entries sharing one value must not multiply it in memory. Without
+	// a lenient report, anything that cannot be read throws TiffStructureError.
 	using TiffEntryFilter = std::function<bool(int depth, std::uint16_t tag)>;
 	TiffDirectory ReadTiffDirectory(ByteSource const& source, ByteOrder order, std::uint32_t offset,
 									TiffEntryFilter const& keep, TiffReadReport* report = nullptr);
@@ -180,7 +192,8 @@ namespace Wendale::ImageIO
 	// The first directory of a TIFF file with the entries and sub-directories of `additions`
 	// that it lacks (its own win), laid out to sit at `offset` of the file, past its end, as
 	// its new IFD0; the caller points the header there. For what libtiff cannot write itself
-	// (tags it does not know, values exactly as they were); the old directory stays unused.
+	// (tags it does not know, values exactly as they were). The old directory is read whole
+	// first: the new one may take its place.
 	// With `apart`, the value of the addition of `apartTag` is laid apart as SerialiseTiffDirectory
 	// does: *apart is that entry, whose value the caller writes where the bytes end (nullptr
 	// when none is).

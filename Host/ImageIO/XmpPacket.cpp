@@ -111,7 +111,7 @@ namespace Wendale::ImageIO
 							[&](Piece const& piece) { return piece.fullLength != fullLength; }))
 				return "its pieces disagree on its length";
 			if (fullLength > kLargestXmpBytes)
-				return "larger than " + std::to_string(kLargestXmpBytes >> 20) + " MB";
+				return MoreThanTheLargestMetadata();
 			auto const inside = std::remove_if(pieces.begin(), pieces.end(), [&](Piece const& piece) {
 				return std::uint64_t{piece.offset} + piece.segment->size() - kPieceHeaderBytes > fullLength;
 			});
@@ -140,7 +140,9 @@ namespace Wendale::ImageIO
 
 		void WarnExtensionLeftOut(std::string const& path, std::string const& reason)
 		{
-			WarnAboutImageFile(path, "extended XMP damaged (" + reason + "); left out");
+			WarnAboutImageFile(path, std::string("extended XMP ") +
+										 (reason == MoreThanTheLargestMetadata() ? "too large (" : "damaged (") +
+										 reason + "); left out");
 		}
 
 		// "a piece of extended XMP " or "3 pieces of extended XMP ", and what they are.

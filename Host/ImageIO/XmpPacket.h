@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "TiffStructure.h"
+
 namespace Wendale::ImageIO
 {
 
@@ -20,7 +22,7 @@ namespace Wendale::ImageIO
 	// its size. Running out of memory on the way throws std::bad_alloc.
 
 	// The largest packet (or extension) the host carries.
-	constexpr std::size_t kLargestXmpBytes = std::size_t{1} << 24;
+	constexpr std::size_t kLargestXmpBytes = kLargestMetadataBytes;
 
 	// What begins the payload of a JPEG's APP1 segment holding the packet, and of one holding a
 	// piece of its extension: each signature with its NUL (which XMP text cannot hold).

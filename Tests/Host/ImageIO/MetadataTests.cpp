@@ -364,6 +364,77 @@ namespace
 															  "do not decompress); left out");
 	}
 
+	// What a writer writes, the readers take again: metadata larger than a file of its format
+	// holds, or than a reader takes, is left out as too large with one warning line when it is
+	// written (a profile in more segments than a JPEG file can count, EXIF data whose values come
+	// to more than 16 MB with a TIFF file's own tags) or read (a JPEG's resource block of more
+	// than 16 MB), and the file written reads again without a word.
+	TEST(MetadataLimits, WhatAWriterWritesItsReaderTakesAgain)
+	{
+		TemporaryFolder folder;
+		std::vector<std::uint8_t> profile = MinimalIccProfile("RGB ");
+		profile.resize(16720000, 0); // more than 255 segments of a JPEG file, less than 16 MB
+		WriteU32(profile.data(), static_cast<std::uint32_t>(profile.size()), ByteOrder::BigEndian);
+		TiffDirectory ifd0;
+		ifd0.entries.push_back({TiffTag::kMake, TiffType::kAscii, 5, {'M', 'a', 'k', 'e', 0}});
+		std::uint32_t const comment = static_cast<std::uint32_t>(kLargestMetadataBytes - 10);
+		ifd0.subDirectories[TiffTag::kExifIfd].entries.push_back(
+			{0x9286, TiffType::kUndefined, comment, std::vector<std::uint8_t>(comment, 'c')});
+		std::vector<std::uint8_t> const exif = SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian);
+		struct Case
+		{
+			char const* output;
+			std::vector<std::uint8_t> profile;
+			std::vector<std::uint8_t> exif;
+			char const* warning; // of the writer, {output} standing for the output's path; none for nullptr
+		};
+		Case const cases[] = {
+			{"profile.jpg", profile, {}, "ICC profile too large for {output}: left out"},
+			{"profile.tif", profile, {}, nullptr},
+			{"exif.tif", {}, exif, "EXIF data too large for {output} (more than 16 MB of values): left out"},
+		};
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.output);
+			HostImage image = PatternImage(16, 8, 3, 8);
+			image.SetIccProfile(c.profile);
+			image.SetExif(c.exif);
+			std::string const path = folder.Path(c.output);
+			{
+				WarningLines warnings;
+				WriteImageFile(image, path);
+				std::string warning = c.warning == nullptr ? "" : c.warning;
+				if (std::size_t const at = warning.find("{output}"); at != std::string::npos)
+					warning.replace(at, 8, path);
+				EXPECT_EQ(warnings.lines, c.warning == nullptr ? std::vector<std::string>()
+															   : std::vector<std::string>{path + ": " + warning});
+			}
+			WarningLines warnings;
+			HostImage const read = ReadImageFile(path);
+			EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+			EXPECT_EQ(c.warning == nullptr ? c.profile.size() : 0, read.IccProfile().size());
+		}
+
+		// a resource continued over 260 segments
+		std::vector<std::uint8_t> block = {'8', 'B', 'I', 'M', 0x0F, 0xA0, 0, 0, 0, 0, 0, 0};
+		block.resize(260 * 65000, 7);
+		WriteU32(&block[8], static_cast<std::uint32_t>(block.size() - 12), ByteOrder::BigEndian);
+		std::vector<std::vector<std::uint8_t>> segments;
+		for (std::size_t at = 0; at < block.size(); at += 65000)
+		{
+			segments.emplace_back(std::begin("Photoshop 3.0"), std::end("Photoshop 3.0"));
+			segments.back().insert(segments.back().end(), block.begin() + static_cast<std::ptrdiff_t>(at),
+								   block.begin() + static_cast<std::ptrdiff_t>(at + 65000));
+		}
+		std::string const path = folder.Path("resources.jpg");
+		WriteImageFile(PatternImage(16, 8, 3, 8), path);
+		InsertJpegSegments(path, 0xED, segments);
+		WarningLines warnings;
+		EXPECT_TRUE(ReadImageFile(path).PhotoshopResources().empty());
+		EXPECT_EQ(warnings.lines,
+				  std::vector<std::string>{path + ": Photoshop resources too large (more than 16 MB); left out"});
+	}
+
 } // namespace
 
 namespace

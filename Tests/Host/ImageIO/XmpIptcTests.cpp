@@ -230,7 +230,8 @@ namespace
 	}
 
 	// An extension whose pieces do not fit together, or that does not read, is left out with
-	// one warning line; the packet stays as it was.
+	// one warning line, and so is one larger than the host takes, said as such; the packet
+	// stays as it was.
 	TEST(ExtendedXmp, ThatDoesNotFitTogetherIsLeftOutWithOneWarning)
 	{
 		std::string const extension = HistoryXmp(100000);
@@ -241,6 +242,7 @@ namespace
 			char const* reason;
 			std::string packet;
 			std::vector<std::vector<std::uint8_t>> segments;
+			char const* state = "damaged";
 		};
 		std::vector<std::vector<std::uint8_t>> const whole = XmpSegments(naming, extension, 40000);
 		auto const changed = [&](auto&& change) {
@@ -259,6 +261,11 @@ namespace
 			{"its bytes do not match their digest", naming, changed([](auto& s) { s[3][kPieceHeader + 50] ^= 1; })},
 			{"not readable as XMP", XmpNamingExtension("Harbour", notXmp), XmpSegments(naming, notXmp, 40000)},
 			{"the XMP packet names none", PhotographXmp("Harbour", 0), changed([](auto&) {})},
+			{"more than 16 MB", naming, changed([](auto& s) {
+				 for (std::size_t i = 1; i < s.size(); ++i)
+					 WriteU32(&s[i][35 + 32], static_cast<std::uint32_t>(kLargestXmpBytes + 1), ByteOrder::BigEndian);
+			 }),
+			 "too large"},
 		};
 		TemporaryFolder folder;
 		for (Case const& c : cases)
@@ -274,7 +281,7 @@ namespace
 			EXPECT_TRUE(read.Xmp() == Bytes(c.packet));
 			EXPECT_TRUE(read.ExtendedXmp().empty());
 			EXPECT_EQ(warnings.lines,
-					  std::vector<std::string>{path + ": extended XMP damaged (" + c.reason + "); left out"});
+					  std::vector<std::string>{path + ": extended XMP " + c.state + " (" + c.reason + "); left out"});
 		}
 	}
 

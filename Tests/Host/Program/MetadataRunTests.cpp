@@ -506,6 +506,80 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// The bytes of a classic TIFF file that nothing in it refers to: all but its header, its
+		// directories (the first's chain, and the Exif, GPS and interoperability directories),
+		// their values and the strips of its pixels.
+		uint64_t UnreferencedBytes(std::string const& path)
+		{
+			std::vector<uint8_t> const bytes = ReadBytes(path);
+			ByteOrder const order = bytes[0] == 'I' ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
+			std::vector<std::pair<uint64_t, uint64_t>> used = {{0, 8}};
+			std::vector<uint32_t> directories = {Wendale::ImageIO::ReadU32(&bytes[4], order)};
+			std::set<uint32_t> seen;
+			while (!directories.empty())
+			{
+				uint32_t const at = directories.back();
+				directories.pop_back();
+				if (at == 0 || at + 2 > bytes.size() || !seen.insert(at).second)
+					continue;
+				uint16_t const count = Wendale::ImageIO::ReadU16(&bytes[at], order);
+				uint64_t const tableEnd = at + 2 + 12 * uint64_t{count} + 4;
+				used.emplace_back(at, tableEnd);
+				std::vector<uint32_t> strips, lengths;
+				for (uint16_t i = 0; i < count; ++i)
+				{
+					uint8_t const* field = &bytes[at + 2 + 12 * i];
+					uint16_t const tag = Wendale::ImageIO::ReadU16(field, order);
+					uint16_t const type = Wendale::ImageIO::ReadU16(field + 2, order);
+					Wendale::ImageIO::TiffEntry entry{tag, type, Wendale::ImageIO::ReadU32(field + 4, order), {}};
+					uint64_t const length = uint64_t{entry.count} * Wendale::ImageIO::TiffTypeSize(type);
+					uint32_t const offset = Wendale::ImageIO::ReadU32(field + 8, order);
+					if (length > 4)
+						used.emplace_back(offset, offset + length);
+					entry.value.assign(length > 4 ? &bytes[offset] : field + 8,
+									   (length > 4 ? &bytes[offset] : field + 8) + length);
+					if (tag == 34665 || tag == 34853 || tag == 40965)
+						directories.push_back(offset);
+					if (tag == 273)
+						strips = Wendale::ImageIO::TiffNumbers(&entry, order);
+					if (tag == 279)
+						lengths = Wendale::ImageIO::TiffNumbers(&entry, order);
+				}
+				for (std::size_t i = 0; i < std::min(strips.size(), lengths.size()); ++i)
+					used.emplace_back(strips[i], uint64_t{strips[i]} + lengths[i]);
+				directories.push_back(Wendale::ImageIO::ReadU32(&bytes[tableEnd - 4], order));
+			}
+			std::sort(used.begin(), used.end());
+			uint64_t covered = 0, reached = 0;
+			for (auto const& range : used)
+			{
+				covered += range.second > reached ? range.second - std::max(range.first, reached) : 0;
+				reached = std::max(reached, range.second);
+			}
+			return bytes.size() - covered;
+		}
+
+		// A TIFF output holds its first directory once: the one libtiff wrote gives way to the
+		// one holding the metadata as well, rather than staying behind unused (with the offsets
+		// and lengths of its strips, kilobytes of them in a large picture). Nothing but the
+		// padding of values to even offsets is unused.
+		TEST(MetadataRun, ATiffOutputHoldsItsFirstDirectoryOnce)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::HostImage image = Wendale::TestSupport::PatternImage(640, 480, 3, 16);
+			image.SetExif(Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian));
+			std::string const xmp = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			image.SetXmp(std::vector<uint8_t>(xmp.begin(), xmp.end()));
+			Wendale::ImageIO::WriteImageFile(image, folder.Path("camera.tif"));
+			for (char const* input : {"camera.tif", "out.tif"})
+			{
+				SCOPED_TRACE(input);
+				std::string const output = folder.Path(input == std::string("out.tif") ? "again.tif" : "out.tif");
+				ExpectQuietRun(folder.Path(input), output);
+				EXPECT_LT(UnreferencedBytes(output), 16u);
+			}
+		}
+
 		// Entries of an EXIF block sharing one large value once multiplied a file of a megabyte
 		// into gigabytes. Each file here runs, with one warning, in far less than 200 MB.
 		TEST(MetadataRun, ExifBuiltToAmplifyStaysFarBelowTwoHundredMegabytes)
@@ -1715,6 +1789,85 @@ namespace Wendale::TestSupport
 			return std::nullopt;
 		}
 
+		// Runs the test filter from `input` to `output`, which goes well with one warning about
+		// the input (`warning`; none for ""); and the IPTC records exiv2 reads from the output.
+		Exiv2::IptcData IptcOfWarnedRun(std::string const& input, std::string const& output, std::string const& warning)
+		{
+			Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ(warning.empty() ? "" : "filterhost: warning: " + input + ": " + warning + "\n", run.err);
+			auto written = Exiv2::ImageFactory::open(output);
+			written->readMetadata();
+			return written->iptcData();
+		}
+
+		// A JPEG holding its resources in two APP13 segments, each a whole block (a program added
+		// its own), gives every output each resource once: the IPTC records of a block copied
+		// twice once, without a word; of a second block with other records, the first block's,
+		// with one warning line, and the resources only the second holds. A block continued
+		// from one segment to the next, cut inside a resource or between two, is one block.
+		TEST(MetadataRun, ResourcesOfTwoBlocksInAJpegReachEveryOutputOnce)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> const url =
+				PhotoshopResource("8BIM", 0x040B, {'h', 't', 't', 'p', ':', '/', '/', 'x'});
+			auto const joined = [](std::vector<std::vector<uint8_t>> const& parts) {
+				std::vector<uint8_t> bytes;
+				for (std::vector<uint8_t> const& part : parts)
+					bytes.insert(bytes.end(), part.begin(), part.end());
+				return bytes;
+			};
+			std::vector<uint8_t> const block = Wendale::TestSupport::PhotoshopBlock(iptc, false);
+			std::vector<uint8_t> const sea = {0x1C, 2, 25, 0, 3, 's', 'e', 'a'}; // a keyword
+			std::vector<uint8_t> const large = PhotoshopResource("8BIM", 0x0FA0, std::vector<uint8_t>(60000, 7));
+			std::vector<uint8_t> const continued = joined({block, large, url});
+			struct Case
+			{
+				char const* name;
+				std::vector<std::vector<uint8_t>> segments;
+				std::vector<uint8_t> expected; // the block every output holds
+				std::string warning;
+			};
+			Case const cases[] = {
+				{"copied twice",
+				 {joined({Wendale::TestSupport::PhotoshopBlock(iptc, true), url}),
+				  joined({Wendale::TestSupport::PhotoshopBlock(iptc, true), url})},
+				 joined({block, url}),
+				 ""},
+				{"other records",
+				 {block, joined({Wendale::TestSupport::PhotoshopBlock(sea, false), url})},
+				 joined({block, url}),
+				 "Photoshop resources given again in another APP13 segment with other values (the IPTC records); "
+				 "every output keeps the first segment's"},
+				{"continued inside a resource",
+				 {std::vector<uint8_t>(continued.begin(), continued.begin() + 30000),
+				  std::vector<uint8_t>(continued.begin() + 30000, continued.end())},
+				 continued,
+				 ""},
+				{"continued between resources", {block, large, url}, continued, ""},
+			};
+			Exiv2::IptcData records;
+			Exiv2::IptcParser::decode(records, iptc.data(), static_cast<uint32_t>(iptc.size()));
+			for (Case const& c : cases)
+			{
+				std::string const input = folder.Path("blocks.jpg");
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), input);
+				std::vector<std::vector<uint8_t>> segments;
+				for (std::vector<uint8_t> const& part : c.segments)
+					segments.push_back(PhotoshopSegment(part));
+				Wendale::TestSupport::InsertJpegSegments(input, 0xED, segments);
+				for (char const* output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(std::string(c.name) + " to " + output);
+					std::string const path = folder.Path(output);
+					EXPECT_EQ(Wendale::TestSupport::Lines(records),
+							  Wendale::TestSupport::Lines(IptcOfWarnedRun(input, path, c.warning)));
+					EXPECT_TRUE(ResourceBlockOf(path) == c.expected);
+				}
+			}
+		}
+
 		// A JPEG's whole APP13 segment in a TIFF's IPTC tag 33723, as vips copies it there, gives
 		// every output its IPTC records and its other resources (but the thumbnail of the
 		// unfiltered picture): whole, where the writer took the segment's length for a count of
@@ -1780,13 +1933,7 @@ namespace Wendale::TestSupport
 				{
 					SCOPED_TRACE(std::string(c.input) + " to " + output);
 					std::string const path = folder.Path(output);
-					Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, path});
-					EXPECT_EQ(0, run.status) << run.err;
-					EXPECT_EQ(c.warning.empty() ? "" : "filterhost: warning: " + input + ": " + c.warning + "\n",
-							  run.err);
-					auto written = Exiv2::ImageFactory::open(path);
-					written->readMetadata();
-					Exiv2::DataBuf const iptc = Exiv2::IptcParser::encode(written->iptcData());
+					Exiv2::DataBuf const iptc = Exiv2::IptcParser::encode(IptcOfWarnedRun(input, path, c.warning));
 					EXPECT_EQ(c.kept, std::vector<uint8_t>(iptc.pData_, iptc.pData_ + iptc.size_));
 					std::vector<uint8_t> const block = ResourceBlockOf(path);
 					EXPECT_EQ(std::vector<uint8_t>{1}, ResourceIn(block, 0x040A));
@@ -2107,6 +2254,50 @@ namespace Wendale::TestSupport
 					EXPECT_EQ(std::string::npos, parts.packet.find("HasExtendedXMP"));
 				}
 			}
+		}
+
+		// What the program writes it reads again: a packet of many namespaces just under the
+		// 16 MB a reader takes goes from a PNG to a JPEG (split) and from there to a TIFF, where,
+		// joined again, it would be larger than that: the TIFF holds the JPEG's first packet
+		// (title and rating) with one warning that the extension is left out, and reads again
+		// without a word. A TIFF holding a larger packet (another program wrote it) says it is
+		// too large, not damaged.
+		TEST(MetadataRun, APacketNearTheLargestAReaderTakesReadsAgainFromEveryOutput)
+		{
+			TemporaryFolder folder;
+			std::string packet;
+			for (std::size_t count = 232000;
+				 (packet = Wendale::TestSupport::XmpOfShape(Wendale::TestSupport::XmpShape::ManyNamespaces, count))
+					 .size() > Wendale::ImageIO::kLargestXmpBytes;
+				 count -= 1000)
+				;
+			ASSERT_GT(packet.size(), Wendale::ImageIO::kLargestXmpBytes - (std::size_t{64} << 10));
+			std::string const png = folder.Path("large.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), png);
+			Wendale::TestSupport::InsertPngChunk(png, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+			std::string const jpeg = folder.Path("large.jpg");
+			ExpectQuietRun(png, jpeg);
+			EXPECT_FALSE(XmpOfJpeg(jpeg).extension.empty());
+
+			std::string const tiff = folder.Path("large.tif");
+			Wendale::TestSupport::ProgramResult const toTiff = RunChild({"run", "test invert", jpeg, tiff});
+			EXPECT_EQ(0, toTiff.status) << toTiff.err;
+			EXPECT_EQ("filterhost: warning: " + jpeg + ": extended XMP too large for " + tiff +
+						  " (more than 16 MB joined to its packet): left out\n",
+					  toTiff.err);
+			std::string const back = folder.Path("back.jpg");
+			ExpectQuietRun(tiff, back);
+			Exiv2::XmpData xmp;
+			ASSERT_EQ(0, Exiv2::XmpParser::decode(xmp, XmpOfJpeg(back).packet));
+			EXPECT_EQ("Harbour", xmp["Xmp.dc.title"].toString(0));
+
+			std::string const larger = folder.Path("larger.tif");
+			Wendale::TestSupport::WriteTiffWithMetadata(larger, Wendale::TestSupport::PatternImage(64, 48, 3, 8),
+														packet + std::string(64 << 10, ' '), {}, {});
+			Wendale::TestSupport::ProgramResult const fromLarger = RunChild({"run", "test invert", larger, back});
+			EXPECT_EQ(0, fromLarger.status) << fromLarger.err;
+			EXPECT_EQ("filterhost: warning: " + larger + ": XMP data too large (more than 16 MB); left out\n",
+					  fromLarger.err);
 		}
 
 		// Of each top-level property of packets (but the name of an extension), the xml:lang in
