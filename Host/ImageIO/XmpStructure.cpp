@@ -577,7 +577,7 @@ namespace Wendale::ImageIO
 				TakeInherited(begin, true);
 			}
 			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 1)
-				StartNode(begin, uri, local);
+				StartNode(begin, name, uri, local);
 			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 2)
 			{
 				_propertyDepth = depth;
@@ -617,20 +617,31 @@ namespace Wendale::ImageIO
 			EachAttribute(begin, [&](Attribute const& attribute) {
 				std::string_view const local = LocalOfName(attribute.name);
 				if (attribute.name == "xml:lang")
-					_lang = attribute.whole;
+					_structure._language = _lang = attribute.whole;
 				else if (!isRdf && (local == "xmptk" || local == "xaptk") && !PrefixOfName(attribute.name).empty() &&
 						 UriOf(attribute.name) == XmpNamespaces::kMeta)
 					_structure._toolkit = attribute.value;
 			});
 		}
 
-		void StartNode(std::size_t begin, std::string_view uri, std::string_view local)
+		void StartNode(std::size_t begin, std::string_view name, std::string_view uri, std::string_view local)
 		{
-			XmpStructure::Node node{{}, _lang, uri == XmpNamespaces::kRdf && local == "Description"};
+			XmpStructure::Node node{{}, _lang, uri == XmpNamespaces::kRdf && local == "Description", false};
 			auto const number = static_cast<std::uint32_t>(_structure._nodes.size());
+			if (!node.description)
+			{
+				Binding const* binding = Bound(PrefixOfName(name));
+				auto const at = static_cast<std::uint32_t>(begin + 1);
+				_structure._types.push_back({number,
+											 {at, at + static_cast<std::uint32_t>(name.size())},
+											 binding == nullptr ? XmpStructure::kNoDeclaration : binding->declaration});
+			}
 			EachAttribute(begin, [&](Attribute const& attribute) {
 				if (attribute.name == "xml:lang")
+				{
 					node.lang = attribute.whole;
+					node.ownLang = true;
+				}
 				std::string_view const prefix = PrefixOfName(attribute.name);
 				if (IsDeclaration(attribute.name) || prefix.empty() || prefix == "xml")
 					return;
@@ -836,6 +847,15 @@ namespace Wendale::ImageIO
 		while (end < text.size() && !IsSpace(text[end]) && text[end] != '=' && text[end] != '/' && text[end] != '>')
 			++end;
 		return LocalOfName(text.substr(start, end - start));
+	}
+
+	XmpStructure::Type const* XmpStructure::TypeOf(std::uint32_t node) const
+	{
+		if (_nodes[node].description)
+			return nullptr;
+		auto const found = std::lower_bound(_types.begin(), _types.end(), node,
+											[](Type const& type, std::uint32_t number) { return type.node < number; });
+		return found != _types.end() && found->node == node ? &*found : nullptr;
 	}
 
 	std::string XmpStructure::ExtensionName() const
