@@ -48,6 +48,16 @@ namespace Wendale::ImageIO
 				   std::search(packet.begin(), packet.end(), kName.begin(), kName.end()) != packet.end();
 		}
 
+		// Whether a packet names an extension (not without the property's name, when it is in
+		// UTF-8: a search much quicker than reading it).
+		bool NamesExtension(std::vector<std::uint8_t> const& packet)
+		{
+			if (!MayNameExtension(packet))
+				return false;
+			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
+			return structure && structure->ExtensionNameProperty() >= 0;
+		}
+
 		// The packet without the properties naming an extension (in UTF-8 when it had one); the
 		// packet itself when it names none or is not XMP.
 		std::vector<std::uint8_t> WithoutExtensionName(std::vector<std::uint8_t> const& packet)
@@ -435,14 +445,18 @@ namespace Wendale::ImageIO
 		if (packet.empty())
 			return {};
 		// (a packet larger than one segment is not copied only to be found too large: leaving
-		// out the name of an extension makes it smaller only when it may have one)
+		// out the name of an extension makes it smaller only when it has one)
+		bool const namesExtension = NamesExtension(packet);
 		std::vector<std::uint8_t> standard;
-		if (packet.size() <= kLargestPacketInOneSegment || (extension.empty() && MayNameExtension(packet)))
+		if (packet.size() <= kLargestPacketInOneSegment || (extension.empty() && namesExtension))
 			standard = extension.empty() ? WithoutExtensionName(packet) : packet;
 		if (!standard.empty() && standard.size() <= kLargestPacketInOneSegment && extension.size() <= kLargestXmpBytes)
 			return JpegXmpSegments(std::move(standard), extension);
-		std::vector<std::uint8_t> joined; // (the packet itself, without a copy, when it can be)
-		if (!extension.empty() || MayNameExtension(packet))
+		standard = {};
+		// (the packet itself, without a copy, when it can be: the structure read of it is then
+		// read again from where it was kept, not read a second time)
+		std::vector<std::uint8_t> joined;
+		if (!extension.empty() || namesExtension)
 			joined = XmpAsOnePacket(packet, extension, path);
 		std::vector<std::uint8_t> const& whole = joined.empty() ? packet : joined;
 		std::optional<SplitPacket> split = SplitForJpeg(whole);

@@ -418,22 +418,30 @@ namespace
 
 	// A packet of a megabyte is read by several parsers in turn, each taking over inside the
 	// elements left open (given again however long their names are: a node element's of 60 KB,
-	// a prefix of 9 KB bound to the RDF namespace), and a start tag of a megabyte of
-	// attributes is checked in groups (inside elements of long names too): a fault far into
-	// any is found as at its start (an end tag of another name, one of an element opened
-	// before the last hand-over, a prefix bound to nothing, an attribute named twice far
-	// apart, a value holding '<', a tag's end broken, the text cut short, a second root), and
-	// the packet whole is read as it is.
+	// a prefix of 9 KB bound to the RDF namespace; or the innermost of them, in structures
+	// nested 40,000 deep), and a start tag of a megabyte of attributes is checked in groups
+	// (inside elements of long names too): a fault far into any is found as at its start (an
+	// end tag of another name, one of an element opened before the last hand-over, a prefix
+	// bound to nothing, an attribute named twice far apart, a value holding '<', a tag's end
+	// broken, an element opened once less or closed once more, the text cut short, a second
+	// root), and the packet whole is read as it is.
 	TEST(XmpAndIptc, AFaultFarIntoALargePacketIsFoundAsNearItsStart)
 	{
 		std::string const elements = XmpOfShape(XmpShape::ManyProperties, 40000);
 		std::string const attributes = XmpOfShape(XmpShape::ManyAttributes, 160000);
 		std::string const longName = XmpOfShape(XmpShape::LongNodeName, 40000);
 		std::string const longPrefix = XmpOfShape(XmpShape::LongRdfPrefix, 40000);
+		std::string const nested = XmpOfShape(XmpShape::NestedStructures, 40000);
 		ASSERT_GT(elements.size(), 1000000u);
 		ASSERT_GT(attributes.size(), 2000000u);
 		auto const replaced = [](std::string packet, std::string const& from, std::string const& to) {
 			return packet.replace(packet.rfind(from), from.size(), to);
+		};
+		// the same at the first `from` past a part of the packet
+		auto const replacedPast = [](std::string packet, double part, std::string const& from, std::string const& to) {
+			return packet.replace(
+				packet.find(from, static_cast<std::size_t>(part * static_cast<double>(packet.size()))), from.size(),
+				to);
 		};
 		// the attributes inside elements whose prefix for RDF is that of the long prefix's shape
 		std::string const prefix = longPrefix.substr(longPrefix.find("xmlns:r") + 6, 9 * 1024 + 1);
@@ -482,6 +490,12 @@ namespace
 			{replaced(longPrefixAttributes, " e:a159999=", " f:late="), false},
 			{replaced(longPrefixAttributes, "=\"100000\"", "=\"1<0\""), false},
 			{replaced(longPrefixAttributes, "\"159999\"/>", "\"159999\"/ >"), false},
+			{nested, true},
+			{replacedPast(nested, 0.75, "</e:n>", "</e:m>"), false},
+			{replacedPast(nested, 0.25, "<e:n>", "<f:n>"), false},
+			{replacedPast(nested, 0.25, "<e:n><rdf:Description>", ""), false},
+			{replacedPast(nested, 0.75, "</rdf:Description></e:n>", "</rdf:Description></e:n></e:n>"), false},
+			{nested.substr(0, nested.rfind("</rdf:RDF>")), false},
 		};
 		TemporaryFolder folder;
 		for (Case const& c : cases)

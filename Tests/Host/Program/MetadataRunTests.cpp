@@ -15,6 +15,7 @@
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -1854,6 +1855,23 @@ namespace Wendale::TestSupport
 			EXPECT_TRUE(inTiff == Wendale::ImageIO::ReadImageFile(folder.Path("out.png")).Xmp());
 		}
 
+		// The peak memory of a run from `input` to a JPEG output (out.jpg), which goes without a
+		// word and holds more than `least` bytes of XMP. (A child's peak counts what this process
+		// holds as it starts it: what this process freed goes back to the system first.)
+		long PeakKiBToAJpegOutput(TemporaryFolder const& folder, std::string const& input, std::size_t least)
+		{
+			::malloc_trim(0);
+			std::string const output = folder.Path("out.jpg");
+			Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("", run.err);
+			std::size_t held = 0;
+			for (std::vector<uint8_t> const& segment : Wendale::TestSupport::JpegSegmentPayloads(output, 0xE1))
+				held += segment.size();
+			EXPECT_GT(held, least) << input;
+			return run.peakKiB;
+		}
+
 		// A packet whose elements have long names (a prefix of 9 KB bound to the RDF namespace on
 		// its rdf:RDF and rdf:Description) is read by one parser after another as any other, the
 		// names given again to each, rather than by one parser keeping a record of every name:
@@ -1872,21 +1890,55 @@ namespace Wendale::TestSupport
 				std::string const input = folder.Path("many.png");
 				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
 				Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
-				std::string const output = folder.Path("out.jpg");
-				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
-				EXPECT_EQ(0, run.status) << run.err;
-				EXPECT_EQ("", run.err);
-				std::size_t held = 0;
-				for (std::vector<uint8_t> const& segment : Wendale::TestSupport::JpegSegmentPayloads(output, 0xE1))
-					held += segment.size();
-				EXPECT_GT(held, packet.size() / 2);
-				return run.peakKiB;
+				return PeakKiBToAJpegOutput(folder, input, packet.size() / 2);
 			};
 			std::size_t bytes = 0;
 			long const usual = peakKiB(Wendale::TestSupport::XmpShape::ManyProperties, bytes);
 			long const longNames = peakKiB(Wendale::TestSupport::XmpShape::LongRdfPrefix, bytes);
 			ASSERT_GT(bytes, std::size_t{4} << 20);
 			EXPECT_LT(longNames, usual + static_cast<long>(bytes / 4 / 1024)) << longNames << " KiB, " << usual;
+		}
+
+		// A packet of structures nested 100,000 deep is read by one parser after another, each
+		// given the innermost elements open, rather than by one holding a record of every element
+		// open; a packet in UTF-16 is read in UTF-8 as long as it takes, and split from where it
+		// lies rather than from copies: a run to a JPEG output of either takes no more memory
+		// than one of the same bytes of usual properties (rather than 8 and 6 times the packet
+		// over a run without XMP), and carries it.
+		TEST(MetadataRun, APacketOfDeepStructuresOrInUtf16TakesNoMoreMemoryThanOneOfUsualProperties)
+		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: the peak measures that rather than "
+							"what the program holds at once";
+#endif
+			TemporaryFolder folder;
+			std::string const usual = folder.Path("usual.png");
+			std::string const deep = folder.Path("deep.png");
+			std::string const utf16 = folder.Path("utf16.tif");
+			std::size_t bytes = 0; // (of the usual properties)
+			{
+				auto const inPng = [&](std::string const& path, std::string const& packet) {
+					Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), path);
+					Wendale::TestSupport::InsertPngChunk(path, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+					return packet.size();
+				};
+				bytes = inPng(usual,
+							  Wendale::TestSupport::XmpOfShape(Wendale::TestSupport::XmpShape::ManyProperties, 130000));
+				std::size_t const deepBytes = inPng(
+					deep, Wendale::TestSupport::XmpOfShape(Wendale::TestSupport::XmpShape::NestedStructures, 100000));
+				ASSERT_GT(deepBytes, std::size_t{4} << 20);
+				ASSERT_LT(deepBytes, bytes * 11 / 10);
+				std::string const packet = Wendale::TestSupport::XmpInUtf16(
+					Wendale::TestSupport::XmpOfShape(Wendale::TestSupport::XmpShape::ManyProperties, 65000));
+				ASSERT_LT(packet.size(), bytes * 11 / 10);
+				Wendale::TestSupport::WriteTiffWithMetadata(utf16, Wendale::TestSupport::PatternImage(64, 64, 3, 8),
+															packet, {}, {});
+			}
+			long const ofUsual = PeakKiBToAJpegOutput(folder, usual, bytes / 3);
+			long const ofDeep = PeakKiBToAJpegOutput(folder, deep, bytes / 3);
+			long const ofUtf16 = PeakKiBToAJpegOutput(folder, utf16, bytes / 3);
+			EXPECT_LT(ofDeep, ofUsual + static_cast<long>(bytes / 4 / 1024)) << ofDeep << " KiB, " << ofUsual;
+			EXPECT_LT(ofUtf16, ofUsual + static_cast<long>(bytes / 4 / 1024)) << ofUtf16 << " KiB, " << ofUsual;
 		}
 
 		// A JPEG output of a packet too large for one segment keeps its title and rating in the
