@@ -241,10 +241,13 @@ namespace Wendale::ImageIO
 			XmpStructure const& from = *_runs[runOf(at)].from;
 			return from.IsAttribute(from.Properties()[_group[at]]);
 		};
-		auto const nameOf = [&](std::uint32_t at) {
+		auto const localNameOf = [&](std::uint32_t at) {
 			XmpStructure const& from = *_runs[runOf(at)].from;
-			XmpStructure::Property const& property = from.Properties()[_group[at]];
-			return std::make_pair(from.NamespaceOf(property), from.LocalNameOf(property));
+			return from.LocalNameOf(from.Properties()[_group[at]]);
+		};
+		auto const namespaceOf = [&](std::uint32_t at) {
+			XmpStructure const& from = *_runs[runOf(at)].from;
+			return from.NamespaceOf(from.Properties()[_group[at]]);
 		};
 		std::size_t most = 0; // the run holding the most attributes
 		std::size_t mostCount = 0;
@@ -271,14 +274,12 @@ namespace Wendale::ImageIO
 		while (slots < others * 2)
 			slots <<= 1;
 		std::vector<std::uint32_t> table(slots, kEmpty);
-		auto const hashOf = [](std::pair<std::string_view, std::string_view> const& name) {
-			std::hash<std::string_view> const hash;
-			return hash(name.first) ^ (hash(name.second) * 31);
-		};
-		// finds a name in the table, putting it there when `put`; false when it is there
+		// finds a name in the table (by its local name, the namespace compared where that is
+		// the same), putting it there when `put`; false when it is there
 		auto const absent = [&](std::uint32_t at, bool put) {
-			auto const name = nameOf(at);
-			for (std::size_t slot = hashOf(name) & (slots - 1);; slot = (slot + 1) & (slots - 1))
+			std::string_view const local = localNameOf(at);
+			for (std::size_t slot = std::hash<std::string_view>{}(local) & (slots - 1);;
+				 slot = (slot + 1) & (slots - 1))
 			{
 				if (table[slot] == kEmpty)
 				{
@@ -286,7 +287,7 @@ namespace Wendale::ImageIO
 						table[slot] = at;
 					return true;
 				}
-				if (nameOf(table[slot]) == name)
+				if (localNameOf(table[slot]) == local && namespaceOf(table[slot]) == namespaceOf(at))
 					return false;
 			}
 		};
