@@ -231,23 +231,14 @@ namespace Wendale::ImageIO
 	// most, in a table of the others'.
 	bool XmpPacketWriter::AttributesDiffer() const
 	{
-		auto const runOf = [&](std::uint32_t at) {
-			return static_cast<std::size_t>(
-				std::upper_bound(_runs.begin(), _runs.end(), at,
-								 [](std::uint32_t i, Run const& run) { return i < run.end; }) -
-				_runs.begin());
+		// (a property by its place in _group, with its run's packet)
+		auto const propertyAt = [&](XmpStructure const& from, std::uint32_t at) -> XmpStructure::Property const& {
+			return from.Properties()[_group[at]];
 		};
-		auto const isAttribute = [&](std::uint32_t at) {
-			XmpStructure const& from = *_runs[runOf(at)].from;
-			return from.IsAttribute(from.Properties()[_group[at]]);
-		};
-		auto const localNameOf = [&](std::uint32_t at) {
-			XmpStructure const& from = *_runs[runOf(at)].from;
-			return from.LocalNameOf(from.Properties()[_group[at]]);
-		};
-		auto const namespaceOf = [&](std::uint32_t at) {
-			XmpStructure const& from = *_runs[runOf(at)].from;
-			return from.NamespaceOf(from.Properties()[_group[at]]);
+		auto const packetAt = [&](std::uint32_t at) -> XmpStructure const& {
+			return *std::upper_bound(_runs.begin(), _runs.end(), at, [](std::uint32_t i, Run const& run) {
+						return i < run.end;
+					})->from;
 		};
 		std::size_t most = 0; // the run holding the most attributes
 		std::size_t mostCount = 0;
@@ -255,9 +246,10 @@ namespace Wendale::ImageIO
 		std::size_t holding = 0; // runs holding any
 		for (std::size_t run = 0, begin = 0; run < _runs.size(); begin = _runs[run++].end)
 		{
+			XmpStructure const& from = *_runs[run].from;
 			std::size_t count = 0;
 			for (std::uint32_t at = static_cast<std::uint32_t>(begin); at < _runs[run].end; ++at)
-				count += isAttribute(at) ? 1 : 0;
+				count += from.IsAttribute(propertyAt(from, at)) ? 1 : 0;
 			holding += count != 0 ? 1 : 0;
 			others += count;
 			if (count > mostCount)
@@ -274,10 +266,11 @@ namespace Wendale::ImageIO
 		while (slots < others * 2)
 			slots <<= 1;
 		std::vector<std::uint32_t> table(slots, kEmpty);
-		// finds a name in the table (by its local name, the namespace compared where that is
-		// the same), putting it there when `put`; false when it is there
-		auto const absent = [&](std::uint32_t at, bool put) {
-			std::string_view const local = localNameOf(at);
+		// finds the name of an attribute in the table (by its local name, the namespace compared
+		// where that is the same), putting it there when `put`; false when it is there
+		auto const absent = [&](XmpStructure const& from, std::uint32_t at, bool put) {
+			XmpStructure::Property const& property = propertyAt(from, at);
+			std::string_view const local = from.LocalNameOf(property);
 			for (std::size_t slot = std::hash<std::string_view>{}(local) & (slots - 1);;
 				 slot = (slot + 1) & (slots - 1))
 			{
@@ -287,17 +280,21 @@ namespace Wendale::ImageIO
 						table[slot] = at;
 					return true;
 				}
-				if (localNameOf(table[slot]) == local && namespaceOf(table[slot]) == namespaceOf(at))
+				XmpStructure const& other = packetAt(table[slot]);
+				XmpStructure::Property const& named = propertyAt(other, table[slot]);
+				if (other.LocalNameOf(named) == local && other.NamespaceOf(named) == from.NamespaceOf(property))
 					return false;
 			}
 		};
-		for (std::size_t run = 0, begin = 0; run < _runs.size(); begin = _runs[run++].end)
-			for (std::uint32_t at = static_cast<std::uint32_t>(begin); run != most && at < _runs[run].end; ++at)
-				if (isAttribute(at) && !absent(at, true))
-					return false;
-		for (std::uint32_t at = most == 0 ? 0 : _runs[most - 1].end; at < _runs[most].end; ++at)
-			if (isAttribute(at) && !absent(at, false))
-				return false;
+		for (std::size_t pass = 0; pass < 2; ++pass) // (the others put in the table, then those of the most)
+			for (std::size_t run = 0, begin = 0; run < _runs.size(); begin = _runs[run++].end)
+			{
+				XmpStructure const& from = *_runs[run].from;
+				for (std::uint32_t at = static_cast<std::uint32_t>(begin);
+					 (run == most) == (pass == 1) && at < _runs[run].end; ++at)
+					if (from.IsAttribute(propertyAt(from, at)) && !absent(from, at, pass == 0))
+						return false;
+			}
 		return true;
 	}
 
