@@ -129,7 +129,7 @@ namespace Wendale::ImageIO
 				_failed = _failed || uri != XmpNamespaces::kRdf;
 				return !_failed;
 			}
-			auto const bound = _bindings.find(prefix);
+			auto const bound = _bindingsIndexed ? _bindings.find(prefix) : _bindings.end();
 			if (bound != _bindings.end())
 			{
 				agrees = bound->second == uri;
@@ -171,6 +171,13 @@ namespace Wendale::ImageIO
 				taken = _taken.insert(_taken.end(), {&from, std::vector<std::uint32_t>(from.Declarations().size())});
 			_groupTaking = &taken->second;
 		}
+		// (the prefixes the element takes, looked up once it takes them for more than one node
+		// element: a node element binds each prefix once)
+		if (newRun && !_group.empty() && !_bindingsIndexed)
+		{
+			_bindings.insert(_groupBindings.begin(), _groupBindings.end());
+			_bindingsIndexed = true;
+		}
 		// the declarations it takes that the element does not take yet, and how many the
 		// element would declare: a new element when they disagree or are too many
 		std::size_t added = 0;
@@ -188,8 +195,9 @@ namespace Wendale::ImageIO
 			if ((*_groupTaking)[taking.declaration] == _groupNumber) // (taken twice by the property)
 				continue;
 			(*_groupTaking)[taking.declaration] = _groupNumber;
-			if (!_bindings.emplace(taking.prefix, taking.uri).second)
+			if (_bindingsIndexed && !_bindings.emplace(taking.prefix, taking.uri).second)
 				continue; // (declared alike by another declaration the property takes)
+			_groupBindings.emplace_back(taking.prefix, taking.uri);
 			std::string_view const* outer = taking.outer;
 			// (the default namespace is declared where it is taken: on rdf:RDF, it would also be
 			// that of unprefixed names in other properties, which have none)
@@ -266,13 +274,14 @@ namespace Wendale::ImageIO
 		while (slots < others * 2)
 			slots <<= 1;
 		std::vector<std::uint32_t> table(slots, kEmpty);
-		// finds the name of an attribute in the table (by its local name, the namespace compared
-		// where that is the same), putting it there when `put`; false when it is there
+		// finds the name of an attribute (its namespace and local name) in the table, putting it
+		// there when `put`; false when it is there
 		auto const absent = [&](XmpStructure const& from, std::uint32_t at, bool put) {
 			XmpStructure::Property const& property = propertyAt(from, at);
 			std::string_view const local = from.LocalNameOf(property);
-			for (std::size_t slot = std::hash<std::string_view>{}(local) & (slots - 1);;
-				 slot = (slot + 1) & (slots - 1))
+			std::string_view const uri = from.NamespaceOf(property);
+			std::hash<std::string_view> const hash;
+			for (std::size_t slot = (hash(local) ^ (hash(uri) * 31)) & (slots - 1);; slot = (slot + 1) & (slots - 1))
 			{
 				if (table[slot] == kEmpty)
 				{
@@ -282,7 +291,7 @@ namespace Wendale::ImageIO
 				}
 				XmpStructure const& other = packetAt(table[slot]);
 				XmpStructure::Property const& named = propertyAt(other, table[slot]);
-				if (other.LocalNameOf(named) == local && other.NamespaceOf(named) == from.NamespaceOf(property))
+				if (other.LocalNameOf(named) == local && other.NamespaceOf(named) == uri)
 					return false;
 			}
 		};
@@ -311,7 +320,10 @@ namespace Wendale::ImageIO
 		_runs.clear();
 		_group.clear();
 		_declarations.clear();
-		_bindings.clear();
+		_groupBindings.clear();
+		if (_bindingsIndexed)
+			_bindings.clear();
+		_bindingsIndexed = false;
 		++_groupNumber;
 	}
 

@@ -95,11 +95,14 @@ namespace Wendale::ImageIO
 		std::unordered_map<std::string_view, std::string_view> _outer;
 		std::vector<std::string_view> _outerDeclarations;
 		// the element being written: its runs, their properties, the declarations it states,
-		// and the prefixes its properties take, bound to their URIs
+		// and the prefixes its properties take, bound to their URIs (and so looked up, once they
+		// are of more than one run)
 		std::vector<Run> _runs;
 		std::vector<std::uint32_t> _group;
 		std::vector<std::string_view> _declarations;
+		std::vector<std::pair<std::string_view, std::string_view>> _groupBindings;
 		std::unordered_map<std::string_view, std::string_view> _bindings;
+		bool _bindingsIndexed = false;
 		std::uint32_t _groupNumber = 1;
 		// of each packet added from, of each of its declarations, the last element taking it
 		std::vector<std::pair<XmpStructure const*, std::vector<std::uint32_t>>> _taken;
