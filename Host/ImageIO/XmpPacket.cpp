@@ -48,6 +48,16 @@ namespace Wendale::ImageIO
 				   std::search(packet.begin(), packet.end(), kName.begin(), kName.end()) != packet.end();
 		}
 
+		// Whether a packet names an extension (not without the property's name, when it is in
+		// UTF-8: a search much quicker than reading it).
+		bool NamesExtension(std::vector<std::uint8_t> const& packet)
+		{
+			if (!MayNameExtension(packet))
+				return false;
+			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
+			return structure && structure->ExtensionNameProperty() >= 0;
+		}
+
 		// The packet without the properties naming an extension (in UTF-8 when it had one); the
 		// packet itself when it names none or is not XMP.
 		std::vector<std::uint8_t> WithoutExtensionName(std::vector<std::uint8_t> const& packet)
@@ -210,36 +220,43 @@ namespace Wendale::ImageIO
 
 		// A packet too large for one JPEG segment split as JpegSegmentsForXmp says: the fewest
 		// of its top-level properties, largest first (those read first last, those that cannot
-		// be written again first of all), moved to an extension for the rest to fit one segment.
-		// Nothing when the packet is not XMP or holds no property.
+		// be written again first of all, then those of typed nodes, which readers refuse in the
+		// packet itself), moved to an extension for the rest to fit one segment; of properties
+		// alike, the last in the order written first, so that a packet split and joined again is
+		// split as it was. Nothing when the packet is not XMP or holds no property.
 		std::optional<SplitPacket> SplitForJpeg(std::vector<std::uint8_t> const& packet)
 		{
 			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
 			if (!structure)
 				return std::nullopt;
+			XmpWritingOrder const order({structure.get()});
 			// the properties that go (the name of an extension aside), and what each takes
 			std::vector<XmpStructure::Property> const& all = structure->Properties();
 			auto const bytes = [&](std::uint32_t i) { return std::size_t{all[i].text.end - all[i].text.begin}; };
 			std::vector<bool> goes(all.size());
 			std::vector<bool> readFirst(all.size());
 			std::vector<bool> writable(all.size());
+			std::vector<bool> described(all.size()); // of an rdf:Description
 			// the order they leave in: the largest first, those read first last of all
 			std::vector<std::uint32_t> largestFirst;
 			largestFirst.reserve(all.size());
-			for (std::size_t i = 0; i < all.size(); ++i)
-			{
+			order.ForEach([&](std::size_t, std::uint32_t i) {
 				if (IsExtensionName(*structure, all[i]))
-					continue;
+					return;
 				goes[i] = true;
 				readFirst[i] = ReadFirst(structure->NamespaceOf(all[i]), structure->LocalNameOf(all[i]));
 				writable[i] = XmpPacketWriter::Writes(*structure, i);
-				largestFirst.push_back(static_cast<std::uint32_t>(i));
-			}
+				described[i] = structure->Nodes()[all[i].node].description;
+				largestFirst.push_back(i);
+			});
 			if (largestFirst.empty())
 				return std::nullopt;
+			std::reverse(largestFirst.begin(), largestFirst.end());
 			std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](std::uint32_t a, std::uint32_t b) -> bool {
 				if (writable[a] != writable[b])
 					return writable[b];
+				if (described[a] != described[b])
+					return described[b];
 				return readFirst[a] != readFirst[b] ? readFirst[b] : bytes(a) > bytes(b);
 			});
 			std::string const placeholder(kDigestBytes, '0');
@@ -252,10 +269,11 @@ namespace Wendale::ImageIO
 				for (std::size_t i = 0; i < moved; ++i)
 					isMoved[largestFirst[i]] = true;
 				auto const adds = [&](XmpPacketWriter& writer) {
-					writer.KeepToolkitOf(*structure);
-					for (std::size_t i = 0; i < all.size(); ++i)
+					writer.KeepToolkitAndLanguageOf(*structure);
+					order.ForEach([&](std::size_t, std::uint32_t i) {
 						if (goes[i] && isMoved[i] != standard)
 							writer.Add(*structure, i);
+					});
 					if (standard && !digest.empty())
 						writer.AddExtensionName(digest);
 				};
@@ -269,12 +287,15 @@ namespace Wendale::ImageIO
 				std::vector<std::uint8_t> const text = part(moved, true, moved != 0 ? placeholder : "");
 				return !text.empty() && text.size() <= kLargestPacketInOneSegment;
 			};
-			// the fewest moved for the standard packet to fit, from the least that could
+			// the fewest moved for the standard packet to fit, from the least that could (those of
+			// typed nodes, and those that cannot be written again, all moved)
 			std::size_t fewest = 0;
 			std::size_t kept = 0;
 			for (std::uint32_t const i : largestFirst)
 				kept += bytes(i);
-			while (kept > kLargestPacketInOneSegment)
+			while (fewest < largestFirst.size() &&
+				   (kept > kLargestPacketInOneSegment || !described[largestFirst[fewest]] ||
+					!writable[largestFirst[fewest]]))
 				kept -= bytes(largestFirst[fewest++]);
 			std::size_t most = largestFirst.size();
 			if (!fits(most))
@@ -426,14 +447,18 @@ namespace Wendale::ImageIO
 		if (packet.empty())
 			return {};
 		// (a packet larger than one segment is not copied only to be found too large: leaving
-		// out the name of an extension makes it smaller only when it may have one)
+		// out the name of an extension makes it smaller only when it has one)
+		bool const namesExtension = NamesExtension(packet);
 		std::vector<std::uint8_t> standard;
-		if (packet.size() <= kLargestPacketInOneSegment || (extension.empty() && MayNameExtension(packet)))
+		if (packet.size() <= kLargestPacketInOneSegment || (extension.empty() && namesExtension))
 			standard = extension.empty() ? WithoutExtensionName(packet) : packet;
 		if (!standard.empty() && standard.size() <= kLargestPacketInOneSegment && extension.size() <= kLargestXmpBytes)
 			return JpegXmpSegments(std::move(standard), extension);
-		std::vector<std::uint8_t> joined; // (the packet itself, without a copy, when it can be)
-		if (!extension.empty() || MayNameExtension(packet))
+		standard = {};
+		// (the packet itself, without a copy, when it can be: the structure read of it is then
+		// read again from where it was kept, not read a second time)
+		std::vector<std::uint8_t> joined;
+		if (!extension.empty() || namesExtension)
 			joined = XmpAsOnePacket(packet, extension, path);
 		std::vector<std::uint8_t> const& whole = joined.empty() ? packet : joined;
 		std::optional<SplitPacket> split = SplitForJpeg(whole);
@@ -469,27 +494,23 @@ namespace Wendale::ImageIO
 		if (joined && extended)
 		{
 			// the packet's properties, and those of the extension the packet does not hold
-			text = WrittenAtItsSize(true, [&](XmpPacketWriter& writer) {
-				writer.KeepToolkitOf(*joined);
-				std::vector<std::pair<std::string_view, std::string_view>> held; // (sorted)
-				for (std::size_t i = 0; i < joined->Properties().size(); ++i)
-				{
-					XmpStructure::Property const& property = joined->Properties()[i];
-					if (IsExtensionName(*joined, property))
-						continue;
+			std::vector<std::pair<std::string_view, std::string_view>> held; // (sorted)
+			for (XmpStructure::Property const& property : joined->Properties())
+				if (!IsExtensionName(*joined, property))
 					held.emplace_back(joined->NamespaceOf(property), joined->LocalNameOf(property));
-					writer.Add(*joined, i);
-				}
-				std::sort(held.begin(), held.end());
-				for (std::size_t i = 0; i < extended->Properties().size(); ++i)
-				{
-					XmpStructure::Property const& property = extended->Properties()[i];
-					if (!IsExtensionName(*extended, property) &&
-						!std::binary_search(
-							held.begin(), held.end(),
-							std::make_pair(extended->NamespaceOf(property), extended->LocalNameOf(property))))
-						writer.Add(*extended, i);
-				}
+			std::sort(held.begin(), held.end());
+			XmpWritingOrder const order({joined.get(), extended.get()});
+			text = WrittenAtItsSize(true, [&](XmpPacketWriter& writer) {
+				writer.KeepToolkitAndLanguageOf(*joined);
+				order.ForEach([&](std::size_t packet, std::uint32_t i) {
+					XmpStructure const& from = packet == 0 ? *joined : *extended;
+					XmpStructure::Property const& property = from.Properties()[i];
+					if (!IsExtensionName(from, property) &&
+						(packet == 0 ||
+						 !std::binary_search(held.begin(), held.end(),
+											 std::make_pair(from.NamespaceOf(property), from.LocalNameOf(property)))))
+						writer.Add(from, i);
+				});
 			});
 		}
 		if (text.empty())

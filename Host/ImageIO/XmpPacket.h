@@ -58,12 +58,14 @@ namespace Wendale::ImageIO
 	// joined to it) is split: a packet that fits one, holding as many of its properties as
 	// fit, names an extension holding the others, both written again compactly. The largest
 	// top-level properties (long histories, document ancestors, raw-development settings)
-	// move to the extension first, each whole, and those readers look for first (title,
-	// rating, keywords, copyright, captions) last of all, so that readers that take no
-	// extension still find them. A packet that cannot be split so goes whole into an
-	// extension, named by a packet of its own that holds nothing else. Without an extension,
-	// a packet naming one is written without that name. A packet written again is no larger
-	// than it was but for its wrapper and the declarations its parts each take. An extension
+	// move to the extension first, each whole (those of a typed node, which readers refuse
+	// in the packet, before them), and those readers look for first (title, rating, keywords,
+	// copyright, captions) last of all, so that readers that take no extension still find
+	// them. A packet that cannot be split so goes whole into an extension, named by a packet
+	// of its own that holds nothing else. Without an extension, a packet naming one is
+	// written without that name. A packet written again is no larger than it was but for its
+	// wrapper and the declarations its parts each take (XmpPacketWriter), and a packet split
+	// and joined again is split as it was. An extension
 	// larger than kLargestXmpBytes (a packet and its extension joined may be) is left out
 	// with a warning line, the packet holding what fits of the rest and naming none.
 	// The segments are made one at a time as they are written, so that the extension is not

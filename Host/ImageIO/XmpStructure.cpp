@@ -48,6 +48,34 @@ namespace Wendale::ImageIO
 			return Encoding::Utf8;
 		}
 
+		// How many bytes UTF-16 or UTF-32 text takes in UTF-8, at most: its code points one to
+		// four bytes each (a code unit that is not one counts as much as one could be).
+		std::size_t Utf8Size(std::uint8_t const* bytes, std::size_t size, Encoding encoding)
+		{
+			std::size_t total = 0;
+			if (encoding == Encoding::Utf16LittleEndian || encoding == Encoding::Utf16BigEndian)
+			{
+				bool const little = encoding == Encoding::Utf16LittleEndian;
+				for (std::size_t at = 0; at + 1 < size; at += 2)
+				{
+					unsigned const unit = little ? bytes[at] | (bytes[at + 1] << 8) : (bytes[at] << 8) | bytes[at + 1];
+					// (a surrogate: half of a code point of four bytes)
+					total += unit < 0x80 ? 1 : unit < 0x800 ? 2 : unit >= 0xD800 && unit < 0xE000 ? 2 : 3;
+				}
+				return total;
+			}
+			bool const little = encoding == Encoding::Utf32LittleEndian;
+			for (std::size_t at = 0; at + 3 < size; at += 4)
+			{
+				std::uint32_t const point = little ? bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+														 (std::uint32_t{bytes[at + 3]} << 24)
+												   : (std::uint32_t{bytes[at]} << 24) | (bytes[at + 1] << 16) |
+														 (bytes[at + 2] << 8) | bytes[at + 3];
+				total += point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+			}
+			return total;
+		}
+
 		// The text of UTF-16 or UTF-32 bytes in UTF-8 (iconv's), without its byte-order mark and
 		// trailing NULs, its XML declaration naming UTF-8; nothing when the bytes are not
 		// that encoding.
@@ -66,7 +94,9 @@ namespace Wendale::ImageIO
 			iconv_t const converter = iconv_open("UTF-8", name);
 			if (converter == reinterpret_cast<iconv_t>(-1))
 				throw std::bad_alloc(); // (glibc knows every Unicode encoding: only memory can lack)
-			std::string text(wide ? size : size / 2 * 3, '\0');
+			// (as long as the text takes in UTF-8, rather than as long as it could, so that the
+			// packet read is not held in more than it takes)
+			std::string text(Utf8Size(bytes.data(), size, encoding), '\0');
 			char* in = const_cast<char*>(reinterpret_cast<char const*>(bytes.data()));
 			char* out = text.data();
 			std::size_t inLeft = size;
@@ -200,12 +230,14 @@ namespace Wendale::ImageIO
 		//
 		// expat keeps a record of every element and attribute name it meets until it is freed
 		// (about a hundred bytes each, more than the name's text): over a packet of a million
-		// names that is several times the packet. So one parser reads a stretch of the text,
-		// and at an end tag past kHandOverBytes hands over to a new one, which is first given
-		// the start tags of the elements still open (their names alone: namespaces are
-		// followed here) and then the text from that end tag on. The new parser is in the
-		// state the old one left, so that the text is well-formed as a whole exactly when
-		// each parser finds its part so.
+		// names that is several times the packet, and one of each element open. So one parser
+		// reads a stretch of the text, and at an end tag past kHandOverBytes hands over to a
+		// new one, which is first given the start tags of the innermost elements still open
+		// (their names alone: namespaces are followed here; kReopenedBytes of them, or the
+		// innermost) and then the text from that end tag on. The new parser is in the state the
+		// old one left as far as it reads: it hands over in turn when the outermost element it
+		// was given ends, and after a start tag when the elements it holds open are many. So
+		// the text is well-formed as a whole exactly when each parser finds its part so.
 		bool Read()
 		{
 			std::string_view const text = _structure._text;
@@ -226,7 +258,7 @@ namespace Wendale::ImageIO
 				_parser = parser;
 				_shift = static_cast<std::int64_t>(reopened.size()) - static_cast<std::int64_t>(from);
 				_parserFrom = from;
-				_reopening = _openNames.size();
+				_reopening = _openTags.size() - _parserBase;
 				_handOver = kNoHandOver;
 				_longTagAt = _longTag.end == 0 ? kNoHandOver : reopened.size() - (_longTagEmpty ? 3 : 2) - _longTagName;
 				XML_SetUserData(parser, this);
@@ -246,7 +278,7 @@ namespace Wendale::ImageIO
 					auto const pending = fed - static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
 					// (after the root, a tag is refused as it stands; and the start tags to give again
 					// must be no longer than the tag, so that giving them costs at most as much)
-					if (pending > kPieceBytes / 2 && !_rootEnded && _openNameBytes <= pending &&
+					if (pending > kPieceBytes / 2 && !_rootEnded && ReopenedBytes() <= pending &&
 						IsStartTag(at - pending))
 					{
 						if (!CheckLongStartTag(at - pending))
@@ -264,12 +296,13 @@ namespace Wendale::ImageIO
 					status = XML_Parse(parser, nullptr, 0, XML_TRUE);
 				if (_thrown)
 					std::rethrow_exception(_thrown);
+				if (_refused)
+					return false;
 				if (_handOver != kNoHandOver)
 				{
 					from = _handOver;
 					reopened.clear();
-					for (XmpStructure::Span const name : _openNames)
-						reopened.append("<").append(_structure.TextOf(name)).append(">");
+					Reopen(reopened);
 					if (_longTag.begin == from && _longTag.end != 0) // (given as its name alone)
 					{
 						reopened.append("<").append(_structure._text.substr(from + 1, _longTagName));
@@ -412,6 +445,36 @@ namespace Wendale::ImageIO
 			return Index() + static_cast<std::uint32_t>(XML_GetCurrentByteCount(_parser));
 		}
 
+		// At most how long the start tags given to a new parser would be: kReopenedBytes, or the
+		// innermost, and no more than those open.
+		std::size_t ReopenedBytes() const
+		{
+			std::size_t const innermost = _openTags.empty() ? 0 : _openTags.back().nameSize + 2;
+			return std::min(_openNameBytes, std::max(kReopenedBytes, innermost));
+		}
+
+		// The start tags of the innermost elements open, as a new parser is given them (but the
+		// innermost at least, those whose names take no more than kReopenedBytes), appended to
+		// `reopened`; they are the new parser's outermost.
+		void Reopen(std::string& reopened)
+		{
+			std::size_t first = _openTags.size();
+			std::size_t bytes = 0;
+			while (first > 0)
+			{
+				std::size_t const size = _openTags[first - 1].nameSize + 2;
+				if (first < _openTags.size() && bytes + size > kReopenedBytes)
+					break;
+				bytes += size;
+				--first;
+			}
+			_parserBase = first;
+			for (std::size_t i = first; i < _openTags.size(); ++i)
+				reopened.append("<")
+					.append(_structure._text.substr(_openTags[i].begin + 1, _openTags[i].nameSize))
+					.append(">");
+		}
+
 		// Whether a start tag begins at `at` of the text.
 		bool IsStartTag(std::size_t at) const
 		{
@@ -532,7 +595,6 @@ namespace Wendale::ImageIO
 			auto const begin = Index();
 			auto const end = TokenEnd();
 			std::uint32_t const depth = _depth++;
-			std::size_t declared = 0;
 			std::string_view const name = ScanStartTag(text, begin, [&](Attribute const& attribute) {
 				if (IsDeclaration(attribute.name))
 				{
@@ -543,12 +605,18 @@ namespace Wendale::ImageIO
 					std::uint32_t& bound = _bound.try_emplace(prefix, kNone).first->second;
 					_scopes.push_back({declaration, depth, bound});
 					bound = static_cast<std::uint32_t>(_scopes.size() - 1);
-					++declared;
 				}
 			});
-			_declaredCounts.push_back(declared);
-			_openNames.push_back({begin + 1, begin + 1 + static_cast<std::uint32_t>(name.size())});
+			_openTags.push_back({begin, static_cast<std::uint32_t>(name.size())});
 			_openNameBytes += name.size() + 2;
+			// a new parser takes over after a start tag when this one holds many elements open
+			// and has read enough (as after an end tag), but not at an empty element's
+			if (_openTags.size() - _parserBase > kMostOpen && text[end - 2] != '/' &&
+				end - _parserFrom >= std::max(kHandOverBytes, 4 * ReopenedBytes()))
+			{
+				_handOver = end;
+				XML_StopParser(_parser, XML_FALSE);
+			}
 
 			// every prefix bound (xml's is bound from the start)
 			if (Unbound(PrefixOfName(name)))
@@ -577,7 +645,7 @@ namespace Wendale::ImageIO
 				TakeInherited(begin, true);
 			}
 			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 1)
-				StartNode(begin, uri, local);
+				StartNode(begin, name, uri, local);
 			else if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth) + 2)
 			{
 				_propertyDepth = depth;
@@ -617,20 +685,31 @@ namespace Wendale::ImageIO
 			EachAttribute(begin, [&](Attribute const& attribute) {
 				std::string_view const local = LocalOfName(attribute.name);
 				if (attribute.name == "xml:lang")
-					_lang = attribute.whole;
+					_structure._language = _lang = attribute.whole;
 				else if (!isRdf && (local == "xmptk" || local == "xaptk") && !PrefixOfName(attribute.name).empty() &&
 						 UriOf(attribute.name) == XmpNamespaces::kMeta)
 					_structure._toolkit = attribute.value;
 			});
 		}
 
-		void StartNode(std::size_t begin, std::string_view uri, std::string_view local)
+		void StartNode(std::size_t begin, std::string_view name, std::string_view uri, std::string_view local)
 		{
-			XmpStructure::Node node{{}, _lang, uri == XmpNamespaces::kRdf && local == "Description"};
+			XmpStructure::Node node{{}, _lang, uri == XmpNamespaces::kRdf && local == "Description", false};
 			auto const number = static_cast<std::uint32_t>(_structure._nodes.size());
+			if (!node.description)
+			{
+				Binding const* binding = Bound(PrefixOfName(name));
+				auto const at = static_cast<std::uint32_t>(begin + 1);
+				_structure._types.push_back({number,
+											 {at, at + static_cast<std::uint32_t>(name.size())},
+											 binding == nullptr ? XmpStructure::kNoDeclaration : binding->declaration});
+			}
 			EachAttribute(begin, [&](Attribute const& attribute) {
 				if (attribute.name == "xml:lang")
+				{
 					node.lang = attribute.whole;
+					node.ownLang = true;
+				}
 				std::string_view const prefix = PrefixOfName(attribute.name);
 				if (IsDeclaration(attribute.name) || prefix.empty() || prefix == "xml")
 					return;
@@ -684,19 +763,21 @@ namespace Wendale::ImageIO
 			if (_rdfDepth >= 0 && depth == static_cast<std::uint32_t>(_rdfDepth))
 				_rdfDepth = kRdfDone;
 			_rootEnded = depth == 0;
-			for (std::size_t i = _declaredCounts.back(); i > 0; --i)
+			while (!_scopes.empty() && _scopes.back().depth == depth)
 			{
 				_bound.find(_structure.PrefixOf(_scopes.back().declaration))->second = _scopes.back().hidden;
 				_scopes.pop_back();
 			}
-			_declaredCounts.pop_back();
-			_openNameBytes -= _openNames.back().end - _openNames.back().begin + 2;
-			_openNames.pop_back();
+			_openNameBytes -= _openTags.back().nameSize + 2;
+			_openTags.pop_back();
 			// a new parser takes over after this end tag, inside the root, when this one has read
 			// enough: kHandOverBytes, and four times the start tags to give it again (so that
-			// giving them again costs at most a quarter of the text read, however long they are)
+			// giving them again costs at most a quarter of the text read, however long they are);
+			// and when the outermost element it was given ends (the end tags it read since it
+			// began are as long as the start tags it was given)
 			std::size_t const after = TokenEnd();
-			if (depth > 0 && after - _parserFrom >= std::max(kHandOverBytes, 4 * _openNameBytes))
+			if (depth > 0 &&
+				(depth == _parserBase || after - _parserFrom >= std::max(kHandOverBytes, 4 * ReopenedBytes())))
 			{
 				_handOver = after;
 				XML_StopParser(_parser, XML_FALSE);
@@ -705,6 +786,8 @@ namespace Wendale::ImageIO
 
 		static constexpr std::size_t kPieceBytes = std::size_t{1} << 17;
 		static constexpr std::size_t kHandOverBytes = kPieceBytes / 4;
+		static constexpr std::size_t kReopenedBytes = kHandOverBytes / 4;
+		static constexpr std::size_t kMostOpen = 1024; // (elements a parser holds open, as far as it can)
 		static constexpr std::size_t kNoHandOver = SIZE_MAX;
 		static constexpr std::uint32_t kNone = UINT32_MAX;
 		static constexpr int kRdfDone = -2; // (past the rdf:RDF element: no more nodes)
@@ -715,8 +798,15 @@ namespace Wendale::ImageIO
 		std::size_t _parserFrom = 0; // where in the text the parser began
 		std::size_t _reopening = 0; // the start tags given again still to come
 		std::size_t _handOver = kNoHandOver; // where the next parser begins
-		std::vector<XmpStructure::Span> _openNames; // of the elements open, outermost first
-		std::size_t _openNameBytes = 0; // their start tags' length
+		// the elements open, outermost first: where their start tags begin, and their names' length
+		struct Open
+		{
+			std::uint32_t begin;
+			std::uint32_t nameSize;
+		};
+		std::vector<Open> _openTags;
+		std::size_t _openNameBytes = 0; // their names' length, each with 2 (as they are given again)
+		std::size_t _parserBase = 0; // how many of them are open outside the outermost the parser was given
 		// a long start tag checked apart, given to the next parser as its name alone
 		XmpStructure::Span _longTag;
 		std::size_t _longTagName = 0; // its name's length
@@ -735,7 +825,6 @@ namespace Wendale::ImageIO
 		// each prefix declared, with its binding in scope (of _scopes; kNone for none)
 		std::unordered_map<std::string_view, std::uint32_t> _bound;
 		std::vector<Binding> _scopes; // the declarations in scope, innermost last
-		std::vector<std::size_t> _declaredCounts;
 		std::vector<std::uint32_t> _lastUser; // of each declaration, the last property needing it (+1)
 	};
 
@@ -836,6 +925,15 @@ namespace Wendale::ImageIO
 		while (end < text.size() && !IsSpace(text[end]) && text[end] != '=' && text[end] != '/' && text[end] != '>')
 			++end;
 		return LocalOfName(text.substr(start, end - start));
+	}
+
+	XmpStructure::Type const* XmpStructure::TypeOf(std::uint32_t node) const
+	{
+		if (_nodes[node].description)
+			return nullptr;
+		auto const found = std::lower_bound(_types.begin(), _types.end(), node,
+											[](Type const& type, std::uint32_t number) { return type.node < number; });
+		return found != _types.end() && found->node == node ? &*found : nullptr;
 	}
 
 	std::string XmpStructure::ExtensionName() const

@@ -41,14 +41,25 @@ namespace Wendale::ImageIO
 
 		// The node element a property is of: the quoted value of its rdf:about ("" when it
 		// has none), the xml:lang attribute in scope at it (its own, or that of rdf:RDF or
-		// x:xmpmeta, which it inherits; none when there is none), and whether it is an
-		// rdf:Description (not a typed node).
+		// x:xmpmeta, which it inherits; none when there is none) and whether it is its own,
+		// and whether it is an rdf:Description (or else a typed node: TypeOf()).
 		struct Node
 		{
 			Span about;
 			Span lang;
 			bool description;
+			bool ownLang;
 		};
+
+		// A typed node's element name, and the declaration (of Declarations()) of its
+		// namespace (kNoDeclaration for a name in none).
+		struct Type
+		{
+			std::uint32_t node;
+			Span name;
+			std::uint32_t declaration;
+		};
+		static constexpr std::uint32_t kNoDeclaration = UINT32_MAX;
 
 		// The packet's structure; nothing when it is not XMP as above. Throws std::bad_alloc
 		// when the memory for it cannot be had. The structure of the last large packet read is
@@ -70,6 +81,8 @@ namespace Wendale::ImageIO
 		std::string_view UriOf(std::uint32_t declaration) const;
 
 		std::vector<Node> const& Nodes() const { return _nodes; }
+		// The type of a node that is not an rdf:Description, or nothing.
+		Type const* TypeOf(std::uint32_t node) const;
 		std::vector<Property> const& Properties() const { return _properties; }
 		std::vector<std::uint32_t> const& Needed() const { return _needed; }
 		// How many declarations (of Needed(), from its firstNeeded on) property `index` takes.
@@ -93,6 +106,9 @@ namespace Wendale::ImageIO
 
 		// The quoted value of x:xmptk on x:xmpmeta (the toolkit that wrote the packet), or "".
 		std::string_view Toolkit() const { return TextOf(_toolkit); }
+		// The xml:lang attribute of rdf:RDF or else of x:xmpmeta (what the node elements
+		// inherit), or "".
+		std::string_view Language() const { return TextOf(_language); }
 
 	private:
 		XmpStructure() = default;
@@ -102,11 +118,13 @@ namespace Wendale::ImageIO
 		std::string_view _text;
 		std::vector<Span> _declarations;
 		std::vector<Node> _nodes;
+		std::vector<Type> _types; // (in the order of their nodes)
 		std::vector<Property> _properties;
 		std::vector<std::uint32_t> _needed;
 		std::ptrdiff_t _extensionNameProperty = -1;
 		Span _extensionName; // the value of that property
 		Span _toolkit;
+		Span _language;
 	};
 
 	// Whether a packet is in UTF-8, as its first bytes tell.

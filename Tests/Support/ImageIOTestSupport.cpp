@@ -331,7 +331,19 @@ namespace Wendale::TestSupport
 		std::string declarations, properties;
 		if (shape == XmpShape::OneLongValue)
 			properties = "<e:long>" + std::string(count, 'x') + "</e:long>";
-		for (std::size_t i = 0; i < count && shape != XmpShape::OneLongValue; ++i)
+		if (shape == XmpShape::NestedStructures)
+		{
+			std::string const open = "<e:n><" + rdf + ":Description>";
+			std::string const close = "</" + rdf + ":Description></e:n>";
+			properties.reserve(count * (open.size() + close.size()) + 20);
+			for (std::size_t i = 0; i < count; ++i)
+				properties += open;
+			properties += "<e:n>leaf</e:n>";
+			for (std::size_t i = 0; i < count; ++i)
+				properties += close;
+		}
+		for (std::size_t i = 0; i < count && shape != XmpShape::OneLongValue && shape != XmpShape::NestedStructures;
+			 ++i)
 		{
 			std::string const n = std::to_string(i);
 			if (shape == XmpShape::ManyNamespaces)
@@ -361,6 +373,21 @@ namespace Wendale::TestSupport
 			   "xmlns:x=\"adobe:ns:meta/\"><" +
 			   rdf + ":RDF xmlns:" + rdf + "=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" + title + description +
 			   "</" + rdf + ":RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+	}
+
+	std::string XmpInUtf16(std::string const& packet)
+	{
+		std::string utf16("\xFF\xFE", 2);
+		utf16.reserve(2 * packet.size() + 2);
+		for (std::size_t at = 0; at < packet.size(); ++at)
+			if (packet.compare(at, 3, "\xEF\xBB\xBF") == 0)
+			{
+				utf16 += {'\xFF', '\xFE'};
+				at += 2;
+			}
+			else
+				utf16 += {packet[at], '\0'};
+		return utf16;
 	}
 
 	std::vector<std::uint8_t> PhotographIptc()

@@ -78,8 +78,9 @@ namespace Wendale::TestSupport
 	// apart with care: attributes of one rdf:Description each in a namespace of its own
 	// declared there (xmlns:nI="http://example.com/nsI/" nI:a="I"); properties of the second
 	// shape in a typed node element of a 60 KB name (e:NN...N); the same in rdf:RDF and
-	// rdf:Description elements whose prefix, bound to the RDF namespace, is 9 KB long; and
-	// the smallest properties (<e:pI/>, a million in 16 MB).
+	// rdf:Description elements whose prefix, bound to the RDF namespace, is 9 KB long; the
+	// smallest properties (<e:pI/>, a million in 16 MB); and one property `count` structures
+	// deep (<e:n><rdf:Description> nested, 100,000 in 4.6 MB).
 	enum class XmpShape {
 		ManyNamespaces,
 		ManyProperties,
@@ -88,9 +89,13 @@ namespace Wendale::TestSupport
 		ManyNamespacedAttributes,
 		LongNodeName,
 		LongRdfPrefix,
-		SmallProperties
+		SmallProperties,
+		NestedStructures
 	};
 	std::string XmpOfShape(XmpShape shape, std::size_t count);
+	// A packet of ASCII text (but for the U+FEFF of its header, as XmpOfShape writes it) in
+	// UTF-16, little-endian, after a byte-order mark.
+	std::string XmpInUtf16(std::string const& packet);
 	// IPTC records as exiv2 writes them: caption, keywords, by-line and copyright notice.
 	std::vector<std::uint8_t> PhotographIptc();
 	// The XMP packet (as given) and IPTC records written into a PNG or TIFF file by exiv2.

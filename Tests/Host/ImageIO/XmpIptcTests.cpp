@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -424,22 +425,30 @@ namespace
 
 	// A packet of a megabyte is read by several parsers in turn, each taking over inside the
 	// elements left open (given again however long their names are: a node element's of 60 KB,
-	// a prefix of 9 KB bound to the RDF namespace), and a start tag of a megabyte of
-	// attributes is checked in groups (inside elements of long names too): a fault far into
-	// any is found as at its start (an end tag of another name, one of an element opened
-	// before the last hand-over, a prefix bound to nothing, an attribute named twice far
-	// apart, a value holding '<', a tag's end broken, the text cut short, a second root), and
-	// the packet whole is read as it is.
+	// a prefix of 9 KB bound to the RDF namespace; or the innermost of them, in structures
+	// nested 40,000 deep), and a start tag of a megabyte of attributes is checked in groups
+	// (inside elements of long names too): a fault far into any is found as at its start (an
+	// end tag of another name, one of an element opened before the last hand-over, a prefix
+	// bound to nothing, an attribute named twice far apart, a value holding '<', a tag's end
+	// broken, an element opened once less or closed once more, the text cut short, a second
+	// root), and the packet whole is read as it is.
 	TEST(XmpAndIptc, AFaultFarIntoALargePacketIsFoundAsNearItsStart)
 	{
 		std::string const elements = XmpOfShape(XmpShape::ManyProperties, 40000);
 		std::string const attributes = XmpOfShape(XmpShape::ManyAttributes, 160000);
 		std::string const longName = XmpOfShape(XmpShape::LongNodeName, 40000);
 		std::string const longPrefix = XmpOfShape(XmpShape::LongRdfPrefix, 40000);
+		std::string const nested = XmpOfShape(XmpShape::NestedStructures, 40000);
 		ASSERT_GT(elements.size(), 1000000u);
 		ASSERT_GT(attributes.size(), 2000000u);
 		auto const replaced = [](std::string packet, std::string const& from, std::string const& to) {
 			return packet.replace(packet.rfind(from), from.size(), to);
+		};
+		// the same at the first `from` past a part of the packet
+		auto const replacedPast = [](std::string packet, double part, std::string const& from, std::string const& to) {
+			return packet.replace(
+				packet.find(from, static_cast<std::size_t>(part * static_cast<double>(packet.size()))), from.size(),
+				to);
 		};
 		// the attributes inside elements whose prefix for RDF is that of the long prefix's shape
 		std::string const prefix = longPrefix.substr(longPrefix.find("xmlns:r") + 6, 9 * 1024 + 1);
@@ -488,6 +497,12 @@ namespace
 			{replaced(longPrefixAttributes, " e:a159999=", " f:late="), false},
 			{replaced(longPrefixAttributes, "=\"100000\"", "=\"1<0\""), false},
 			{replaced(longPrefixAttributes, "\"159999\"/>", "\"159999\"/ >"), false},
+			{nested, true},
+			{replacedPast(nested, 0.75, "</e:n>", "</e:m>"), false},
+			{replacedPast(nested, 0.25, "<e:n>", "<f:n>"), false},
+			{replacedPast(nested, 0.25, "<e:n><rdf:Description>", ""), false},
+			{replacedPast(nested, 0.75, "</rdf:Description></e:n>", "</rdf:Description></e:n></e:n>"), false},
+			{nested.substr(0, nested.rfind("</rdf:RDF>")), false},
 		};
 		TemporaryFolder folder;
 		for (Case const& c : cases)
@@ -604,10 +619,25 @@ namespace
 		}
 	}
 
-	// The top-level properties of packets (but the name of an extension), each as its text
-	// with the namespaces of its name and of the declarations it takes from outside it,
-	// sorted: what a property is, wherever it is written.
-	std::vector<std::string> PropertiesAsWritten(std::vector<std::vector<std::uint8_t>> const& packets)
+	// A packet as a JPEG file holds it: the packet in its first segment, and the extension its
+	// other segments hold (empty when it has none).
+	std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> SplitForAJpegFile(std::string const& packet)
+	{
+		JpegXmpSegments const segments = JpegSegmentsForXmp(Bytes(packet), {}, "out.jpg");
+		std::vector<std::uint8_t> const first = segments.Segment(0);
+		std::vector<std::uint8_t> extension;
+		for (std::size_t i = 1; i < segments.Count(); ++i)
+		{
+			std::vector<std::uint8_t> const piece = segments.Segment(i);
+			extension.insert(extension.end(), piece.begin() + kPieceHeader, piece.end());
+		}
+		return {std::vector<std::uint8_t>(first.begin() + 29, first.end()), std::move(extension)};
+	}
+
+	// A line of each top-level property of packets (but the name of an extension), as
+	// `line` gives it of the packet's structure and the property's number, sorted.
+	template <typename Line>
+	std::vector<std::string> PropertyLines(std::vector<std::vector<std::uint8_t>> const& packets, Line&& line)
 	{
 		std::vector<std::string> lines;
 		for (std::vector<std::uint8_t> const& packet : packets)
@@ -615,27 +645,143 @@ namespace
 			std::shared_ptr<XmpStructure const> const structure = XmpStructure::Of(packet);
 			EXPECT_TRUE(structure);
 			for (std::size_t i = 0; structure && i < structure->Properties().size(); ++i)
-			{
-				XmpStructure::Property const& property = structure->Properties()[i];
-				if (structure->LocalNameOf(property) == "HasExtendedXMP")
-					continue;
-				std::vector<std::string> taken;
-				for (std::uint32_t n = 0; n < structure->NeededCountOf(i); ++n)
-				{
-					std::uint32_t const declaration = structure->Needed()[property.firstNeeded + n];
-					taken.push_back(std::string(structure->PrefixOf(declaration)) + "=" +
-									std::string(structure->UriOf(declaration)));
-				}
-				std::sort(taken.begin(), taken.end());
-				std::string line =
-					std::string(structure->NamespaceOf(property)) + " " + std::string(structure->TextOf(property.text));
-				for (std::string const& declaration : taken)
-					line += " " + declaration;
-				lines.push_back(std::move(line));
-			}
+				if (structure->LocalNameOf(structure->Properties()[i]) != "HasExtendedXMP")
+					lines.push_back(line(*structure, i));
 		}
 		std::sort(lines.begin(), lines.end());
 		return lines;
+	}
+
+	// The top-level properties of packets, each as its text with the namespaces of its name
+	// and of the declarations it takes from outside it: what a property is, wherever it is
+	// written.
+	std::vector<std::string> PropertiesAsWritten(std::vector<std::vector<std::uint8_t>> const& packets)
+	{
+		return PropertyLines(packets, [](XmpStructure const& structure, std::size_t i) {
+			XmpStructure::Property const& property = structure.Properties()[i];
+			std::vector<std::string> taken;
+			for (std::uint32_t n = 0; n < structure.NeededCountOf(i); ++n)
+			{
+				std::uint32_t const declaration = structure.Needed()[property.firstNeeded + n];
+				taken.push_back(std::string(structure.PrefixOf(declaration)) + "=" +
+								std::string(structure.UriOf(declaration)));
+			}
+			std::sort(taken.begin(), taken.end());
+			std::string line =
+				std::string(structure.NamespaceOf(property)) + " " + std::string(structure.TextOf(property.text));
+			for (std::string const& declaration : taken)
+				line += " " + declaration;
+			return line;
+		});
+	}
+
+	// The top-level properties of packets, each as its text with the value of the xml:lang in
+	// scope at its node element.
+	std::vector<std::string> PropertiesWithTheirLanguages(std::vector<std::vector<std::uint8_t>> const& packets)
+	{
+		return PropertyLines(packets, [](XmpStructure const& structure, std::size_t i) {
+			XmpStructure::Property const& property = structure.Properties()[i];
+			std::string_view lang = structure.TextOf(structure.Nodes()[property.node].lang);
+			lang = lang.empty() ? lang : lang.substr(lang.find('=') + 2, lang.size() - lang.find('=') - 3);
+			return std::string(structure.TextOf(property.text)) + " lang " + std::string(lang);
+		});
+	}
+
+	// The properties exiv2 reads of packets (each read apart, as exiv2 reads a JPEG file's
+	// packet), as Properties() gives them, sorted; and whether it read them all.
+	std::vector<std::string> PropertiesExiv2Reads(std::vector<std::vector<std::uint8_t>> const& packets, bool& read)
+	{
+		std::set<std::string> lines;
+		read = true;
+		for (std::vector<std::uint8_t> const& packet : packets)
+		{
+			Exiv2::XmpData xmp;
+			read = read && Exiv2::XmpParser::decode(xmp, std::string(packet.begin(), packet.end())) == 0;
+			std::vector<std::string> const each = Properties(packet);
+			lines.insert(each.begin(), each.end());
+		}
+		return std::vector<std::string>(lines.begin(), lines.end());
+	}
+
+	// The properties of node elements that say the same of them (rdf:Description, rdf:about,
+	// xml:lang) are written in one element where they can be: not where their declarations
+	// bind a prefix to two namespaces, nor where their attributes share a name. Each keeps
+	// its namespaces and the language in scope at it, where a packet is split for a JPEG
+	// file and joined again; and exiv2, which takes a node element's xml:lang for a property
+	// and refuses it on two of them and on rdf:RDF, reads each packet written with what it
+	// read of the packet given, or reads it where it refused it only for where the language
+	// stood.
+	TEST(ExtendedXmp, APacketWrittenAgainSaysOfEachPropertyWhatItsNodeElementSaid)
+	{
+		std::string const history = "<rdf:Description rdf:about=\"\" xmlns:h=\"urn:h#\"><h:History>" +
+									std::string(100000, 'h') + "</h:History></rdf:Description>";
+		auto const node = [](std::string const& attributes, std::string const& properties) {
+			return "<rdf:Description rdf:about=\"\"" + attributes + ">" + properties + "</rdf:Description>";
+		};
+		std::string const fr = " xml:lang=\"fr\"";
+		struct Case
+		{
+			char const* name;
+			std::string packet;
+			bool exiv2Reads; // the packet given
+		};
+		Case const cases[] = {
+			{"a prefix bound to two namespaces",
+			 XmpWithTitleAndRating(node(" xmlns:e=\"urn:e1#\"", "<e:p>1</e:p>") +
+								   node(" xmlns:e=\"urn:e2#\"", "<e:q>2</e:q>") + history),
+			 true},
+			{"the default namespace bound to two",
+			 XmpWithTitleAndRating(node(" xmlns=\"urn:d1#\"", "<p>1</p>") + node(" xmlns=\"urn:d2#\"", "<q>2</q>") +
+								   history),
+			 true},
+			{"an attribute in two node elements",
+			 XmpWithTitleAndRating("<rdf:Description rdf:about=\"\" xmlns:e=\"urn:e#\" e:a=\"1\"/>"
+								   "<rdf:Description rdf:about=\"\" xmlns:f=\"urn:e#\" f:a=\"2\"/>" +
+								   history),
+			 false},
+			{"languages inherited and stated",
+			 XmpWithTitleAndRating(node(fr + " xmlns:e=\"urn:e#\"", "<e:p>1</e:p>") + history, "", " xml:lang=\"de\""),
+			 true},
+			{"a language stated on two node elements",
+			 XmpWithTitleAndRating(node(fr + " xmlns:e=\"urn:e#\"", "<e:p>1</e:p>") +
+								   node(fr + " xmlns:e=\"urn:e#\"", "<e:q>2</e:q>") + history),
+			 false},
+			{"a language on rdf:RDF",
+			 XmpWithTitleAndRating(node(fr + " xmlns:e=\"urn:e#\"", "<e:p>1</e:p>") + history, " xml:lang=\"de\""),
+			 false},
+		};
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			WarningLines warnings;
+			auto const [standard, extension] = SplitForAJpegFile(c.packet);
+			ASSERT_FALSE(extension.empty());
+			std::vector<std::uint8_t> const joined = XmpAsOnePacket(standard, extension, "out.png");
+			std::vector<std::string> const properties = PropertiesAsWritten({Bytes(c.packet)});
+			EXPECT_EQ(properties, PropertiesAsWritten({standard, extension}));
+			EXPECT_EQ(properties, PropertiesAsWritten({joined}));
+			std::vector<std::string> const languages = PropertiesWithTheirLanguages({Bytes(c.packet)});
+			EXPECT_EQ(languages, PropertiesWithTheirLanguages({standard, extension}));
+			EXPECT_EQ(languages, PropertiesWithTheirLanguages({joined}));
+			bool read = false;
+			std::vector<std::string> const exiv2 = PropertiesExiv2Reads({Bytes(c.packet)}, read);
+			EXPECT_EQ(c.exiv2Reads, read);
+			if (read)
+			{
+				EXPECT_EQ(exiv2, PropertiesExiv2Reads({standard, extension}, read));
+				EXPECT_TRUE(read);
+				EXPECT_EQ(exiv2, PropertiesExiv2Reads({joined}, read));
+				EXPECT_TRUE(read);
+			}
+			else if (c.name != std::string("an attribute in two node elements"))
+			{
+				PropertiesExiv2Reads({standard, extension}, read);
+				EXPECT_TRUE(read);
+				PropertiesExiv2Reads({joined}, read);
+				EXPECT_TRUE(read);
+			}
+			EXPECT_EQ(std::vector<std::string>{}, warnings.lines);
+		}
 	}
 
 	// A packet written again is no larger than it was but for its wrapper and the
@@ -685,16 +831,8 @@ namespace
 			SCOPED_TRACE(c.name);
 			std::size_t const most = c.packet.size() + 2 * c.declarations + kWrappers;
 			WarningLines warnings;
-			JpegXmpSegments const segments = JpegSegmentsForXmp(Bytes(c.packet), {}, "out.jpg");
-			ASSERT_GT(segments.Count(), 1u);
-			std::vector<std::uint8_t> const first = segments.Segment(0);
-			std::vector<std::uint8_t> const standard(first.begin() + 29, first.end());
-			std::vector<std::uint8_t> extension;
-			for (std::size_t i = 1; i < segments.Count(); ++i)
-			{
-				std::vector<std::uint8_t> const piece = segments.Segment(i);
-				extension.insert(extension.end(), piece.begin() + kPieceHeader, piece.end());
-			}
+			auto const [standard, extension] = SplitForAJpegFile(c.packet);
+			ASSERT_FALSE(extension.empty());
 			EXPECT_LE(standard.size() + extension.size(), most);
 			std::vector<std::uint8_t> const joined = XmpAsOnePacket(standard, extension, "out.png");
 			EXPECT_LE(joined.size(), most);

@@ -15,6 +15,7 @@
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -2132,6 +2133,23 @@ namespace Wendale::TestSupport
 			EXPECT_TRUE(inTiff == Wendale::ImageIO::ReadImageFile(folder.Path("out.png")).Xmp());
 		}
 
+		// The peak memory of a run from `input` to a JPEG output (out.jpg), which goes without a
+		// word and holds more than `least` bytes of XMP. (A child's peak counts what this process
+		// holds as it starts it: what this process freed goes back to the system first.)
+		long PeakKiBToAJpegOutput(TemporaryFolder const& folder, std::string const& input, std::size_t least)
+		{
+			::malloc_trim(0);
+			std::string const output = folder.Path("out.jpg");
+			Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("", run.err);
+			std::size_t held = 0;
+			for (std::vector<uint8_t> const& segment : Wendale::TestSupport::JpegSegmentPayloads(output, 0xE1))
+				held += segment.size();
+			EXPECT_GT(held, least) << input;
+			return run.peakKiB;
+		}
+
 		// A packet whose elements have long names (a prefix of 9 KB bound to the RDF namespace on
 		// its rdf:RDF and rdf:Description) is read by one parser after another as any other, the
 		// names given again to each, rather than by one parser keeping a record of every name:
@@ -2150,21 +2168,55 @@ namespace Wendale::TestSupport
 				std::string const input = folder.Path("many.png");
 				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), input);
 				Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
-				std::string const output = folder.Path("out.jpg");
-				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
-				EXPECT_EQ(0, run.status) << run.err;
-				EXPECT_EQ("", run.err);
-				std::size_t held = 0;
-				for (std::vector<uint8_t> const& segment : Wendale::TestSupport::JpegSegmentPayloads(output, 0xE1))
-					held += segment.size();
-				EXPECT_GT(held, packet.size() / 2);
-				return run.peakKiB;
+				return PeakKiBToAJpegOutput(folder, input, packet.size() / 2);
 			};
 			std::size_t bytes = 0;
 			long const usual = peakKiB(Wendale::TestSupport::XmpShape::ManyProperties, bytes);
 			long const longNames = peakKiB(Wendale::TestSupport::XmpShape::LongRdfPrefix, bytes);
 			ASSERT_GT(bytes, std::size_t{4} << 20);
 			EXPECT_LT(longNames, usual + static_cast<long>(bytes / 4 / 1024)) << longNames << " KiB, " << usual;
+		}
+
+		// A packet of structures nested 100,000 deep is read by one parser after another, each
+		// given the innermost elements open, rather than by one holding a record of every element
+		// open; a packet in UTF-16 is read in UTF-8 as long as it takes, and split from where it
+		// lies rather than from copies: a run to a JPEG output of either takes no more memory
+		// than one of the same bytes of usual properties (rather than 8 and 6 times the packet
+		// over a run without XMP), and carries it.
+		TEST(MetadataRun, APacketOfDeepStructuresOrInUtf16TakesNoMoreMemoryThanOneOfUsualProperties)
+		{
+#ifdef __SANITIZE_ADDRESS__
+			GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: the peak measures that rather than "
+							"what the program holds at once";
+#endif
+			TemporaryFolder folder;
+			std::string const usual = folder.Path("usual.png");
+			std::string const deep = folder.Path("deep.png");
+			std::string const utf16 = folder.Path("utf16.tif");
+			std::size_t bytes = 0; // (of the usual properties)
+			{
+				auto const inPng = [&](std::string const& path, std::string const& packet) {
+					Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 64, 3, 8), path);
+					Wendale::TestSupport::InsertPngChunk(path, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+					return packet.size();
+				};
+				bytes = inPng(usual,
+							  Wendale::TestSupport::XmpOfShape(Wendale::TestSupport::XmpShape::ManyProperties, 130000));
+				std::size_t const deepBytes = inPng(
+					deep, Wendale::TestSupport::XmpOfShape(Wendale::TestSupport::XmpShape::NestedStructures, 100000));
+				ASSERT_GT(deepBytes, std::size_t{4} << 20);
+				ASSERT_LT(deepBytes, bytes * 11 / 10);
+				std::string const packet = Wendale::TestSupport::XmpInUtf16(
+					Wendale::TestSupport::XmpOfShape(Wendale::TestSupport::XmpShape::ManyProperties, 65000));
+				ASSERT_LT(packet.size(), bytes * 11 / 10);
+				Wendale::TestSupport::WriteTiffWithMetadata(utf16, Wendale::TestSupport::PatternImage(64, 64, 3, 8),
+															packet, {}, {});
+			}
+			long const ofUsual = PeakKiBToAJpegOutput(folder, usual, bytes / 3);
+			long const ofDeep = PeakKiBToAJpegOutput(folder, deep, bytes / 3);
+			long const ofUtf16 = PeakKiBToAJpegOutput(folder, utf16, bytes / 3);
+			EXPECT_LT(ofDeep, ofUsual + static_cast<long>(bytes / 4 / 1024)) << ofDeep << " KiB, " << ofUsual;
+			EXPECT_LT(ofUtf16, ofUsual + static_cast<long>(bytes / 4 / 1024)) << ofUtf16 << " KiB, " << ofUsual;
 		}
 
 		// A JPEG output of a packet too large for one segment keeps its title and rating in the
@@ -2302,6 +2354,200 @@ namespace Wendale::TestSupport
 
 		// Of each top-level property of packets (but the name of an extension), the xml:lang in
 		// scope at its node element; and the toolkit each packet names ("toolkit 0", ...).
+		// The packets the program writes of a PNG file holding `packet`: those of its JPEG output
+		// (the packet and its extension: split), then those of a PNG and a TIFF output of that
+		// JPEG file (joined again); each run without a word.
+		std::vector<std::vector<std::string>> SplitAndJoinedAgain(TemporaryFolder const& folder,
+																  std::string const& packet)
+		{
+			std::string const input = folder.Path("in.png");
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), input);
+			Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+			std::string const jpeg = folder.Path("out.jpg");
+			Wendale::TestSupport::ProgramResult const split = RunChild({"run", "test invert", input, jpeg, "tiN1=0"});
+			EXPECT_EQ(0, split.status) << split.err;
+			EXPECT_EQ("", split.err);
+			JpegXmpParts const parts = XmpOfJpeg(jpeg);
+			EXPECT_FALSE(parts.extension.empty());
+			std::vector<std::vector<std::string>> written = {{parts.packet, parts.extension}};
+			for (char const* name : {"out.png", "out.tif"})
+			{
+				Wendale::TestSupport::ProgramResult const joined =
+					RunChild({"run", "test invert", jpeg, folder.Path(name), "tiN1=0"});
+				EXPECT_EQ(0, joined.status) << name << ": " << joined.err;
+				EXPECT_EQ("", joined.err) << name;
+				std::vector<uint8_t> const xmp = Wendale::ImageIO::ReadImageFile(folder.Path(name)).Xmp();
+				written.push_back({std::string(xmp.begin(), xmp.end())});
+			}
+			return written;
+		}
+
+		// The properties exiv2 reads of packets, each read apart (as it reads a JPEG file's
+		// packet, and would its extension), the name of an extension aside: "key=value" lines,
+		// sorted.
+		std::vector<std::string> PropertiesExiv2Reads(std::vector<std::string> const& packets)
+		{
+			std::set<std::string> lines;
+			for (std::string const& packet : packets)
+			{
+				Exiv2::XmpData xmp;
+				EXPECT_EQ(0, Exiv2::XmpParser::decode(xmp, packet)) << packet.substr(0, 300);
+				for (std::string const& line : Wendale::TestSupport::Lines(xmp))
+					if (line.rfind("Xmp.xmpNote.", 0) != 0)
+						lines.insert(line);
+			}
+			return std::vector<std::string>(lines.begin(), lines.end());
+		}
+
+		// 10,000 simple properties of the namespace e (http://example.com/e/), 280 KB.
+		std::string TenThousandProperties()
+		{
+			std::string properties;
+			for (int i = 0; i < 10000; ++i)
+			{
+				std::string const n = std::to_string(i);
+				properties += "<e:p" + n + ">value " + n + "</e:p" + n + ">";
+			}
+			return properties;
+		}
+
+		// A packet that exiv2 reads, split for a JPEG output (the packet and its extension) and
+		// joined again for a PNG or TIFF output, is read by exiv2 with the properties it read
+		// of it: exiv2 takes the xml:lang of a node element for a property and refuses it on two
+		// of them (error 203, duplicate property) and on rdf:RDF, so that the written packets
+		// state the language on x:xmpmeta where the node elements inherited it and on one
+		// element where a node element stated it.
+		TEST(MetadataRun, Exiv2ReadsAPacketWrittenAgainWithThePropertiesItReadOfIt)
+		{
+			TemporaryFolder folder;
+			std::string const properties = TenThousandProperties();
+			struct Case
+			{
+				char const* name;
+				std::string metaAttributes;
+				std::string nodeAttributes; // of the rdf:Description holding the 10,000
+			};
+			Case const cases[] = {
+				{"xml:lang on x:xmpmeta", " xml:lang=\"it\"", ""},
+				{"xml:lang on the second rdf:Description", "", " xml:lang=\"fr\""},
+			};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				std::string const packet = Wendale::TestSupport::XmpWithTitleAndRating(
+					"<rdf:Description rdf:about=\"\"" + c.nodeAttributes + " xmlns:e=\"http://example.com/e/\">" +
+						properties + "</rdf:Description>",
+					"", c.metaAttributes);
+				std::vector<std::string> const expected = PropertiesExiv2Reads({packet});
+				// (the language stated on a node element is one of them)
+				ASSERT_EQ(10002u + (c.nodeAttributes.empty() ? 0 : 1), expected.size());
+				for (std::vector<std::string> const& written : SplitAndJoinedAgain(folder, packet))
+					EXPECT_EQ(expected, PropertiesExiv2Reads(written));
+			}
+		}
+
+		// A packet whose largest part is a typed node (which readers refuse in a packet) keeps
+		// the properties of its rdf:Description elements (title, rating, keywords and copyright
+		// among them) in a JPEG output's packet, only the typed node's going to the extension,
+		// where they keep their type; a PNG or TIFF output of that JPEG file holds them all again.
+		TEST(MetadataRun, AJpegOutputOfAPacketHoldingATypedNodeKeepsTheTitleRatingKeywordsAndCopyrightInItsPacket)
+		{
+			TemporaryFolder folder;
+			std::string const packet = Wendale::TestSupport::XmpWithTitleAndRating(
+				"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:subject><rdf:Bag>"
+				"<rdf:li>harbour</rdf:li><rdf:li>dusk</rdf:li></rdf:Bag></dc:subject><dc:rights><rdf:Alt><rdf:li "
+				"xml:lang=\"x-default\">(c) A. Photographer</rdf:li></rdf:Alt></dc:rights></rdf:Description>"
+				"<e:Kind rdf:about=\"\" xmlns:e=\"http://example.com/e/\">" +
+				TenThousandProperties() + "</e:Kind>");
+			// the properties of the typed node (of type e:Kind) and of the others
+			auto const counts = [](std::string const& text) {
+				std::shared_ptr<Wendale::ImageIO::XmpStructure const> const structure =
+					Wendale::ImageIO::XmpStructure::Of(std::vector<uint8_t>(text.begin(), text.end()));
+				std::pair<std::size_t, std::size_t> typedAndOthers{0, 0};
+				for (std::size_t i = 0; structure && i < structure->Properties().size(); ++i)
+				{
+					Wendale::ImageIO::XmpStructure::Property const& property = structure->Properties()[i];
+					Wendale::ImageIO::XmpStructure::Type const* const type = structure->TypeOf(property.node);
+					if (type != nullptr && structure->TextOf(type->name) == "e:Kind")
+						++typedAndOthers.first;
+					else if (structure->LocalNameOf(property) != "HasExtendedXMP")
+						++typedAndOthers.second;
+				}
+				return typedAndOthers;
+			};
+			ASSERT_EQ(std::make_pair(std::size_t{10000}, std::size_t{4}), counts(packet));
+			std::vector<std::vector<std::string>> const written = SplitAndJoinedAgain(folder, packet);
+			Exiv2::XmpData standard;
+			ASSERT_EQ(0, Exiv2::XmpParser::decode(standard, written[0][0]));
+			EXPECT_EQ("Harbour", standard["Xmp.dc.title"].toString(0));
+			EXPECT_EQ("4", standard["Xmp.xmp.Rating"].toString());
+			EXPECT_EQ("harbour, dusk", standard["Xmp.dc.subject"].toString());
+			EXPECT_EQ("(c) A. Photographer", standard["Xmp.dc.rights"].toString(0));
+			EXPECT_EQ(std::make_pair(std::size_t{0}, std::size_t{4}), counts(written[0][0]));
+			EXPECT_EQ(std::make_pair(std::size_t{10000}, std::size_t{0}), counts(written[0][1]));
+			EXPECT_EQ(counts(packet), counts(written[1][0])); // (PNG)
+			EXPECT_EQ(counts(packet), counts(written[2][0])); // (TIFF)
+		}
+
+		// A packet split for a JPEG output and joined again for a PNG or TIFF output is written
+		// alike each time: the JPEG output of a PNG or TIFF file the program wrote of a JPEG
+		// file it wrote holds that JPEG file's packet and extension byte for byte, and a PNG or
+		// TIFF output of it the packet the PNG or TIFF file held (rather than one more
+		// rdf:Description each time). The packets: the title and rating, then 10,000 properties
+		// of a language their node element states, or of a typed node, or in three node
+		// elements, of the language of x:xmpmeta.
+		TEST(MetadataRun, APacketSplitAndJoinedAgainIsWrittenAsItWasTheTimeBefore)
+		{
+			TemporaryFolder folder;
+			std::string const properties = TenThousandProperties();
+			std::size_t const third = properties.find("<e:p3333>");
+			std::size_t const twoThirds = properties.find("<e:p6666>");
+			std::string const node = "<rdf:Description rdf:about=\"\" xmlns:e=\"http://example.com/e/\">";
+			std::string const packets[] = {
+				Wendale::TestSupport::XmpWithTitleAndRating(
+					"<rdf:Description rdf:about=\"\" xml:lang=\"fr\" xmlns:e=\"http://example.com/e/\">" + properties +
+					"</rdf:Description>"),
+				Wendale::TestSupport::XmpWithTitleAndRating(
+					"<e:Kind rdf:about=\"\" xmlns:e=\"http://example.com/e/\">" + properties + "</e:Kind>"),
+				Wendale::TestSupport::XmpWithTitleAndRating(node + properties.substr(0, third) + "</rdf:Description>" +
+																node + properties.substr(third, twoThirds - third) +
+																"</rdf:Description>" + node +
+																properties.substr(twoThirds) + "</rdf:Description>",
+															"", " xml:lang=\"it\""),
+			};
+			for (std::string const& packet : packets)
+			{
+				SCOPED_TRACE(packet.substr(packet.find("</rdf:Description>") + 18, 60));
+				std::string const input = folder.Path("in.png");
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), input);
+				Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
+				auto const run = [&](std::string const& from, std::string const& to) {
+					Wendale::TestSupport::ProgramResult const result =
+						RunChild({"run", "test invert", folder.Path(from), folder.Path(to), "tiN1=0"});
+					EXPECT_EQ(0, result.status) << result.err;
+					EXPECT_EQ("", result.err);
+				};
+				auto const xmpOf = [&](std::string const& name) {
+					std::vector<uint8_t> const xmp = Wendale::ImageIO::ReadImageFile(folder.Path(name)).Xmp();
+					return std::string(xmp.begin(), xmp.end());
+				};
+				run("in.png", "1.jpg");
+				JpegXmpParts const first = XmpOfJpeg(folder.Path("1.jpg"));
+				ASSERT_FALSE(first.extension.empty());
+				for (std::string const type : {"png", "tif"})
+				{
+					SCOPED_TRACE(type);
+					run("1.jpg", "2." + type);
+					run("2." + type, "3.jpg");
+					run("3.jpg", "4." + type);
+					JpegXmpParts const again = XmpOfJpeg(folder.Path("3.jpg"));
+					EXPECT_TRUE(first.packet == again.packet);
+					EXPECT_TRUE(first.extension == again.extension);
+					EXPECT_TRUE(xmpOf("2." + type) == xmpOf("4." + type));
+				}
+			}
+		}
+
 		std::map<std::string, std::string> LanguagesAndToolkits(std::vector<std::string> const& packets)
 		{
 			std::map<std::string, std::string> found;
@@ -2348,31 +2594,16 @@ namespace Wendale::TestSupport
 					{"description", "xml:lang=\"fr\""}, {"format", lang.substr(1)}, {"rights", lang.substr(1)},
 					{"History", lang.substr(1)},
 				};
-				std::string const input = folder.Path("in.png");
-				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(64, 48, 3, 8), input);
-				Wendale::TestSupport::InsertPngChunk(input, "iTXt", Wendale::TestSupport::XmpTextChunkData(packet));
 				ASSERT_EQ(expected, LanguagesAndToolkits({packet}));
-
-				std::string const jpeg = folder.Path("out.jpg");
-				Wendale::TestSupport::ProgramResult const split =
-					RunChild({"run", "test invert", input, jpeg, "tiN1=0"});
-				ASSERT_EQ(0, split.status) << split.err;
-				EXPECT_EQ("", split.err);
-				JpegXmpParts const parts = XmpOfJpeg(jpeg);
-				ASSERT_FALSE(parts.extension.empty());
+				std::vector<std::vector<std::string>> const written = SplitAndJoinedAgain(folder, packet);
 				std::map<std::string, std::string> twoPackets = expected;
 				twoPackets["toolkit 1"] = twoPackets["toolkit 0"];
-				EXPECT_EQ(twoPackets, LanguagesAndToolkits({parts.packet, parts.extension}));
-				for (char const* name : {"out.png", "out.tif"})
-				{
-					SCOPED_TRACE(name);
-					Wendale::TestSupport::ProgramResult const joined =
-						RunChild({"run", "test invert", jpeg, folder.Path(name), "tiN1=0"});
-					ASSERT_EQ(0, joined.status) << joined.err;
-					EXPECT_EQ("", joined.err);
-					std::vector<uint8_t> const xmp = Wendale::ImageIO::ReadImageFile(folder.Path(name)).Xmp();
-					EXPECT_EQ(expected, LanguagesAndToolkits({std::string(xmp.begin(), xmp.end())}));
-				}
+				EXPECT_EQ(twoPackets, LanguagesAndToolkits(written[0]));
+				EXPECT_EQ(expected, LanguagesAndToolkits(written[1])); // (PNG)
+				EXPECT_EQ(expected, LanguagesAndToolkits(written[2])); // (TIFF)
+				// (and exiv2 reads each, though the language on rdf:RDF is one it refuses there)
+				for (std::vector<std::string> const& each : written)
+					PropertiesExiv2Reads(each);
 			}
 		}
 
