@@ -431,7 +431,8 @@ def exiv2_xmp(path, work):
     extended, error = exiv2_keys(work / "extension.xmp")
     if error:
         return None, standard, f"exiv2 reads no XMP in {path.name}'s extended XMP: {error}"
-    return standard + extended, standard, None
+    # (both parts name a language their descriptions state, where each holds some of their properties)
+    return sorted(set(standard) | set(extended)), standard, None
 
 
 # What the first segment of a JPEG output's XMP keeps of a larger packet, for readers that take no
