@@ -64,7 +64,8 @@ namespace Wendale::ImageIO
 		// The packet's structure; nothing when it is not XMP as above. Throws std::bad_alloc
 		// when the memory for it cannot be had. The structure of the last large packet read is
 		// kept for the next time the same bytes at the same place are asked for (a packet read
-		// from a file, then written): a second pass over them is spared.
+		// from a file, then written): a second pass over them is spared. A structure of a packet
+		// in UTF-8 views its bytes: they must outlive it.
 		static std::shared_ptr<XmpStructure const> Of(std::vector<std::uint8_t> const& packet);
 
 		XmpStructure(XmpStructure const&) = delete;

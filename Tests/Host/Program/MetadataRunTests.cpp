@@ -2461,8 +2461,9 @@ namespace Wendale::TestSupport
 				TenThousandProperties() + "</e:Kind>");
 			// the properties of the typed node (of type e:Kind) and of the others
 			auto const counts = [](std::string const& text) {
+				std::vector<uint8_t> const bytes(text.begin(), text.end()); // (which the structure views)
 				std::shared_ptr<Wendale::ImageIO::XmpStructure const> const structure =
-					Wendale::ImageIO::XmpStructure::Of(std::vector<uint8_t>(text.begin(), text.end()));
+					Wendale::ImageIO::XmpStructure::Of(bytes);
 				std::pair<std::size_t, std::size_t> typedAndOthers{0, 0};
 				for (std::size_t i = 0; structure && i < structure->Properties().size(); ++i)
 				{
