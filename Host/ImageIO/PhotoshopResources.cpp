@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "CodecSupport.h"
@@ -56,17 +60,19 @@ namespace Wendale::ImageIO
 			return block.size() - at >= 4 + 2 + 2 + 4 && SignatureAt(block, at);
 		}
 
-		// The block's resources; "" or why it cannot be read.
-		std::string Parse(std::vector<std::uint8_t> const& block, std::vector<Resource>& resources)
+		// The block's resources (those from `from`, where one starts, on); "" or why it cannot
+		// be read.
+		std::string Parse(std::vector<std::uint8_t> const& block, std::vector<Resource>& resources,
+						  std::size_t from = 0)
 		{
-			std::size_t at = 0;
+			std::size_t at = from;
 			while (at < block.size())
 			{
 				if (!ResourceAt(block, at))
 				{
 					if (SignatureAt(block, at))
 						return "a resource reaches past its end";
-					if (!resources.empty() && AllZeros(block, at))
+					if (at > 0 && AllZeros(block, at))
 						return {}; // padding after the last resource
 					return "not a resource at byte " + std::to_string(at);
 				}
@@ -217,57 +223,88 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, "Photoshop resources too large (" + MoreThanTheLargestMetadata() + "); left out");
 			return {};
 		}
+		// A part that starts with a resource where the block before it is whole starts a block
+		// of its own (a program adding its own resources writes them so); any other continues
+		// the block. Each part is read once: from where the last whole resource ended.
 		std::vector<std::vector<std::uint8_t>> blocks;
+		std::size_t wholeTo = 0; // of blocks.back(): where its last whole resource ends
+		bool whole = false;
 		for (std::vector<std::uint8_t> const& part : parts)
 		{
-			std::vector<Resource> resources;
-			if (blocks.empty() || (ResourceAt(part, 0) && Parse(blocks.back(), resources).empty()))
+			if (blocks.empty() || (whole && ResourceAt(part, 0)))
+			{
 				blocks.push_back(part);
+				wholeTo = 0;
+			}
 			else
 				blocks.back().insert(blocks.back().end(), part.begin(), part.end());
+			std::vector<Resource> resources;
+			whole = Parse(blocks.back(), resources, wholeTo).empty();
+			if (!resources.empty())
+				wholeTo = resources.back().end;
 		}
 		if (blocks.empty())
 			return {};
 		PhotoshopMetadata read = ReadablePhotoshopResources(blocks.front(), path);
+		// The resources held, by their ids, and by their contents (one of each content), so that
+		// each resource of a later block is looked up at once.
+		auto const bytesOf = [](std::vector<std::uint8_t> const& block, Resource const& resource) {
+			return std::string_view(reinterpret_cast<char const*>(block.data()) + resource.data, resource.size);
+		};
+		auto const contentKey = [&](std::vector<std::uint8_t> const& block, Resource const& resource) {
+			return std::hash<std::string_view>{}(bytesOf(block, resource)) ^ (std::size_t{resource.id} * 0x9E3779B1u);
+		};
+		std::unordered_set<std::uint16_t> heldIds;
+		std::unordered_multimap<std::size_t, Resource> heldContents;
+		auto const heldAlike = [&](std::vector<std::uint8_t> const& block, Resource const& resource, std::size_t key) {
+			auto const [first, last] = heldContents.equal_range(key);
+			return std::any_of(first, last, [&](auto const& held) {
+				return held.second.id == resource.id &&
+					   bytesOf(read.resources, held.second) == bytesOf(block, resource);
+			});
+		};
+		auto const hold = [&](Resource const& resource) {
+			heldIds.insert(resource.id);
+			std::size_t const key = contentKey(read.resources, resource);
+			if (!heldAlike(read.resources, resource, key))
+				heldContents.emplace(key, resource);
+		};
+		std::vector<Resource> held;
+		Parse(read.resources, held);
+		for (Resource const& resource : held)
+			hold(resource);
 		std::size_t differing = 0;
 		bool iptcDiffers = false;
 		for (std::size_t b = 1; b < blocks.size(); ++b)
 		{
 			PhotoshopMetadata const more = ReadablePhotoshopResources(blocks[b], path);
-			std::vector<Resource> held, given;
-			Parse(read.resources, held);
+			std::vector<Resource> given, added;
 			Parse(more.resources, given);
-			auto const data = [](std::vector<std::uint8_t> const& block, Resource const& resource) {
-				return block.begin() + static_cast<std::ptrdiff_t>(resource.data);
-			};
 			for (Resource const& resource : given)
 			{
-				bool heldAlready = false, same = false;
-				for (Resource const& kept : held)
-					if (kept.id == resource.id)
-					{
-						heldAlready = true;
-						same = same ||
-							   (kept.size == resource.size &&
-								std::equal(data(more.resources, resource),
-										   data(more.resources, resource) + static_cast<std::ptrdiff_t>(resource.size),
-										   data(read.resources, kept)));
-					}
-				if (!heldAlready)
-				{
-					if (resource.id == kIptcResource)
-						read.iptc = more.iptc;
-					read.resources.insert(read.resources.end(),
-										  more.resources.begin() + static_cast<std::ptrdiff_t>(resource.begin),
-										  more.resources.begin() + static_cast<std::ptrdiff_t>(resource.end));
-					if (read.resources.size() % 2 != 0)
-						read.resources.push_back(0); // (the padding a last resource may lack)
-				}
-				else if (!same)
+				if (heldIds.count(resource.id) == 0)
+					added.push_back(resource);
+				else if (!heldAlike(more.resources, resource, contentKey(more.resources, resource)))
 				{
 					++differing;
 					iptcDiffers = iptcDiffers || resource.id == kIptcResource;
 				}
+			}
+			// (held once the block is read: a block's own resources of one id all reach the output)
+			for (Resource const& resource : added)
+			{
+				if (resource.id == kIptcResource)
+					read.iptc = more.iptc;
+				Resource moved = resource;
+				moved.begin = read.resources.size();
+				moved.data = moved.begin + (resource.data - resource.begin);
+				read.resources.insert(read.resources.end(),
+									  more.resources.begin() + static_cast<std::ptrdiff_t>(resource.begin),
+									  more.resources.begin() + static_cast<std::ptrdiff_t>(resource.end));
+				if (read.resources.size() % 2 != 0)
+					read.resources.push_back(0); // (the padding a last resource may lack)
+				moved.end = read.resources.size();
+				hold(moved);
 			}
 		}
 		if (differing != 0)
