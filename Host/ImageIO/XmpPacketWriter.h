@@ -113,8 +113,9 @@ namespace Wendale::ImageIO
 
 	// The top-level properties of packets in the order a writer best takes them, the order in
 	// which the packet it writes holds them: those of node elements that one element can write
-	// (of one kind, rdf:about and language) together, in the place of the first of them, their
-	// attributes before their elements, each in their packets' order. So a packet split in two
+	// (of one kind, rdf:about and language) together, their attributes before their elements,
+	// each in their packets' order; the groups in the order of what their elements say
+	// (rdf:Description elements first), whichever packet holds them. So a packet split in two
 	// and joined again is written as it was.
 	class XmpWritingOrder
 	{
