@@ -446,9 +446,9 @@ namespace Wendale::ImageIO
 			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, CodeOfResolutionUnit(resolution.unit));
 		}
 
-		// The XMP a TIFF output at `path` holds, its extension joined to it, as large as a reader
-		// takes at most: of a packet and extension too large together, the packet alone; a
-		// warning line says what is left out.
+		// The XMP a TIFF output at `path` holds, its extension joined to it: of a packet and
+		// extension larger together than a reader takes, the packet alone, with a warning line
+		// (a packet too large alone is left out by MetadataToAdd, as every value is).
 		std::vector<std::uint8_t> XmpToWrite(HostImage const& image, std::string const& path)
 		{
 			std::vector<std::uint8_t> xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
@@ -458,12 +458,6 @@ namespace Wendale::ImageIO
 				WarnAboutImageFile(path, "extended XMP too large for " + path + " (" + MoreThanTheLargestMetadata() +
 											 " joined to its packet): left out");
 				xmp = XmpAsOnePacket(image.Xmp(), {}, path);
-			}
-			if (xmp.size() > kLargestXmpBytes)
-			{
-				WarnAboutImageFile(path, "XMP data too large for " + path + " (" + MoreThanTheLargestMetadata() +
-											 "): left out");
-				return {};
 			}
 			return xmp;
 		}
