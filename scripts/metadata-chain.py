@@ -29,7 +29,8 @@ Usage:
 PROGRAM is filterhost or a build folder. The photographs are the JPEG, PNG and
 TIFF files given, and with --hard a set of files made from Samples/sample.jpg
 with exiftool, each holding metadata that is easily lost or that the program
-makes agree (see make_hard_files);
+makes agree, and one holding other makers' segments that no output carries
+(see make_hard_files);
 with --others PNG and TIFF copies of the samples and of those files as other
 programs write them, by ImageMagick (`convert`) and by exiftool (the metadata
 copied into a PNG or TIFF of the image alone, see make_other_files); with --cameras the
@@ -71,9 +72,9 @@ EXCEPTIONS = [
     (r"Composite:.*", "exiftool's composite tags, computed from the others"),
     (r"JFIF:.*", "the final JPEG's JFIF header; its density is compared as the print resolution"),
     (r"APP14:.*", "Adobe's colour-transform flags of the JPEG encoding"),
-    (r"(APP\d+|MPF|Ducky|Meta|FlashPix):.*",
-     "a JPEG's other application segments (multi-picture, a maker's, Ducky), which describe or hold "
-     "pictures the output does not"),
+    (r"(APP\d+|MPF|Ducky|Meta|FlashPix):.*|MakerNotes:CIFF:.*",
+     "a JPEG's other application segments (multi-picture, a maker's such as APP3 and APP12, Ducky, an "
+     "old camera's CIFF data), which describe or hold pictures the output does not"),
     (r"EXIF:IFD1:.*", "the EXIF thumbnail and its directory, left out"),
     (r"Photoshop:PhotoshopThumbnail", "Photoshop's thumbnail resource, left out"),
     (r"MakerNotes:[^:]+:PreviewImage",
@@ -94,6 +95,9 @@ EXCEPTIONS = [
     (r"PNG:RawProfileTypeApp1",
      "ImageMagick's raw profile of a JPEG's other APP1 segments, whose extended XMP an output holds "
      "joined to its packet"),
+    (r"PNG:RawProfileTypeApp([02-9]|1\d)",
+     "ImageMagick's raw profiles of a JPEG's other application segments (a maker's APP3, APP12), which "
+     "no output carries, as it carries none of the segments"),
     (r"Photoshop:IPTCDigest", "a TIFF's IPTC digest, made that of what its tag 33723 holds", {"tif"}),
     (r"Photoshop:(X|Y)Resolution|Photoshop:DisplayedUnits(X|Y)",
      "the image resources' resolution, made to state the output's print resolution (compared as such)"),
@@ -211,7 +215,28 @@ def make_hard_files(work, folder):
         shutil.copyfile(ROOT / "Samples/sample.jpg", folder / name)
         subprocess.run(["exiftool", "-config", config, "-q", "-q", "-overwrite_original", *arguments,
                         folder / name], check=True)
-    return [folder / name for name in sorted(files)] + make_packet_files(folder)
+    return [folder / name for name in sorted(files)] + make_packet_files(folder) + [make_segments_file(folder)]
+
+
+def make_segments_file(folder):
+    """The sample with the segments of other makers that no output carries put in front of its own:
+    an old camera's CIFF data (APP0), a Kodak Meta directory (APP3) and a Picture Info text (APP12).
+    exiftool writes none of them, so they are made here."""
+    def segment(marker, payload):
+        return bytes((0xFF, marker)) + struct.pack(">H", len(payload) + 2) + payload
+    # a CIFF heap of one record, the camera's make and model (0x080a), its table at its end
+    make_model = b"Wendale\0Sample Camera\0"
+    heap = (make_model + struct.pack("<H", 1) + struct.pack("<HII", 0x080A, len(make_model), 0) +
+            struct.pack("<I", len(make_model)))
+    ciff = b"II" + struct.pack("<I", 26) + b"HEAPJPGM" + struct.pack("<I", 0x00010002) + bytes(8) + heap
+    # a TIFF structure of one entry, FilmProductCode (0xc350) = 7
+    meta = b"Meta\0\0II*\0" + struct.pack("<IHHHIII", 8, 1, 0xC350, 3, 1, 7, 0)
+    picture_info = b"[picture info]\r\nTimeDate=966666666\r\nShutter=2000\r\nFNumber=F2.8\r\nType=Sample\r\n"
+    sample = (ROOT / "Samples/sample.jpg").read_bytes()
+    made = folder / "hard-segments.jpg"
+    made.write_bytes(sample[:2] + segment(0xE0, ciff) + segment(0xE3, meta) + segment(0xEC, picture_info) +
+                     sample[2:])
+    return made
 
 
 def plain_png(width, height):
