@@ -1805,8 +1805,10 @@ namespace Wendale::TestSupport
 		// A JPEG holding its resources in two APP13 segments, each a whole block (a program added
 		// its own), gives every output each resource once: the IPTC records of a block copied
 		// twice once, without a word; of a second block with other records, the first block's,
-		// with one warning line, and the resources only the second holds. A block continued
-		// from one segment to the next, cut inside a resource or between two, is one block.
+		// with one warning line, and the resources only the second holds. Of many blocks giving
+		// a few resources again with other values, the line counts those few, each once (it
+		// counted each block's). A block continued from one segment to the next, cut inside a
+		// resource or between two, is one block.
 		TEST(MetadataRun, ResourcesOfTwoBlocksInAJpegReachEveryOutputOnce)
 		{
 			TemporaryFolder folder;
@@ -1823,6 +1825,18 @@ namespace Wendale::TestSupport
 			std::vector<uint8_t> const sea = {0x1C, 2, 25, 0, 3, 's', 'e', 'a'}; // a keyword
 			std::vector<uint8_t> const large = PhotoshopResource("8BIM", 0x0FA0, std::vector<uint8_t>(60000, 7));
 			std::vector<uint8_t> const continued = joined({block, large, url});
+			// ten resources, and the ten again with other values for the fourth and eighth, in 20 blocks
+			std::vector<uint8_t> ten, tenAgain;
+			for (uint8_t i = 0; i < 10; ++i)
+			{
+				std::vector<uint8_t> const resource = PhotoshopResource("8BIM", static_cast<uint16_t>(2000 + i), {i});
+				ten.insert(ten.end(), resource.begin(), resource.end());
+				std::vector<uint8_t> const again =
+					i == 3 || i == 7 ? PhotoshopResource("8BIM", static_cast<uint16_t>(2000 + i), {0xFF}) : resource;
+				tenAgain.insert(tenAgain.end(), again.begin(), again.end());
+			}
+			std::vector<std::vector<uint8_t>> repeated = {joined({block, ten})};
+			repeated.resize(21, joined({block, tenAgain}));
 			struct Case
 			{
 				char const* name;
@@ -1840,6 +1854,9 @@ namespace Wendale::TestSupport
 				 {block, joined({Wendale::TestSupport::PhotoshopBlock(sea, false), url})},
 				 joined({block, url}),
 				 "Photoshop resources given again in another APP13 segment with other values (the IPTC records); "
+				 "every output keeps the first segment's"},
+				{"many blocks, two resources with other values", repeated, joined({block, ten}),
+				 "Photoshop resources given again in another APP13 segment with other values (2 resources); "
 				 "every output keeps the first segment's"},
 				{"continued inside a resource",
 				 {std::vector<uint8_t>(continued.begin(), continued.begin() + 30000),
