@@ -2463,6 +2463,64 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// A JPEG's XMP that exiv2 reads, it reads from the PNG and TIFF outputs, with the title
+		// and rating: a packet whose rdf:Description states the language that its extension's
+		// x:xmpmeta states too, the two joined in one rdf:Description stating it once (two
+		// stating it, exiv2 read nothing: error 203, duplicate property); and a packet in
+		// UTF-16, which a TIFF output holds in UTF-8 (as it was, exiv2 read nothing: error 201)
+		// and a JPEG output as it was.
+		TEST(MetadataRun, Exiv2ReadsTheTitleAndRatingOfAJpegsXmpFromEveryOutput)
+		{
+			TemporaryFolder folder;
+			std::string const rdf = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
+			std::string const extension =
+				"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" xml:lang=\"de\">" + rdf +
+				"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt>"
+				"<rdf:li xml:lang=\"x-default\">Harbour</rdf:li></rdf:Alt></dc:title></rdf:Description>"
+				"</rdf:RDF></x:xmpmeta>";
+			std::string const stating =
+				"<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
+				"xmlns:x=\"adobe:ns:meta/\">" +
+				rdf +
+				"<rdf:Description rdf:about=\"\" xml:lang=\"de\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+				"xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" xmp:Rating=\"4\" xmpNote:HasExtendedXMP=\"" +
+				Wendale::ImageIO::XmpDigest(std::vector<uint8_t>(extension.begin(), extension.end())) +
+				"\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+			std::string utf16 = Wendale::TestSupport::XmpInUtf16(Wendale::TestSupport::XmpWithTitleAndRating(""));
+			for (std::size_t at = 0; at + 1 < utf16.size(); at += 2) // (big-endian)
+				std::swap(utf16[at], utf16[at + 1]);
+			struct Case
+			{
+				char const* name;
+				std::string packet, extension;
+				std::vector<char const*> outputs;
+			};
+			Case const cases[] = {
+				{"a language stated and inherited", stating, extension, {"out.png", "out.tif"}},
+				{"UTF-16", utf16, "", {"out.jpg", "out.png", "out.tif"}},
+			};
+			for (Case const& c : cases)
+			{
+				std::string const input = folder.Path("in.jpg");
+				WriteJpegWithXmp(input, c.packet, c.extension);
+				for (char const* output : c.outputs)
+				{
+					SCOPED_TRACE(std::string(c.name) + " to " + output);
+					std::string const path = folder.Path(output);
+					ExpectQuietRun(input, path);
+					auto written = Exiv2::ImageFactory::open(path);
+					written->readMetadata();
+					Exiv2::XmpData& xmp = written->xmpData();
+					EXPECT_EQ("Harbour", xmp["Xmp.dc.title"].toString(0));
+					EXPECT_EQ("4", xmp["Xmp.xmp.Rating"].toString());
+					if (std::string(output) == "out.jpg")
+					{
+						EXPECT_TRUE(XmpOfJpeg(path).packet == c.packet);
+					}
+				}
+			}
+		}
+
 		// A packet whose largest part is a typed node (which readers refuse in a packet) keeps
 		// the properties of its rdf:Description elements (title, rating, keywords and copyright
 		// among them) in a JPEG output's packet, only the typed node's going to the extension,
