@@ -273,21 +273,28 @@ namespace Wendale::ImageIO
 		Parse(read.resources, held);
 		for (Resource const& resource : held)
 			hold(resource);
-		std::size_t differing = 0;
+		// The resources given again with other values (the records aside), each counted once
+		// however many blocks give it so: known by its id and, where a block holds several of
+		// that id, by which of them it is.
+		std::unordered_set<std::uint64_t> differing;
 		bool iptcDiffers = false;
 		for (std::size_t b = 1; b < blocks.size(); ++b)
 		{
 			PhotoshopMetadata const more = ReadablePhotoshopResources(blocks[b], path);
 			std::vector<Resource> given, added;
 			Parse(more.resources, given);
+			std::unordered_map<std::uint16_t, std::uint32_t> ofId; // of each id, the resources of it met
 			for (Resource const& resource : given)
 			{
+				std::uint64_t const which = std::uint64_t{resource.id} << 32 | ofId[resource.id]++;
 				if (heldIds.count(resource.id) == 0)
 					added.push_back(resource);
 				else if (!heldAlike(more.resources, resource, contentKey(more.resources, resource)))
 				{
-					++differing;
-					iptcDiffers = iptcDiffers || resource.id == kIptcResource;
+					if (resource.id == kIptcResource)
+						iptcDiffers = true;
+					else
+						differing.insert(which);
 				}
 			}
 			// (held once the block is read: a block's own resources of one id all reach the output)
@@ -307,9 +314,9 @@ namespace Wendale::ImageIO
 				hold(moved);
 			}
 		}
-		if (differing != 0)
+		if (iptcDiffers || !differing.empty())
 		{
-			std::size_t const others = differing - (iptcDiffers ? 1 : 0);
+			std::size_t const others = differing.size();
 			std::string const count =
 				std::to_string(others) + (iptcDiffers ? " other" : "") + (others == 1 ? " resource" : " resources");
 			WarnAboutImageFile(path,

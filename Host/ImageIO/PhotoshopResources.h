@@ -39,7 +39,8 @@ namespace Wendale::ImageIO
 	// ends whole begins a block of its own, as a program that adds its resources in a
 	// segment of their own writes it. Of several blocks, the first's resources are kept and
 	// those of the others that it lacks: a resource given again is left out, without a word
-	// where it holds the same (a block copied twice), else with one warning line. Blocks of
+	// where it holds the same (a block copied twice), else with one warning line counting the
+	// resources given with other values, each once. Blocks of
 	// more than kLargestMetadataBytes together are left out with a warning line.
 	PhotoshopMetadata ReadableJpegPhotoshopResources(std::vector<std::vector<std::uint8_t>> const& parts,
 													 std::string const& path);

@@ -21,6 +21,7 @@
 #include "ImageFileWarnings.h"
 #include "PhotoshopResources.h"
 #include "XmpPacket.h"
+#include "XmpStructure.h"
 
 namespace Wendale::ImageIO
 {
@@ -446,9 +447,10 @@ namespace Wendale::ImageIO
 			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, CodeOfResolutionUnit(resolution.unit));
 		}
 
-		// The XMP a TIFF output at `path` holds, its extension joined to it: of a packet and
-		// extension larger together than a reader takes, the packet alone, with a warning line
-		// (a packet too large alone is left out by MetadataToAdd, as every value is).
+		// The XMP a TIFF output at `path` holds, its extension joined to it, in UTF-8 (which
+		// readers take there; its XML declaration, if any, saying so): of a packet and extension
+		// larger together than a reader takes, the packet alone, with a warning line (a packet
+		// too large alone is left out by MetadataToAdd, as every value is).
 		std::vector<std::uint8_t> XmpToWrite(HostImage const& image, std::string const& path)
 		{
 			std::vector<std::uint8_t> xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
@@ -459,7 +461,7 @@ namespace Wendale::ImageIO
 											 " joined to its packet): left out");
 				xmp = XmpAsOnePacket(image.Xmp(), {}, path);
 			}
-			return xmp;
+			return XmpInUtf8(std::move(xmp));
 		}
 
 		// The bytes of the values of a directory and its sub-directories.

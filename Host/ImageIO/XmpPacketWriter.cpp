@@ -44,8 +44,9 @@ namespace Wendale::ImageIO
 		}
 
 		// What an element written for a node element says of its properties: whether it is an
-		// rdf:Description, the namespace and local name of its type if not, its rdf:about, the
-		// language in scope at it and whether the node element stated it.
+		// rdf:Description, the namespace and local name of its type if not, its rdf:about and
+		// the language in scope at it (one stated and one inherited alike: the same language,
+		// which the element states once).
 		struct NodeSays
 		{
 			bool description;
@@ -53,7 +54,6 @@ namespace Wendale::ImageIO
 			std::string_view typeName;
 			std::string_view about;
 			std::string_view lang;
-			bool ownLang;
 
 			NodeSays(XmpStructure const& from, std::uint32_t number)
 			{
@@ -67,17 +67,15 @@ namespace Wendale::ImageIO
 				}
 				about = ValueOf(from.TextOf(node.about));
 				lang = ValueOf(from.TextOf(node.lang));
-				ownLang = node.ownLang;
 			}
 
-			auto Tied() const { return std::tie(description, typeUri, typeName, about, ownLang, lang); }
+			auto Tied() const { return std::tie(description, typeUri, typeName, about, lang); }
 			bool operator==(NodeSays const& other) const { return Tied() == other.Tied(); }
-			// (rdf:Description elements first, those inheriting their language first of them)
+			// (rdf:Description elements first)
 			bool operator<(NodeSays const& other) const
 			{
-				return std::make_tuple(!description, typeUri, typeName, about, ownLang, lang) <
-					   std::make_tuple(!other.description, other.typeUri, other.typeName, other.about, other.ownLang,
-									   other.lang);
+				return std::make_tuple(!description, typeUri, typeName, about, lang) <
+					   std::make_tuple(!other.description, other.typeUri, other.typeName, other.about, other.lang);
 			}
 
 			std::size_t Hash() const
@@ -339,10 +337,13 @@ namespace Wendale::ImageIO
 		Append(name);
 		Append(" rdf:about=");
 		Append(node.about.end == 0 ? std::string_view("\"\"") : from.TextOf(node.about));
-		// the language where the node element stated it, or where it is not the one inherited (as
-		// of its value alone, which the node elements written together share)
+		// the language where a node element written in it stated it, or where it is not the one
+		// inherited (as of its value alone, which the node elements written together share)
 		std::string_view const lang = ValueOf(from.TextOf(node.lang));
-		if (node.ownLang || lang != ValueOf(_language))
+		bool stated = false;
+		for (std::size_t run = firstRun; run < endRun; ++run)
+			stated = stated || _runs[run].from->Nodes()[_runs[run].node].ownLang;
+		if (stated || lang != ValueOf(_language))
 		{
 			std::string_view const quote = lang.find('"') == std::string_view::npos ? "\"" : "'";
 			Append(" xml:lang=");

@@ -16,21 +16,22 @@ namespace Wendale::ImageIO
 	// Writes an XMP packet again from top-level properties of packets read (XmpStructure),
 	// each copied as its text was, in the order added: those of node elements one after
 	// another that say the same of them (an rdf:Description, or a typed node of one type; one
-	// rdf:about; one language in scope, stated by them or not) in one such element, as long as
-	// their declarations agree and are not too many for one element (a reader may refuse a
-	// thousand in scope) and their attributes differ. A property takes the declarations its text needs from outside
-	// it (those inside it go with its text): rdf:RDF declares the first kMostDeclarations
-	// prefixes met, each bound as first met, so that declarations many properties share are
-	// written once; a prefix met bound otherwise, or past that many, is declared on the
-	// element that takes it.
+	// rdf:about; one language in scope, whether they state it or inherit it) in one such
+	// element, as long as their declarations agree and are not too many for one element (a
+	// reader may refuse a thousand in scope) and their attributes differ. A property takes the
+	// declarations its text needs from outside it (those inside it go with its text): rdf:RDF
+	// declares the first kMostDeclarations prefixes met, each bound as first met, so that
+	// declarations many properties share are written once; a prefix met bound otherwise, or
+	// past that many, is declared on the element that takes it.
 	//
 	// The language: x:xmpmeta states the one the node elements of the packet given to
 	// KeepToolkitAndLanguageOf inherit (readers of XMP take it there as no property), and an
-	// element states the language in scope at its node elements where they stated it or where
-	// it is not that one: so that a packet read again as XMP (which takes a node element's
-	// xml:lang for a property, and refuses it on two node elements and on rdf:RDF) is read as
-	// the packets it was written from. Time linear in what it writes, when the properties of
-	// each packet read are added together; the packets read are kept until Finished().
+	// element states the language in scope at its node elements where any of them stated it
+	// or where it is not that one (once, where some stated it and others inherited it): so
+	// that a packet read again as XMP (which takes a node element's xml:lang for a property,
+	// and refuses it on two node elements and on rdf:RDF) is read as the packets it was
+	// written from. Time linear in what it writes, when the properties of each packet read are
+	// added together; the packets read are kept until Finished().
 	class XmpPacketWriter
 	{
 	public:

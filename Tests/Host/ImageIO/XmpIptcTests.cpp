@@ -526,7 +526,7 @@ namespace
 
 	// A packet in any Unicode encoding (UTF-8, UTF-16 or UTF-32, either byte order, with a
 	// byte-order mark or without) is taken from a JPEG or TIFF file and carried unchanged to
-	// JPEG and TIFF outputs; a PNG output holds it in UTF-8, its XML declaration saying so.
+	// a JPEG output; a PNG or TIFF output holds it in UTF-8, its XML declaration saying so.
 	TEST(XmpAndIptc, XmpInEveryUnicodeEncodingReachesEveryFormat)
 	{
 		// "Hafen Ü €" and a character beyond the basic plane (a surrogate pair in UTF-16)
@@ -611,8 +611,8 @@ namespace
 				{
 					WriteImageFile(read, folder.Path(name));
 					HostImage const written = ReadImageFile(folder.Path(name));
-					bool const png = std::string(name) == "out.png";
-					EXPECT_TRUE(written.Xmp() == (png && c.unit != 1 ? utf8 : packet)) << input << " to " << name;
+					bool const toJpeg = std::string(name) == "out.jpg";
+					EXPECT_TRUE(written.Xmp() == (!toJpeg && c.unit != 1 ? utf8 : packet)) << input << " to " << name;
 				}
 				EXPECT_EQ(std::vector<std::string>{}, warnings.lines);
 			}

@@ -1805,8 +1805,10 @@ namespace Wendale::TestSupport
 		// A JPEG holding its resources in two APP13 segments, each a whole block (a program added
 		// its own), gives every output each resource once: the IPTC records of a block copied
 		// twice once, without a word; of a second block with other records, the first block's,
-		// with one warning line, and the resources only the second holds. A block continued
-		// from one segment to the next, cut inside a resource or between two, is one block.
+		// with one warning line, and the resources only the second holds. Of many blocks giving
+		// a few resources again with other values, the line counts those few, each once (it
+		// counted each block's). A block continued from one segment to the next, cut inside a
+		// resource or between two, is one block.
 		TEST(MetadataRun, ResourcesOfTwoBlocksInAJpegReachEveryOutputOnce)
 		{
 			TemporaryFolder folder;
@@ -1823,6 +1825,18 @@ namespace Wendale::TestSupport
 			std::vector<uint8_t> const sea = {0x1C, 2, 25, 0, 3, 's', 'e', 'a'}; // a keyword
 			std::vector<uint8_t> const large = PhotoshopResource("8BIM", 0x0FA0, std::vector<uint8_t>(60000, 7));
 			std::vector<uint8_t> const continued = joined({block, large, url});
+			// ten resources, and the ten again with other values for the fourth and eighth, in 20 blocks
+			std::vector<uint8_t> ten, tenAgain;
+			for (uint8_t i = 0; i < 10; ++i)
+			{
+				std::vector<uint8_t> const resource = PhotoshopResource("8BIM", static_cast<uint16_t>(2000 + i), {i});
+				ten.insert(ten.end(), resource.begin(), resource.end());
+				std::vector<uint8_t> const again =
+					i == 3 || i == 7 ? PhotoshopResource("8BIM", static_cast<uint16_t>(2000 + i), {0xFF}) : resource;
+				tenAgain.insert(tenAgain.end(), again.begin(), again.end());
+			}
+			std::vector<std::vector<uint8_t>> repeated = {joined({block, ten})};
+			repeated.resize(21, joined({block, tenAgain}));
 			struct Case
 			{
 				char const* name;
@@ -1840,6 +1854,9 @@ namespace Wendale::TestSupport
 				 {block, joined({Wendale::TestSupport::PhotoshopBlock(sea, false), url})},
 				 joined({block, url}),
 				 "Photoshop resources given again in another APP13 segment with other values (the IPTC records); "
+				 "every output keeps the first segment's"},
+				{"many blocks, two resources with other values", repeated, joined({block, ten}),
+				 "Photoshop resources given again in another APP13 segment with other values (2 resources); "
 				 "every output keeps the first segment's"},
 				{"continued inside a resource",
 				 {std::vector<uint8_t>(continued.begin(), continued.begin() + 30000),
@@ -2443,6 +2460,64 @@ namespace Wendale::TestSupport
 				ASSERT_EQ(10002u + (c.nodeAttributes.empty() ? 0 : 1), expected.size());
 				for (std::vector<std::string> const& written : SplitAndJoinedAgain(folder, packet))
 					EXPECT_EQ(expected, PropertiesExiv2Reads(written));
+			}
+		}
+
+		// A JPEG's XMP that exiv2 reads, it reads from the PNG and TIFF outputs, with the title
+		// and rating: a packet whose rdf:Description states the language that its extension's
+		// x:xmpmeta states too, the two joined in one rdf:Description stating it once (two
+		// stating it, exiv2 read nothing: error 203, duplicate property); and a packet in
+		// UTF-16, which a TIFF output holds in UTF-8 (as it was, exiv2 read nothing: error 201)
+		// and a JPEG output as it was.
+		TEST(MetadataRun, Exiv2ReadsTheTitleAndRatingOfAJpegsXmpFromEveryOutput)
+		{
+			TemporaryFolder folder;
+			std::string const rdf = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
+			std::string const extension =
+				"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" xml:lang=\"de\">" + rdf +
+				"<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt>"
+				"<rdf:li xml:lang=\"x-default\">Harbour</rdf:li></rdf:Alt></dc:title></rdf:Description>"
+				"</rdf:RDF></x:xmpmeta>";
+			std::string const stating =
+				"<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
+				"xmlns:x=\"adobe:ns:meta/\">" +
+				rdf +
+				"<rdf:Description rdf:about=\"\" xml:lang=\"de\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+				"xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" xmp:Rating=\"4\" xmpNote:HasExtendedXMP=\"" +
+				Wendale::ImageIO::XmpDigest(std::vector<uint8_t>(extension.begin(), extension.end())) +
+				"\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+			std::string utf16 = Wendale::TestSupport::XmpInUtf16(Wendale::TestSupport::XmpWithTitleAndRating(""));
+			for (std::size_t at = 0; at + 1 < utf16.size(); at += 2) // (big-endian)
+				std::swap(utf16[at], utf16[at + 1]);
+			struct Case
+			{
+				char const* name;
+				std::string packet, extension;
+				std::vector<char const*> outputs;
+			};
+			Case const cases[] = {
+				{"a language stated and inherited", stating, extension, {"out.png", "out.tif"}},
+				{"UTF-16", utf16, "", {"out.jpg", "out.png", "out.tif"}},
+			};
+			for (Case const& c : cases)
+			{
+				std::string const input = folder.Path("in.jpg");
+				WriteJpegWithXmp(input, c.packet, c.extension);
+				for (char const* output : c.outputs)
+				{
+					SCOPED_TRACE(std::string(c.name) + " to " + output);
+					std::string const path = folder.Path(output);
+					ExpectQuietRun(input, path);
+					auto written = Exiv2::ImageFactory::open(path);
+					written->readMetadata();
+					Exiv2::XmpData& xmp = written->xmpData();
+					EXPECT_EQ("Harbour", xmp["Xmp.dc.title"].toString(0));
+					EXPECT_EQ("4", xmp["Xmp.xmp.Rating"].toString());
+					if (std::string(output) == "out.jpg")
+					{
+						EXPECT_TRUE(XmpOfJpeg(path).packet == c.packet);
+					}
+				}
 			}
 		}
 
