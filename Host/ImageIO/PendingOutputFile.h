@@ -32,11 +32,11 @@ namespace Wendale::ImageIO
 
 		// Renames the file into place, over the file the final path leads to now (FileWritten:
 		// a link put there during the run is followed, or refused, as one there before). A
-		// new file keeps the permissions it was created with;
-		// one that replaces a file first gets what that file has (see CheckReplacement), so
-		// that its owner's photograph stays theirs. ImageFileError when that or the rename
-		// fails, or when the final path names something other than a regular file (never
-		// renamed over); the final file is then left as it was.
+		// new file keeps the permissions it was created with; one that replaces a file first
+		// gets what that file has (see CheckReplacement), so that its owner's photograph
+		// stays theirs. ImageFileError when that or the rename fails, or when the final path
+		// names something other than a regular file (never renamed over); the final file is
+		// then left as it was.
 		void Commit();
 		// Removes the temporary file now (the destructor does it otherwise).
 		void Discard();

@@ -1542,8 +1542,9 @@ namespace Wendale::TestSupport
 		// symbolic link is followed only when it is the user's own or the folder owner's, as
 		// the kernel's protection of such folders follows one: another user's link there,
 		// which may name a file that user may neither write nor make, is refused before the
-		// run (the input, missing here, is never read) as the output, at the end of a chain
-		// and as the --record file, the file it names neither made nor replaced. The user's
+		// run (the input, missing here, is never read) as the output (a file or a stream), at
+		// the end of a chain and as the --record file, the file it names neither made nor
+		// replaced. The user's
 		// own link there, the folder owner's, and another's in a folder that is not sticky are
 		// followed.
 		TEST(ProgramProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
@@ -1573,6 +1574,7 @@ namespace Wendale::TestSupport
 				{shared + "/out.png", "../private/planted.png", 65534},
 				{shared + "/over.png", "../private/existing.png", 65534},
 				{shared + "/record.action", "../private/planted.action", 65534},
+				{shared + "/stream.png", "/dev/null", 65534},
 				{folder.Path("chain.png"), "shared/out.png", 0},
 				{shared + "/mine.png", "../private/mine.png", 0},
 				{theirs + "/owners.png", "../private/owners.png", 65534},
@@ -1591,6 +1593,7 @@ namespace Wendale::TestSupport
 				{
 					{shared + "/out.png", {}, shared + "/out.png: is a symbolic link" + nobodys},
 					{shared + "/over.png", {}, shared + "/over.png: is a symbolic link" + nobodys},
+					{shared + "/stream.png", {}, shared + "/stream.png: is a symbolic link" + nobodys},
 					{folder.Path("chain.png"),
 					 {},
 					 folder.Path("chain.png") + ": links through " + shared + "/out.png, a symbolic link" + nobodys},
@@ -1611,7 +1614,7 @@ namespace Wendale::TestSupport
 				EXPECT_EQ("link", FileType(link.at)) << link.at;
 			EXPECT_EQ((std::vector<std::string>{"existing.png", "mine.png", "owners.png", "plain.png"}),
 					  Wendale::TestSupport::FolderNames(hidden));
-			EXPECT_EQ((std::vector<std::string>{"mine.png", "out.png", "over.png", "record.action"}),
+			EXPECT_EQ((std::vector<std::string>{"mine.png", "out.png", "over.png", "record.action", "stream.png"}),
 					  Wendale::TestSupport::FolderNames(shared));
 		}
 
