@@ -12,7 +12,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -114,15 +116,78 @@ namespace Wendale::ImageIO
 			return EntryName(gid, ::getgrgid_r, &group::gr_name, "group");
 		}
 
-		// Why a replacement of another user's file is refused: only they or root could have
-		// made the new file theirs (`error`: what giving it that owner met).
-		std::string OwnerProblem(uid_t owner, int error)
+		// What a problem of the file an output `path` replaces is said of: "the file" itself,
+		// or for a path that is a symbolic link the file it links to.
+		std::string FileSaid(std::string const& path, std::string const& file)
+		{
+			return file == path ? "the file" : "links to " + file + ", which";
+		}
+
+		// Why a replacement of another user's file (`file`, which the output `path` leads to)
+		// is refused: only they or root could have made the new file theirs (`error`: what
+		// giving it that owner met).
+		std::string OwnerProblem(std::string const& path, std::string const& file, uid_t owner, int error)
 		{
 			std::string const name = UserName(owner);
 			if (error == EPERM && ::geteuid() != 0)
-				return "the file belongs to " + name + ", and only " + (owner == 0 ? name : name + " or root") +
-					   " may replace it (a replaced file keeps its owner)";
-			return "the file belongs to " + name + ", and its owner cannot be kept: " + std::strerror(error);
+				return FileSaid(path, file) + " belongs to " + name + ", and only " +
+					   (owner == 0 ? name : name + " or root") + " may replace it (a replaced file keeps its owner)";
+			return FileSaid(path, file) + " belongs to " + name +
+				   ", and its owner cannot be kept: " + std::strerror(error);
+		}
+
+		// The flags (FS_IOC_GETFLAGS) of a folder, or of a regular file (never a link); none
+		// where they cannot be read: a file system that keeps none, a file the process may
+		// not open.
+		int FlagsOf(std::string const& path, bool folder)
+		{
+			int const fd = ::open(path.c_str(),
+								  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (folder ? O_DIRECTORY : O_NOFOLLOW));
+			if (fd < 0)
+				return 0;
+			int flags = 0;
+			if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+				flags = 0;
+			::close(fd);
+			return flags;
+		}
+
+		// Refuses, with ImageFileError naming `path`, an output whose file (`file`, which
+		// `path` leads to) or folder bears a flag under which the output could be made but
+		// never put in place: append-only (a file may grow but not be replaced; no file in a
+		// folder may be renamed or removed) or immutable (nothing may change). Only root may
+		// lift them, so the line says how.
+		void RefuseFlagged(std::string const& path, std::string const& file)
+		{
+			std::string const folder = FolderOf(file);
+			int const folderFlags = FlagsOf(folder, true);
+			std::string const inFolder = "the folder \"" + folder + "\" is ";
+			if ((folderFlags & FS_IMMUTABLE_FL) != 0)
+				throw ImageFileError(path, inFolder +
+											   "immutable (chattr +i): no file in it may be made, renamed or removed "
+											   "until root lifts the flag (chattr -i " +
+											   folder + ")");
+			if ((folderFlags & FS_APPEND_FL) != 0)
+				throw ImageFileError(path, inFolder +
+											   "append-only (chattr +a): no file in it may be renamed or removed, as "
+											   "writing an output does, until root lifts the flag (chattr -a " +
+											   folder + ")");
+			struct stat status
+			{
+			};
+			if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+				return;
+			int const fileFlags = FlagsOf(file, false);
+			if ((fileFlags & FS_IMMUTABLE_FL) != 0)
+				throw ImageFileError(path, FileSaid(path, file) +
+											   " is immutable (chattr +i): it may not be replaced until root lifts the "
+											   "flag (chattr -i " +
+											   file + ")");
+			if ((fileFlags & FS_APPEND_FL) != 0)
+				throw ImageFileError(path, FileSaid(path, file) +
+											   " is append-only (chattr +a): it may grow but not be replaced until "
+											   "root lifts the flag (chattr -a " +
+											   file + ")");
 		}
 
 		// The value of a file's extended attribute into `value`; false with errno when it
@@ -186,9 +251,11 @@ namespace Wendale::ImageIO
 		}
 
 		// Gives the file at `copy`, made by this process, what the file at `original` (of
-		// status `status`) has: owner and group, extended attributes, then mode. The problem
-		// met, in words about the original, or "" when all is kept.
-		std::string KeepAttributes(std::string const& copy, std::string const& original, struct stat const& status)
+		// status `status`, which the output `path` leads to) has: owner and group, extended
+		// attributes, then mode. The problem met, in words about the original, or "" when all
+		// is kept.
+		std::string KeepAttributes(std::string const& copy, std::string const& path, std::string const& original,
+								   struct stat const& status)
 		{
 			struct stat own
 			{
@@ -200,7 +267,7 @@ namespace Wendale::ImageIO
 			{
 				int const error = errno;
 				if (own.st_uid != status.st_uid)
-					return OwnerProblem(status.st_uid, error);
+					return OwnerProblem(path, original, status.st_uid, error);
 				if (error == EPERM && ::geteuid() != 0)
 					return "the file's group is " + GroupName(status.st_gid) +
 						   ", which you are not in, and a replaced file keeps its group";
@@ -242,10 +309,11 @@ namespace Wendale::ImageIO
 	} // namespace
 
 	PendingOutputFile::PendingOutputFile(std::string const& finalPath)
-		: _path(finalPath), _finalPath(FileThrough(finalPath))
+		: _path(finalPath), _finalPath(FileWritten(finalPath))
 	{
 		if (FileNameOf(_finalPath).empty())
 			throw ImageFileError(finalPath, "not a file name");
+		RefuseFlagged(finalPath, _finalPath);
 		std::string const folder = FolderOf(_finalPath) + "/";
 		for (int attempt = 0; attempt < 100; ++attempt)
 		{
@@ -285,6 +353,17 @@ namespace Wendale::ImageIO
 	{
 		if (!_open)
 			throw ImageFileError(_path, "output already committed or discarded");
+		try
+		{
+			// Again: a link put in place of the output meanwhile is followed, or refused, as
+			// one there from the start.
+			_finalPath = FileWritten(_path);
+		}
+		catch (ImageFileError const&)
+		{
+			Discard();
+			throw;
+		}
 		struct stat existing
 		{
 		};
@@ -297,7 +376,7 @@ namespace Wendale::ImageIO
 		}
 		if (replaces)
 		{
-			std::string const problem = KeepAttributes(_temporaryPath, _finalPath, existing);
+			std::string const problem = KeepAttributes(_temporaryPath, _path, _finalPath, existing);
 			if (!problem.empty())
 			{
 				Discard();
@@ -315,9 +394,27 @@ namespace Wendale::ImageIO
 		_open = false;
 	}
 
+	std::string PendingOutputFile::FileWritten(std::string const& finalPath)
+	{
+		LinkNotFollowed link;
+		std::string const file = FileThrough(finalPath, &link);
+		if (link.path.empty())
+			return file;
+		throw ImageFileError(finalPath, (link.path == finalPath ? "is a symbolic link"
+																: "links through " + link.path + ", a symbolic link") +
+											" that belongs to " + UserName(link.owner) +
+											", in a sticky folder that anyone may write, where only your own links "
+											"and the folder owner's are followed");
+	}
+
+	void PendingOutputFile::CheckFlags(std::string const& finalPath)
+	{
+		RefuseFlagged(finalPath, FileWritten(finalPath));
+	}
+
 	void PendingOutputFile::CheckReplacement(std::string const& finalPath)
 	{
-		std::string const file = FileThrough(finalPath);
+		std::string const file = FileWritten(finalPath);
 		struct stat status
 		{
 		};
@@ -326,9 +423,9 @@ namespace Wendale::ImageIO
 		// Another's file the process may not write is kept, as cp keeps it.
 		if (status.st_uid != ::geteuid() && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 &&
 			(errno == EACCES || errno == EPERM))
-			throw ImageFileError(finalPath, OwnerProblem(status.st_uid, EPERM));
+			throw ImageFileError(finalPath, OwnerProblem(finalPath, file, status.st_uid, EPERM));
 		PendingOutputFile const trial(finalPath);
-		if (std::string const problem = KeepAttributes(trial._temporaryPath, file, status); !problem.empty())
+		if (std::string const problem = KeepAttributes(trial._temporaryPath, finalPath, file, status); !problem.empty())
 			throw ImageFileError(finalPath, problem);
 	}
 

@@ -31,12 +31,13 @@ namespace Wendale::HostProgram
 			return path == "-" || (::stat(path.c_str(), &status) == 0 && IsStream(status.st_mode));
 		}
 
-		// Opens a named stream for writing; a named pipe without a reader is waited for.
-		int OpenStream(std::string const& path, StreamWait const& wait)
+		// Opens a named stream (the output `path`, which leads to `file`) for writing; a named
+		// pipe without a reader is waited for. A link put in place of the file is not followed.
+		int OpenStream(std::string const& path, std::string const& file, StreamWait const& wait)
 		{
 			for (;;)
 			{
-				int const fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+				int const fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
 				if (fd >= 0)
 				{
 					// Blocking from here on: writes start once the wait says there is room.
@@ -54,14 +55,30 @@ namespace Wendale::HostProgram
 			}
 		}
 
+		// What a check of the pending output file (`check`) gives; its refusal is the
+		// program's, ProgramError with the way out.
+		template <typename PendingCheck>
+		auto AskPending(PendingCheck&& check) -> decltype(check())
+		{
+			try
+			{
+				return check();
+			}
+			catch (Wendale::ImageIO::ImageFileError const& error)
+			{
+				throw ProgramError(std::string(error.what()) + "; give another output");
+			}
+		}
+
 	} // namespace
 
 	void OutputDestination::Check(std::string const& path)
 	{
 		if (path == "-")
 			return;
+		using Wendale::ImageIO::PendingOutputFile;
 		// A symbolic link is kept: the file it names is written, in that file's folder.
-		std::string const folder = FolderOf(FileThrough(path));
+		std::string const folder = FolderOf(AskPending([&path] { return PendingOutputFile::FileWritten(path); }));
 		struct stat status
 		{
 		};
@@ -92,6 +109,7 @@ namespace Wendale::HostProgram
 		};
 		if (::stat(folder.c_str(), &folderStatus) == 0 && !S_ISDIR(folderStatus.st_mode))
 			throw ProgramError(path + ": \"" + folder + "\" is not a folder; give an output in a folder");
+		AskPending([&path] { PendingOutputFile::CheckFlags(path); });
 		if (!writable(folder))
 		{
 			int const error = errno;
@@ -108,14 +126,7 @@ namespace Wendale::HostProgram
 		if (status.st_uid == ::geteuid() && !writable(path) && (errno == EACCES || errno == EPERM))
 			throw ProgramError(path + ": permission denied: the file is write-protected; give another output, or allow "
 									  "writing it (chmod u+w)");
-		try
-		{
-			Wendale::ImageIO::PendingOutputFile::CheckReplacement(path);
-		}
-		catch (Wendale::ImageIO::ImageFileError const& error)
-		{
-			throw ProgramError(std::string(error.what()) + "; give another output");
-		}
+		AskPending([&path] { PendingOutputFile::CheckReplacement(path); });
 	}
 
 	void OutputDestination::RefuseFolder(std::string const& path)
@@ -134,6 +145,8 @@ namespace Wendale::HostProgram
 
 	OutputDestination::OutputDestination(std::string const& path) : _path(path)
 	{
+		if (path != "-")
+			Wendale::ImageIO::PendingOutputFile::FileWritten(path); // a link that is not followed is refused
 		if (NamesAStream(path))
 			_stream = std::make_unique<UnnamedFile>(NameOf(path));
 		else
@@ -152,7 +165,9 @@ namespace Wendale::HostProgram
 		::lseek(_stream->Descriptor(), 0, SEEK_SET);
 		if (_path == "-")
 			return CopyAll(_stream->Descriptor(), STDOUT_FILENO, NameOf(_path), UINT64_MAX, wait);
-		int const fd = OpenStream(_path, wait);
+		// Again: a link put in place of the output meanwhile is followed, or refused, as one
+		// there from the start.
+		int const fd = OpenStream(_path, Wendale::ImageIO::PendingOutputFile::FileWritten(_path), wait);
 		try
 		{
 			CopyAll(_stream->Descriptor(), fd, _path, UINT64_MAX, wait);

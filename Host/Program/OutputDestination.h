@@ -2,7 +2,8 @@
 // has succeeded:
 //  - a new file or an existing regular file is written through a pending temporary file
 //    beside it, renamed over it at the very end; a symbolic link is kept, and the file it
-//    names (or would make, for a link that names none yet) written so;
+//    names (or would make, for a link that names none yet) written so, but for another
+//    user's link in a sticky folder anyone may write, which is refused;
 //  - a stream (standard output "-", a named pipe, a character device such as /dev/null;
 //    a symbolic link is followed to what it names) is never renamed over: the output is
 //    made in an unnamed temporary file and copied out once complete, a named pipe
@@ -24,11 +25,14 @@ namespace Wendale::HostProgram
 	{
 	public:
 		// Refuses, before any work is done, an output that cannot be made: ProgramError
-		// naming the path (kExitUsage for what is not a file), for a folder that does not
-		// exist or may not be written, for an existing file the user may not write
-		// (write-protected; root may, as with cp), and for one whose owner, group or extended
-		// attributes the replacement could not keep (another user's file but for root: see
-		// PendingOutputFile::CheckReplacement), which is then left as it is.
+		// naming the path (kExitUsage for what is not a file), for a link that is not
+		// followed (another user's in a sticky folder anyone may write: see
+		// PendingOutputFile::FileWritten), for a folder that does not exist or may not be
+		// written, for a file or folder that is append-only or immutable (CheckFlags), for an
+		// existing file the user may not write (write-protected; root may, as with cp), and
+		// for one whose owner, group or extended attributes the replacement could not keep
+		// (another user's file but for root: see PendingOutputFile::CheckReplacement), which
+		// is then left as it is.
 		static void Check(std::string const& path);
 		// Refuses (usage) a path that names a folder.
 		static void RefuseFolder(std::string const& path);

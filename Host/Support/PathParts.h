@@ -27,12 +27,39 @@ namespace Wendale
 		return slash == std::string::npos ? path : path.substr(slash + 1);
 	}
 
+	// A symbolic link that is not followed: where it is and whose it is.
+	struct LinkNotFollowed
+	{
+		std::string path;
+		uid_t owner = 0;
+	};
+
+	// Whether a symbolic link (of status `link`, at `path`) is followed as the kernel's
+	// protection of shared folders follows it: in a sticky folder that anyone may write (as a
+	// system's shared temporary folder), only a link of the process's effective user or of the
+	// folder's owner is, so that no other user's link there leads the process to a file of
+	// their choosing. A folder that cannot be looked at is taken as not shared.
+	inline bool FollowedLink(std::string const& path, struct stat const& link)
+	{
+		struct stat folder
+		{
+		};
+		if (::stat(FolderOf(path).c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0 ||
+			(folder.st_mode & S_IWOTH) == 0)
+			return true;
+		return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+	}
+
 	// The file a path leads to: a symbolic link (or a chain of them) is followed to the file
 	// it names, a relative link read from its own folder, as writing to the path would
 	// follow it; a link that names no file yet gives the path of the file it would make.
-	// Any other path, and one whose links loop, is given back as it is.
-	inline std::string FileThrough(std::string const& path)
+	// Any other path, and one whose links loop, is given back as it is. A link that is not
+	// followed (FollowedLink) ends the chain: it is put in `notFollowed` when given (its
+	// path is left empty otherwise) and the path is given back as it is.
+	inline std::string FileThrough(std::string const& path, LinkNotFollowed* notFollowed = nullptr)
 	{
+		if (notFollowed != nullptr)
+			*notFollowed = {};
 		std::string file = path;
 		for (int links = 0; links < 40; ++links)
 		{
@@ -41,6 +68,12 @@ namespace Wendale
 			};
 			if (::lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
 				return file;
+			if (!FollowedLink(file, status))
+			{
+				if (notFollowed != nullptr)
+					*notFollowed = {file, status.st_uid};
+				return path;
+			}
 			char target[PATH_MAX];
 			ssize_t const length = ::readlink(file.c_str(), target, sizeof target);
 			if (length <= 0 || length == static_cast<ssize_t>(sizeof target))

@@ -8,7 +8,11 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include "CraftedImageFiles.h"
 #include "SampleScaling.h"
@@ -31,10 +35,52 @@ namespace Wendale::TestSupport
 		std::filesystem::remove_all(_path, ignored);
 	}
 
+	namespace
+	{
+
+		// Changes a file's inode flags: `add` put on, `lift` taken off; false when they
+		// cannot be read or set.
+		bool ChangeInodeFlags(std::string const& path, int add, int lift)
+		{
+			int const fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+			if (fd < 0)
+				return false;
+			int flags = 0;
+			bool changed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+			if (changed)
+			{
+				flags = (flags | add) & ~lift;
+				changed = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+			}
+			::close(fd);
+			return changed;
+		}
+
+	} // namespace
+
+	bool InodeFlagsSet::Set(std::string const& path, int flags)
+	{
+		if (!ChangeInodeFlags(path, flags, 0))
+			return false;
+		_set.emplace_back(path, flags);
+		return true;
+	}
+
+	InodeFlagsSet::~InodeFlagsSet()
+	{
+		for (auto set = _set.rbegin(); set != _set.rend(); ++set)
+			ChangeInodeFlags(set->first, 0, set->second);
+	}
+
 	std::vector<std::string> TemporaryFolder::Names() const
 	{
+		return FolderNames(_path);
+	}
+
+	std::vector<std::string> FolderNames(std::string const& folder)
+	{
 		std::vector<std::string> names;
-		for (auto const& entry : std::filesystem::directory_iterator(_path))
+		for (auto const& entry : std::filesystem::directory_iterator(folder))
 			names.push_back(entry.path().filename().string());
 		std::sort(names.begin(), names.end());
 		return names;

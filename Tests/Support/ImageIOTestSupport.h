@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <exiv2/exiv2.hpp>
@@ -20,10 +21,32 @@ namespace Wendale::TestSupport
 		TemporaryFolder();
 		~TemporaryFolder();
 		std::string Path(std::string const& name) const { return _path + "/" + name; }
-		std::vector<std::string> Names() const; // the folder's entries, sorted
+		std::vector<std::string> Names() const; // the folder's entries, sorted (FolderNames)
 
 	private:
 		std::string _path;
+	};
+
+	// The names of a folder's entries, sorted.
+	std::vector<std::string> FolderNames(std::string const& folder);
+
+	// Inode flags (FS_IOC_SETFLAGS: FS_APPEND_FL, FS_IMMUTABLE_FL, as chattr sets them) put
+	// on files and folders for as long as this lives, and lifted again whatever the test
+	// met, so that its folder can be removed. Only root may set them.
+	class InodeFlagsSet
+	{
+	public:
+		InodeFlagsSet() = default;
+		~InodeFlagsSet();
+		InodeFlagsSet(InodeFlagsSet const&) = delete;
+		InodeFlagsSet& operator=(InodeFlagsSet const&) = delete;
+
+		// Adds `flags` to the file's or folder's own; false where the file system or the
+		// process may not (the test then skips).
+		bool Set(std::string const& path, int flags);
+
+	private:
+		std::vector<std::pair<std::string, int>> _set;
 	};
 
 	// The warning lines the image-file layer gives while this is in scope.

@@ -2,6 +2,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -244,6 +245,81 @@ namespace
 		EXPECT_EQ(folder.Names(), std::vector<std::string>{longest});
 		second.Discard(); // already gone: harmless
 		second.Discard();
+	}
+
+	// Another user's symbolic link in a sticky folder that anyone may write, which could name
+	// any file, is not followed: put in place of the output before the pending file is made,
+	// it is refused with nothing made; put there while the output is written (after the
+	// program's checks), it is refused when the output is put in place, the file it names
+	// neither made nor replaced, nothing left beside it.
+	TEST(PendingOutputFile, AnotherUsersLinkInASharedFolderIsRefusedWhenMadeOrCommitted)
+	{
+		if (::geteuid() != 0)
+			GTEST_SKIP() << "links of another user are made by root";
+		TemporaryFolder folder;
+		std::string const shared = folder.Path("shared"), hidden = folder.Path("private");
+		ASSERT_EQ(0, ::mkdir(shared.c_str(), 0755));
+		ASSERT_EQ(0, ::chmod(shared.c_str(), 01777));
+		ASSERT_EQ(0, ::mkdir(hidden.c_str(), 0700));
+		WriteBytes(hidden + "/existing.png", kOldContent);
+		std::string const out = shared + "/out.png";
+		std::string const refused =
+			out + ": is a symbolic link that belongs to nobody, in a sticky folder that anyone may write, where only "
+				  "your own links and the folder owner's are followed";
+		auto const plant = [&out](char const* target) {
+			::unlink(out.c_str());
+			ASSERT_EQ(0, ::symlink(target, out.c_str()));
+			ASSERT_EQ(0, ::lchown(out.c_str(), 65534, 65534));
+		};
+
+		for (char const* target : {"../private/planted.png", "../private/existing.png"})
+		{
+			::unlink(out.c_str());
+			PendingOutputFile pending(out);
+			WriteBytes(pending.TemporaryPath(), {'n', 'e', 'w'});
+			plant(target);
+			try
+			{
+				pending.Commit();
+				ADD_FAILURE() << "committed through " << target;
+			}
+			catch (ImageFileError const& error)
+			{
+				EXPECT_EQ(refused, error.what());
+			}
+			EXPECT_EQ((std::vector<std::string>{"out.png"}), FolderNames(shared)) << target;
+		}
+		try
+		{
+			PendingOutputFile const pending(out);
+			ADD_FAILURE() << "made beside another user's link";
+		}
+		catch (ImageFileError const& error)
+		{
+			EXPECT_EQ(refused, error.what());
+		}
+		EXPECT_EQ((std::vector<std::string>{"out.png"}), FolderNames(shared));
+		EXPECT_EQ((std::vector<std::string>{"existing.png"}), FolderNames(hidden));
+		EXPECT_EQ(kOldContent, ReadBytes(hidden + "/existing.png"));
+	}
+
+	// In a folder that is append-only or immutable (chattr +a, +i) a pending file could be
+	// made but never renamed into place nor removed: none is made.
+	TEST(PendingOutputFile, NothingIsMadeInAnAppendOnlyOrImmutableFolder)
+	{
+		if (::geteuid() != 0)
+			GTEST_SKIP() << "only root may set a folder's append-only or immutable flag";
+		TemporaryFolder folder;
+		for (int const flag : {FS_APPEND_FL, FS_IMMUTABLE_FL})
+		{
+			std::string const flagged = folder.Path(flag == FS_APPEND_FL ? "append-only" : "immutable");
+			ASSERT_EQ(0, ::mkdir(flagged.c_str(), 0755));
+			InodeFlagsSet flags;
+			if (!flags.Set(flagged, flag))
+				GTEST_SKIP() << "this file system or process may not set a folder's flags";
+			EXPECT_THROW(PendingOutputFile(flagged + "/out.png"), ImageFileError) << flagged;
+			EXPECT_TRUE(FolderNames(flagged).empty()) << flagged;
+		}
 	}
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1494,9 +1495,194 @@ namespace Wendale::TestSupport
 			}
 			EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(sticky),
 									   std::filesystem::directory_iterator())); // nothing left beside it
-			EXPECT_EQ((std::vector<std::string>{"group.png", "in.png", "own.png", "protected.png", "second-name.png",
-												"shared.png", "sticky", "theirs.png"}),
+
+			// The user's own link to another's file: the file it links to is named as theirs.
+			std::string const link = folder.Path("link.png");
+			ASSERT_EQ(0, ::symlink("protected.png", link.c_str()));
+			ASSERT_EQ(0, ::lchown(link.c_str(), 65534, 65534));
+			EXPECT_EQ(std::make_pair(int(Wendale::HostProgram::kExitFailure),
+									 "filterhost: " + link + ": links to " + folder.Path("protected.png") +
+										 ", which belongs to root, and only root may replace it (a replaced file "
+										 "keeps its owner); give another output\n"),
+					  runAsNobody(folder.Path("missing.png"), link));
+			EXPECT_EQ((std::vector<std::string>{"group.png", "in.png", "link.png", "own.png", "protected.png",
+												"second-name.png", "shared.png", "sticky", "theirs.png"}),
 					  folder.Names());
+		}
+
+		// A run's exit status and standard error, run by root (the tests' user).
+		std::pair<int, std::string> RunTestInvert(std::string const& input, std::string const& output,
+												  std::vector<std::string> const& more = {})
+		{
+			std::vector<std::string> arguments{"run", "test invert", input, output, "tiN1=0"};
+			arguments.insert(arguments.end(), more.begin(), more.end());
+			ProgramProcess process(arguments);
+			int const status = process.Wait();
+			return std::make_pair(status, process.Error());
+		}
+
+		// An output, with more arguments, and the line that refuses it.
+		struct RefusedOutput
+		{
+			std::string output;
+			std::vector<std::string> more;
+			std::string error;
+		};
+
+		// Each output is refused before the run: its input, missing, is never read.
+		void ExpectRefusedBeforeTheRun(TemporaryFolder const& folder, std::vector<RefusedOutput> const& refused)
+		{
+			for (RefusedOutput const& c : refused)
+				EXPECT_EQ(std::make_pair(int(Wendale::HostProgram::kExitFailure), "filterhost: " + c.error),
+						  RunTestInvert(folder.Path("missing.png"), c.output, c.more))
+					<< c.output;
+		}
+
+		// In a sticky folder that anyone may write (as a system's shared temporary folder), a
+		// symbolic link is followed only when it is the user's own or the folder owner's, as
+		// the kernel's protection of such folders follows one: another user's link there,
+		// which may name a file that user may neither write nor make, is refused before the
+		// run (the input, missing here, is never read) as the output (a file or a stream), at
+		// the end of a chain and as the --record file, the file it names neither made nor
+		// replaced. The user's
+		// own link there, the folder owner's, and another's in a folder that is not sticky are
+		// followed.
+		TEST(ProgramProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
+		{
+			if (::geteuid() != 0)
+				GTEST_SKIP() << "links of another user are made by root";
+			TemporaryFolder folder;
+			std::string const shared = folder.Path("shared"), theirs = folder.Path("theirs"),
+							  open = folder.Path("open"), hidden = folder.Path("private");
+			for (std::string const& made : {shared, theirs, open, hidden})
+				ASSERT_EQ(0, ::mkdir(made.c_str(), 0700));
+			ASSERT_EQ(0, ::chmod(shared.c_str(), 01777));
+			ASSERT_EQ(0, ::chmod(theirs.c_str(), 01777));
+			ASSERT_EQ(0, ::chown(theirs.c_str(), 65534, 65534));
+			ASSERT_EQ(0, ::chmod(open.c_str(), 0777));
+			std::string const in = folder.Path("in.png"), existing = hidden + "/existing.png";
+			Wendale::ImageIO::HostImage const image = Wendale::TestSupport::PatternImage(16, 12, 3, 8);
+			Wendale::ImageIO::WriteImageFile(image, in);
+			std::vector<uint8_t> const old = {'o', 'l', 'd'};
+			Wendale::TestSupport::WriteBytes(existing, old);
+			struct Link
+			{
+				std::string at;
+				char const* target;
+				uid_t owner;
+			} const links[] = {
+				{shared + "/out.png", "../private/planted.png", 65534},
+				{shared + "/over.png", "../private/existing.png", 65534},
+				{shared + "/record.action", "../private/planted.action", 65534},
+				{shared + "/stream.png", "/dev/null", 65534},
+				{folder.Path("chain.png"), "shared/out.png", 0},
+				{shared + "/mine.png", "../private/mine.png", 0},
+				{theirs + "/owners.png", "../private/owners.png", 65534},
+				{open + "/plain.png", "../private/plain.png", 65534},
+			};
+			for (Link const& link : links)
+			{
+				ASSERT_EQ(0, ::symlink(link.target, link.at.c_str())) << link.at;
+				ASSERT_EQ(0, ::lchown(link.at.c_str(), link.owner, link.owner)) << link.at;
+			}
+
+			std::string const nobodys = " that belongs to nobody, in a sticky folder that anyone may write, where only "
+										"your own links and the folder owner's are followed; give another output\n";
+			ExpectRefusedBeforeTheRun(
+				folder,
+				{
+					{shared + "/out.png", {}, shared + "/out.png: is a symbolic link" + nobodys},
+					{shared + "/over.png", {}, shared + "/over.png: is a symbolic link" + nobodys},
+					{shared + "/stream.png", {}, shared + "/stream.png: is a symbolic link" + nobodys},
+					{folder.Path("chain.png"),
+					 {},
+					 folder.Path("chain.png") + ": links through " + shared + "/out.png, a symbolic link" + nobodys},
+					{folder.Path("out.png"),
+					 {"--record", shared + "/record.action"},
+					 shared + "/record.action: is a symbolic link" + nobodys},
+				});
+			EXPECT_EQ((std::vector<std::string>{"existing.png"}), Wendale::TestSupport::FolderNames(hidden));
+			EXPECT_EQ(old, Wendale::TestSupport::ReadBytes(existing));
+
+			for (std::string const& output : {shared + "/mine.png", theirs + "/owners.png", open + "/plain.png"})
+				EXPECT_EQ(std::make_pair(0, std::string()), RunTestInvert(in, output)) << output;
+			for (char const* const made : {"mine.png", "owners.png", "plain.png"})
+				EXPECT_TRUE(
+					Wendale::TestSupport::SamePixels(image, Wendale::ImageIO::ReadImageFile(hidden + "/" + made)))
+					<< made;
+			for (Link const& link : links)
+				EXPECT_EQ("link", FileType(link.at)) << link.at;
+			EXPECT_EQ((std::vector<std::string>{"existing.png", "mine.png", "owners.png", "plain.png"}),
+					  Wendale::TestSupport::FolderNames(hidden));
+			EXPECT_EQ((std::vector<std::string>{"mine.png", "out.png", "over.png", "record.action", "stream.png"}),
+					  Wendale::TestSupport::FolderNames(shared));
+		}
+
+		// A file or folder that is append-only or immutable (chattr +a, +i), in which root too
+		// may neither replace nor rename a file, is refused before the run (the input, missing
+		// here, is never read) in one line that names the flag and how root lifts it: as the
+		// output, through a link and as the --record file. Nothing is made beside it, where a
+		// temporary file could not be removed.
+		TEST(ProgramProcess, AnAppendOnlyOrImmutableOutputOrFolderIsRefusedBeforeTheRun)
+		{
+			if (::geteuid() != 0)
+				GTEST_SKIP() << "only root may set the append-only and immutable flags";
+			TemporaryFolder folder;
+			std::string const appending = folder.Path("appending"), frozen = folder.Path("frozen"),
+							  files = folder.Path("files");
+			std::vector<uint8_t> const old = {'o', 'l', 'd'};
+			for (std::string const& made : {appending, frozen, files})
+				ASSERT_EQ(0, ::mkdir(made.c_str(), 0755));
+			for (std::string const& made :
+				 {appending + "/out.png", frozen + "/out.png", files + "/appending.png", files + "/frozen.png"})
+				Wendale::TestSupport::WriteBytes(made, old);
+			std::string const link = folder.Path("link.png");
+			ASSERT_EQ(0, ::symlink("files/appending.png", link.c_str()));
+			Wendale::TestSupport::InodeFlagsSet flags;
+			if (!flags.Set(appending, FS_APPEND_FL))
+				GTEST_SKIP() << "this file system or process may not set the append-only flag";
+			ASSERT_TRUE(flags.Set(frozen, FS_IMMUTABLE_FL));
+			ASSERT_TRUE(flags.Set(files + "/appending.png", FS_APPEND_FL));
+			ASSERT_TRUE(flags.Set(files + "/frozen.png", FS_IMMUTABLE_FL));
+
+			std::string const appendingFolder =
+				": the folder \"" + appending +
+				"\" is append-only (chattr +a): no file in it may be renamed or removed, as writing an output does, "
+				"until root lifts the flag (chattr -a " +
+				appending + "); give another output\n";
+			std::string const appendingFile = " is append-only (chattr +a): it may grow but not be replaced until root "
+											  "lifts the flag (chattr -a " +
+											  files + "/appending.png); give another output\n";
+			ExpectRefusedBeforeTheRun(
+				folder,
+				{
+					{appending + "/out.png", {}, appending + "/out.png" + appendingFolder},
+					{appending + "/new.png", {}, appending + "/new.png" + appendingFolder},
+					{folder.Path("out.png"),
+					 {"--record", appending + "/run.action"},
+					 appending + "/run.action" + appendingFolder},
+					{frozen + "/out.png",
+					 {},
+					 frozen + "/out.png: the folder \"" + frozen +
+						 "\" is immutable (chattr +i): no file in it may be made, renamed or removed until root lifts "
+						 "the flag (chattr -i " +
+						 frozen + "); give another output\n"},
+					{files + "/appending.png", {}, files + "/appending.png: the file" + appendingFile},
+					{link, {}, link + ": links to " + files + "/appending.png, which" + appendingFile},
+					{files + "/frozen.png",
+					 {},
+					 files +
+						 "/frozen.png: the file is immutable (chattr +i): it may not be replaced until root lifts the "
+						 "flag (chattr -i " +
+						 files + "/frozen.png); give another output\n"},
+				});
+			EXPECT_EQ((std::vector<std::string>{"out.png"}), Wendale::TestSupport::FolderNames(appending));
+			EXPECT_EQ((std::vector<std::string>{"out.png"}), Wendale::TestSupport::FolderNames(frozen));
+			EXPECT_EQ((std::vector<std::string>{"appending.png", "frozen.png"}),
+					  Wendale::TestSupport::FolderNames(files));
+			for (std::string const& kept :
+				 {appending + "/out.png", frozen + "/out.png", files + "/appending.png", files + "/frozen.png"})
+				EXPECT_EQ(old, Wendale::TestSupport::ReadBytes(kept)) << kept;
 		}
 
 		// Qt's own notes (a missing XDG_RUNTIME_DIR among them) stay off standard error: a
