@@ -94,6 +94,22 @@ namespace Fuzz
 			return found == exif.ifd0.subDirectories.end() ? nullptr : &found->second;
 		}
 
+		// What a TIFF file keeps of a directory: the entries that hold something (but
+		// `leftOut`), and the sub-directories left with any. libtiff refuses an entry of a
+		// count of 0, and a directory of no entries.
+		Wendale::ImageIO::TiffDirectory KeptInATiffFile(Wendale::ImageIO::TiffDirectory const& directory,
+														std::uint16_t leftOut = 0)
+		{
+			Wendale::ImageIO::TiffDirectory kept;
+			for (Wendale::ImageIO::TiffEntry const& entry : directory.entries)
+				if (entry.count != 0 && (leftOut == 0 || entry.tag != leftOut))
+					kept.entries.push_back(entry);
+			for (auto const& [tag, sub] : directory.subDirectories)
+				if (Wendale::ImageIO::TiffDirectory held = KeptInATiffFile(sub); !held.IsEmpty())
+					kept.subDirectories.emplace(tag, std::move(held));
+			return kept;
+		}
+
 		// Whether two resource blocks are the same but for the resolution their ResolutionInfo
 		// resources state, which an output makes that of its own.
 		bool SameButTheirResolution(std::vector<std::uint8_t> const& a, std::vector<std::uint8_t> const& b)
@@ -122,10 +138,11 @@ namespace Fuzz
 
 	} // namespace
 
-	void RunImageInput(std::uint8_t const* data, std::size_t size, Wendale::ImageIO::ImageFileFormat format)
+	Wendale::ImageIO::HostImage RunImageInput(std::uint8_t const* data, std::size_t size,
+											  Wendale::ImageIO::ImageFileFormat format)
 	{
 		if (DeclaredImageBytes(format, data, size) > kLargestFuzzedImageBytes)
-			return;
+			return {};
 		Wendale::ImageIO::SeekableImageSource input(data, size, "fuzz input");
 		Wendale::ImageIO::HostImage image;
 		try
@@ -134,7 +151,7 @@ namespace Fuzz
 		}
 		catch (Wendale::ImageIO::ImageFileError const&)
 		{
-			return;
+			return {};
 		}
 		Check(!image.IsEmpty(), "an accepted file gives pixels");
 		Wendale::ImageIO::ParsedExif const exif = ExifOf(image);
@@ -161,14 +178,12 @@ namespace Fuzz
 			Wendale::ImageIO::ParsedExif const keptExif = ExifOf(again);
 			Wendale::ImageIO::TiffDirectory const* kept = ExifDirectoryOf(keptExif);
 			// all of it but the maker note, whose offsets would not hold in a TIFF file
-			Wendale::ImageIO::TiffDirectory expected = *exifDirectory;
-			expected.entries.erase(std::remove_if(expected.entries.begin(), expected.entries.end(),
-												  [](Wendale::ImageIO::TiffEntry const& entry) {
-													  return entry.tag == Wendale::ImageIO::TiffTag::kMakerNote;
-												  }),
-								   expected.entries.end());
-			Check(kept != nullptr && SameDirectory(*kept, expected), "a TIFF file keeps the Exif directory");
+			Wendale::ImageIO::TiffDirectory const expected =
+				KeptInATiffFile(*exifDirectory, Wendale::ImageIO::TiffTag::kMakerNote);
+			Check(expected.IsEmpty() ? kept == nullptr : kept != nullptr && SameDirectory(*kept, expected),
+				  "a TIFF file keeps the Exif directory");
 		}
+		return image;
 	}
 
 } // namespace Fuzz

@@ -13,7 +13,9 @@ namespace Fuzz
 	// refused with ImageFileError or gives an image whose EXIF block parses; the TIFF file
 	// reads again with the same size, layout and pixels, an EXIF block that parses, and the
 	// same XMP packet (one, its extension joined), IPTC records and Photoshop resources, these
-	// stating the resolution of the file's own tags.
-	void RunImageInput(std::uint8_t const* data, std::size_t size, Wendale::ImageIO::ImageFileFormat format);
+	// stating the resolution of the file's own tags. Returns the image read (empty when the
+	// file is refused or not taken).
+	Wendale::ImageIO::HostImage RunImageInput(std::uint8_t const* data, std::size_t size,
+											  Wendale::ImageIO::ImageFileFormat format);
 
 } // namespace Fuzz

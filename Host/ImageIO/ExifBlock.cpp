@@ -35,11 +35,16 @@ namespace Wendale::ImageIO
 			return "EXIF data damaged (" + reason + "); ";
 		}
 
+		// What a read passed over: damaged parts, or values more than the host takes (which
+		// counts all the values of a block together) where those are all.
 		std::string DamagedWarning(TiffReadReport const& report, bool keptSome)
 		{
+			bool const tooLarge = report.tooLargeParts == report.passedOver;
+			std::string const said =
+				tooLarge ? "EXIF data too large (" + report.firstProblem + "); " : Damaged(report.firstProblem);
 			if (!keptSome)
-				return Damaged(report.firstProblem) + "left out";
-			return Damaged(report.firstProblem) + "kept the tags that could be read, left out " +
+				return said + "left out";
+			return said + (tooLarge ? "kept the tags that fit" : "kept the tags that could be read") + ", left out " +
 				   std::to_string(report.passedOver) + (report.passedOver == 1 ? " part" : " parts");
 		}
 
@@ -66,32 +71,35 @@ namespace Wendale::ImageIO
 			return parsed;
 		}
 
-		using ByteRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+		// Pairs of tags that give where a directory's picture lies: offsets and lengths.
+		using PicturePlaces = std::uint16_t const[2][2];
+		constexpr PicturePlaces kThumbnailPlaces = {{513, 514}, {273, 279}}; // a JPEG stream or strips
+		constexpr PicturePlaces kImagePlaces = {{273, 279}, {324, 325}}; // strips or tiles
 
-		// Where in the block the thumbnail that the directory at `ifd1` describes lies: its
-		// JPEG stream or its strips, [first, second).
-		ByteRanges ThumbnailRanges(std::vector<std::uint8_t> const& block, ByteOrder order, std::uint32_t ifd1)
+		// Where in `source` the picture that the directory at `offset` lays out (by the tags of
+		// `places`) lies, within the source.
+		ByteRanges PictureRanges(ByteSource const& source, ByteOrder order, std::uint32_t offset,
+								 PicturePlaces const& places)
 		{
-			constexpr std::uint16_t kPlaces[][2] = {{513, 514}, {273, 279}}; // offsets and lengths
 			TiffReadReport report;
 			report.lenient = true;
 			TiffDirectory const directory = ReadTiffDirectory(
-				MemoryByteSource(block), order, ifd1,
+				source, order, offset,
 				[&](int depth, std::uint16_t tag) {
-					return depth == 0 && std::any_of(std::begin(kPlaces), std::end(kPlaces), [tag](auto const& place) {
+					return depth == 0 && std::any_of(std::begin(places), std::end(places), [tag](auto const& place) {
 							   return tag == place[0] || tag == place[1];
 						   });
 				},
 				&report);
 			ByteRanges ranges;
-			for (auto const& place : kPlaces)
+			for (auto const& place : places)
 			{
 				std::vector<std::uint32_t> const starts = TiffNumbers(directory.Find(place[0]), order);
 				std::vector<std::uint32_t> const lengths = TiffNumbers(directory.Find(place[1]), order);
 				for (std::size_t i = 0; i < std::min(starts.size(), lengths.size()); ++i)
 				{
 					std::uint64_t const end =
-						std::min<std::uint64_t>(std::uint64_t{starts[i]} + lengths[i], block.size());
+						std::min<std::uint64_t>(std::uint64_t{starts[i]} + lengths[i], source.Size());
 					if (starts[i] < end)
 						ranges.emplace_back(starts[i], end);
 				}
@@ -120,14 +128,14 @@ namespace Wendale::ImageIO
 			std::uint32_t const ifd0 = ReadU32(&kept[4], order);
 			std::uint64_t const link = std::uint64_t{ifd0} + 2 + std::uint64_t{ReadU16(&kept[ifd0], order)} * 12;
 			WriteU32(&kept[link], 0, order); // within the block: the read reached past it
-			ByteRanges fixed = report.tables;
-			fixed.emplace_back(0, 8); // the header
-			ByteRanges const thumbnail = ThumbnailRanges(block, order, report.nextDirectory);
+			ByteRanges tablesAndHeader = report.tables;
+			tablesAndHeader.emplace_back(0, 8);
+			JoinedRanges const fixed(std::move(tablesAndHeader));
+			ByteRanges const thumbnail =
+				PictureRanges(MemoryByteSource(block), order, report.nextDirectory, kThumbnailPlaces);
 			for (auto const& range : thumbnail)
 			{
-				if (std::any_of(fixed.begin(), fixed.end(), [&](auto const& other) {
-						return range.first < other.second && other.first < range.second;
-					}))
+				if (fixed.Overlaps(range.first, range.second))
 					continue;
 				std::fill(kept.begin() + static_cast<std::ptrdiff_t>(range.first),
 						  kept.begin() + static_cast<std::ptrdiff_t>(range.second), std::uint8_t{0});
@@ -167,6 +175,79 @@ namespace Wendale::ImageIO
 		bool IsMakerNote(TiffEntry const& entry)
 		{
 			return entry.tag == TiffTag::kMakerNote;
+		}
+
+		// Whether an entry holds a value: one of a count of 0 holds nothing, and TIFF readers
+		// refuse it (libtiff with an error).
+		bool HoldsSomething(TiffEntry const& entry)
+		{
+			return !entry.value.empty();
+		}
+
+		// The directory without the entries that hold nothing, in it and its sub-directories,
+		// which stay even where that leaves them empty.
+		TiffDirectory WithoutEmptyEntries(TiffDirectory directory)
+		{
+			std::vector<TiffEntry>& entries = directory.entries;
+			entries.erase(std::remove_if(entries.begin(), entries.end(), std::not_fn(HoldsSomething)), entries.end());
+			for (auto& sub : directory.subDirectories)
+				sub.second = WithoutEmptyEntries(std::move(sub.second));
+			return directory;
+		}
+
+		// The block with the entries that hold nothing (of a count of 0, that is) taken out of
+		// their directories in place: the entries after one and the directory's link move up,
+		// every value stays where it was (a maker note's offsets still hold). A block whose
+		// directories share bytes with each other or with a value is left as it is.
+		void TakeOutEmptyEntries(std::vector<std::uint8_t>& block)
+		{
+			if (block.empty())
+				return;
+			TiffReadReport report;
+			ParsedExif parsed;
+			try
+			{
+				parsed = ParseExifBlock(block, &report); // what an output is given reads completely
+			}
+			catch (TiffStructureError const&)
+			{
+				return;
+			}
+			ByteOrder const order = parsed.order;
+			std::vector<std::uint8_t> kept = block;
+			bool changed = false;
+			for (auto const& [first, end] : report.tables)
+			{
+				auto const table = kept.begin() + static_cast<std::ptrdiff_t>(first);
+				std::size_t const count = ReadU16(&*table, order);
+				std::vector<std::uint8_t> laidOut(2);
+				for (std::size_t i = 0; i < count; ++i)
+				{
+					auto const field = table + static_cast<std::ptrdiff_t>(2 + i * 12);
+					if (ReadU32(&*field + 4, order) != 0)
+						laidOut.insert(laidOut.end(), field, field + 12);
+				}
+				if (laidOut.size() == 2 + count * 12)
+					continue;
+				WriteU16(laidOut.data(), static_cast<std::uint16_t>((laidOut.size() - 2) / 12), order);
+				laidOut.insert(laidOut.end(), table + static_cast<std::ptrdiff_t>(2 + count * 12),
+							   kept.begin() + static_cast<std::ptrdiff_t>(end)); // the link
+				laidOut.resize(static_cast<std::size_t>(end - first), 0);
+				std::copy(laidOut.begin(), laidOut.end(), table);
+				changed = true;
+			}
+			if (!changed)
+				return;
+			try
+			{
+				// the same directories but for the entries taken out, as their layouts say
+				if (SerialiseTiffBlock(ParseExifBlock(kept).ifd0, order) ==
+					SerialiseTiffBlock(WithoutEmptyEntries(parsed.ifd0), order))
+					block = std::move(kept);
+			}
+			catch (TiffStructureError const&)
+			{
+			}
 		}
 
 		// A maker note's own offsets count from where it sat in its block or file: moved to
@@ -307,6 +388,10 @@ namespace Wendale::ImageIO
 			TiffHeader const header = ReadTiffHeader(source);
 			TiffReadReport report;
 			report.lenient = true;
+			// (a value whose pointer was left at an old place may lie in the file's picture or
+			// structure: it is damaged, and its bytes are no metadata)
+			report.notMetadata = PictureRanges(source, header.order, header.firstDirectory, kImagePlaces);
+			report.notMetadata.emplace_back(0, 8); // the header
 			TiffDirectory ifd0 =
 				ReadTiffDirectory(source, header.order, header.firstDirectory, KeepForTiffFileBlock, &report);
 			if (report.passedOver != 0)
@@ -330,6 +415,7 @@ namespace Wendale::ImageIO
 	{
 		std::vector<std::uint8_t> result = FittedForOutput(block, largest, path);
 		WithoutPictures(result);
+		TakeOutEmptyEntries(result);
 		return result;
 	}
 
@@ -353,6 +439,8 @@ namespace Wendale::ImageIO
 		entries.erase(std::remove_if(entries.begin(), entries.end(),
 									 [](TiffEntry const& entry) { return BelongsToItsFile(entry.tag); }),
 					  entries.end());
+		// (libtiff refuses an entry that holds nothing, and a directory of no entries)
+		parsed->ifd0 = Filtered(parsed->ifd0, HoldsSomething);
 		return parsed;
 	}
 

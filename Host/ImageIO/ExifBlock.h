@@ -26,7 +26,9 @@ namespace Wendale::ImageIO
 	// and the XMP, IPTC and Photoshop tags, which the image keeps apart; an upright Orientation
 	// and the resolution too), each value as it was, and the pointers to copies of the file's
 	// Exif and GPS directories, in the file's byte order. Empty when the file has none of
-	// these or its metadata cannot be read at all; damaged parts are left out with a warning.
+	// these or its metadata cannot be read at all; damaged parts are left out with a warning,
+	// a value or directory lying in the file's header, strips or tiles (or a value in a
+	// directory) among them.
 	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path);
 
 	// The block as a JPEG or PNG output at `path` carries it: without the thumbnail (IFD1
@@ -36,7 +38,8 @@ namespace Wendale::ImageIO
 	// in place. A block larger than `largest` bytes is cut at its thumbnail when that ends the
 	// block, or else sheds, in this order, its maker note, its values of more than a
 	// kilobyte, and everything but Make, Model, Orientation and the small Exif values, each
-	// step with a warning; empty when even that does not fit.
+	// step with a warning; empty when even that does not fit. The entries that hold nothing
+	// (of a count of 0) are taken out of their directories, every value staying in place.
 	std::vector<std::uint8_t> ExifBlockForOutput(std::vector<std::uint8_t> const& block, std::size_t largest,
 												 std::string const& path);
 	struct ParsedExif
@@ -51,7 +54,9 @@ namespace Wendale::ImageIO
 	// The block's directories as a TIFF output at `path` adds them to its IFD0: without the
 	// tags that belong to a file (BelongsToItsFile: the TIFF file states its own) and without
 	// the maker note, whose offsets count from a block that the TIFF file does not keep (a
-	// warning says so). Nothing when the block is empty or nothing of it can be read.
+	// warning says so), and without the entries that hold nothing and the directories that
+	// leaves empty, which libtiff refuses. Nothing when the block is empty or nothing of it
+	// can be read.
 	std::optional<ParsedExif> ExifForTiffOutput(std::vector<std::uint8_t> const& block, std::string const& path);
 
 	// The print resolution the block's first directory states: XResolution and YResolution

@@ -28,12 +28,21 @@ namespace Wendale::ImageIO
 			return offset <= size && length <= size - offset;
 		}
 
+		// An entry's value more than the host takes: no damage.
+		class ValueTooLarge : public TiffStructureError
+		{
+		public:
+			using TiffStructureError::TiffStructureError;
+		};
+
 		class DirectoryReader
 		{
 		public:
+			// `noValues`: where no value may lie (the report's notMetadata and the tables).
 			DirectoryReader(ByteSource const& source, ByteOrder order, TiffEntryFilter const& keep,
-							TiffReadReport& report)
-				: _source(source), _order(order), _keep(keep), _report(report),
+							TiffReadReport& report, ByteRanges noValues = {})
+				: _source(source), _order(order), _keep(keep), _report(report), _notMetadata(report.notMetadata),
+				  _noValues(std::move(noValues)),
 				  // (the values of a block also fit in the block: more means entries sharing one
 				  // large value to multiply it in memory)
 				  _budget(std::min(source.Size(), kLargestMetadataBytes))
@@ -48,6 +57,8 @@ namespace Wendale::ImageIO
 				_source.Read(offset, 2, countBytes);
 				std::uint16_t count = ReadU16(countBytes, _order);
 				std::uint64_t const tableStart = std::uint64_t{offset} + 2;
+				if (depth > 0 && _notMetadata.Overlaps(offset, tableStart + count * kEntryBytes))
+					throw TiffStructureError("directory overlaps the file's header or image data");
 				if (!FitsIn(tableStart, count * kEntryBytes, _source.Size()))
 				{
 					if (!_report.lenient || tableStart > _source.Size())
@@ -95,7 +106,7 @@ namespace Wendale::ImageIO
 					{
 						if (!_report.lenient)
 							throw;
-						PassOver(error.what());
+						PassOver(error.what(), dynamic_cast<ValueTooLarge const*>(&error) != nullptr);
 					}
 				}
 				if (depth == 0)
@@ -131,13 +142,22 @@ namespace Wendale::ImageIO
 				std::uint64_t const length = std::uint64_t{unit} * entry.count;
 				if (length > _source.Size())
 					throw TiffStructureError("entry value reaches past the end");
+				std::uint32_t const offset = ReadU32(field + 8, _order);
+				if (length > 4 && _noValues.Overlaps(offset, std::uint64_t{offset} + length))
+					throw TiffStructureError("entry value overlaps the file's header, image data or directories");
 				if (length > kLargestMetadataBytes)
 				{
 					_report.tooLarge.insert(entry.tag);
-					throw TiffStructureError("a value of " + MoreThanTheLargestMetadata());
+					throw ValueTooLarge("a value of " + MoreThanTheLargestMetadata());
 				}
 				if (length > _budget - _valueBytes)
-					throw TiffStructureError("entry values larger together than the data that holds them");
+				{
+					if (_valueBytes + length > _source.Size())
+						throw TiffStructureError("entry values larger together than the data that holds them");
+					// the values fit the data, and come to more than the host takes together
+					_report.tooLarge.insert(entry.tag);
+					throw ValueTooLarge(MoreThanTheLargestMetadata() + " of values");
+				}
 				entry.value.resize(static_cast<std::size_t>(length));
 				if (length <= 4)
 				{
@@ -145,7 +165,6 @@ namespace Wendale::ImageIO
 				}
 				else
 				{
-					std::uint32_t const offset = ReadU32(field + 8, _order);
 					_source.Read(offset, entry.value.size(), entry.value.data());
 					Reach(std::uint64_t{offset} + length);
 				}
@@ -155,16 +174,22 @@ namespace Wendale::ImageIO
 
 			void Reach(std::uint64_t end) { _report.end = std::max(_report.end, end); }
 
-			void PassOver(char const* problem)
+			// Counts an entry or directory passed over; the first damage is the reason the
+			// report gives, where any is, before a value too large.
+			void PassOver(char const* problem, bool tooLarge = false)
 			{
-				if (_report.passedOver++ == 0)
+				if (_report.passedOver == 0 || (!tooLarge && _report.passedOver == _report.tooLargeParts))
 					_report.firstProblem = problem;
+				_report.passedOver += 1;
+				_report.tooLargeParts += tooLarge ? 1 : 0;
 			}
 
 			ByteSource const& _source;
 			ByteOrder _order;
 			TiffEntryFilter const& _keep;
 			TiffReadReport& _report;
+			JoinedRanges const _notMetadata;
+			JoinedRanges const _noValues;
 			std::uint64_t _budget;
 			std::set<std::uint32_t> _visited;
 			std::uint64_t _valueBytes = 0;
@@ -182,7 +207,55 @@ namespace Wendale::ImageIO
 			out.insert(out.end(), bytes.begin(), bytes.end());
 		}
 
+		// Where a read from the directory at `offset` finds no value: `notMetadata` and the
+		// tables of the directories it reaches (read first, for a value may lie in a table
+		// read after it); nowhere when `notMetadata` is empty.
+		ByteRanges WhereNoValueLies(ByteSource const& source, ByteOrder order, std::uint32_t offset,
+									TiffEntryFilter const& keep, ByteRanges const& notMetadata)
+		{
+			if (notMetadata.empty())
+				return {};
+			TiffEntryFilter const pointers = [&keep](int depth, std::uint16_t tag) {
+				return IsPointerTag(tag) && keep(depth, tag);
+			};
+			TiffReadReport layout;
+			layout.lenient = true;
+			try
+			{
+				DirectoryReader(source, order, pointers, layout).Read(offset, 0);
+			}
+			catch (TiffStructureError const&)
+			{
+				// (the first table cannot be read: the read itself says so)
+			}
+			ByteRanges ranges = notMetadata;
+			ranges.insert(ranges.end(), layout.tables.begin(), layout.tables.end());
+			return ranges;
+		}
+
 	} // namespace
+
+	JoinedRanges::JoinedRanges(ByteRanges ranges)
+	{
+		std::sort(ranges.begin(), ranges.end());
+		for (auto const& range : ranges)
+		{
+			if (range.first >= range.second)
+				continue;
+			if (!_joined.empty() && range.first < _joined.back().second)
+				_joined.back().second = std::max(_joined.back().second, range.second);
+			else
+				_joined.push_back(range);
+		}
+	}
+
+	bool JoinedRanges::Overlaps(std::uint64_t first, std::uint64_t end) const
+	{
+		// the first place that ends past `first`: the only one that may begin before `end`
+		auto const place = std::upper_bound(_joined.begin(), _joined.end(), first,
+											[](std::uint64_t at, auto const& range) { return at < range.second; });
+		return first < end && place != _joined.end() && place->first < end;
+	}
 
 	void MemoryByteSource::Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const
 	{
@@ -343,11 +416,12 @@ namespace Wendale::ImageIO
 	{
 		TiffReadReport strict;
 		TiffReadReport& used = report != nullptr ? *report : strict;
+		ByteRanges noValues = WhereNoValueLies(source, order, offset, keep, used.notMetadata);
 		if (!used.lenient)
-			return DirectoryReader(source, order, keep, used).Read(offset, 0);
+			return DirectoryReader(source, order, keep, used, std::move(noValues)).Read(offset, 0);
 		try
 		{
-			return DirectoryReader(source, order, keep, used).Read(offset, 0);
+			return DirectoryReader(source, order, keep, used, std::move(noValues)).Read(offset, 0);
 		}
 		catch (TiffStructureError const& error)
 		{

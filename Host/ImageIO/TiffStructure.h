@@ -145,6 +145,22 @@ namespace Wendale::ImageIO
 	// Reads the 8-byte classic TIFF header ("II" or "MM", 42, offset of IFD0).
 	TiffHeader ReadTiffHeader(ByteSource const& source);
 
+	// Places in a source, each [first, second).
+	using ByteRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+	// Places kept in order, those that share bytes joined into one: whether a place overlaps
+	// any of them is a binary search, however many there are (a file's strips).
+	class JoinedRanges
+	{
+	public:
+		explicit JoinedRanges(ByteRanges ranges = {});
+		// Whether [first, end) shares a byte with any of the places.
+		bool Overlaps(std::uint64_t first, std::uint64_t end) const;
+
+	private:
+		ByteRanges _joined;
+	};
+
 	// How a directory read went, beyond the directories it gives.
 	struct TiffReadReport
 	{
@@ -153,18 +169,26 @@ namespace Wendale::ImageIO
 		// and keep the rest, instead of failing. Orientation is read before the other entries
 		// of the first directory, so that it is the last to be lost.
 		bool lenient = false;
+		// In: where the source holds what is no metadata (a TIFF file's header, strips and
+		// tiles). A value that lies there or in a directory's table, and a directory below the
+		// first whose table lies there, is passed over as damaged: a pointer left at an old
+		// place would otherwise carry the file's picture or structure as metadata.
+		ByteRanges notMetadata;
 		// Out: the end of the last byte the directories and their values occupy, the first
 		// directory's link to the next one (the thumbnail's IFD1 in an EXIF block), and in a
 		// lenient read the number of entries passed over with the first reason.
 		std::uint64_t end = 0;
 		std::uint32_t nextDirectory = 0;
 		// Out: where each directory's table lies, its link to the next included: [first, second).
-		std::vector<std::pair<std::uint64_t, std::uint64_t>> tables;
+		ByteRanges tables;
+		// Out: the entries passed over, and the first reason (the first damage where any is).
 		std::size_t passedOver = 0;
 		std::string firstProblem;
 		// Out: the tags of entries passed over for a value larger than kLargestMetadataBytes
-		// alone, which fits the source: no damage but more than the host takes.
+		// alone, or that takes the values read together past it, which fits the source: no
+		// damage but more than the host takes; and how many of the entries passed over they are.
 		std::set<std::uint16_t> tooLarge;
+		std::size_t tooLargeParts = 0;
 		// Out: the entries kept but for a field type this code does not know (which TIFF
 		// readers pass over): tag and type.
 		std::map<std::uint16_t, std::uint16_t> ofUnknownType;

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -321,6 +322,131 @@ namespace
 			// (a TIFF's own orientation and resolution are EXIF data of its own)
 			EXPECT_TRUE(read.Exif().empty() || ParseExifBlock(read.Exif()).ifd0.Find(TiffTag::kMake) == nullptr);
 			EXPECT_EQ(read.Width(), 8);
+		}
+	}
+
+	// A value whose pointer was left at an old place may lie in a TIFF file's header, its
+	// picture or a directory: read where the caller says what is no metadata, such a value
+	// is passed over as damaged, and so is a directory below the first lying there; where
+	// nothing is said (a JPEG's block), the same block reads as it is.
+	TEST(TiffStructure, PassesOverWhatLiesInThePictureOrTheStructure)
+	{
+		ByteOrder const order = ByteOrder::LittleEndian;
+		constexpr std::uint16_t kUserComment = 0x9286;
+		TiffDirectory ifd0;
+		ifd0.entries.push_back({TiffTag::kImageDescription, TiffType::kAscii, 40, std::vector<std::uint8_t>(40, 'd')});
+		ifd0.entries.push_back(
+			{TiffTag::kMake, TiffType::kAscii, 10, {'T', 'e', 's', 't', 'm', 'a', 'k', 'e', 'r', 0}});
+		ifd0.subDirectories[TiffTag::kExifIfd].entries = {
+			{33437, TiffType::kRational, 1, {28, 0, 0, 0, 10, 0, 0, 0}},
+			{kUserComment, TiffType::kUndefined, 40, std::vector<std::uint8_t>(40, 'c')}};
+		std::vector<std::uint8_t> const laidOut = SerialiseTiffBlock(ifd0, order);
+		ByteRanges const picture = {{laidOut.size(), laidOut.size() + 200}};
+		// the offset field of `tag` in the directory at `directory`
+		auto const offsetOf = [order](std::vector<std::uint8_t>& block, std::uint32_t directory, std::uint16_t tag) {
+			for (std::size_t i = 0; i < ReadU16(&block[directory], order); ++i)
+				if (ReadU16(&block[directory + 2 + 12 * i], order) == tag)
+					return &block[directory + 2 + 12 * i + 8];
+			throw std::logic_error("no such entry");
+		};
+		std::vector<std::uint8_t> base = laidOut;
+		base.resize(laidOut.size() + 200, 'p');
+		std::uint32_t const exifDirectory = ReadU32(offsetOf(base, 8, TiffTag::kExifIfd), order);
+
+		struct Case
+		{
+			char const* name;
+			std::uint32_t directory; // of the entry moved: IFD0 (8) or the Exif directory
+			std::uint16_t tag;
+			std::uint32_t to;
+			char const* problem;
+		};
+		char const* const valueThere = "entry value overlaps the file's header, image data or directories";
+		Case const cases[] = {
+			{"a value in the picture", exifDirectory, kUserComment, static_cast<std::uint32_t>(picture[0].first) + 8,
+			 valueThere},
+			{"a value over the header", 8, TiffTag::kImageDescription, 0, valueThere},
+			// (IFD0's values are read before the Exif directory's table)
+			{"a value in a directory read after it", 8, TiffTag::kImageDescription, exifDirectory, valueThere},
+			{"a directory in the picture", 8, TiffTag::kExifIfd, static_cast<std::uint32_t>(picture[0].first),
+			 "directory overlaps the file's header or image data"},
+		};
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			std::vector<std::uint8_t> block = base;
+			WriteU32(offsetOf(block, c.directory, c.tag), c.to, order);
+			TiffReadReport report;
+			report.lenient = true;
+			report.notMetadata = picture;
+			report.notMetadata.emplace_back(0, 8);
+			TiffDirectory const read = ReadTiffDirectory(
+				MemoryByteSource(block), order, 8, [](int, std::uint16_t) { return true; }, &report);
+			EXPECT_EQ(report.passedOver, 1u);
+			EXPECT_EQ(report.firstProblem, c.problem);
+			EXPECT_EQ(AsciiValue(*read.Find(TiffTag::kMake)), "Testmaker");
+			TiffDirectory const* exif = read.subDirectories.count(TiffTag::kExifIfd) == 0
+											? nullptr
+											: &read.subDirectories.at(TiffTag::kExifIfd);
+			if (c.tag == TiffTag::kExifIfd)
+			{
+				EXPECT_EQ(exif, nullptr);
+				continue;
+			}
+			ASSERT_NE(exif, nullptr);
+			EXPECT_NE(exif->Find(33437), nullptr);
+			EXPECT_EQ((c.directory == 8 ? read : *exif).Find(c.tag), nullptr);
+			TiffDirectory const asItIs = ParseExifBlock(block).ifd0;
+			EXPECT_NE((c.directory == 8 ? asItIs : asItIs.subDirectories.at(TiffTag::kExifIfd)).Find(c.tag), nullptr);
+		}
+	}
+
+	// The host takes no more than 16 MB of EXIF values, counted together: a value beyond that,
+	// alone or with the values read before it, is left out as too large, not as damaged; values
+	// larger together than the block that holds them (entries sharing one) are damaged.
+	TEST(MalformedExif, ValuesMoreThanTheHostTakesAreTooLargeNotDamaged)
+	{
+		constexpr std::uint16_t kUserComment = 0x9286;
+		auto const withComment = [](std::uint64_t bytes) {
+			TiffDirectory ifd0;
+			ifd0.entries.push_back(
+				{TiffTag::kMake, TiffType::kAscii, 10, {'T', 'e', 's', 't', 'm', 'a', 'k', 'e', 'r', 0}});
+			ifd0.entries.push_back(
+				{TiffTag::kImageDescription, TiffType::kAscii, 100, std::vector<std::uint8_t>(100, 'd')});
+			ifd0.subDirectories[TiffTag::kExifIfd].entries = {
+				{kUserComment, TiffType::kUndefined, static_cast<std::uint32_t>(bytes),
+				 std::vector<std::uint8_t>(static_cast<std::size_t>(bytes), 'c')}};
+			return SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian);
+		};
+		struct Case
+		{
+			char const* name;
+			std::vector<std::uint8_t> block;
+			char const* warning;
+		};
+		Case const cases[] = {
+			{"a value within 16 MB, more with the others", withComment(kLargestMetadataBytes - 53),
+			 "EXIF data too large (more than 16 MB of values); kept the tags that fit, left out 1 part"},
+			{"a value of more than 16 MB", withComment(kLargestMetadataBytes + 1),
+			 "EXIF data too large (a value of more than 16 MB); kept the tags that fit, left out 1 part"},
+			{"values sharing their bytes", SharedValueExifBlock(1 << 20, 3),
+			 "EXIF data damaged (entry values larger together than the data that holds them); kept the tags that "
+			 "could be read, left out 2 parts"},
+		};
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			WarningLines warnings;
+			ParsedExif const kept = ParseExifBlock(ReadableExifBlock(c.block, "photo.png"));
+			EXPECT_EQ(warnings.lines, std::vector<std::string>{std::string("photo.png: ") + c.warning});
+			if (kept.ifd0.Find(TiffTag::kMake) != nullptr)
+			{
+				EXPECT_NE(kept.ifd0.Find(TiffTag::kImageDescription), nullptr);
+				EXPECT_EQ(kept.ifd0.subDirectories.count(TiffTag::kExifIfd) == 0
+							  ? nullptr
+							  : kept.ifd0.subDirectories.at(TiffTag::kExifIfd).Find(kUserComment),
+						  nullptr);
+			}
 		}
 	}
 

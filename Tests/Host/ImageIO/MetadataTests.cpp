@@ -174,6 +174,60 @@ namespace
 		EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")), exif.end());
 	}
 
+	// An entry of a count of 0 holds nothing, and TIFF readers refuse it (as other programs
+	// write CFAPattern2 from a camera's JPEG): it is left out of every output without a word;
+	// a JPEG or PNG output takes it out of its directory in place, every value where it was.
+	TEST(ExifEntriesHoldingNothing, AreLeftOutOfEveryOutputTheRestInPlace)
+	{
+		constexpr std::uint16_t kCfaPattern2 = 0x828E;
+		ByteOrder const order = ByteOrder::LittleEndian;
+		std::vector<std::uint8_t> block = CameraBlockWithThumbnail(200, 100);
+		TiffReadReport report;
+		ParseExifBlock(block, &report);
+		for (auto const& table : report.tables) // FNumber made CFAPattern2 of no bytes, Artist of none
+			for (std::size_t i = 0; i < ReadU16(&block[table.first], order); ++i)
+			{
+				std::uint8_t* field = &block[table.first + 2 + 12 * i];
+				if (ReadU16(field, order) == 33437)
+				{
+					WriteU16(field, kCfaPattern2, order);
+					WriteU16(field + 2, TiffType::kByte, order);
+				}
+				if (ReadU16(field, order) == kCfaPattern2 || ReadU16(field, order) == TiffTag::kArtist)
+					WriteU32(field + 4, 0, order);
+			}
+		ParsedExif const given = ParseExifBlock(block);
+		ASSERT_NE(given.ifd0.Find(TiffTag::kArtist), nullptr);
+		ASSERT_NE(given.ifd0.subDirectories.at(TiffTag::kExifIfd).Find(kCfaPattern2), nullptr);
+		HostImage image = PatternImage(16, 8, 3, 8);
+		image.SetExif(block);
+		TemporaryFolder folder;
+		for (char const* name : {"out.jpg", "out.png", "out.tif"})
+		{
+			SCOPED_TRACE(name);
+			bool const tiff = std::string(name) == "out.tif";
+			WarningLines warnings;
+			WriteImageFile(image, folder.Path(name));
+			EXPECT_EQ(warnings.lines.size(), tiff ? 1u : 0u); // (a TIFF output's: the maker note)
+			std::vector<std::uint8_t> const written = ReadImageFile(folder.Path(name)).Exif();
+			ParsedExif const kept = ParseExifBlock(written);
+			EXPECT_EQ(kept.ifd0.Find(TiffTag::kArtist), nullptr);
+			EXPECT_EQ(TextOf(kept.ifd0, TiffTag::kCopyright), "(c) A. Photographer");
+			auto const photo = kept.ifd0.subDirectories.find(TiffTag::kExifIfd);
+			if (tiff) // (its maker note left out too, no directory is left: libtiff refuses one of no entries)
+			{
+				EXPECT_EQ(photo, kept.ifd0.subDirectories.end());
+				continue;
+			}
+			ASSERT_NE(photo, kept.ifd0.subDirectories.end());
+			EXPECT_EQ(photo->second.Find(kCfaPattern2), nullptr);
+			ASSERT_EQ(written.size(), block.size());
+			EXPECT_NE(photo->second.Find(TiffTag::kMakerNote), nullptr);
+			EXPECT_EQ(MakerNoteOffset(written), MakerNoteOffset(block));
+			EXPECT_TRUE(MakerNoteOffsetsHold(written));
+		}
+	}
+
 	// One JPEG segment holds 64 KB: a larger block is cut at its thumbnail first when that
 	// ends the block (nothing else moves), then sheds its maker note, and keeps Orientation
 	// and the camera.

@@ -16,10 +16,13 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
@@ -29,6 +32,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace Wendale::TestSupport
 {
@@ -2681,6 +2685,231 @@ namespace Wendale::TestSupport
 				for (std::vector<std::string> const& each : written)
 					PropertiesExiv2Reads(each);
 			}
+		}
+
+	} // namespace
+} // namespace Wendale::TestSupport
+
+// EXIF data as other programs leave them: a TIFF's value whose pointer was left at its old
+// place, in the file's picture or structure; entries that hold nothing; values that come to
+// more than the program takes together.
+namespace Wendale::TestSupport
+{
+	namespace
+	{
+
+		// The 12 bytes of the entry of `tag` in the directory at `directory` of a little-endian
+		// TIFF file.
+		uint8_t* FieldOf(std::vector<uint8_t>& bytes, uint32_t directory, uint16_t tag)
+		{
+			for (uint16_t i = 0; i < Wendale::ImageIO::ReadU16(&bytes.at(directory), ByteOrder::LittleEndian); ++i)
+				if (Wendale::ImageIO::ReadU16(&bytes.at(directory + 2 + 12 * i), ByteOrder::LittleEndian) == tag)
+					return &bytes[directory + 2 + 12 * i];
+			throw std::logic_error("no entry of tag " + std::to_string(tag));
+		}
+
+		uint32_t ValueOf(uint8_t const* field)
+		{
+			return Wendale::ImageIO::ReadU32(field + 8, ByteOrder::LittleEndian);
+		}
+
+		// A little-endian TIFF file of a 32x24 RGB picture in one strip, the program's own, whose
+		// EXIF data hold Make, Model and a description in IFD0, FNumber and a user comment of 64
+		// bytes in the Exif directory, and an interoperability directory; and where its IFD0 and
+		// Exif directory are and its strip is.
+		struct TiffWithExif
+		{
+			std::vector<uint8_t> bytes;
+			uint32_t ifd0 = 0;
+			uint32_t exif = 0;
+			uint32_t strip = 0;
+			uint32_t stripBytes = 0;
+		};
+		TiffWithExif TiffWithExifData()
+		{
+			using namespace Wendale::ImageIO::TiffType;
+			Wendale::ImageIO::TiffDirectory ifd0;
+			ifd0.entries = {
+				BytesEntry(Wendale::ImageIO::TiffTag::kImageDescription, kAscii, std::string(40, 'd') + '\0'),
+				BytesEntry(Wendale::ImageIO::TiffTag::kMake, kAscii, std::string("Testmaker", 10)),
+				BytesEntry(Wendale::ImageIO::TiffTag::kModel, kAscii, std::string("Model 7", 8))};
+			Wendale::ImageIO::TiffDirectory& photo = ifd0.subDirectories[Wendale::ImageIO::TiffTag::kExifIfd];
+			photo.entries = {Entry(33437, kRational, {28, 10}), BytesEntry(0x9286, kUndefined, std::string(64, 'c'))};
+			photo.subDirectories[Wendale::ImageIO::TiffTag::kInteropIfd].entries = {
+				BytesEntry(1, kAscii, std::string("R98", 4))};
+			Wendale::ImageIO::HostImage image = Wendale::TestSupport::PatternImage(32, 24, 3, 8);
+			image.SetExif(Wendale::ImageIO::SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian));
+			TemporaryFolder folder;
+			Wendale::ImageIO::WriteImageFile(image, folder.Path("exif.tif"));
+			TiffWithExif file{ReadBytes(folder.Path("exif.tif"))};
+			file.ifd0 = Wendale::ImageIO::ReadU32(&file.bytes[4], ByteOrder::LittleEndian);
+			file.exif = ValueOf(FieldOf(file.bytes, file.ifd0, Wendale::ImageIO::TiffTag::kExifIfd));
+			file.strip = ValueOf(FieldOf(file.bytes, file.ifd0, Wendale::ImageIO::TiffTag::kStripOffsets));
+			file.stripBytes = ValueOf(FieldOf(file.bytes, file.ifd0, Wendale::ImageIO::TiffTag::kStripByteCounts));
+			return file;
+		}
+
+		// A TIFF's EXIF value whose pointer another program left at its old place (Pillow saving
+		// a camera's EXIF data into a TIFF leaves the interoperability pointer so) lies in the
+		// file's picture, header or directories: it is damaged, left out with one warning line,
+		// and no output holds the input's unfiltered pixels; the values that read well stay.
+		TEST(MetadataRun, AnExifValueLyingInATiffsPictureReachesNoOutput)
+		{
+			TemporaryFolder folder;
+			TiffWithExif const made = TiffWithExifData();
+			struct Case
+			{
+				char const* name;
+				char const* problem;
+			};
+			Case const cases[] = {
+				{"comment-over-picture.tif", "entry value overlaps the file's header, image data or directories"},
+				{"interop-in-picture.tif", "directory overlaps the file's header or image data"},
+			};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				std::vector<uint8_t> bytes = made.bytes;
+				if (std::string(c.name) == "comment-over-picture.tif")
+				{
+					uint8_t* comment = FieldOf(bytes, made.exif, 0x9286);
+					Wendale::ImageIO::WriteU32(comment + 4, made.stripBytes, ByteOrder::LittleEndian);
+					Wendale::ImageIO::WriteU32(comment + 8, made.strip, ByteOrder::LittleEndian);
+				}
+				else
+				{
+					// the pointer leads into the strip, whose first pixels read as a directory of one
+					// entry: tag 0, SSHORT, its values from offset 1 to the strip's end
+					uint8_t* interop = FieldOf(bytes, made.exif, Wendale::ImageIO::TiffTag::kInteropIfd);
+					Wendale::ImageIO::WriteU32(interop + 8, made.strip, ByteOrder::LittleEndian);
+					uint8_t* directory = &bytes[made.strip];
+					std::fill_n(directory, 18, 0);
+					Wendale::ImageIO::WriteU16(directory, 1, ByteOrder::LittleEndian);
+					Wendale::ImageIO::WriteU16(directory + 4, 8, ByteOrder::LittleEndian);
+					Wendale::ImageIO::WriteU32(directory + 6, (made.strip + made.stripBytes - 1) / 2,
+											   ByteOrder::LittleEndian);
+					Wendale::ImageIO::WriteU32(directory + 10, 1, ByteOrder::LittleEndian);
+				}
+				std::string const input = folder.Path(c.name);
+				WriteBytes(input, bytes);
+				std::vector<uint8_t> const pixels(bytes.begin() + made.strip + 64,
+												  bytes.begin() + made.strip + made.stripBytes);
+				for (char const* output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(output);
+					std::string const path = folder.Path(output);
+					Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, path});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ("filterhost: warning: " + input + ": EXIF data damaged (" + c.problem +
+								  "); kept the tags that could be read, left out 1 part\n",
+							  run.err);
+					std::vector<uint8_t> const exif = Wendale::ImageIO::ReadImageFile(path).Exif();
+					EXPECT_EQ(std::search(exif.begin(), exif.end(), pixels.begin(), pixels.begin() + 64), exif.end())
+						<< "the input's pixels in the output's EXIF data";
+					EXPECT_LT(exif.size(), 1000u);
+					Wendale::ImageIO::ParsedExif const kept = Wendale::ImageIO::ParseExifBlock(exif);
+					ASSERT_NE(kept.ifd0.Find(Wendale::ImageIO::TiffTag::kMake), nullptr);
+					EXPECT_EQ("Testmaker",
+							  Wendale::ImageIO::AsciiValue(*kept.ifd0.Find(Wendale::ImageIO::TiffTag::kMake)));
+					ASSERT_EQ(kept.ifd0.subDirectories.count(Wendale::ImageIO::TiffTag::kExifIfd), 1u);
+					EXPECT_NE(nullptr, kept.ifd0.subDirectories.at(Wendale::ImageIO::TiffTag::kExifIfd).Find(33437));
+				}
+			}
+		}
+
+		int RecordTiffError(TIFF*, void* errors, char const*, char const* format, va_list arguments)
+		{
+			char text[512];
+			std::vsnprintf(text, sizeof text, format, arguments);
+			static_cast<std::vector<std::string>*>(errors)->push_back(text);
+			return 1;
+		}
+
+		int IgnoreTiffWarning(TIFF*, void*, char const*, char const*, va_list)
+		{
+			return 1;
+		}
+
+		// The errors libtiff reports reading the TIFF file's Exif directory (TIFFReadEXIFDirectory),
+		// and the directory's absence.
+		std::vector<std::string> ExifDirectoryErrors(std::string const& path)
+		{
+			std::vector<std::string> errors;
+			TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+			TIFFOpenOptionsSetErrorHandlerExtR(options, RecordTiffError, &errors);
+			TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreTiffWarning, nullptr);
+			TIFF* tiff = TIFFOpenExt(path.c_str(), "r", options);
+			TIFFOpenOptionsFree(options);
+			if (tiff == nullptr)
+				return errors;
+			toff_t exif = 0;
+			if (TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exif) != 1)
+				errors.push_back("no Exif directory");
+			else if (TIFFReadEXIFDirectory(tiff, exif) != 1)
+				errors.push_back("TIFFReadEXIFDirectory failed");
+			TIFFClose(tiff);
+			return errors;
+		}
+
+		// vips writes a camera's CFAPattern2 into a PNG's EXIF data with no values: no output
+		// holds an entry that holds nothing, so that libtiff reads a TIFF output's Exif
+		// directory without an error (and leaves out no directory it would find empty).
+		TEST(MetadataRun, ExifEntriesHoldingNothingReachNoOutputAndATiffOutputOpensInLibtiff)
+		{
+			using namespace Wendale::ImageIO::TiffType;
+			TemporaryFolder folder;
+			Wendale::ImageIO::TiffDirectory ifd0;
+			ifd0.entries = {BytesEntry(Wendale::ImageIO::TiffTag::kMake, kAscii, std::string("Testmaker", 10))};
+			ifd0.subDirectories[Wendale::ImageIO::TiffTag::kExifIfd].entries = {Entry(33422, kByte, {}),
+																				Entry(33437, kRational, {28, 10})};
+			ifd0.subDirectories[Wendale::ImageIO::TiffTag::kGpsIfd].entries = {Entry(1, kAscii, {})};
+			WritePngWithExifChunk(folder.Path("vips.png"),
+								  Wendale::ImageIO::SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian));
+			for (char const* output : {"out.jpg", "out.png", "out.tif"})
+			{
+				SCOPED_TRACE(output);
+				std::string const path = folder.Path(output);
+				ExpectQuietRun(folder.Path("vips.png"), path);
+				Wendale::ImageIO::ParsedExif const kept =
+					Wendale::ImageIO::ParseExifBlock(Wendale::ImageIO::ReadImageFile(path).Exif());
+				Wendale::ImageIO::TiffDirectory const& photo =
+					kept.ifd0.subDirectories.at(Wendale::ImageIO::TiffTag::kExifIfd);
+				EXPECT_EQ(nullptr, photo.Find(33422));
+				EXPECT_NE(nullptr, photo.Find(33437));
+				if (std::string(output) != "out.tif")
+					continue;
+				EXPECT_EQ(std::vector<std::string>(), ExifDirectoryErrors(path));
+				EXPECT_EQ(0u, FirstDirectoryOf(path).subDirectories.count(Wendale::ImageIO::TiffTag::kGpsIfd));
+			}
+		}
+
+		// The program takes no more than 16 MB of EXIF values together, counting the whole data
+		// that holds them: a TIFF's user comment of 16,777,163 bytes, within 16 MB alone, is more
+		// with the values before it, and is left out as too large, not as damaged.
+		TEST(MetadataRun, AnExifValueTakingTheValuesPastSixteenMegabytesIsTooLarge)
+		{
+			TemporaryFolder folder;
+			TiffWithExif made = TiffWithExifData();
+			uint32_t const commentBytes = static_cast<uint32_t>(Wendale::ImageIO::kLargestMetadataBytes - 53);
+			uint8_t* comment = FieldOf(made.bytes, made.exif, 0x9286);
+			Wendale::ImageIO::WriteU32(comment + 4, commentBytes, ByteOrder::LittleEndian);
+			Wendale::ImageIO::WriteU32(comment + 8, static_cast<uint32_t>(made.bytes.size()), ByteOrder::LittleEndian);
+			made.bytes.resize(made.bytes.size() + commentBytes, 'c');
+			std::string const input = folder.Path("comment.tif");
+			WriteBytes(input, made.bytes);
+			Wendale::TestSupport::ProgramResult const run =
+				RunChild({"run", "test invert", input, folder.Path("out.png")});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ(
+				"filterhost: warning: " + input +
+					": EXIF data too large (more than 16 MB of values); kept the tags that fit, left out 1 part\n",
+				run.err);
+			Wendale::ImageIO::ParsedExif const kept =
+				Wendale::ImageIO::ParseExifBlock(Wendale::ImageIO::ReadImageFile(folder.Path("out.png")).Exif());
+			Wendale::ImageIO::TiffDirectory const& photo =
+				kept.ifd0.subDirectories.at(Wendale::ImageIO::TiffTag::kExifIfd);
+			EXPECT_EQ(nullptr, photo.Find(0x9286));
+			EXPECT_NE(nullptr, photo.Find(33437));
 		}
 
 	} // namespace
