@@ -19,6 +19,7 @@
 #include "PhotoshopResources.h"
 #include "SameDirectory.h"
 #include "XmpPacket.h"
+#include "XmpStructure.h"
 
 namespace Fuzz
 {
@@ -166,8 +167,9 @@ namespace Fuzz
 			  "a written image reads back with its size and layout");
 		Check(std::equal(image.Bytes(), image.Bytes() + image.RowBytes() * image.Height(), again.Bytes()),
 			  "a written image reads back with its pixels");
-		Check(again.Xmp() == Wendale::ImageIO::XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), output.Path()),
-			  "a TIFF file keeps the XMP packet, its extension joined to it");
+		Check(again.Xmp() == Wendale::ImageIO::XmpInUtf8(
+								 Wendale::ImageIO::XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), output.Path())),
+			  "a TIFF file keeps the XMP packet, its extension joined to it, in UTF-8");
 		Check(again.Iptc() == image.Iptc() &&
 				  SameButTheirResolution(again.PhotoshopResources(), image.PhotoshopResources()),
 			  "a TIFF file keeps the IPTC records and the Photoshop resources (but the resolution they state)");
