@@ -40,7 +40,9 @@ namespace
 
 	// The values of more than 4 bytes of the directories a read of the input's metadata reaches
 	// (its first directory and those its Exif, GPS and interoperability pointers lead to) that
-	// lie in its header, its picture or a directory's table.
+	// lie in its header, its picture or a directory's table. A value that an entry of the same
+	// tag also holds elsewhere in the file, where values may lie, is not among them: kept, it
+	// may be that entry's.
 	std::vector<PlacedValue> ValuesInThePictureOrStructure(std::uint8_t const* data, std::size_t size)
 	{
 		MemoryByteSource const input(data, size);
@@ -65,7 +67,7 @@ namespace
 		places.emplace_back(0, 8);
 		places.insert(places.end(), layout.tables.begin(), layout.tables.end());
 		JoinedRanges const noValues(places);
-		std::vector<PlacedValue> found;
+		std::vector<PlacedValue> found, elsewhere;
 		for (auto const& table : layout.tables)
 		{
 			std::uint8_t const* const at = data + table.first;
@@ -75,11 +77,17 @@ namespace
 				std::uint64_t const length =
 					std::uint64_t{TiffTypeSize(ReadU16(field + 2, header.order))} * ReadU32(field + 4, header.order);
 				std::uint64_t const offset = ReadU32(field + 8, header.order);
-				if (length > 4 && offset + length <= size && noValues.Overlaps(offset, offset + length))
-					found.emplace_back(ReadU16(field, header.order),
-									   std::vector<std::uint8_t>(data + offset, data + offset + length));
+				if (length > 4 && offset + length <= size)
+					(noValues.Overlaps(offset, offset + length) ? found : elsewhere)
+						.emplace_back(ReadU16(field, header.order),
+									  std::vector<std::uint8_t>(data + offset, data + offset + length));
 			}
 		}
+		found.erase(std::remove_if(found.begin(), found.end(),
+								   [&](PlacedValue const& value) {
+									   return std::find(elsewhere.begin(), elsewhere.end(), value) != elsewhere.end();
+								   }),
+					found.end());
 		return found;
 	}
 
