@@ -213,13 +213,21 @@ namespace Wendale::ImageIO
 			{
 				return;
 			}
+			// Tables that share bytes are left as they are: one rewritten would change the other.
+			ByteRanges tables = report.tables;
+			std::sort(tables.begin(), tables.end());
+			for (std::size_t i = 1; i < tables.size(); ++i)
+				if (tables[i].first < tables[i - 1].second)
+					return;
 			ByteOrder const order = parsed.order;
 			std::vector<std::uint8_t> kept = block;
 			bool changed = false;
-			for (auto const& [first, end] : report.tables)
+			for (auto const& [first, end] : tables)
 			{
 				auto const table = kept.begin() + static_cast<std::ptrdiff_t>(first);
 				std::size_t const count = ReadU16(&*table, order);
+				if (end > kept.size() || 2 + count * 12 > end - first) // (as the read found it)
+					return;
 				std::vector<std::uint8_t> laidOut(2);
 				for (std::size_t i = 0; i < count; ++i)
 				{
