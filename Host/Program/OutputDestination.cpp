@@ -145,10 +145,12 @@ namespace Wendale::HostProgram
 
 	OutputDestination::OutputDestination(std::string const& path) : _path(path)
 	{
-		if (path != "-")
-			Wendale::ImageIO::PendingOutputFile::FileWritten(path); // a link that is not followed is refused
 		if (NamesAStream(path))
+		{
+			if (path != "-") // a link that is not followed is refused (a pending file does so itself)
+				Wendale::ImageIO::PendingOutputFile::FileWritten(path);
 			_stream = std::make_unique<UnnamedFile>(NameOf(path));
+		}
 		else
 			_pending = std::make_unique<Wendale::ImageIO::PendingOutputFile>(path);
 	}

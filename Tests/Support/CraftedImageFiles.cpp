@@ -387,21 +387,34 @@ namespace Wendale::TestSupport
 		TIFFClose(tiff);
 	}
 
-	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag)
+	namespace
+	{
+		Wendale::ImageIO::ByteOrder TiffOrder(std::vector<std::uint8_t> const& file)
+		{
+			return file.at(0) == 'M' ? Wendale::ImageIO::ByteOrder::BigEndian
+									 : Wendale::ImageIO::ByteOrder::LittleEndian;
+		}
+	} // namespace
+
+	std::uint8_t* TiffFieldOf(std::vector<std::uint8_t>& file, std::uint32_t directory, std::uint16_t tag)
 	{
 		using namespace Wendale::ImageIO;
-		ByteOrder const order = file.at(0) == 'M' ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
-		std::uint32_t const directory = ReadU32(&file.at(4), order);
+		ByteOrder const order = TiffOrder(file);
 		for (std::uint16_t i = 0; i < ReadU16(&file.at(directory), order); ++i)
 		{
 			std::uint8_t* field = &file.at(directory + 2 + 12 * std::size_t{i});
 			if (ReadU16(field, order) == tag)
-			{
-				WriteU32(field + 8, static_cast<std::uint32_t>(file.size() + 64), order);
-				return;
-			}
+				return field;
 		}
-		throw std::logic_error("no such entry in IFD0");
+		throw std::logic_error("no entry of tag " + std::to_string(tag));
+	}
+
+	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag)
+	{
+		using namespace Wendale::ImageIO;
+		ByteOrder const order = TiffOrder(file);
+		std::uint8_t* const field = TiffFieldOf(file, ReadU32(&file.at(4), order), tag);
+		WriteU32(field + 8, static_cast<std::uint32_t>(file.size() + 64), order);
 	}
 
 	BlockWithThumbnail CompactCameraBlock()

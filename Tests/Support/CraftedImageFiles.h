@@ -66,6 +66,10 @@ namespace Wendale::TestSupport
 	// FILETYPE_REDUCEDIMAGE, ...), in that order.
 	void WriteTiffDirectories(std::string const& path, std::vector<std::uint32_t> const& subfileTypes);
 
+	// The 12-byte field of the entry `tag` in the directory at `directory` of a classic TIFF
+	// file (in the file's byte order); std::logic_error when the directory has none.
+	std::uint8_t* TiffFieldOf(std::vector<std::uint8_t>& file, std::uint32_t directory, std::uint16_t tag);
+
 	// Points the value of IFD0's entry `tag` of a classic TIFF file past the file's end.
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag);
 

@@ -1,8 +1,8 @@
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "CraftedImageFiles.h"
 #include "ExifBlock.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
@@ -343,11 +343,8 @@ namespace
 		std::vector<std::uint8_t> const laidOut = SerialiseTiffBlock(ifd0, order);
 		ByteRanges const picture = {{laidOut.size(), laidOut.size() + 200}};
 		// the offset field of `tag` in the directory at `directory`
-		auto const offsetOf = [order](std::vector<std::uint8_t>& block, std::uint32_t directory, std::uint16_t tag) {
-			for (std::size_t i = 0; i < ReadU16(&block[directory], order); ++i)
-				if (ReadU16(&block[directory + 2 + 12 * i], order) == tag)
-					return &block[directory + 2 + 12 * i + 8];
-			throw std::logic_error("no such entry");
+		auto const offsetOf = [](std::vector<std::uint8_t>& block, std::uint32_t directory, std::uint16_t tag) {
+			return TiffFieldOf(block, directory, tag) + 8;
 		};
 		std::vector<std::uint8_t> base = laidOut;
 		base.resize(laidOut.size() + 200, 'p');

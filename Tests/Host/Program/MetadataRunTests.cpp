@@ -32,7 +32,6 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 
 namespace Wendale::TestSupport
 {
@@ -2700,14 +2699,6 @@ namespace Wendale::TestSupport
 
 		// The 12 bytes of the entry of `tag` in the directory at `directory` of a little-endian
 		// TIFF file.
-		uint8_t* FieldOf(std::vector<uint8_t>& bytes, uint32_t directory, uint16_t tag)
-		{
-			for (uint16_t i = 0; i < Wendale::ImageIO::ReadU16(&bytes.at(directory), ByteOrder::LittleEndian); ++i)
-				if (Wendale::ImageIO::ReadU16(&bytes.at(directory + 2 + 12 * i), ByteOrder::LittleEndian) == tag)
-					return &bytes[directory + 2 + 12 * i];
-			throw std::logic_error("no entry of tag " + std::to_string(tag));
-		}
-
 		uint32_t ValueOf(uint8_t const* field)
 		{
 			return Wendale::ImageIO::ReadU32(field + 8, ByteOrder::LittleEndian);
@@ -2743,9 +2734,9 @@ namespace Wendale::TestSupport
 			Wendale::ImageIO::WriteImageFile(image, folder.Path("exif.tif"));
 			TiffWithExif file{ReadBytes(folder.Path("exif.tif"))};
 			file.ifd0 = Wendale::ImageIO::ReadU32(&file.bytes[4], ByteOrder::LittleEndian);
-			file.exif = ValueOf(FieldOf(file.bytes, file.ifd0, Wendale::ImageIO::TiffTag::kExifIfd));
-			file.strip = ValueOf(FieldOf(file.bytes, file.ifd0, Wendale::ImageIO::TiffTag::kStripOffsets));
-			file.stripBytes = ValueOf(FieldOf(file.bytes, file.ifd0, Wendale::ImageIO::TiffTag::kStripByteCounts));
+			file.exif = ValueOf(TiffFieldOf(file.bytes, file.ifd0, Wendale::ImageIO::TiffTag::kExifIfd));
+			file.strip = ValueOf(TiffFieldOf(file.bytes, file.ifd0, Wendale::ImageIO::TiffTag::kStripOffsets));
+			file.stripBytes = ValueOf(TiffFieldOf(file.bytes, file.ifd0, Wendale::ImageIO::TiffTag::kStripByteCounts));
 			return file;
 		}
 
@@ -2772,7 +2763,7 @@ namespace Wendale::TestSupport
 				std::vector<uint8_t> bytes = made.bytes;
 				if (std::string(c.name) == "comment-over-picture.tif")
 				{
-					uint8_t* comment = FieldOf(bytes, made.exif, 0x9286);
+					uint8_t* comment = TiffFieldOf(bytes, made.exif, 0x9286);
 					Wendale::ImageIO::WriteU32(comment + 4, made.stripBytes, ByteOrder::LittleEndian);
 					Wendale::ImageIO::WriteU32(comment + 8, made.strip, ByteOrder::LittleEndian);
 				}
@@ -2780,7 +2771,7 @@ namespace Wendale::TestSupport
 				{
 					// the pointer leads into the strip, whose first pixels read as a directory of one
 					// entry: tag 0, SSHORT, its values from offset 1 to the strip's end
-					uint8_t* interop = FieldOf(bytes, made.exif, Wendale::ImageIO::TiffTag::kInteropIfd);
+					uint8_t* interop = TiffFieldOf(bytes, made.exif, Wendale::ImageIO::TiffTag::kInteropIfd);
 					Wendale::ImageIO::WriteU32(interop + 8, made.strip, ByteOrder::LittleEndian);
 					uint8_t* directory = &bytes[made.strip];
 					std::fill_n(directory, 18, 0);
@@ -2891,7 +2882,7 @@ namespace Wendale::TestSupport
 			TemporaryFolder folder;
 			TiffWithExif made = TiffWithExifData();
 			uint32_t const commentBytes = static_cast<uint32_t>(Wendale::ImageIO::kLargestMetadataBytes - 53);
-			uint8_t* comment = FieldOf(made.bytes, made.exif, 0x9286);
+			uint8_t* comment = TiffFieldOf(made.bytes, made.exif, 0x9286);
 			Wendale::ImageIO::WriteU32(comment + 4, commentBytes, ByteOrder::LittleEndian);
 			Wendale::ImageIO::WriteU32(comment + 8, static_cast<uint32_t>(made.bytes.size()), ByteOrder::LittleEndian);
 			made.bytes.resize(made.bytes.size() + commentBytes, 'c');
