@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,6 +32,18 @@ namespace Wendale::ImageIO
 	{
 		if (_fd < 0)
 			throw ImageFileError(path, std::string("cannot open: ") + std::strerror(errno));
+	}
+
+	FileWriter::FileWriter(int descriptor, std::string name)
+		: _path(std::move(name)), _fd(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0))
+	{
+		if (_fd < 0 || ::ftruncate(_fd, 0) != 0 || ::lseek(_fd, 0, SEEK_SET) != 0)
+		{
+			std::string const reason = std::strerror(errno);
+			if (_fd >= 0)
+				::close(_fd);
+			throw ImageFileError(_path, "cannot open: " + reason);
+		}
 	}
 
 	FileWriter::~FileWriter()

@@ -15,6 +15,10 @@ namespace Wendale::ImageIO
 	{
 	public:
 		explicit FileWriter(std::string const& path); // created or emptied; ImageFileError when it cannot be
+		// A file already open to read and write (a pending output, an unnamed file), written
+		// from its start through a descriptor of the writer's own, never reopened by name;
+		// `name` is the file's in messages. ImageFileError when it cannot be had.
+		FileWriter(int descriptor, std::string name);
 		~FileWriter();
 		FileWriter(FileWriter const&) = delete;
 		FileWriter& operator=(FileWriter const&) = delete;
@@ -24,6 +28,7 @@ namespace Wendale::ImageIO
 		bool Write(void const* data, std::size_t size);
 		bool WriteAt(std::uint64_t offset, void const* data, std::size_t size);
 		int Descriptor() const { return _fd; }
+		std::string const& Name() const { return _path; }
 
 		// A stdio stream over the file, for libraries that write to one; its writes come here.
 		std::FILE* Stream();

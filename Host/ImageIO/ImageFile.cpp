@@ -105,7 +105,7 @@ namespace Wendale::ImageIO
 		ThrowNoImage(source.Name(), start);
 	}
 
-	void WriteImageFileAs(HostImage const& image, ImageFileFormat format, std::string const& path,
+	void WriteImageFileAs(HostImage const& image, ImageFileFormat format, FileWriter& file,
 						  ImageWriteOptions const& options)
 	{
 		try
@@ -113,17 +113,24 @@ namespace Wendale::ImageIO
 			switch (format)
 			{
 				case ImageFileFormat::Tiff:
-					return WriteTiffImage(image, path, options);
+					return WriteTiffImage(image, file, options);
 				case ImageFileFormat::Png:
-					return WritePngImage(image, path, options);
+					return WritePngImage(image, file, options);
 				case ImageFileFormat::Jpeg:
-					return WriteJpegImage(image, path, options);
+					return WriteJpegImage(image, file, options);
 			}
 		}
 		catch (std::bad_alloc const&)
 		{
-			throw ImageFileError(path, NotEnoughMemoryTo("write the image"));
+			throw ImageFileError(file.Name(), NotEnoughMemoryTo("write the image"));
 		}
+	}
+
+	void WriteImageFileAs(HostImage const& image, ImageFileFormat format, std::string const& path,
+						  ImageWriteOptions const& options)
+	{
+		FileWriter file(path);
+		WriteImageFileAs(image, format, file, options);
 	}
 
 	void WriteImageFile(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
@@ -133,7 +140,8 @@ namespace Wendale::ImageIO
 		try
 		{
 			ScopedImageFileWarnings const named(output.TemporaryPath(), path);
-			WriteImageFileAs(image, format, output.TemporaryPath(), options);
+			FileWriter file(output.Descriptor(), output.TemporaryPath());
+			WriteImageFileAs(image, format, file, options);
 		}
 		catch (ImageFileError const& error)
 		{

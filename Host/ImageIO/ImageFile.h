@@ -9,6 +9,7 @@
 namespace Wendale::ImageIO
 {
 
+	class FileWriter;
 	class ImageSource;
 
 	enum class ImageFileFormat { Tiff, Png, Jpeg };
@@ -46,8 +47,11 @@ namespace Wendale::ImageIO
 	// failed write leaves an existing file as it was.
 	void WriteImageFile(HostImage const& image, std::string const& path, ImageWriteOptions const& options = {});
 
-	// Writes the image in the given format to exactly this path (no temporary file); for use
-	// with PendingOutputFile.
+	// Writes the image in the given format into the file given (FileWriter: a pending output
+	// file, written through its descriptor), from its start; for use with PendingOutputFile.
+	void WriteImageFileAs(HostImage const& image, ImageFileFormat format, FileWriter& file,
+						  ImageWriteOptions const& options = {});
+	// The same to exactly this path, created or emptied (no temporary file).
 	void WriteImageFileAs(HostImage const& image, ImageFileFormat format, std::string const& path,
 						  ImageWriteOptions const& options = {});
 

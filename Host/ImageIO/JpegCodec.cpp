@@ -391,8 +391,9 @@ namespace Wendale::ImageIO
 		return image;
 	}
 
-	void WriteJpegImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
+	void WriteJpegImage(HostImage const& image, FileWriter& file, ImageWriteOptions const& options)
 	{
+		std::string const& path = file.Name();
 		RequireImageToWrite(image, path);
 		int const colour = image.ColourChannels();
 		std::vector<std::uint8_t> exifMarker =
@@ -418,7 +419,6 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()) * colour);
 		JSAMPROW rowPointer = row.data();
 
-		FileWriter file(path);
 		JpegErrors errors;
 		Compressor compressor(errors);
 		jpeg_compress_struct& info = compressor.info;

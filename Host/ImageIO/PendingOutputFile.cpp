@@ -11,14 +11,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/fs.h>
-#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "AccountNames.h"
 #include "ImageFileError.h"
 #include "PathParts.h"
 
@@ -41,25 +40,28 @@ namespace Wendale::ImageIO
 		}
 
 		// The live temporary files, for a signal handler: a slot is claimed (free -> busy),
-		// filled, then published (busy -> live); the handler unlinks the live ones. A path too
-		// long for a slot, or a table already full, leaves the file to the destructor alone.
+		// filled with the folder's descriptor and the file's name there, then published (busy
+		// -> live); the handler unlinks the live ones. A name too long for a slot, or a table
+		// already full, leaves the file to the destructor alone.
 		constexpr int kSlots = 16;
 		enum SlotState : int { kFree = 0, kBusy = 1, kLive = 2 };
 		std::atomic<int> slotStates[kSlots];
-		char slotPaths[kSlots][PATH_MAX];
+		int slotFolders[kSlots];
+		char slotNames[kSlots][64];
 
 		static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the table");
 
-		int Publish(std::string const& path)
+		int Publish(int folder, std::string const& name)
 		{
-			if (path.size() >= PATH_MAX)
+			if (name.size() >= sizeof slotNames[0])
 				return -1;
 			for (int slot = 0; slot < kSlots; ++slot)
 			{
 				int expected = kFree;
 				if (slotStates[slot].compare_exchange_strong(expected, kBusy))
 				{
-					std::memcpy(slotPaths[slot], path.c_str(), path.size() + 1);
+					slotFolders[slot] = folder;
+					std::memcpy(slotNames[slot], name.c_str(), name.size() + 1);
 					slotStates[slot].store(kLive);
 					return slot;
 				}
@@ -92,37 +94,6 @@ namespace Wendale::ImageIO
 			sigset_t _previous{};
 		};
 
-		// The name of a user or a group (`kind`) from its database entry, or its number where
-		// it has none.
-		template <typename Entry, typename Id>
-		std::string EntryName(Id id, int (*lookup)(Id, Entry*, char*, std::size_t, Entry**), char* Entry::*name,
-							  char const* kind)
-		{
-			std::vector<char> buffer(16384);
-			Entry entry{};
-			Entry* found = nullptr;
-			if (lookup(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-				return found->*name;
-			return std::string(kind) + " " + std::to_string(id);
-		}
-
-		std::string UserName(uid_t uid)
-		{
-			return EntryName(uid, ::getpwuid_r, &passwd::pw_name, "user");
-		}
-
-		std::string GroupName(gid_t gid)
-		{
-			return EntryName(gid, ::getgrgid_r, &group::gr_name, "group");
-		}
-
-		// What a problem of the file an output `path` replaces is said of: "the file" itself,
-		// or for a path that is a symbolic link the file it links to.
-		std::string FileSaid(std::string const& path, std::string const& file)
-		{
-			return file == path ? "the file" : "links to " + file + ", which";
-		}
-
 		// Why a replacement of another user's file (`file`, which the output `path` leads to)
 		// is refused: only they or root could have made the new file theirs (`error`: what
 		// giving it that owner met).
@@ -130,19 +101,19 @@ namespace Wendale::ImageIO
 		{
 			std::string const name = UserName(owner);
 			if (error == EPERM && ::geteuid() != 0)
-				return FileSaid(path, file) + " belongs to " + name + ", and only " +
+				return OutputPlace::FileSaid(path, file) + " belongs to " + name + ", and only " +
 					   (owner == 0 ? name : name + " or root") + " may replace it (a replaced file keeps its owner)";
-			return FileSaid(path, file) + " belongs to " + name +
+			return OutputPlace::FileSaid(path, file) + " belongs to " + name +
 				   ", and its owner cannot be kept: " + std::strerror(error);
 		}
 
-		// The flags (FS_IOC_GETFLAGS) of a folder, or of a regular file (never a link); none
-		// where they cannot be read: a file system that keeps none, a file the process may
-		// not open.
-		int FlagsOf(std::string const& path, bool folder)
+		// The flags (FS_IOC_GETFLAGS) of a folder, or of a regular file (never a link), `name`
+		// in the folder `at`; none where they cannot be read: a file system that keeps none, a
+		// file the process may not open.
+		int FlagsOf(int at, std::string const& name, bool folder)
 		{
-			int const fd = ::open(path.c_str(),
-								  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (folder ? O_DIRECTORY : O_NOFOLLOW));
+			int const fd = ::openat(at, name.c_str(),
+									O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (folder ? O_DIRECTORY : O_NOFOLLOW));
 			if (fd < 0)
 				return 0;
 			int flags = 0;
@@ -156,11 +127,13 @@ namespace Wendale::ImageIO
 		// `path` leads to) or folder bears a flag under which the output could be made but
 		// never put in place: append-only (a file may grow but not be replaced; no file in a
 		// folder may be renamed or removed) or immutable (nothing may change). Only root may
-		// lift them, so the line says how.
-		void RefuseFlagged(std::string const& path, std::string const& file)
+		// lift them, so the line says how. The folder and the file are looked at as
+		// `folderName` and `fileName` in the folder `at`.
+		void RefuseFlagged(std::string const& path, std::string const& file, int at, std::string const& folderName,
+						   std::string const& fileName)
 		{
 			std::string const folder = FolderOf(file);
-			int const folderFlags = FlagsOf(folder, true);
+			int const folderFlags = FlagsOf(at, folderName, true);
 			std::string const inFolder = "the folder \"" + folder + "\" is ";
 			if ((folderFlags & FS_IMMUTABLE_FL) != 0)
 				throw ImageFileError(path, inFolder +
@@ -175,32 +148,41 @@ namespace Wendale::ImageIO
 			struct stat status
 			{
 			};
-			if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+			if (::fstatat(at, fileName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
 				return;
-			int const fileFlags = FlagsOf(file, false);
+			int const fileFlags = FlagsOf(at, fileName, false);
 			if ((fileFlags & FS_IMMUTABLE_FL) != 0)
-				throw ImageFileError(path, FileSaid(path, file) +
+				throw ImageFileError(path, OutputPlace::FileSaid(path, file) +
 											   " is immutable (chattr +i): it may not be replaced until root lifts the "
 											   "flag (chattr -i " +
 											   file + ")");
 			if ((fileFlags & FS_APPEND_FL) != 0)
-				throw ImageFileError(path, FileSaid(path, file) +
+				throw ImageFileError(path, OutputPlace::FileSaid(path, file) +
 											   " is append-only (chattr +a): it may grow but not be replaced until "
 											   "root lifts the flag (chattr -a " +
 											   file + ")");
 		}
 
-		// The value of a file's extended attribute into `value`; false with errno when it
-		// cannot be read (ENODATA: it has none of that name).
-		bool AttributeValue(std::string const& path, std::string const& name, std::string& value)
+		// The path through which a file open as `fd` is reached whatever is renamed or linked
+		// meanwhile: its entry in /proc/self/fd, which leads to the file itself. For the calls
+		// that take no descriptor of a file open only to be looked at (O_PATH).
+		std::string DescriptorPath(int fd)
 		{
+			return "/proc/self/fd/" + std::to_string(fd);
+		}
+
+		// The value of the extended attribute of the file open as `fd` into `value`; false with
+		// errno when it cannot be read (ENODATA: it has none of that name).
+		bool AttributeValue(int fd, std::string const& name, std::string& value)
+		{
+			std::string const path = DescriptorPath(fd);
 			for (;;)
 			{
-				ssize_t const size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+				ssize_t const size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
 				if (size < 0)
 					return false;
 				value.assign(static_cast<std::size_t>(size), '\0');
-				ssize_t const got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+				ssize_t const got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
 				if (got >= 0)
 				{
 					value.resize(static_cast<std::size_t>(got));
@@ -211,19 +193,21 @@ namespace Wendale::ImageIO
 			}
 		}
 
-		// The names of a file's extended attributes that the process may see (none where the
-		// file system keeps none); false with errno when they cannot be listed.
-		bool AttributeNames(std::string const& path, std::vector<std::string>& names)
+		// The names of the extended attributes of the file open as `fd` that the process may
+		// see (none where the file system keeps none); false with errno when they cannot be
+		// listed.
+		bool AttributeNames(int fd, std::vector<std::string>& names)
 		{
 			names.clear();
+			std::string const path = DescriptorPath(fd);
 			std::string list;
 			for (;;)
 			{
-				ssize_t const size = ::llistxattr(path.c_str(), nullptr, 0);
+				ssize_t const size = ::listxattr(path.c_str(), nullptr, 0);
 				if (size < 0)
 					return errno == ENOTSUP;
 				list.assign(static_cast<std::size_t>(size), '\0');
-				ssize_t const got = ::llistxattr(path.c_str(), list.data(), list.size());
+				ssize_t const got = ::listxattr(path.c_str(), list.data(), list.size());
 				if (got >= 0)
 				{
 					list.resize(static_cast<std::size_t>(got));
@@ -250,24 +234,24 @@ namespace Wendale::ImageIO
 			return name == "security.ima" || name == "security.evm";
 		}
 
-		// Gives the file at `copy`, made by this process, what the file at `original` (of
-		// status `status`, which the output `path` leads to) has: owner and group, extended
-		// attributes, then mode. The problem met, in words about the original, or "" when all
-		// is kept.
-		std::string KeepAttributes(std::string const& copy, std::string const& path, std::string const& original,
+		// Gives the file open as `copy`, made by this process, what the file open as
+		// `original` (`originalPath`, of status `status`, which the output `path` leads to)
+		// has: owner and group, extended attributes, then mode, each set through the
+		// descriptor. The problem met, in words about the original, or "" when all is kept.
+		std::string KeepAttributes(int copy, std::string const& path, std::string const& originalPath, int original,
 								   struct stat const& status)
 		{
 			struct stat own
 			{
 			};
-			if (::lstat(copy.c_str(), &own) != 0)
+			if (::fstat(copy, &own) != 0)
 				return std::string("cannot keep the file's owner: ") + std::strerror(errno);
 			if ((own.st_uid != status.st_uid || own.st_gid != status.st_gid) &&
-				::lchown(copy.c_str(), status.st_uid, status.st_gid) != 0)
+				::fchown(copy, status.st_uid, status.st_gid) != 0)
 			{
 				int const error = errno;
 				if (own.st_uid != status.st_uid)
-					return OwnerProblem(path, original, status.st_uid, error);
+					return OwnerProblem(path, originalPath, status.st_uid, error);
 				if (error == EPERM && ::geteuid() != 0)
 					return "the file's group is " + GroupName(status.st_gid) +
 						   ", which you are not in, and a replaced file keeps its group";
@@ -292,46 +276,76 @@ namespace Wendale::ImageIO
 				// Set only where it differs: a label the system gave the new file alike stays.
 				if (AttributeValue(copy, name, present) && present == value)
 					continue;
-				if (::lsetxattr(copy.c_str(), name.c_str(), value.data(), value.size(), 0) != 0)
+				if (::fsetxattr(copy, name.c_str(), value.data(), value.size(), 0) != 0)
 					return "cannot keep the file's extended attribute " + name + ": " + std::strerror(errno);
 			}
 			// An access ACL the new file took from its folder's default ACL, which the old one
 			// did not have, would give others other permissions.
 			char const* const acl = "system.posix_acl_access";
-			if (std::find(names.begin(), names.end(), acl) == names.end() && ::lremovexattr(copy.c_str(), acl) != 0 &&
+			if (std::find(names.begin(), names.end(), acl) == names.end() && ::fremovexattr(copy, acl) != 0 &&
 				errno != ENODATA && errno != ENOTSUP)
 				return std::string("cannot keep the file's permissions: ") + std::strerror(errno);
-			if (::chmod(copy.c_str(), status.st_mode & 07777) != 0)
+			if (::fchmod(copy, status.st_mode & 07777) != 0)
 				return std::string("cannot keep the file's permissions: ") + std::strerror(errno);
 			return "";
 		}
 
+		// The file at `name` in the folder `at`, opened only to be looked at and never through
+		// a link (a link gives itself), with its status; -1 when there is none or it cannot be
+		// looked at (errno).
+		int LookAt(int at, std::string const& name, struct stat& status)
+		{
+			int const fd = ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+			if (fd >= 0 && ::fstat(fd, &status) != 0)
+			{
+				int const error = errno;
+				::close(fd);
+				errno = error;
+				return -1;
+			}
+			return fd;
+		}
+
+		// Closes a descriptor when it leaves scope.
+		struct Closing
+		{
+			int fd;
+			~Closing()
+			{
+				if (fd >= 0)
+					::close(fd);
+			}
+		};
+
 	} // namespace
 
-	PendingOutputFile::PendingOutputFile(std::string const& finalPath)
-		: _path(finalPath), _finalPath(FileWritten(finalPath))
+	PendingOutputFile::PendingOutputFile(std::string const& finalPath) : PendingOutputFile(OutputPlace(finalPath))
 	{
-		if (FileNameOf(_finalPath).empty())
-			throw ImageFileError(finalPath, "not a file name");
-		RefuseFlagged(finalPath, _finalPath);
-		std::string const folder = FolderOf(_finalPath) + "/";
+	}
+
+	PendingOutputFile::PendingOutputFile(OutputPlace place) : _place(std::move(place))
+	{
+		RefuseFlagged(_place.Path(), _place.File(), _place.Folder(), ".", _place.Name());
+		std::string const folder = FolderOf(_place.File()) + "/";
 		for (int attempt = 0; attempt < 100; ++attempt)
 		{
-			std::string const candidate = folder + RandomName();
+			std::string const name = RandomName();
 			SignalsHeld const held;
 			// Created with mode 0666 for the kernel to apply the umask, as for any new file.
-			int const fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+			int const fd =
+				::openat(_place.Folder(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 			if (fd < 0 && errno == EEXIST)
 				continue;
 			if (fd < 0)
-				throw ImageFileError(finalPath, std::string("cannot create output file: ") + std::strerror(errno));
-			::close(fd);
-			_temporaryPath = candidate;
-			_slot = Publish(candidate);
+				throw ImageFileError(_place.Path(), std::string("cannot create output file: ") + std::strerror(errno));
+			_fd = fd;
+			_temporaryName = name;
+			_temporaryPath = folder + name;
+			_slot = Publish(_place.Folder(), name);
 			_open = true;
 			return;
 		}
-		throw ImageFileError(finalPath, "cannot create output file: no free temporary name");
+		throw ImageFileError(_place.Path(), "cannot create output file: no free temporary name");
 	}
 
 	PendingOutputFile::~PendingOutputFile()
@@ -339,93 +353,99 @@ namespace Wendale::ImageIO
 		Discard();
 	}
 
+	bool PendingOutputFile::StillNamesTheFile() const
+	{
+		struct stat named
+		{
+		}, written{};
+		return ::fstatat(_place.Folder(), _temporaryName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+			   ::fstat(_fd, &written) == 0 && named.st_dev == written.st_dev && named.st_ino == written.st_ino;
+	}
+
 	void PendingOutputFile::Discard()
 	{
-		// Unlinked before it leaves the table: a signal in between unlinks it once more, harmlessly.
-		if (_open)
-			::unlink(_temporaryPath.c_str());
+		// Unlinked before it leaves the table: a signal in between unlinks it once more,
+		// harmlessly. A file put at its name by another is left to them.
+		if (_open && StillNamesTheFile())
+			::unlinkat(_place.Folder(), _temporaryName.c_str(), 0);
 		Withdraw(_slot);
 		_slot = -1;
+		if (_fd >= 0)
+			::close(_fd);
+		_fd = -1;
 		_open = false;
 	}
 
 	void PendingOutputFile::Commit()
 	{
 		if (!_open)
-			throw ImageFileError(_path, "output already committed or discarded");
+			throw ImageFileError(_place.Path(), "output already committed or discarded");
+		std::string const& path = _place.Path();
 		try
 		{
-			// Again: a link put in place of the output meanwhile is followed, or refused, as
-			// one there from the start.
-			_finalPath = FileWritten(_path);
+			_place.RefuseChanged();
+			struct stat existing
+			{
+			};
+			Closing const original{LookAt(_place.Folder(), _place.Name(), existing)};
+			if (original.fd < 0 && errno != ENOENT)
+				throw ImageFileError(path, std::string("cannot write output file: ") + std::strerror(errno));
+			bool const replaces = original.fd >= 0;
+			// A device, a pipe or a folder put there meanwhile is never renamed over.
+			if (replaces && !S_ISREG(existing.st_mode))
+				throw ImageFileError(path, "cannot write output file: not a regular file");
+			std::string const turned =
+				"its temporary file " + _temporaryPath + " was removed or replaced during the run; nothing was written";
+			if (!StillNamesTheFile())
+				throw ImageFileError(path, turned);
+			if (replaces)
+			{
+				_place.RefuseUntrusted(existing, "; nothing was written");
+				std::string const problem = KeepAttributes(_fd, path, _place.File(), original.fd, existing);
+				if (!problem.empty())
+					throw ImageFileError(path, problem + "; it is left as it was");
+			}
+			if (!StillNamesTheFile()) // (again, after the attributes)
+				throw ImageFileError(path, turned);
+			if (::renameat(_place.Folder(), _temporaryName.c_str(), _place.Folder(), _place.Name().c_str()) != 0)
+				throw ImageFileError(path, std::string("cannot write output file: ") + std::strerror(errno));
 		}
 		catch (ImageFileError const&)
 		{
 			Discard();
 			throw;
 		}
-		struct stat existing
-		{
-		};
-		bool const replaces = ::stat(_finalPath.c_str(), &existing) == 0;
-		if (replaces && !S_ISREG(existing.st_mode))
-		{
-			// A device, a pipe or a folder put there meanwhile is never renamed over.
-			Discard();
-			throw ImageFileError(_path, "cannot write output file: not a regular file");
-		}
-		if (replaces)
-		{
-			std::string const problem = KeepAttributes(_temporaryPath, _path, _finalPath, existing);
-			if (!problem.empty())
-			{
-				Discard();
-				throw ImageFileError(_path, problem + "; it is left as it was");
-			}
-		}
-		if (::rename(_temporaryPath.c_str(), _finalPath.c_str()) != 0)
-		{
-			std::string const reason = std::strerror(errno);
-			Discard();
-			throw ImageFileError(_path, "cannot write output file: " + reason);
-		}
 		Withdraw(_slot);
 		_slot = -1;
+		::close(_fd);
+		_fd = -1;
 		_open = false;
-	}
-
-	std::string PendingOutputFile::FileWritten(std::string const& finalPath)
-	{
-		LinkNotFollowed link;
-		std::string const file = FileThrough(finalPath, &link);
-		if (link.path.empty())
-			return file;
-		throw ImageFileError(finalPath, (link.path == finalPath ? "is a symbolic link"
-																: "links through " + link.path + ", a symbolic link") +
-											" that belongs to " + UserName(link.owner) +
-											", in a sticky folder that anyone may write, where only your own links "
-											"and the folder owner's are followed");
 	}
 
 	void PendingOutputFile::CheckFlags(std::string const& finalPath)
 	{
-		RefuseFlagged(finalPath, FileWritten(finalPath));
+		std::string const file = OutputPlace::FileWritten(finalPath);
+		RefuseFlagged(finalPath, file, AT_FDCWD, FolderOf(file), file);
 	}
 
 	void PendingOutputFile::CheckReplacement(std::string const& finalPath)
 	{
-		std::string const file = FileWritten(finalPath);
+		OutputPlace place(finalPath);
 		struct stat status
 		{
 		};
-		if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+		Closing const file{LookAt(place.Folder(), place.Name(), status)};
+		if (file.fd < 0 || !S_ISREG(status.st_mode))
 			return;
+		std::string const original = place.File();
 		// Another's file the process may not write is kept, as cp keeps it.
-		if (status.st_uid != ::geteuid() && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 &&
+		if (status.st_uid != ::geteuid() &&
+			::faccessat(AT_FDCWD, DescriptorPath(file.fd).c_str(), W_OK, AT_EACCESS) != 0 &&
 			(errno == EACCES || errno == EPERM))
-			throw ImageFileError(finalPath, OwnerProblem(finalPath, file, status.st_uid, EPERM));
-		PendingOutputFile const trial(finalPath);
-		if (std::string const problem = KeepAttributes(trial._temporaryPath, finalPath, file, status); !problem.empty())
+			throw ImageFileError(finalPath, OwnerProblem(finalPath, original, status.st_uid, EPERM));
+		PendingOutputFile const trial(std::move(place));
+		if (std::string const problem = KeepAttributes(trial._fd, finalPath, original, file.fd, status);
+			!problem.empty())
 			throw ImageFileError(finalPath, problem);
 	}
 
@@ -433,7 +453,7 @@ namespace Wendale::ImageIO
 	{
 		for (int slot = 0; slot < kSlots; ++slot)
 			if (slotStates[slot].load() == kLive)
-				::unlink(slotPaths[slot]);
+				::unlinkat(slotFolders[slot], slotNames[slot], 0);
 	}
 
 } // namespace Wendale::ImageIO

@@ -599,10 +599,10 @@ namespace Wendale::ImageIO
 		return image;
 	}
 
-	void WritePngImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
+	void WritePngImage(HostImage const& image, FileWriter& file, ImageWriteOptions const& options)
 	{
+		std::string const& path = file.Name();
 		RequireImageToWrite(image, path);
-		FileWriter file(path);
 		PngState state;
 		CreateState(state, false);
 		png_structp png = state.png;

@@ -638,7 +638,7 @@ namespace Wendale::ImageIO
 			std::uint8_t pointer[4];
 			try
 			{
-				FileByteSource const file(path);
+				FileByteSource const file(writer.Descriptor());
 				place = PlaceOfFirstDirectory(file);
 				if (place > UINT32_MAX)
 					throw TiffStructureError("file too large");
@@ -732,12 +732,12 @@ namespace Wendale::ImageIO
 		return image;
 	}
 
-	void WriteTiffImage(HostImage const& image, std::string const& path, ImageWriteOptions const& options)
+	void WriteTiffImage(HostImage const& image, FileWriter& writer, ImageWriteOptions const& options)
 	{
+		std::string const& path = writer.Name();
 		RequireImageToWrite(image, path);
 		std::optional<ParsedExif> const exif = ExifToWrite(image, path);
 		bool const bigEndian = exif && exif->order == ByteOrder::BigEndian;
-		FileWriter writer(path);
 		TiffMessages messages;
 		TiffHandle handle = OpenTiffToWrite(path, bigEndian ? "wb" : "wl", writer, messages);
 		TIFF* tiff = handle.get();

@@ -3,6 +3,7 @@
 #include "CodecSupport.h"
 #include "DistinctFiles.h"
 #include "DocumentImages.h"
+#include "FileWriter.h"
 #include "HostStandin.h"
 #include "ImageFile.h"
 #include "ImageFileWarnings.h"
@@ -190,12 +191,19 @@ namespace Wendale::HostProgram
 			}
 		}
 
+		// Where a run's outputs go, held from before the run (see OutputDestination).
+		struct RunOutputs
+		{
+			std::unique_ptr<OutputDestination> image;
+			std::unique_ptr<OutputDestination> record; // with --record
+		};
+
 		void WriteOutputs(HostImage const& image, FilterJob const& job, std::optional<Descriptor> const& action,
-						  InterruptToAbort const& interrupt)
+						  RunOutputs const& outputs, InterruptToAbort const& interrupt)
 		{
 			Wendale::ImageIO::ImageFileFormat const format =
 				job.outputFormat ? *job.outputFormat : Wendale::ImageIO::OutputFormatFor(job.outputPath);
-			OutputDestination output(job.outputPath);
+			OutputDestination& output = *outputs.image;
 			Wendale::ImageIO::ImageWriteOptions options;
 			options.rowWritten = [&job, &interrupt](int done, int total) {
 				if (job.progress)
@@ -208,7 +216,8 @@ namespace Wendale::HostProgram
 				// (lines about what the output leaves out are about the photograph, as the others)
 				Wendale::ImageIO::ScopedImageFileWarnings const named(
 					output.WritePath(), OutputDestination::NameOf(job.outputPath), InputFile::NameOf(job.inputPath));
-				Wendale::ImageIO::WriteImageFileAs(image, format, output.WritePath(), options);
+				Wendale::ImageIO::FileWriter file(output.WriteDescriptor(), output.WritePath());
+				Wendale::ImageIO::WriteImageFileAs(image, format, file, options);
 			}
 			catch (Wendale::ImageIO::ImageFileError const& error)
 			{
@@ -216,15 +225,17 @@ namespace Wendale::HostProgram
 					Stopped(job, interrupt);
 				throw Wendale::ImageIO::ImageFileError(OutputDestination::NameOf(job.outputPath), error.Problem());
 			}
-			std::unique_ptr<OutputDestination> record;
-			if (job.recordPath)
+			OutputDestination* const record = outputs.record.get();
+			if (record)
 			{
-				record = std::make_unique<OutputDestination>(AsFileName(*job.recordPath));
 				try
 				{
-					action->SaveToFile(record->WritePath());
+					Wendale::ImageIO::FileWriter file(record->WriteDescriptor(), record->WritePath());
+					std::string const text = action->ToText();
+					file.Write(text.data(), text.size());
+					file.Close();
 				}
-				catch (std::runtime_error const&)
+				catch (Wendale::ImageIO::ImageFileError const&)
 				{
 					throw ProgramError(*job.recordPath + ": cannot write the action file");
 				}
@@ -261,8 +272,8 @@ namespace Wendale::HostProgram
 		}
 
 		// Refuses, before anything is read, an output format or destination that cannot be
-		// had and two roles given one file.
-		void CheckFiles(FilterJob const& job)
+		// had and two roles given one file; holds the outputs' places from then on.
+		RunOutputs CheckFiles(FilterJob const& job)
 		{
 			if (!job.outputFormat)
 				Wendale::ImageIO::OutputFormatFor(job.outputPath);
@@ -275,9 +286,11 @@ namespace Wendale::HostProgram
 			if (job.recordPath)
 				files.push_back({"the --record file", AsFileName(*job.recordPath)});
 			RequireDistinctFiles(files);
-			OutputDestination::Check(job.outputPath);
+			RunOutputs outputs;
+			outputs.image = std::make_unique<OutputDestination>(job.outputPath);
 			if (job.recordPath)
-				OutputDestination::Check(AsFileName(*job.recordPath));
+				outputs.record = std::make_unique<OutputDestination>(AsFileName(*job.recordPath));
+			return outputs;
 		}
 
 		// The input image as a document, when the filter takes the image's mode.
@@ -297,7 +310,6 @@ namespace Wendale::HostProgram
 		Document ReadDocument(Wendale::HostStandin::PluginProperties const& properties, FilterJob const& job,
 							  InterruptToAbort const& interrupt)
 		{
-			CheckFiles(job);
 			if (job.progress)
 				job.progress(RunPhase::Reading, 0, 1);
 			Document document = InputDocument(properties, job, interrupt);
@@ -340,8 +352,11 @@ namespace Wendale::HostProgram
 		{
 			FilterJobTimes times;
 			Stopwatch stopwatch;
-			Document document = Step("read the image", InputFile::NameOf(job.inputPath),
-									 [&] { return ReadDocument(filter.Properties(), job, interrupt); });
+			RunOutputs outputs;
+			Document document = Step("read the image", InputFile::NameOf(job.inputPath), [&] {
+				outputs = CheckFiles(job);
+				return ReadDocument(filter.Properties(), job, interrupt);
+			});
 			times.read = stopwatch.Lap();
 
 			std::optional<Descriptor> const action = Step(
@@ -350,7 +365,7 @@ namespace Wendale::HostProgram
 			times.filter = stopwatch.Lap();
 
 			Step("write the image", OutputDestination::NameOf(job.outputPath),
-				 [&] { WriteOutputs(ImageFromDocument(document), job, action, interrupt); });
+				 [&] { WriteOutputs(ImageFromDocument(document), job, action, outputs, interrupt); });
 			times.write = stopwatch.Lap();
 			return times;
 		}

@@ -22,36 +22,50 @@ namespace Wendale::HostProgram
 			return S_ISFIFO(mode) || S_ISCHR(mode);
 		}
 
-		// Whether the path names an existing stream (following links).
-		bool NamesAStream(std::string const& path)
+		// Opens the named stream at its place for writing; a named pipe without a reader is
+		// waited for. Refused, with nothing written, when what lies there now is a link or no
+		// stream at all, or another user's named pipe in a sticky folder anyone may write.
+		int OpenStream(Wendale::ImageIO::OutputPlace const& place, StreamWait const& wait)
 		{
-			struct stat status
-			{
-			};
-			return path == "-" || (::stat(path.c_str(), &status) == 0 && IsStream(status.st_mode));
-		}
-
-		// Opens a named stream (the output `path`, which leads to `file`) for writing; a named
-		// pipe without a reader is waited for. A link put in place of the file is not followed.
-		int OpenStream(std::string const& path, std::string const& file, StreamWait const& wait)
-		{
+			place.RefuseChanged();
 			for (;;)
 			{
-				int const fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+				int const fd = ::openat(place.Folder(), place.Name().c_str(),
+										O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
 				if (fd >= 0)
 				{
+					struct stat status
+					{
+					};
+					try
+					{
+						if (::fstat(fd, &status) != 0 || !IsStream(status.st_mode))
+							throw Wendale::ImageIO::ImageFileError(
+								place.Path(),
+								"was made something other than a stream during the run; nothing was written");
+						place.RefuseUntrusted(status, "; nothing was written");
+					}
+					catch (...)
+					{
+						::close(fd);
+						throw;
+					}
 					// Blocking from here on: writes start once the wait says there is room.
 					::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 					return fd;
 				}
-				if (errno == ENXIO) // a named pipe that no one reads yet
+				int const error = errno;
+				if (error == ENXIO) // a named pipe that no one reads yet
 				{
 					if (!wait(-1, 0))
 						throw StreamStopped(false);
 					continue;
 				}
-				if (errno != EINTR)
-					throw Wendale::ImageIO::ImageFileError(path, std::string("cannot open: ") + std::strerror(errno));
+				if (error == ELOOP) // a link put there meanwhile
+					place.RefuseChanged();
+				if (error != EINTR)
+					throw Wendale::ImageIO::ImageFileError(place.Path(),
+														   std::string("cannot open: ") + std::strerror(error));
 			}
 		}
 
@@ -76,9 +90,10 @@ namespace Wendale::HostProgram
 	{
 		if (path == "-")
 			return;
+		using Wendale::ImageIO::OutputPlace;
 		using Wendale::ImageIO::PendingOutputFile;
 		// A symbolic link is kept: the file it names is written, in that file's folder.
-		std::string const folder = FolderOf(AskPending([&path] { return PendingOutputFile::FileWritten(path); }));
+		std::string const folder = FolderOf(AskPending([&path] { return OutputPlace::FileWritten(path); }));
 		struct stat status
 		{
 		};
@@ -95,9 +110,19 @@ namespace Wendale::HostProgram
 								   "; give a file, a named pipe or '-'",
 							   kExitUsage);
 		// As the program's effective user may (root may write any file, as with cp).
-		auto const writable = [](std::string const& name) {
-			return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+		auto const writable = [](std::string const& name, int mode = W_OK) {
+			return ::faccessat(AT_FDCWD, name.c_str(), mode, AT_EACCESS) == 0;
 		};
+		// Another user's file or named pipe in a sticky folder anyone may write.
+		if (exists && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)))
+			AskPending([&path] {
+				OutputPlace const place(path);
+				struct stat entry
+				{
+				};
+				if (place.Entry(entry))
+					place.RefuseUntrusted(entry, "");
+			});
 		if (exists && IsStream(status.st_mode))
 		{
 			if (!writable(path))
@@ -110,7 +135,8 @@ namespace Wendale::HostProgram
 		if (::stat(folder.c_str(), &folderStatus) == 0 && !S_ISDIR(folderStatus.st_mode))
 			throw ProgramError(path + ": \"" + folder + "\" is not a folder; give an output in a folder");
 		AskPending([&path] { PendingOutputFile::CheckFlags(path); });
-		if (!writable(folder))
+		// Making a file in a folder takes searching it too.
+		if (!writable(folder, W_OK | X_OK))
 		{
 			int const error = errno;
 			if (error == ENOENT)
@@ -145,14 +171,29 @@ namespace Wendale::HostProgram
 
 	OutputDestination::OutputDestination(std::string const& path) : _path(path)
 	{
-		if (NamesAStream(path))
+		if (path == "-")
 		{
-			if (path != "-") // a link that is not followed is refused (a pending file does so itself)
-				Wendale::ImageIO::PendingOutputFile::FileWritten(path);
+			_stream = std::make_unique<UnnamedFile>(NameOf(path));
+			return;
+		}
+		Check(path);
+		auto place = AskPending([&path] { return std::make_unique<Wendale::ImageIO::OutputPlace>(path); });
+		struct stat entry
+		{
+		};
+		if (place->Entry(entry) && IsStream(entry.st_mode))
+		{
+			_streamPlace = std::move(place);
 			_stream = std::make_unique<UnnamedFile>(NameOf(path));
 		}
 		else
-			_pending = std::make_unique<Wendale::ImageIO::PendingOutputFile>(path);
+			_pending = AskPending(
+				[&place] { return std::make_unique<Wendale::ImageIO::PendingOutputFile>(std::move(*place)); });
+	}
+
+	int OutputDestination::WriteDescriptor() const
+	{
+		return _stream ? _stream->Descriptor() : _pending->Descriptor();
 	}
 
 	std::string OutputDestination::WritePath() const
@@ -167,9 +208,7 @@ namespace Wendale::HostProgram
 		::lseek(_stream->Descriptor(), 0, SEEK_SET);
 		if (_path == "-")
 			return CopyAll(_stream->Descriptor(), STDOUT_FILENO, NameOf(_path), UINT64_MAX, wait);
-		// Again: a link put in place of the output meanwhile is followed, or refused, as one
-		// there from the start.
-		int const fd = OpenStream(_path, Wendale::ImageIO::PendingOutputFile::FileWritten(_path), wait);
+		int const fd = OpenStream(*_streamPlace, wait);
 		try
 		{
 			CopyAll(_stream->Descriptor(), fd, _path, UINT64_MAX, wait);

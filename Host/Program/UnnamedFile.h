@@ -2,8 +2,7 @@
 // when the process is killed. For the streams a run reads or writes (standard input, a
 // pipe, standard output), which can be neither reread nor sought: a stream that must be
 // read at any offset (a TIFF file) is copied into one and read through its descriptor; an
-// image for standard output is written into one by the writers, which open files by name
-// and reach it through /proc/self/fd.
+// image for standard output is written into one by the writers, through its descriptor.
 #pragma once
 
 #include <string>

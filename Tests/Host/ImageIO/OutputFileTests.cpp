@@ -1,4 +1,6 @@
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
+#include "PathParts.h"
 #include "PendingOutputFile.h"
 
 using namespace Wendale::ImageIO;
@@ -249,13 +252,14 @@ namespace
 
 	// Another user's symbolic link in a sticky folder that anyone may write, which could name
 	// any file, is not followed: put in place of the output before the pending file is made,
-	// it is refused with nothing made; put there while the output is written (after the
-	// program's checks), it is refused when the output is put in place, the file it names
-	// neither made nor replaced, nothing left beside it.
-	TEST(PendingOutputFile, AnotherUsersLinkInASharedFolderIsRefusedWhenMadeOrCommitted)
+	// it is refused with nothing made. Another user's file put at the output there while it
+	// is written (after the program's checks), which the kernel's protection of such folders
+	// would not let the process open to write, is not replaced with the output (which would
+	// be theirs), nothing left beside it.
+	TEST(PendingOutputFile, AnotherUsersLinkOrFileInASharedFolderIsRefused)
 	{
 		if (::geteuid() != 0)
-			GTEST_SKIP() << "links of another user are made by root";
+			GTEST_SKIP() << "links and files of another user are made by root";
 		TemporaryFolder folder;
 		std::string const shared = folder.Path("shared"), hidden = folder.Path("private");
 		ASSERT_EQ(0, ::mkdir(shared.c_str(), 0755));
@@ -263,32 +267,8 @@ namespace
 		ASSERT_EQ(0, ::mkdir(hidden.c_str(), 0700));
 		WriteBytes(hidden + "/existing.png", kOldContent);
 		std::string const out = shared + "/out.png";
-		std::string const refused =
-			out + ": is a symbolic link that belongs to nobody, in a sticky folder that anyone may write, where only "
-				  "your own links and the folder owner's are followed";
-		auto const plant = [&out](char const* target) {
-			::unlink(out.c_str());
-			ASSERT_EQ(0, ::symlink(target, out.c_str()));
-			ASSERT_EQ(0, ::lchown(out.c_str(), 65534, 65534));
-		};
-
-		for (char const* target : {"../private/planted.png", "../private/existing.png"})
-		{
-			::unlink(out.c_str());
-			PendingOutputFile pending(out);
-			WriteBytes(pending.TemporaryPath(), {'n', 'e', 'w'});
-			plant(target);
-			try
-			{
-				pending.Commit();
-				ADD_FAILURE() << "committed through " << target;
-			}
-			catch (ImageFileError const& error)
-			{
-				EXPECT_EQ(refused, error.what());
-			}
-			EXPECT_EQ((std::vector<std::string>{"out.png"}), FolderNames(shared)) << target;
-		}
+		ASSERT_EQ(0, ::symlink("../private/existing.png", out.c_str()));
+		ASSERT_EQ(0, ::lchown(out.c_str(), 65534, 65534));
 		try
 		{
 			PendingOutputFile const pending(out);
@@ -296,11 +276,139 @@ namespace
 		}
 		catch (ImageFileError const& error)
 		{
-			EXPECT_EQ(refused, error.what());
+			EXPECT_EQ(out + ": is a symbolic link that belongs to nobody, in a sticky folder that anyone may write, "
+							"where only your own links and the folder owner's are followed",
+					  error.what());
 		}
 		EXPECT_EQ((std::vector<std::string>{"out.png"}), FolderNames(shared));
+
+		ASSERT_EQ(0, ::unlink(out.c_str()));
+		PendingOutputFile pending(out);
+		WriteBytes(out, kOldContent);
+		ASSERT_EQ(0, ::chown(out.c_str(), 65534, 65534));
+		try
+		{
+			pending.Commit();
+			ADD_FAILURE() << "replaced another user's file";
+		}
+		catch (ImageFileError const& error)
+		{
+			EXPECT_EQ(out + ": the file belongs to nobody, in a sticky folder that anyone may write, where only your "
+							"own files and the folder owner's are written; nothing was written",
+					  error.what());
+		}
+		EXPECT_EQ((std::vector<std::string>{"out.png"}), FolderNames(shared));
+		EXPECT_EQ(kOldContent, ReadBytes(out));
 		EXPECT_EQ((std::vector<std::string>{"existing.png"}), FolderNames(hidden));
 		EXPECT_EQ(kOldContent, ReadBytes(hidden + "/existing.png"));
+	}
+
+	// Whatever is turned at the output's name while it is written (a symbolic link put at it,
+	// taken from it or changed, the file it names made a link, the temporary file's name given
+	// another file or a link) is refused when the output is put in place, in a line that says
+	// nothing was written: no file elsewhere is made or replaced, or given the output's
+	// permissions, and what was put there is left as it is.
+	TEST(PendingOutputFile, WhatIsTurnedWhileTheOutputIsWrittenIsRefusedWithNothingWritten)
+	{
+		struct Case
+		{
+			char const* name;
+			std::function<void(std::string const& out)> before;
+			std::function<void(std::string const& out, std::string const& temporary)> turn;
+			std::string problem; // what follows the output's path
+		};
+		std::vector<std::uint8_t> const hers = {'h', 'e', 'r', 's'};
+		auto const link = [](std::string const& target, std::string const& at) {
+			::unlink(at.c_str());
+			ASSERT_EQ(0, ::symlink(target.c_str(), at.c_str())) << at;
+		};
+		auto const putHers = [&hers](std::string const& at) {
+			::unlink(at.c_str());
+			WriteBytes(at, hers);
+			ASSERT_EQ(0, ::chmod(at.c_str(), 0666));
+		};
+		std::string const made =
+			": was made a symbolic link during the run, which is not followed; nothing was written";
+		std::vector<Case> const cases = {
+			{"a link put at a new output", nullptr,
+			 [&](std::string const& out, std::string const&) { link("private/secret", out); }, made},
+			{"a link put over the output", [&](std::string const& out) { WriteBytes(out, kOldContent); },
+			 [&](std::string const& out, std::string const&) { link("private/secret", out); }, made},
+			{"a link taken from the output", [&](std::string const& out) { link("mine.png", out); },
+			 [&](std::string const& out, std::string const&) { putHers(out); },
+			 ": was a symbolic link before the run and is none now; nothing was written"},
+			{"a link changed", [&](std::string const& out) { link("mine.png", out); },
+			 [&](std::string const& out, std::string const&) { link("private/secret", out); },
+			 ": its symbolic link was changed during the run (it led to {folder}/mine.png); nothing was written"},
+			{"the file a link names made a link", [&](std::string const& out) { link("mine.png", out); },
+			 [&](std::string const& out, std::string const&) {
+				 link("private/secret", Wendale::FolderOf(out) + "/mine.png");
+			 },
+			 ": its symbolic link was changed during the run (it led to {folder}/mine.png); nothing was written"},
+			{"another file at the temporary name, a link at the output", nullptr,
+			 [&](std::string const& out, std::string const& temporary) {
+				 ASSERT_EQ(0, ::rename(temporary.c_str(), (Wendale::FolderOf(out) + "/moved").c_str()));
+				 putHers(temporary);
+				 link("private/secret", out);
+			 },
+			 made},
+			{"a link at the temporary name, another file at the output", [&](std::string const& out) { putHers(out); },
+			 [&](std::string const& out, std::string const& temporary) {
+				 ASSERT_EQ(0, ::rename(temporary.c_str(), (Wendale::FolderOf(out) + "/moved").c_str()));
+				 link("private/secret", temporary);
+			 },
+			 ": its temporary file {temporary} was removed or replaced during the run; nothing was written"},
+		};
+		auto const replaced = [](std::string text, std::string const& key, std::string const& value) {
+			std::size_t const at = text.find(key);
+			return at == std::string::npos ? text : text.replace(at, key.size(), value);
+		};
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			TemporaryFolder folder;
+			ASSERT_EQ(0, ::mkdir(folder.Path("private").c_str(), 0700));
+			std::string const secret = folder.Path("private/secret"), out = folder.Path("out.png");
+			WriteBytes(secret, kOldContent);
+			ASSERT_EQ(0, ::chmod(secret.c_str(), 0600));
+			WriteBytes(folder.Path("mine.png"), kOldContent);
+			if (c.before)
+				c.before(out);
+			PendingOutputFile pending(out);
+			std::string const temporary = pending.TemporaryPath();
+			WriteImageFileAs(PatternImage(3, 3, 1, 8), ImageFileFormat::Png, pending.TemporaryPath());
+			c.turn(out, temporary);
+			// What lies at the output once turned: a link's target, or a file's contents.
+			auto const atTheOutput = [&out] {
+				std::error_code error;
+				if (std::filesystem::is_symlink(out))
+					return std::filesystem::read_symlink(out, error).string();
+				std::vector<std::uint8_t> const bytes = ReadBytes(out);
+				return std::string(bytes.begin(), bytes.end());
+			};
+			std::string const turned = atTheOutput();
+			try
+			{
+				pending.Commit();
+				ADD_FAILURE() << "committed";
+			}
+			catch (ImageFileError const& error)
+			{
+				EXPECT_EQ(out + replaced(replaced(c.problem, "{folder}",
+												  folder.Path("").substr(0, folder.Path("").size() - 1)),
+										 "{temporary}", temporary),
+						  error.what());
+			}
+			EXPECT_EQ(kOldContent, ReadBytes(secret));
+			struct stat status
+			{
+			};
+			ASSERT_EQ(0, ::stat(secret.c_str(), &status));
+			EXPECT_EQ(0600u, status.st_mode & 07777);
+			EXPECT_EQ((std::vector<std::string>{"secret"}), FolderNames(folder.Path("private")));
+			EXPECT_EQ(kOldContent, ReadBytes(folder.Path("mine.png")));
+			EXPECT_EQ(turned, atTheOutput());
+		}
 	}
 
 	// In a folder that is append-only or immutable (chattr +a, +i) a pending file could be

@@ -32,6 +32,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace Wendale::TestSupport
 {
@@ -551,6 +552,14 @@ namespace Wendale::TestSupport
 			return false;
 		}
 
+		uid_t OwnerOf(std::string const& path)
+		{
+			struct stat status
+			{
+			};
+			return ::lstat(path.c_str(), &status) == 0 ? status.st_uid : static_cast<uid_t>(-1);
+		}
+
 		std::string FileType(std::string const& path)
 		{
 			struct stat status
@@ -642,8 +651,9 @@ namespace Wendale::TestSupport
 		}
 
 		// An output that is a symbolic link stays a link, and the file it names gets the image,
-		// as cp writes it: through a chain of links, and for a link that names no file yet the
-		// file it names, made where its folder exists. Written beside that file and renamed
+		// as cp writes it: through a chain of links (of as many as the kernel follows, 40; one
+		// more is refused in its words), and for a link that names no file yet the file it
+		// names, made where its folder exists. Written beside that file and renamed
 		// over it, as any output: nothing is left beside the link. A link to the input is the
 		// input, and a --record file linked to the output's name is the output.
 		TEST(ProgramProcess, AnOutputThatIsALinkWritesTheFileItNames)
@@ -685,6 +695,37 @@ namespace Wendale::TestSupport
 			EXPECT_EQ(std::make_pair(0, std::string()), run(in, folder.Path("new.png")));
 			EXPECT_TRUE(Wendale::TestSupport::SamePixels(first, Wendale::ImageIO::ReadImageFile(nas + "/made.png")));
 
+			// l1.png -> l2.png -> ... -> l<links>.png -> target.png, each chain in a folder of its own.
+			for (int const links : {40, 41})
+			{
+				std::string const chain = folder.Path("chain-" + std::to_string(links));
+				std::filesystem::create_directory(chain);
+				Wendale::TestSupport::WriteBytes(chain + "/target.png", {'o', 'l', 'd'});
+				for (int link = 1; link <= links; ++link)
+					ASSERT_EQ(
+						0, ::symlink(link == links ? "target.png" : ("l" + std::to_string(link + 1) + ".png").c_str(),
+									 (chain + "/l" + std::to_string(link) + ".png").c_str()));
+				std::pair<int, std::string> const ran = run(in, chain + "/l1.png");
+				EXPECT_EQ("link", FileType(chain + "/l1.png")) << links;
+				EXPECT_EQ(links + 1, std::distance(std::filesystem::directory_iterator(chain),
+												   std::filesystem::directory_iterator()))
+					<< links;
+				if (links == 40)
+				{
+					EXPECT_EQ(std::make_pair(0, std::string()), ran);
+					EXPECT_TRUE(Wendale::TestSupport::SamePixels(
+						first, Wendale::ImageIO::ReadImageFile(chain + "/target.png")));
+				}
+				else
+				{
+					EXPECT_EQ(std::make_pair(1, "filterhost: " + chain +
+													"/l1.png: cannot write: " + std::strerror(ELOOP) + "\n"),
+							  ran);
+					EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}),
+							  Wendale::TestSupport::ReadBytes(chain + "/target.png"));
+				}
+			}
+
 			std::string const rule =
 				"; the input, the output, the --record file and the --selection mask must be different files\n";
 			EXPECT_EQ(std::make_pair(1, "filterhost: " + folder.Path("nowhere.png") + ": there is no folder \"" +
@@ -708,8 +749,8 @@ namespace Wendale::TestSupport
 				made.push_back(entry.path().filename().string());
 			std::sort(made.begin(), made.end());
 			EXPECT_EQ((std::vector<std::string>{"made.png", "real.png"}), made);
-			EXPECT_EQ((std::vector<std::string>{"chain.png", "in.png", "input.png", "link.png", "nas", "new.png",
-												"nowhere.png", "other.tif", "record.action"}),
+			EXPECT_EQ((std::vector<std::string>{"chain-40", "chain-41", "chain.png", "in.png", "input.png", "link.png",
+												"nas", "new.png", "nowhere.png", "other.tif", "record.action"}),
 					  folder.Names());
 		}
 
@@ -1496,6 +1537,16 @@ namespace Wendale::TestSupport
 			EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(sticky),
 									   std::filesystem::directory_iterator())); // nothing left beside it
 
+			// A folder nobody may write but not search, where no file can be made.
+			std::string const unsearchable = folder.Path("unsearchable");
+			ASSERT_EQ(0, ::mkdir(unsearchable.c_str(), 0600));
+			ASSERT_EQ(0, ::chown(unsearchable.c_str(), 65534, 65534));
+			EXPECT_EQ(std::make_pair(int(Wendale::HostProgram::kExitFailure),
+									 "filterhost: " + unsearchable + "/out.png: cannot write into the folder \"" +
+										 unsearchable +
+										 "\": permission denied; give an output in a folder you may write\n"),
+					  runAsNobody(folder.Path("missing.png"), unsearchable + "/out.png"));
+
 			// The user's own link to another's file: the file it links to is named as theirs.
 			std::string const link = folder.Path("link.png");
 			ASSERT_EQ(0, ::symlink("protected.png", link.c_str()));
@@ -1505,9 +1556,10 @@ namespace Wendale::TestSupport
 										 ", which belongs to root, and only root may replace it (a replaced file "
 										 "keeps its owner); give another output\n"),
 					  runAsNobody(folder.Path("missing.png"), link));
-			EXPECT_EQ((std::vector<std::string>{"group.png", "in.png", "link.png", "own.png", "protected.png",
-												"second-name.png", "shared.png", "sticky", "theirs.png"}),
-					  folder.Names());
+			EXPECT_EQ(
+				(std::vector<std::string>{"group.png", "in.png", "link.png", "own.png", "protected.png",
+										  "second-name.png", "shared.png", "sticky", "theirs.png", "unsearchable"}),
+				folder.Names());
 		}
 
 		// A run's exit status and standard error, run by root (the tests' user).
@@ -1539,15 +1591,16 @@ namespace Wendale::TestSupport
 		}
 
 		// In a sticky folder that anyone may write (as a system's shared temporary folder), a
-		// symbolic link is followed only when it is the user's own or the folder owner's, as
-		// the kernel's protection of such folders follows one: another user's link there,
-		// which may name a file that user may neither write nor make, is refused before the
-		// run (the input, missing here, is never read) as the output (a file or a stream), at
-		// the end of a chain and as the --record file, the file it names neither made nor
-		// replaced. The user's
-		// own link there, the folder owner's, and another's in a folder that is not sticky are
-		// followed.
-		TEST(ProgramProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
+		// symbolic link is followed, and a file or a named pipe written, only when it is the
+		// user's own or the folder owner's, as the kernel's protection of such folders has it:
+		// another user's link there, which may name a file that user may neither write nor
+		// make, and another user's file or named pipe there, which would take what root writes,
+		// are refused before the run (the input, missing here, is never read) as the output (a
+		// file or a stream), at the end of a chain and as the --record file, the file a link
+		// names neither made nor replaced, the file or pipe left as it was. The user's own link,
+		// file or pipe there, the folder owner's, and another's in a folder that is not sticky
+		// are followed or written.
+		TEST(ProgramProcess, AnotherUsersLinkFileOrPipeInASharedFolderIsNeitherFollowedNorWritten)
 		{
 			if (::geteuid() != 0)
 				GTEST_SKIP() << "links of another user are made by root";
@@ -1585,9 +1638,29 @@ namespace Wendale::TestSupport
 				ASSERT_EQ(0, ::symlink(link.target, link.at.c_str())) << link.at;
 				ASSERT_EQ(0, ::lchown(link.at.c_str(), link.owner, link.owner)) << link.at;
 			}
+			// Files and a named pipe of nobody's that anyone may write.
+			std::vector<uint8_t> const hers = {'h', 'e', 'r', 's'};
+			std::string const pipe = shared + "/pipe.png";
+			ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0666));
+			std::vector<std::string> const planted = {shared + "/hers.png", shared + "/hers.action",
+													  theirs + "/owners-file.png", open + "/plain-file.png"};
+			for (std::string const& file : planted)
+			{
+				Wendale::TestSupport::WriteBytes(file, hers);
+				ASSERT_EQ(0, ::chmod(file.c_str(), 0666));
+			}
+			for (std::string const& file : planted)
+				ASSERT_EQ(0, ::chown(file.c_str(), 65534, 65534)) << file;
+			ASSERT_EQ(0, ::chown(pipe.c_str(), 65534, 65534));
+			std::string const toHers = shared + "/to-hers.png";
+			ASSERT_EQ(0, ::symlink("hers.png", toHers.c_str()));
 
 			std::string const nobodys = " that belongs to nobody, in a sticky folder that anyone may write, where only "
 										"your own links and the folder owner's are followed; give another output\n";
+			auto const writtenOnlyOwn = [](std::string const& kind) {
+				return " belongs to nobody, in a sticky folder that anyone may write, where only your own " + kind +
+					   " and the folder owner's are written; give another output\n";
+			};
 			ExpectRefusedBeforeTheRun(
 				folder,
 				{
@@ -1600,12 +1673,30 @@ namespace Wendale::TestSupport
 					{folder.Path("out.png"),
 					 {"--record", shared + "/record.action"},
 					 shared + "/record.action: is a symbolic link" + nobodys},
+					{shared + "/hers.png", {}, shared + "/hers.png: the file" + writtenOnlyOwn("files")},
+					{toHers, {}, toHers + ": links to " + shared + "/hers.png, which" + writtenOnlyOwn("files")},
+					{pipe, {}, pipe + ": the named pipe" + writtenOnlyOwn("named pipes")},
+					{folder.Path("out.png"),
+					 {"--record", shared + "/hers.action"},
+					 shared + "/hers.action: the file" + writtenOnlyOwn("files")},
 				});
+			for (std::string const& file : {shared + "/hers.png", shared + "/hers.action"})
+			{
+				EXPECT_EQ(hers, Wendale::TestSupport::ReadBytes(file)) << file;
+				EXPECT_EQ(65534u, OwnerOf(file)) << file;
+			}
 			EXPECT_EQ((std::vector<std::string>{"existing.png"}), Wendale::TestSupport::FolderNames(hidden));
 			EXPECT_EQ(old, Wendale::TestSupport::ReadBytes(existing));
 
-			for (std::string const& output : {shared + "/mine.png", theirs + "/owners.png", open + "/plain.png"})
+			for (std::string const& output : {shared + "/mine.png", theirs + "/owners.png", open + "/plain.png",
+											  theirs + "/owners-file.png", open + "/plain-file.png"})
 				EXPECT_EQ(std::make_pair(0, std::string()), RunTestInvert(in, output)) << output;
+			for (std::string const& written : {theirs + "/owners-file.png", open + "/plain-file.png"})
+			{
+				EXPECT_TRUE(Wendale::TestSupport::SamePixels(image, Wendale::ImageIO::ReadImageFile(written)))
+					<< written;
+				EXPECT_EQ(65534u, OwnerOf(written)) << written;
+			}
 			for (char const* const made : {"mine.png", "owners.png", "plain.png"})
 				EXPECT_TRUE(
 					Wendale::TestSupport::SamePixels(image, Wendale::ImageIO::ReadImageFile(hidden + "/" + made)))
@@ -1614,8 +1705,118 @@ namespace Wendale::TestSupport
 				EXPECT_EQ("link", FileType(link.at)) << link.at;
 			EXPECT_EQ((std::vector<std::string>{"existing.png", "mine.png", "owners.png", "plain.png"}),
 					  Wendale::TestSupport::FolderNames(hidden));
-			EXPECT_EQ((std::vector<std::string>{"mine.png", "out.png", "over.png", "record.action", "stream.png"}),
+			EXPECT_EQ((std::vector<std::string>{"hers.action", "hers.png", "mine.png", "out.png", "over.png",
+												"pipe.png", "record.action", "stream.png", "to-hers.png"}),
 					  Wendale::TestSupport::FolderNames(shared));
+		}
+
+		// The name of the pending file a run made in `folder`, once it is there ("" when none
+		// appears within seconds).
+		std::string PendingFileIn(std::string const& folder)
+		{
+			for (int wait = 0; wait < 2000; ++wait)
+			{
+				for (std::string const& name : Wendale::TestSupport::FolderNames(folder))
+					if (name.rfind(".partial-", 0) == 0)
+						return folder + "/" + name;
+				std::this_thread::sleep_for(std::chrono::milliseconds(10));
+			}
+			return "";
+		}
+
+		// Root writes into a folder another user may write (mode 777). While the run waits for
+		// its input (a named pipe the test feeds only once it has turned what it turns), that
+		// user turns its output: she renames the pending file away and puts her own file under
+		// its name, and makes the output a link to root's secret file; or she puts a link to
+		// that file at the pending name, over her own output. The run puts nothing in place,
+		// in one line that says so: the secret file keeps its contents and mode, her files are
+		// left as they were. So for the --record file, made a link while the image is made.
+		TEST(ProgramProcess, AnOutputTurnedByAnotherUserDuringTheRunIsRefusedWithNothingWritten)
+		{
+			if (::geteuid() != 0)
+				GTEST_SKIP() << "files of another user are made by root";
+			TemporaryFolder folder;
+			std::string const open = folder.Path("open"), hidden = folder.Path("private");
+			ASSERT_EQ(0, ::mkdir(open.c_str(), 0777));
+			ASSERT_EQ(0, ::chmod(open.c_str(), 0777));
+			ASSERT_EQ(0, ::mkdir(hidden.c_str(), 0700));
+			std::string const secret = hidden + "/secret", input = folder.Path("in.png"), fifo = folder.Path("fifo");
+			std::vector<uint8_t> const secrets = {'s', 'e', 'c', 'r', 'e', 't'}, hers = {'h', 'e', 'r', 's'};
+			Wendale::TestSupport::WriteBytes(secret, secrets);
+			ASSERT_EQ(0, ::chmod(secret.c_str(), 0600));
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 12, 3, 8), input);
+			std::vector<uint8_t> const photograph = Wendale::TestSupport::ReadBytes(input);
+			ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+			auto const herFile = [&hers](std::string const& path) {
+				Wendale::TestSupport::WriteBytes(path, hers);
+				EXPECT_EQ(0, ::chmod(path.c_str(), 0666));
+				EXPECT_EQ(0, ::chown(path.c_str(), 65534, 65534));
+			};
+			auto const herLink = [](std::string const& at) {
+				EXPECT_EQ(0, ::symlink("../private/secret", at.c_str()));
+				EXPECT_EQ(0, ::lchown(at.c_str(), 65534, 65534));
+			};
+			struct Case
+			{
+				std::string output;
+				std::vector<std::string> more;
+				std::function<void(std::string const& pending)> turn;
+				std::string problem;
+			};
+			std::string const out = open + "/out.png", record = open + "/run.action";
+			std::string const nothing = "; nothing was written\n";
+			Case const cases[] = {
+				{out,
+				 {},
+				 [&](std::string const& pending) {
+					 EXPECT_EQ(0, ::rename(pending.c_str(), (open + "/moved").c_str()));
+					 herFile(pending);
+					 herLink(out);
+				 },
+				 out + ": was made a symbolic link during the run, which is not followed" + nothing},
+				{out,
+				 {},
+				 [&](std::string const& pending) {
+					 herFile(out);
+					 EXPECT_EQ(0, ::rename(pending.c_str(), (open + "/moved").c_str()));
+					 herLink(pending);
+				 },
+				 ""},
+				{folder.Path("out.png"),
+				 {"--record", record},
+				 [&](std::string const&) { herLink(record); },
+				 record + ": was made a symbolic link during the run, which is not followed" + nothing},
+			};
+			for (Case const& c : cases)
+			{
+				for (std::string const& name : Wendale::TestSupport::FolderNames(open))
+					std::filesystem::remove(open + "/" + name);
+				std::vector<std::string> arguments{"run", "test invert", fifo, c.output, "tiN1=0"};
+				arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+				ProgramProcess process(arguments);
+				std::string const pending = PendingFileIn(open);
+				ASSERT_NE("", pending);
+				c.turn(pending);
+				Wendale::TestSupport::WriteBytes(fifo, photograph); // waits for the program to open it
+				EXPECT_EQ(int(Wendale::HostProgram::kExitFailure), process.Wait());
+				EXPECT_EQ("filterhost: " + (c.problem.empty() ? c.output + ": its temporary file " + pending +
+																	" was removed or replaced during the run" + nothing
+															  : c.problem),
+						  process.Error());
+				EXPECT_EQ(secrets, Wendale::TestSupport::ReadBytes(secret));
+				struct stat status
+				{
+				};
+				ASSERT_EQ(0, ::stat(secret.c_str(), &status));
+				EXPECT_EQ(0600u, status.st_mode & 07777);
+				EXPECT_EQ(0u, status.st_uid);
+				for (std::string const& name : Wendale::TestSupport::FolderNames(open))
+					if (FileType(open + "/" + name) == "file" && name != "moved")
+					{
+						EXPECT_EQ(hers, Wendale::TestSupport::ReadBytes(open + "/" + name)) << name;
+					}
+			}
+			EXPECT_EQ((std::vector<std::string>{"secret"}), Wendale::TestSupport::FolderNames(hidden));
 		}
 
 		// A file or folder that is append-only or immutable (chattr +a, +i), in which root too
