@@ -2627,6 +2627,58 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// What a JPEG output carries as another program wrote it (extended XMP whose packet
+		// joined to it fits one segment, a packet in UTF-16) comes back from its PNG or TIFF
+		// output as that file holds it, in one segment and in UTF-8, and so again the next time.
+		TEST(MetadataRun, APacketAJpegOutputCarriesAsAnotherProgramWroteItComesBackAsAPngOrTiffHoldsIt)
+		{
+			TemporaryFolder folder;
+			std::string const extension = Wendale::TestSupport::HistoryXmp(20000);
+			std::string const utf8 = Wendale::TestSupport::PhotographXmp("Harbour", 0);
+			std::string utf16 = "\xFF\xFE"; // (little-endian, with a mark)
+			for (char const c : utf8)
+				utf16 += std::string{c, '\0'};
+			struct Case
+			{
+				char const* name;
+				std::string packet;
+				std::string extension;
+			};
+			Case const cases[] = {
+				{"extended XMP", Wendale::TestSupport::XmpNamingExtension("Harbour", extension), extension},
+				{"UTF-16", utf16, ""},
+			};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				WriteJpegWithXmp(folder.Path("in.jpg"), c.packet, c.extension);
+				auto const run = [&](std::string const& from, std::string const& to) {
+					Wendale::TestSupport::ProgramResult const result =
+						RunChild({"run", "test invert", folder.Path(from), folder.Path(to), "tiN1=0"});
+					EXPECT_EQ(0, result.status) << result.err;
+					EXPECT_EQ("", result.err);
+				};
+				run("in.jpg", "1.jpg");
+				JpegXmpParts const carried = XmpOfJpeg(folder.Path("1.jpg"));
+				ASSERT_TRUE(carried.packet == c.packet && carried.extension == c.extension);
+				for (std::string const type : {"png", "tif"})
+				{
+					SCOPED_TRACE(type);
+					run("1.jpg", "2." + type);
+					run("2." + type, "3.jpg");
+					run("3.jpg", "4." + type);
+					run("4." + type, "5.jpg");
+					std::vector<uint8_t> const held = Wendale::ImageIO::ReadImageFile(folder.Path("2." + type)).Xmp();
+					EXPECT_TRUE(Wendale::ImageIO::XmpIsUtf8(held));
+					JpegXmpParts const back = XmpOfJpeg(folder.Path("3.jpg"));
+					EXPECT_TRUE(back.packet == std::string(held.begin(), held.end()));
+					EXPECT_EQ("", back.extension);
+					JpegXmpParts const again = XmpOfJpeg(folder.Path("5.jpg"));
+					EXPECT_TRUE(again.packet == back.packet && again.extension == back.extension);
+				}
+			}
+		}
+
 		std::map<std::string, std::string> LanguagesAndToolkits(std::vector<std::string> const& packets)
 		{
 			std::map<std::string, std::string> found;
