@@ -70,6 +70,20 @@ namespace Wendale::TestSupport
 	// file (in the file's byte order); std::logic_error when the directory has none.
 	std::uint8_t* TiffFieldOf(std::vector<std::uint8_t>& file, std::uint32_t directory, std::uint16_t tag);
 
+	// A little-endian classic TIFF file of 64 x 64 grey 8-bit pictures, each in one strip of
+	// 4,096 bytes laid out before the directories: the first directory's, which also holds the
+	// entries and sub-directories of `ifd0`, and with `second` another one, a page (the first
+	// directory's link leads to its directory) or a reduced image in a SubIFD (tag 330); and
+	// where its first directory and its strips are.
+	enum class SecondPicture { None, Page, SubIfd };
+	struct TiffOfPictures
+	{
+		std::vector<std::uint8_t> bytes;
+		std::uint32_t ifd0 = 0;
+		std::vector<std::uint32_t> strips;
+	};
+	TiffOfPictures GreyTiffOfPictures(Wendale::ImageIO::TiffDirectory const& ifd0, SecondPicture second);
+
 	// Points the value of IFD0's entry `tag` of a classic TIFF file past the file's end.
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag);
 

@@ -321,6 +321,111 @@ namespace
 		}
 	}
 
+	// A TIFF's pictures occupy the bytes they are read from: every page's and SubIFD's strips,
+	// and those of the picture read as far as libtiff reads them, which a short or missing
+	// StripByteCounts does not shorten (libtiff estimates the counts of a single uncompressed
+	// strip from the picture's size). No metadata is taken from them: a value of any kind whose
+	// offset points there, at pixels that happen to parse, is left out as damaged, with the
+	// warning of its kind, and the rest stays.
+	TEST(TiffInput, TakesNoMetadataFromAnyOfItsPicturesAsTheyAreRead)
+	{
+		constexpr std::uint16_t kUserComment = 0x9286, kFNumber = 33437;
+		std::string const overlaps = "damaged (entry value overlaps the file's header, image data or directories)";
+		std::string const exifWarning = "EXIF data " + overlaps + "; kept the tags that could be read, left out 1 part";
+		auto const bytesEntry = [](std::uint16_t tag, std::uint16_t type, std::vector<std::uint8_t> const& bytes) {
+			return TiffEntry{tag, type, static_cast<std::uint32_t>(bytes.size() / TiffTypeSize(type)), bytes};
+		};
+		std::string const xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+								"xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+								"rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+								"xmp:Rating=\"4\"/></rdf:RDF></x:xmpmeta>";
+		struct Case
+		{
+			char const* name;
+			SecondPicture second;
+			std::uint16_t tag; // the entry pointed into a picture: a metadata tag of IFD0, or UserComment
+			std::size_t strip; // (0: the picture read)
+			std::int64_t stripBytes; // the first picture's StripByteCounts; -1: none
+			std::string warning;
+		};
+		Case const cases[] = {
+			{"a value in the strip of a count of 0", SecondPicture::None, kUserComment, 0, 0, exifWarning},
+			{"... of 1", SecondPicture::None, kUserComment, 0, 1, exifWarning},
+			{"... of half the strip", SecondPicture::None, kUserComment, 0, 2048, exifWarning},
+			{"... without StripByteCounts", SecondPicture::None, kUserComment, 0, -1, exifWarning},
+			{"a value in a SubIFD's picture", SecondPicture::SubIfd, kUserComment, 1, 4096, exifWarning},
+			{"a value in a later page", SecondPicture::Page, kUserComment, 1, 4096, exifWarning},
+			{"an XMP packet in the pixels", SecondPicture::None, TiffTag::kXmp, 0, 2048,
+			 "XMP data " + overlaps + "; left out"},
+			{"IPTC records in the pixels", SecondPicture::None, TiffTag::kIptc, 0, 4096,
+			 "IPTC data " + overlaps + "; left out"},
+			{"Photoshop resources in the pixels", SecondPicture::None, TiffTag::kPhotoshopResources, 0, 4096,
+			 "Photoshop resources " + overlaps + "; left out"},
+			{"an ICC profile in the pixels", SecondPicture::None, TiffTag::kIccProfile, 0, 4096,
+			 "ICC profile " + overlaps + "; left out"},
+		};
+		TemporaryFolder folder;
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			TiffDirectory ifd0;
+			ifd0.entries = {
+				bytesEntry(TiffTag::kMake, TiffType::kAscii, {'T', 'e', 's', 't', 'm', 'a', 'k', 'e', 'r', 0})};
+			ifd0.subDirectories[TiffTag::kExifIfd].entries = {
+				bytesEntry(kFNumber, TiffType::kRational, {28, 0, 0, 0, 10, 0, 0, 0}),
+				bytesEntry(kUserComment, TiffType::kUndefined, std::vector<std::uint8_t>(64, 'c'))};
+			if (c.tag == TiffTag::kXmp)
+				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kByte, {xmp.begin(), xmp.end()}));
+			if (c.tag == TiffTag::kIptc)
+				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kUndefined, PhotographIptc()));
+			if (c.tag == TiffTag::kPhotoshopResources)
+				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kByte, PhotoshopBlock(PhotographIptc(), false)));
+			if (c.tag == TiffTag::kIccProfile)
+				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kUndefined, MinimalIccProfile("GRAY")));
+			TiffOfPictures made = GreyTiffOfPictures(ifd0, c.second);
+			std::vector<std::uint8_t>& bytes = made.bytes;
+			std::uint32_t const directory =
+				c.tag == kUserComment
+					? ReadU32(TiffFieldOf(bytes, made.ifd0, TiffTag::kExifIfd) + 8, ByteOrder::LittleEndian)
+					: made.ifd0;
+			// the value copied to the end of the picture, past its first half, and pointed at there
+			std::uint8_t* const field = TiffFieldOf(bytes, directory, c.tag);
+			std::uint32_t const length =
+				ReadU32(field + 4, ByteOrder::LittleEndian) *
+				static_cast<std::uint32_t>(TiffTypeSize(ReadU16(field + 2, ByteOrder::LittleEndian)));
+			ASSERT_LT(length, 2048u);
+			std::uint32_t const from = ReadU32(field + 8, ByteOrder::LittleEndian),
+								to = made.strips[c.strip] + 4096 - length;
+			std::copy_n(bytes.begin() + from, length, bytes.begin() + to);
+			WriteU32(field + 8, to, ByteOrder::LittleEndian);
+			std::uint8_t* const counts = TiffFieldOf(bytes, made.ifd0, TiffTag::kStripByteCounts);
+			if (c.stripBytes < 0)
+				WriteU16(counts, 280, ByteOrder::LittleEndian); // (MinSampleValue, which the file lacks)
+			else
+				WriteU32(counts + 8, static_cast<std::uint32_t>(c.stripBytes), ByteOrder::LittleEndian);
+			std::string const path = folder.Path("pictures.tif");
+			WriteBytes(path, bytes);
+
+			WarningLines warnings;
+			HostImage const image = ReadImageFile(path);
+			EXPECT_EQ(image.Width(), 64);
+			std::vector<std::string> expected = {path + ": " + c.warning};
+			if (c.second == SecondPicture::Page)
+				expected.insert(expected.begin(),
+								path + ": only the first of its 2 pages is read; the others are left out");
+			EXPECT_EQ(warnings.lines, expected);
+			ParsedExif const exif = ParseExifBlock(image.Exif());
+			EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kMake), "Testmaker");
+			TiffDirectory const& photo = exif.ifd0.subDirectories.at(TiffTag::kExifIfd);
+			EXPECT_NE(photo.Find(kFNumber), nullptr);
+			EXPECT_EQ(photo.Find(kUserComment) == nullptr, c.tag == kUserComment);
+			EXPECT_TRUE(image.Xmp().empty());
+			EXPECT_TRUE(image.Iptc().empty());
+			EXPECT_TRUE(image.PhotoshopResources().empty());
+			EXPECT_TRUE(image.IccProfile().empty());
+		}
+	}
+
 	// Associated alpha: the file holds colour already multiplied by opacity. The host holds
 	// straight alpha, and writes it labelled as such.
 	TEST(TiffAssociatedAlpha, IsReadAsStraightAlphaAndWrittenStraight)
