@@ -412,18 +412,21 @@ namespace Wendale::ImageIO
 		// single uncompressed strip, or uncompressed strips of differing counts, libtiff holds
 		// counts it estimates from the picture's size (a count found short does not shorten the
 		// read), and a single strip it reads in pieces keeps its bytes. Asked after the read,
-		// they are the bytes the picture is read from, at one look-up a strip; computing the
-		// decoded extent of each strip instead would repeat libtiff's rules.
+		// they are the bytes the picture is read from, at the cost of one pass over its arrays;
+		// computing the decoded extent of each strip instead would repeat libtiff's rules.
 		JoinedRanges PicturesOf(TIFF* tiff, ByteSource const& file)
 		{
 			JoinedRanges pictures;
 			pictures.Add(0, 8);
-			std::uint32_t const striles = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
-			for (std::uint32_t i = 0; i < striles; ++i)
-			{
-				std::uint64_t const first = TIFFGetStrileOffset(tiff, i);
-				pictures.Add(first, std::min(first + TIFFGetStrileByteCount(tiff, i), file.Size()));
-			}
+			bool const tiled = TIFFIsTiled(tiff) != 0;
+			std::uint32_t const striles = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+			std::uint64_t const *offsets = nullptr, *counts = nullptr;
+			if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) == 1 &&
+				TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) == 1 &&
+				offsets != nullptr && counts != nullptr)
+				for (std::uint32_t i = 0; i < striles; ++i)
+					if (offsets[i] < file.Size())
+						pictures.Add(offsets[i], offsets[i] + std::min(counts[i], file.Size() - offsets[i]));
 			try
 			{
 				AddTiffFilePictures(file, ReadTiffHeader(file), pictures);

@@ -111,14 +111,18 @@ namespace Wendale::ImageIO
 			return table;
 		}
 
-		// Calls `place(first, end)` for each place of the picture the table lays out, cut at the
-		// end of the source; `spend(bytes)` is asked first for the bytes of each pair of arrays,
-		// and none of a pair is read when it refuses.
+		// Calls `place(first, end)` for each place of the picture the table lays out (but its
+		// strips and tiles without `stripsAndTiles`), cut at the end of the source;
+		// `spend(bytes)` is asked first for the bytes of each pair of arrays, and none of a pair
+		// is read when it refuses.
 		template <typename Place, typename Spend>
-		void ForEachPlace(ByteSource const& source, ByteOrder order, Table const& table, Place&& place, Spend&& spend)
+		void ForEachPlace(ByteSource const& source, ByteOrder order, Table const& table, Place&& place, Spend&& spend,
+						  bool stripsAndTiles = true)
 		{
 			for (auto const& [offsetsTag, lengthsTag] : kPlaces)
 			{
+				if (!stripsAndTiles && offsetsTag != TiffTag::kJpegInterchangeFormat)
+					continue;
 				Numbers offsets(source, order, table.Field(offsetsTag, order));
 				Numbers lengths(source, order, table.Field(lengthsTag, order));
 				std::uint64_t const count = std::min(offsets.Count(), lengths.Count());
@@ -167,7 +171,8 @@ namespace Wendale::ImageIO
 					[&](std::uint64_t bytes) {
 						stopped = stopped || !Spend(bytes);
 						return !stopped;
-					});
+					},
+					_visited.size() > 1); // (the first directory's strips and tiles are the caller's)
 				if (stopped)
 					return 0;
 				Numbers subIfds(_file, _order, table.Field(kSubIfds, _order));

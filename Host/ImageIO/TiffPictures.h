@@ -17,10 +17,12 @@ namespace Wendale::ImageIO
 	// Nothing when the directory cannot be read.
 	ByteRanges PictureOfDirectory(ByteSource const& source, ByteOrder order, std::uint32_t offset);
 
-	// Adds to `pictures` the places of every picture the TIFF file declares: those of every
-	// directory of its chain from `header` (its pages and thumbnails) and of every SubIFD (tag
-	// 330) below them, with the SubIFDs' own chains. The arrays of offsets and counts are read a
-	// piece at a time: the cost is one pass over them, places in order join as they come. A
+	// Adds to `pictures` the places of every picture the TIFF file declares but the strips and
+	// tiles of its first directory (the picture read, which the caller adds as its reader reads
+	// it): those of every directory of its chain from `header` (its pages and thumbnails, and
+	// the first one's JPEG stream) and of every SubIFD (tag 330) below them, with the SubIFDs'
+	// own chains. The arrays of offsets and counts are read a piece at a time: the cost is one
+	// pass over them, places in order join as they come. A
 	// directory is visited once; the walk stops at 65,536 directories, or once the tables and
 	// arrays it has read come to more than twice the file (directories sharing their bytes), its
 	// places so far added. Never throws for what the file holds.

@@ -335,7 +335,7 @@ namespace Wendale::ImageIO
 		Join();
 	}
 
-	void JoinedRanges::Add(std::uint64_t first, std::uint64_t end)
+	void JoinedRanges::AddApart(std::uint64_t first, std::uint64_t end)
 	{
 		if (first >= end)
 			return;

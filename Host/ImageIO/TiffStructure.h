@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -159,7 +160,14 @@ namespace Wendale::ImageIO
 		JoinedRanges() = default;
 		explicit JoinedRanges(ByteRanges const& ranges);
 		// Adds [first, end); an empty place is none.
-		void Add(std::uint64_t first, std::uint64_t end);
+		void Add(std::uint64_t first, std::uint64_t end)
+		{
+			// (the place that touches the last one, as a file's strips follow one another, inline)
+			if (!_joined.empty() && first >= _joined.back().first && first <= _joined.back().second && first < end)
+				_joined.back().second = std::max(_joined.back().second, end);
+			else
+				AddApart(first, end);
+		}
 		// Joins the places added out of order to the others.
 		void Join();
 		// Whether [first, end) shares a byte with any of the places (all of them joined: throws
@@ -168,6 +176,8 @@ namespace Wendale::ImageIO
 		bool IsEmpty() const { return _joined.empty() && _outOfOrder.empty(); }
 
 	private:
+		void AddApart(std::uint64_t first, std::uint64_t end);
+
 		ByteRanges _joined;
 		ByteRanges _outOfOrder;
 	};

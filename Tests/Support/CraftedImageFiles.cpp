@@ -409,6 +409,27 @@ namespace Wendale::TestSupport
 		throw std::logic_error("no entry of tag " + std::to_string(tag));
 	}
 
+	bool WriteTiffRows(std::string const& path, std::uint32_t width, std::uint32_t height, int samplesPerPixel,
+					   int bitsPerSample, std::uint32_t rowsPerStrip,
+					   std::function<void const*(std::uint32_t)> const& row)
+	{
+		TIFF* tiff = TIFFOpen(path.c_str(), "w");
+		if (tiff == nullptr)
+			return false;
+		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);
+		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
+		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+		TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+		TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, rowsPerStrip));
+		bool written = true;
+		for (std::uint32_t y = 0; y < height && written; ++y)
+			written = TIFFWriteScanline(tiff, const_cast<void*>(row(y)), y, 0) >= 0;
+		TIFFClose(tiff);
+		return written;
+	}
+
 	TiffOfPictures GreyTiffOfPictures(Wendale::ImageIO::TiffDirectory const& ifd0, SecondPicture second)
 	{
 		using namespace Wendale::ImageIO;

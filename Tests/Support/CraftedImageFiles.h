@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,13 @@ namespace Wendale::TestSupport
 	// The 12-byte field of the entry `tag` in the directory at `directory` of a classic TIFF
 	// file (in the file's byte order); std::logic_error when the directory has none.
 	std::uint8_t* TiffFieldOf(std::vector<std::uint8_t>& file, std::uint32_t directory, std::uint16_t tag);
+
+	// Writes with libtiff an uncompressed TIFF file of `height` rows of `width` pixels, grey or
+	// RGB (`samplesPerPixel` 1 or 3) of `bitsPerSample` bits, in strips of `rowsPerStrip` rows
+	// (libtiff's usual size for 0), row y's samples at row(y); false when it cannot be written.
+	bool WriteTiffRows(std::string const& path, std::uint32_t width, std::uint32_t height, int samplesPerPixel,
+					   int bitsPerSample, std::uint32_t rowsPerStrip,
+					   std::function<void const*(std::uint32_t)> const& row);
 
 	// A little-endian classic TIFF file of 64 x 64 grey 8-bit pictures, each in one strip of
 	// 4,096 bytes laid out before the directories: the first directory's, which also holds the
