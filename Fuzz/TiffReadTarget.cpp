@@ -66,8 +66,15 @@ namespace
 				return tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd || tag == TiffTag::kInteropIfd;
 			},
 			&layout);
-		found.tableList = layout.tables;
-		found.tables = JoinedRanges(layout.tables);
+		// (a table below the first without the link to a next one, which it does not use)
+		for (auto [first, end] : layout.tables)
+		{
+			if (first != found.header.firstDirectory)
+				end = std::min<std::uint64_t>(end, first + 2 +
+													   12 * std::uint64_t{ReadU16(data + first, found.header.order)});
+			found.tableList.emplace_back(first, end);
+		}
+		found.tables = JoinedRanges(found.tableList);
 		return found;
 	}
 

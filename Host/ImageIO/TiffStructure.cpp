@@ -102,6 +102,8 @@ namespace Wendale::ImageIO
 						return Damage(offset, depth, pointer, "overlaps the file's header or image data");
 					if (AnyOverlaps(_read, offset, tableEnd))
 						return Damage(offset, depth, pointer, "overlaps values or directories read before it");
+					// (without a link to a next directory, which a directory below the first does
+					// not use, and which some writers leave out, a value following the table)
 					_structure.tables.Add(offset, tableEnd);
 				}
 				_read.emplace_back(offset, tableEnd);

@@ -192,12 +192,13 @@ namespace Wendale::ImageIO
 		bool lenient = false;
 		// In: where the source holds what is no metadata (a TIFF file's header and pictures), or
 		// nothing. Given, the directories below the first are judged before any value is read:
-		// one whose table reaches past the end of the source, lies there, or lies over a
-		// directory's table or value read before it (those of the directories above it, whose
-		// tables are read first) is damaged and passed over whole (a pointer another program
-		// left at an old place), the warning naming it; the values it lies over stay. A value
-		// that lies in `notMetadata` or in the table of a directory read as sound is passed over
-		// as damaged: it would otherwise carry the file's picture or structure as metadata.
+		// one whose table reaches past the end of the source, lies there, or lies over the table
+		// or a value of a directory read before it (those above it, whose tables are read first,
+		// and those their pointers lead to first) is damaged and passed over whole (a pointer
+		// another program left at an old place), the warning naming it; the values it lies over
+		// stay. A value that lies in `notMetadata` or in the table of a directory read as sound
+		// is passed over as damaged: it would otherwise carry the file's picture or structure as
+		// metadata.
 		JoinedRanges const* notMetadata = nullptr;
 		// Out: the end of the last byte the directories and their values occupy, the first
 		// directory's link to the next one (the thumbnail's IFD1 in an EXIF block), and in a
