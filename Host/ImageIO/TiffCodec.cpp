@@ -439,6 +439,20 @@ namespace Wendale::ImageIO
 			return pictures;
 		}
 
+		// Whether the file is a classic TIFF, whose metadata this code reads (not a BigTIFF).
+		bool IsClassic(ByteSource const& file)
+		{
+			try
+			{
+				ReadTiffHeader(file);
+				return true;
+			}
+			catch (TiffStructureError const&)
+			{
+				return false;
+			}
+		}
+
 		// The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
 		std::uint16_t OrientationOf(ParsedExif const* exif)
 		{
@@ -770,8 +784,8 @@ namespace Wendale::ImageIO
 		JoinedRanges const pictures = PicturesOf(tiff, file);
 		handle.reset();
 		// (libtiff passes over a profile it cannot read without a word, and takes one from the
-		// pixels)
-		if (FirstDirectoryValue(file, TiffTag::kIccProfile, "ICC profile", path, pictures).empty())
+		// pixels; a BigTIFF's, which only libtiff reads, stays as it is)
+		if (FirstDirectoryValue(file, TiffTag::kIccProfile, "ICC profile", path, pictures).empty() && IsClassic(file))
 			icc.clear();
 		if (!icc.empty())
 			image.SetIccProfile(ReadableIccProfile(std::move(icc), path));

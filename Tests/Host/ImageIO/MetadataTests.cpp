@@ -426,6 +426,28 @@ namespace
 		}
 	}
 
+	// A BigTIFF's metadata are libtiff's alone to read: its ICC profile stays.
+	TEST(TiffInput, ABigTiffKeepsItsIccProfile)
+	{
+		TemporaryFolder folder;
+		std::vector<std::uint8_t> const profile = MinimalIccProfile("GRAY");
+		TIFF* tiff = TIFFOpen(folder.Path("big.tif").c_str(), "w8");
+		ASSERT_NE(tiff, nullptr);
+		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
+		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
+		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+		TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(profile.size()), profile.data());
+		std::vector<std::uint8_t> row(8, 100);
+		for (std::uint32_t y = 0; y < 4; ++y)
+			TIFFWriteScanline(tiff, row.data(), y, 0);
+		TIFFClose(tiff);
+		WarningLines warnings;
+		EXPECT_EQ(ReadImageFile(folder.Path("big.tif")).IccProfile(), profile);
+		EXPECT_EQ(warnings.lines, std::vector<std::string>());
+	}
+
 	// Associated alpha: the file holds colour already multiplied by opacity. The host holds
 	// straight alpha, and writes it labelled as such.
 	TEST(TiffAssociatedAlpha, IsReadAsStraightAlphaAndWrittenStraight)
