@@ -411,9 +411,10 @@ namespace Wendale::TestSupport
 
 	bool WriteTiffRows(std::string const& path, std::uint32_t width, std::uint32_t height, int samplesPerPixel,
 					   int bitsPerSample, std::uint32_t rowsPerStrip,
-					   std::function<void const*(std::uint32_t)> const& row)
+					   std::function<void const*(std::uint32_t)> const& row, char const* mode,
+					   std::function<void(TIFF*)> const& setTags)
 	{
-		TIFF* tiff = TIFFOpen(path.c_str(), "w");
+		TIFF* tiff = TIFFOpen(path.c_str(), mode);
 		if (tiff == nullptr)
 			return false;
 		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
@@ -423,6 +424,8 @@ namespace Wendale::TestSupport
 		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
 		TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
 		TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, rowsPerStrip));
+		if (setTags)
+			setTags(tiff);
 		bool written = true;
 		for (std::uint32_t y = 0; y < height && written; ++y)
 			written = TIFFWriteScanline(tiff, const_cast<void*>(row(y)), y, 0) >= 0;

@@ -274,24 +274,19 @@ namespace
 	{
 		TemporaryFolder folder;
 		HostImage const picture = PatternImage(12, 8, 3, 8);
-		TIFF* tiff = TIFFOpen(folder.Path("plain.tif").c_str(), "w");
-		ASSERT_NE(tiff, nullptr);
-		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 12);
-		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 8);
-		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-		TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_LEFTBOT);
-		TIFFSetField(tiff, TIFFTAG_ARTIST, "A. Photographer");
-		TIFFSetField(tiff, TIFFTAG_COPYRIGHT, "(c) A. Photographer");
-		TIFFSetField(tiff, TIFFTAG_DATETIME, "2024:05:06 07:08:09");
-		TIFFSetField(tiff, TIFFTAG_SOFTWARE, "a raw converter");
-		TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 240.0f);
-		TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 240.0f);
-		TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-		for (int y = 0; y < 8; ++y)
-			TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(picture.Row(y)), static_cast<std::uint32_t>(y), 0);
-		TIFFClose(tiff);
+		ASSERT_TRUE(WriteTiffRows(
+			folder.Path("plain.tif"), 12, 8, 3, 8, 0, [&](std::uint32_t y) { return picture.Row(static_cast<int>(y)); },
+			"w",
+			[](TIFF* tiff) {
+				TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_LEFTBOT);
+				TIFFSetField(tiff, TIFFTAG_ARTIST, "A. Photographer");
+				TIFFSetField(tiff, TIFFTAG_COPYRIGHT, "(c) A. Photographer");
+				TIFFSetField(tiff, TIFFTAG_DATETIME, "2024:05:06 07:08:09");
+				TIFFSetField(tiff, TIFFTAG_SOFTWARE, "a raw converter");
+				TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 240.0f);
+				TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 240.0f);
+				TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+			}));
 
 		// and a TIFF with a GPS directory, as our writer makes one from a camera's block
 		HostImage located = picture;
@@ -431,18 +426,12 @@ namespace
 	{
 		TemporaryFolder folder;
 		std::vector<std::uint8_t> const profile = MinimalIccProfile("GRAY");
-		TIFF* tiff = TIFFOpen(folder.Path("big.tif").c_str(), "w8");
-		ASSERT_NE(tiff, nullptr);
-		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
-		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
-		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-		TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(profile.size()), profile.data());
-		std::vector<std::uint8_t> row(8, 100);
-		for (std::uint32_t y = 0; y < 4; ++y)
-			TIFFWriteScanline(tiff, row.data(), y, 0);
-		TIFFClose(tiff);
+		std::vector<std::uint8_t> const row(8, 100);
+		ASSERT_TRUE(WriteTiffRows(
+			folder.Path("big.tif"), 8, 4, 1, 8, 0, [&](std::uint32_t) { return row.data(); }, "w8",
+			[&](TIFF* tiff) {
+				TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(profile.size()), profile.data());
+			}));
 		WarningLines warnings;
 		EXPECT_EQ(ReadImageFile(folder.Path("big.tif")).IccProfile(), profile);
 		EXPECT_EQ(warnings.lines, std::vector<std::string>());
