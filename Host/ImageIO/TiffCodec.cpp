@@ -411,9 +411,10 @@ namespace Wendale::ImageIO
 		// file's: where the file gives no counts, a count of 0 or one short of the picture for a
 		// single uncompressed strip, or uncompressed strips of differing counts, libtiff holds
 		// counts it estimates from the picture's size (a count found short does not shorten the
-		// read), and a single strip it reads in pieces keeps its bytes. Asked after the read,
-		// they are the bytes the picture is read from, at the cost of one pass over its arrays;
-		// computing the decoded extent of each strip instead would repeat libtiff's rules.
+		// read), and a single strip it cuts into several for reading keeps its bytes. Asked
+		// after the read, they are the bytes the picture is read from, at the cost of one pass
+		// over its arrays; computing the decoded extent of each strip instead would repeat
+		// libtiff's rules.
 		JoinedRanges PicturesOf(TIFF* tiff, ByteSource const& file)
 		{
 			JoinedRanges pictures;

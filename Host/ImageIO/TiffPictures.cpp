@@ -20,7 +20,7 @@ namespace Wendale::ImageIO
 												{TiffTag::kJpegInterchangeFormat, 514}};
 
 		// The numbers of a SHORT, LONG or IFD entry, taken one after the other and read from the
-		// source a piece at a time; as many as lie within the source, none of another type.
+		// source 4,096 at a time; as many as lie within the source, none of another type.
 		class Numbers
 		{
 		public:
@@ -36,8 +36,8 @@ namespace Wendale::ImageIO
 				_count = ReadU32(field + 4, order);
 				if (_unit * _count <= 4)
 				{
-					_piece.assign(field + 8, field + 12);
-					_inPiece = _count;
+					_buffer.assign(field + 8, field + 12);
+					_inBuffer = _count;
 					return;
 				}
 				_at = ReadU32(field + 8, order);
@@ -50,15 +50,15 @@ namespace Wendale::ImageIO
 			// The next number; call no more than Count() times.
 			std::uint32_t Next()
 			{
-				if (_next == _inPiece)
+				if (_next == _inBuffer)
 				{
-					constexpr std::uint64_t kPieceNumbers = 4096;
-					_inPiece = std::min(kPieceNumbers, _count - _taken);
-					_piece.resize(static_cast<std::size_t>(_inPiece * _unit));
-					_source.Read(_at + _taken * _unit, _piece.size(), _piece.data());
+					constexpr std::uint64_t kBufferNumbers = 4096;
+					_inBuffer = std::min(kBufferNumbers, _count - _taken);
+					_buffer.resize(static_cast<std::size_t>(_inBuffer * _unit));
+					_source.Read(_at + _taken * _unit, _buffer.size(), _buffer.data());
 					_next = 0;
 				}
-				std::uint8_t const* const bytes = _piece.data() + _next++ * _unit;
+				std::uint8_t const* const bytes = _buffer.data() + _next++ * _unit;
 				++_taken;
 				return _unit == 2 ? ReadU16(bytes, _order) : ReadU32(bytes, _order);
 			}
@@ -69,8 +69,8 @@ namespace Wendale::ImageIO
 			std::uint64_t _unit = 0;
 			std::uint64_t _count = 0;
 			std::uint64_t _at = 0;
-			std::vector<std::uint8_t> _piece;
-			std::uint64_t _inPiece = 0, _next = 0, _taken = 0;
+			std::vector<std::uint8_t> _buffer;
+			std::uint64_t _inBuffer = 0, _next = 0, _taken = 0;
 		};
 
 		// A directory's table as it lies within the source (what of it fits), and its link to

@@ -21,11 +21,11 @@ namespace Wendale::ImageIO
 	// tiles of its first directory (the picture read, which the caller adds as its reader reads
 	// it): those of every directory of its chain from `header` (its pages and thumbnails, and
 	// the first one's JPEG stream) and of every SubIFD (tag 330) below them, with the SubIFDs'
-	// own chains. The arrays of offsets and counts are read a piece at a time: the cost is one
-	// pass over them, places in order join as they come. A
-	// directory is visited once; the walk stops at 65,536 directories, or once the tables and
-	// arrays it has read come to more than twice the file (directories sharing their bytes), its
-	// places so far added. Never throws for what the file holds.
+	// own chains. The arrays of offsets and counts are read 4,096 numbers at a time: the cost
+	// is one pass over them, places in order join as they come. A directory is visited once;
+	// the walk stops at 65,536 directories, or once the tables and arrays it has read come to
+	// more than twice the file (directories sharing their bytes), its places so far added.
+	// Never throws for what the file holds.
 	void AddTiffFilePictures(ByteSource const& file, TiffHeader const& header, JoinedRanges& pictures);
 
 } // namespace Wendale::ImageIO
