@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "Check.h"
 #include "ExifBlock.h"
+#include "ImageCodecs.h"
 #include "ImageReadTarget.h"
 
 using namespace Wendale::ImageIO;
@@ -14,73 +16,85 @@ namespace
 	// An entry of the input whose value lies where no metadata does: its tag and those bytes.
 	using PlacedValue = std::pair<std::uint16_t, std::vector<std::uint8_t>>;
 
-	// Where the input's first directory lays out its picture: its strips and tiles.
-	ByteRanges PictureOf(MemoryByteSource const& input, TiffHeader const& header)
+	// Whether the value of the entry `field` of a directory's table (of more than 4 bytes, and
+	// within the input) lies in `places`, and its bytes.
+	struct Value
 	{
-		TiffReadReport report;
-		report.lenient = true;
-		TiffDirectory const ifd0 = ReadTiffDirectory(
-			input, header.order, header.firstDirectory,
-			[](int depth, std::uint16_t tag) {
-				return depth == 0 && (tag == 273 || tag == 279 || tag == 324 || tag == 325);
-			},
-			&report);
-		ByteRanges picture;
-		for (auto const& [offsets, lengths] : {std::pair{273, 279}, std::pair{324, 325}})
-		{
-			std::vector<std::uint32_t> const starts =
-				TiffNumbers(ifd0.Find(static_cast<std::uint16_t>(offsets)), header.order);
-			std::vector<std::uint32_t> const sizes =
-				TiffNumbers(ifd0.Find(static_cast<std::uint16_t>(lengths)), header.order);
-			for (std::size_t i = 0; i < std::min(starts.size(), sizes.size()); ++i)
-				picture.emplace_back(starts[i], std::uint64_t{starts[i]} + sizes[i]);
-		}
-		return picture;
+		bool placed = false;
+		bool there = false;
+		std::vector<std::uint8_t> bytes;
+	};
+	Value ValueOf(std::uint8_t const* data, std::size_t size, std::uint8_t const* field, ByteOrder order,
+				  JoinedRanges const& places, JoinedRanges const& tables)
+	{
+		std::uint64_t const length = std::uint64_t{TiffTypeSize(ReadU16(field + 2, order))} * ReadU32(field + 4, order);
+		std::uint64_t const offset = ReadU32(field + 8, order);
+		if (length <= 4 || offset + length > size)
+			return {};
+		return {true, places.Overlaps(offset, offset + length) || tables.Overlaps(offset, offset + length),
+				std::vector<std::uint8_t>(data + offset, data + offset + length)};
 	}
 
-	// The values of more than 4 bytes of the directories a read of the input's metadata reaches
-	// (its first directory and those its Exif, GPS and interoperability pointers lead to) that
-	// lie in its header, its picture or a directory's table. A value that an entry of the same
-	// tag also holds elsewhere in the file, where values may lie, is not among them: kept, it
-	// may be that entry's.
-	std::vector<PlacedValue> ValuesInThePictureOrStructure(std::uint8_t const* data, std::size_t size)
+	// What of the input lies where no metadata does: its header, its pictures, and the tables of
+	// the directories a read of its metadata finds sound.
+	struct NoMetadata
+	{
+		TiffHeader header;
+		JoinedRanges pictures;
+		JoinedRanges tables;
+		ByteRanges tableList;
+	};
+	std::optional<NoMetadata> WhereNoMetadataLies(std::uint8_t const* data, std::size_t size)
 	{
 		MemoryByteSource const input(data, size);
-		TiffHeader header;
+		NoMetadata found;
 		try
 		{
-			header = ReadTiffHeader(input);
+			found.header = ReadTiffHeader(input);
 		}
 		catch (TiffStructureError const&)
 		{
-			return {};
+			return std::nullopt;
 		}
+		found.pictures = WhereTiffPicturesLie(input);
 		TiffReadReport layout;
 		layout.lenient = true;
+		layout.notMetadata = &found.pictures;
 		ReadTiffDirectory(
-			input, header.order, header.firstDirectory,
+			input, found.header.order, found.header.firstDirectory,
 			[](int, std::uint16_t tag) {
 				return tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd || tag == TiffTag::kInteropIfd;
 			},
 			&layout);
-		ByteRanges places = PictureOf(input, header);
-		places.emplace_back(0, 8);
-		places.insert(places.end(), layout.tables.begin(), layout.tables.end());
-		JoinedRanges const noValues(places);
+		// (a table below the first without the link to a next one, which it does not use)
+		for (auto [first, end] : layout.tables)
+		{
+			if (first != found.header.firstDirectory)
+				end = std::min<std::uint64_t>(end, first + 2 +
+													   12 * std::uint64_t{ReadU16(data + first, found.header.order)});
+			found.tableList.emplace_back(first, end);
+		}
+		found.tables = JoinedRanges(found.tableList);
+		return found;
+	}
+
+	// The values of more than 4 bytes of the directories a read of the input's metadata reaches
+	// (its first directory and those its Exif, GPS and interoperability pointers lead to) that
+	// lie where no metadata does. A value that an entry of the same tag also holds elsewhere in
+	// the file, where values may lie, is not among them: kept, it may be that entry's.
+	std::vector<PlacedValue> ValuesWhereNoMetadataLies(std::uint8_t const* data, std::size_t size, NoMetadata const& no)
+	{
 		std::vector<PlacedValue> found, elsewhere;
-		for (auto const& table : layout.tables)
+		ByteOrder const order = no.header.order;
+		for (auto const& table : no.tableList)
 		{
 			std::uint8_t const* const at = data + table.first;
-			for (std::size_t i = 0; i < ReadU16(at, header.order) && table.first + 14 + 12 * i <= size; ++i)
+			for (std::size_t i = 0; i < ReadU16(at, order) && table.first + 14 + 12 * i <= size; ++i)
 			{
 				std::uint8_t const* const field = at + 2 + 12 * i;
-				std::uint64_t const length =
-					std::uint64_t{TiffTypeSize(ReadU16(field + 2, header.order))} * ReadU32(field + 4, header.order);
-				std::uint64_t const offset = ReadU32(field + 8, header.order);
-				if (length > 4 && offset + length <= size)
-					(noValues.Overlaps(offset, offset + length) ? found : elsewhere)
-						.emplace_back(ReadU16(field, header.order),
-									  std::vector<std::uint8_t>(data + offset, data + offset + length));
+				Value value = ValueOf(data, size, field, order, no.pictures, no.tables);
+				if (value.placed)
+					(value.there ? found : elsewhere).emplace_back(ReadU16(field, order), std::move(value.bytes));
 			}
 		}
 		found.erase(std::remove_if(found.begin(), found.end(),
@@ -89,6 +103,22 @@ namespace
 								   }),
 					found.end());
 		return found;
+	}
+
+	// Where the value of the first entry of `tag` in the input's first directory lies.
+	enum class Placed { NoEntry, WhereValuesMayLie, WhereNoMetadataLies };
+	Placed PlaceOf(std::uint8_t const* data, std::size_t size, NoMetadata const& no, std::uint16_t tag)
+	{
+		ByteOrder const order = no.header.order;
+		std::uint64_t const first = no.header.firstDirectory;
+		if (first + 2 > size)
+			return Placed::NoEntry;
+		for (std::size_t i = 0; i < ReadU16(data + first, order) && first + 14 + 12 * i <= size; ++i)
+			if (ReadU16(data + first + 2 + 12 * i, order) == tag)
+				return ValueOf(data, size, data + first + 2 + 12 * i, order, no.pictures, no.tables).there
+						   ? Placed::WhereNoMetadataLies
+						   : Placed::WhereValuesMayLie;
+		return Placed::NoEntry;
 	}
 
 	// Whether a directory, or one below it, holds one of the values.
@@ -103,16 +133,36 @@ namespace
 
 } // namespace
 
-// Reads the input as a TIFF file; the EXIF data of the image keep no value that lies in the
-// file's header, its picture's strips or tiles, or its directories (every output holds no
-// more of it than they do).
+// Reads the input as a TIFF file; its metadata keep no value that lies in the file's header,
+// its pictures (every directory's strips, tiles and JPEG stream, and the first directory's
+// strips or tiles as libtiff reads them) or its directories: no EXIF value, and no XMP packet,
+// ICC profile, IPTC records or Photoshop resources from a tag lying there.
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
 	HostImage const image = Fuzz::RunImageInput(data, size, ImageFileFormat::Tiff);
-	if (image.IsEmpty() || image.Exif().empty())
+	if (image.IsEmpty())
 		return 0;
-	std::vector<PlacedValue> const misplaced = ValuesInThePictureOrStructure(data, size);
-	Fuzz::Check(misplaced.empty() || !HoldsAny(ParseExifBlock(image.Exif()).ifd0, misplaced),
-				"a TIFF input's EXIF data keep no value lying in its header, picture or directories");
+	std::optional<NoMetadata> const no = WhereNoMetadataLies(data, size);
+	if (!no)
+		return 0;
+	if (!image.Exif().empty())
+	{
+		std::vector<PlacedValue> const misplaced = ValuesWhereNoMetadataLies(data, size, *no);
+		Fuzz::Check(misplaced.empty() || !HoldsAny(ParseExifBlock(image.Exif()).ifd0, misplaced),
+					"a TIFF input's EXIF data keep no value lying in its header, pictures or directories");
+	}
+	auto const there = [&](std::uint16_t tag) { return PlaceOf(data, size, *no, tag) == Placed::WhereNoMetadataLies; };
+	Fuzz::Check(!there(TiffTag::kXmp) || (image.Xmp().empty() && image.ExtendedXmp().empty()),
+				"a TIFF input's XMP packet lying in its header, pictures or directories is left out");
+	Fuzz::Check(!there(TiffTag::kIccProfile) || image.IccProfile().empty(),
+				"a TIFF input's ICC profile lying in its header, pictures or directories is left out");
+	// (the records and the resources come from either tag)
+	Placed const iptc = PlaceOf(data, size, *no, TiffTag::kIptc),
+				 resources = PlaceOf(data, size, *no, TiffTag::kPhotoshopResources);
+	Fuzz::Check(iptc == Placed::WhereValuesMayLie || resources == Placed::WhereValuesMayLie ||
+					(iptc == Placed::NoEntry && resources == Placed::NoEntry) ||
+					(image.Iptc().empty() && image.PhotoshopResources().empty()),
+				"a TIFF input's IPTC records and Photoshop resources lying in its header, pictures or directories "
+				"are left out");
 	return 0;
 }

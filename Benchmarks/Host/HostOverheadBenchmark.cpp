@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "CraftedImageFiles.h"
 
 namespace
 {
@@ -32,22 +33,9 @@ namespace
 
 	bool WriteTiff(std::string const& path, std::vector<uint16_t> const& samples, uint32_t width, uint32_t height)
 	{
-		TIFF* tiff = TIFFOpen(path.c_str(), "w");
-		if (tiff == nullptr)
-			return false;
-		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
-		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-		TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-		TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
-		bool ok = true;
-		for (uint32_t y = 0; y < height && ok; ++y)
-			ok =
-				TIFFWriteScanline(tiff, const_cast<uint16_t*>(&samples[static_cast<size_t>(y) * width * 3]), y, 0) >= 0;
-		TIFFClose(tiff);
-		return ok;
+		return Wendale::TestSupport::WriteTiffRows(path, width, height, 3, 16, 0, [&](uint32_t y) {
+			return static_cast<void const*>(&samples[static_cast<size_t>(y) * width * 3]);
+		});
 	}
 
 	bool ReadTiff(std::string const& path, std::vector<uint16_t>& samples, uint32_t& width, uint32_t& height)

@@ -6,6 +6,7 @@
 #include "EmbeddedPictures.h"
 #include "ImageFileWarnings.h"
 #include "PhotoshopResources.h"
+#include "TiffPictures.h"
 
 namespace Wendale::ImageIO
 {
@@ -71,42 +72,6 @@ namespace Wendale::ImageIO
 			return parsed;
 		}
 
-		// Pairs of tags that give where a directory's picture lies: offsets and lengths.
-		using PicturePlaces = std::uint16_t const[2][2];
-		constexpr PicturePlaces kThumbnailPlaces = {{513, 514}, {273, 279}}; // a JPEG stream or strips
-		constexpr PicturePlaces kImagePlaces = {{273, 279}, {324, 325}}; // strips or tiles
-
-		// Where in `source` the picture that the directory at `offset` lays out (by the tags of
-		// `places`) lies, within the source.
-		ByteRanges PictureRanges(ByteSource const& source, ByteOrder order, std::uint32_t offset,
-								 PicturePlaces const& places)
-		{
-			TiffReadReport report;
-			report.lenient = true;
-			TiffDirectory const directory = ReadTiffDirectory(
-				source, order, offset,
-				[&](int depth, std::uint16_t tag) {
-					return depth == 0 && std::any_of(std::begin(places), std::end(places), [tag](auto const& place) {
-							   return tag == place[0] || tag == place[1];
-						   });
-				},
-				&report);
-			ByteRanges ranges;
-			for (auto const& place : places)
-			{
-				std::vector<std::uint32_t> const starts = TiffNumbers(directory.Find(place[0]), order);
-				std::vector<std::uint32_t> const lengths = TiffNumbers(directory.Find(place[1]), order);
-				for (std::size_t i = 0; i < std::min(starts.size(), lengths.size()); ++i)
-				{
-					std::uint64_t const end =
-						std::min<std::uint64_t>(std::uint64_t{starts[i]} + lengths[i], source.Size());
-					if (starts[i] < end)
-						ranges.emplace_back(starts[i], end);
-				}
-			}
-			return ranges;
-		}
-
 		struct WithoutItsThumbnail
 		{
 			std::vector<std::uint8_t> block;
@@ -130,9 +95,8 @@ namespace Wendale::ImageIO
 			WriteU32(&kept[link], 0, order); // within the block: the read reached past it
 			ByteRanges tablesAndHeader = report.tables;
 			tablesAndHeader.emplace_back(0, 8);
-			JoinedRanges const fixed(std::move(tablesAndHeader));
-			ByteRanges const thumbnail =
-				PictureRanges(MemoryByteSource(block), order, report.nextDirectory, kThumbnailPlaces);
+			JoinedRanges const fixed(tablesAndHeader);
+			ByteRanges const thumbnail = PictureOfDirectory(MemoryByteSource(block), order, report.nextDirectory);
 			for (auto const& range : thumbnail)
 			{
 				if (fixed.Overlaps(range.first, range.second))
@@ -389,17 +353,17 @@ namespace Wendale::ImageIO
 		return salvaged ? SerialiseTiffBlock(salvaged->ifd0, salvaged->order) : std::vector<std::uint8_t>();
 	}
 
-	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path)
+	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path,
+													JoinedRanges const& notMetadata)
 	{
 		try
 		{
 			TiffHeader const header = ReadTiffHeader(source);
 			TiffReadReport report;
 			report.lenient = true;
-			// (a value whose pointer was left at an old place may lie in the file's picture or
+			// (a value whose pointer was left at an old place may lie in the file's pictures or
 			// structure: it is damaged, and its bytes are no metadata)
-			report.notMetadata = PictureRanges(source, header.order, header.firstDirectory, kImagePlaces);
-			report.notMetadata.emplace_back(0, 8); // the header
+			report.notMetadata = &notMetadata;
 			TiffDirectory ifd0 =
 				ReadTiffDirectory(source, header.order, header.firstDirectory, KeepForTiffFileBlock, &report);
 			if (report.passedOver != 0)

@@ -26,10 +26,12 @@ namespace Wendale::ImageIO
 	// and the XMP, IPTC and Photoshop tags, which the image keeps apart; an upright Orientation
 	// and the resolution too), each value as it was, and the pointers to copies of the file's
 	// Exif and GPS directories, in the file's byte order. Empty when the file has none of
-	// these or its metadata cannot be read at all; damaged parts are left out with a warning,
-	// a value or directory lying in the file's header, strips or tiles (or a value in a
-	// directory) among them.
-	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path);
+	// these or its metadata cannot be read at all; damaged parts are left out with a warning:
+	// a value lying in `notMetadata` (the file's header and pictures) or in a directory's
+	// table, and a directory below the first whose table lies there, over values read before
+	// it or past the end of the file (TiffReadReport::notMetadata), among them.
+	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path,
+													JoinedRanges const& notMetadata);
 
 	// The block as a JPEG or PNG output at `path` carries it: without the thumbnail (IFD1
 	// describes the unfiltered picture: its link is gone and its bytes are zeros), the rest

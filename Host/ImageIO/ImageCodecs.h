@@ -6,6 +6,7 @@
 #include "HostImage.h"
 #include "ImageFile.h"
 #include "ImageSource.h"
+#include "TiffStructure.h"
 
 namespace Wendale::ImageIO
 {
@@ -20,6 +21,10 @@ namespace Wendale::ImageIO
 	// Reads the whole file at any offset (ImageSource::Whole).
 	HostImage ReadTiffImage(ImageSource& source, ImageReadOptions const& options = {});
 	void WriteTiffImage(HostImage const& image, FileWriter& file, ImageWriteOptions const& options);
+	// Where the TIFF file's header and pictures lie, from which ReadTiffImage takes no metadata:
+	// the strips or tiles of its first directory as libtiff reads them, and every picture its
+	// directories declare (its header alone when libtiff cannot open it).
+	JoinedRanges WhereTiffPicturesLie(ByteSource const& file);
 
 	// Reads the file in order from its start.
 	HostImage ReadPngImage(ImageSource& source, ImageReadOptions const& options = {});

@@ -20,6 +20,7 @@
 #include "ImageFileError.h"
 #include "ImageFileWarnings.h"
 #include "PhotoshopResources.h"
+#include "TiffPictures.h"
 #include "XmpPacket.h"
 #include "XmpStructure.h"
 
@@ -403,6 +404,56 @@ namespace Wendale::ImageIO
 			}
 		}
 
+		// Where the file's pictures and its header lie, from which no metadata is taken: the
+		// picture read as libtiff reads it, and every picture the file declares
+		// (AddTiffFilePictures). libtiff reads a strip or tile only within the offset and byte
+		// count it holds for it once it has read the directory, and these are not always the
+		// file's: where the file gives no counts, a count of 0 or one short of the picture for a
+		// single uncompressed strip, or uncompressed strips of differing counts, libtiff holds
+		// counts it estimates from the picture's size (a count found short does not shorten the
+		// read), and a single strip it cuts into several for reading keeps its bytes. Asked
+		// after the read, they are the bytes the picture is read from, at the cost of one pass
+		// over its arrays; computing the decoded extent of each strip instead would repeat
+		// libtiff's rules.
+		JoinedRanges PicturesOf(TIFF* tiff, ByteSource const& file)
+		{
+			JoinedRanges pictures;
+			pictures.Add(0, 8);
+			bool const tiled = TIFFIsTiled(tiff) != 0;
+			std::uint32_t const striles = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+			std::uint64_t const *offsets = nullptr, *counts = nullptr;
+			if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) == 1 &&
+				TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) == 1 &&
+				offsets != nullptr && counts != nullptr)
+				for (std::uint32_t i = 0; i < striles; ++i)
+					if (offsets[i] < file.Size())
+						pictures.Add(offsets[i], offsets[i] + std::min(counts[i], file.Size() - offsets[i]));
+			try
+			{
+				AddTiffFilePictures(file, ReadTiffHeader(file), pictures);
+			}
+			catch (TiffStructureError const&)
+			{
+				// a BigTIFF: no metadata is read from it but by libtiff
+			}
+			pictures.Join();
+			return pictures;
+		}
+
+		// Whether the file is a classic TIFF, whose metadata this code reads (not a BigTIFF).
+		bool IsClassic(ByteSource const& file)
+		{
+			try
+			{
+				ReadTiffHeader(file);
+				return true;
+			}
+			catch (TiffStructureError const&)
+			{
+				return false;
+			}
+		}
+
 		// The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
 		std::uint16_t OrientationOf(ParsedExif const* exif)
 		{
@@ -542,15 +593,17 @@ namespace Wendale::ImageIO
 		}
 
 		// The value of a tag of the file's IFD0 as it is in the file, whatever its type; empty
-		// when it has none, or with a warning naming `what` when it cannot be read.
+		// when it has none, or with a warning naming `what` when it cannot be read or lies in
+		// `notMetadata` (the file's header and pictures) or a directory's table.
 		std::vector<std::uint8_t> FirstDirectoryValue(ByteSource const& file, std::uint16_t tag, char const* what,
-													  std::string const& path)
+													  std::string const& path, JoinedRanges const& notMetadata)
 		{
 			try
 			{
 				TiffHeader const header = ReadTiffHeader(file);
 				TiffReadReport report;
 				report.lenient = true;
+				report.notMetadata = &notMetadata;
 				TiffDirectory const ifd0 = ReadTiffDirectory(
 					file, header.order, header.firstDirectory,
 					[tag](int depth, std::uint16_t found) { return depth == 0 && found == tag; }, &report);
@@ -572,13 +625,18 @@ namespace Wendale::ImageIO
 			}
 		}
 
-		// The XMP packet, IPTC records and Photoshop resources of the file's IFD0.
-		void TakeMetadataTags(ByteSource const& file, std::string const& path, HostImage& image)
+		// The XMP packet, IPTC records and Photoshop resources of the file's IFD0, none taken from
+		// `notMetadata`.
+		void TakeMetadataTags(ByteSource const& file, std::string const& path, HostImage& image,
+							  JoinedRanges const& notMetadata)
 		{
-			image.SetXmp(ReadableXmpPacket(FirstDirectoryValue(file, TiffTag::kXmp, "XMP data", path), path));
-			std::vector<std::uint8_t> const held = FirstDirectoryValue(file, TiffTag::kIptc, "IPTC data", path);
+			image.SetXmp(
+				ReadableXmpPacket(FirstDirectoryValue(file, TiffTag::kXmp, "XMP data", path, notMetadata), path));
+			std::vector<std::uint8_t> const held =
+				FirstDirectoryValue(file, TiffTag::kIptc, "IPTC data", path, notMetadata);
 			PhotoshopMetadata photoshop = ReadablePhotoshopResources(
-				FirstDirectoryValue(file, TiffTag::kPhotoshopResources, "Photoshop resources", path), path);
+				FirstDirectoryValue(file, TiffTag::kPhotoshopResources, "Photoshop resources", path, notMetadata),
+				path);
 			// damaged records in the tag beside those of the resources (a writer that took their
 			// length for a count of LONGs keeps a quarter of them there) are the resources'
 			std::string const damage = photoshop.iptc.empty() ? std::string() : IptcTagDamage(held);
@@ -719,17 +777,37 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, "only the first of its " + std::to_string(pages) +
 										 " pages is read; the others are left out");
 		std::uint32_t iccSize = 0;
-		std::uint8_t const* icc = nullptr;
-		bool const iccRead = TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc != nullptr;
-		if (iccRead)
-			image.SetIccProfile(ReadableIccProfile(std::vector<std::uint8_t>(icc, icc + iccSize), path));
+		std::uint8_t const* iccRead = nullptr;
+		std::vector<std::uint8_t> icc;
+		if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &iccRead) == 1 && iccRead != nullptr)
+			icc.assign(iccRead, iccRead + iccSize);
 		image.SetResolution(ResolutionOf(tiff));
+		JoinedRanges const pictures = PicturesOf(tiff, file);
 		handle.reset();
-		if (!iccRead) // libtiff passes over a profile it cannot read without a word
-			FirstDirectoryValue(file, TiffTag::kIccProfile, "ICC profile", path);
-		image.SetExif(ExifBlockFromTiffFile(file, path));
-		TakeMetadataTags(file, path, image);
+		// (libtiff passes over a profile it cannot read without a word, and takes one from the
+		// pixels; a BigTIFF's, which only libtiff reads, stays as it is)
+		if (FirstDirectoryValue(file, TiffTag::kIccProfile, "ICC profile", path, pictures).empty() && IsClassic(file))
+			icc.clear();
+		if (!icc.empty())
+			image.SetIccProfile(ReadableIccProfile(std::move(icc), path));
+		image.SetExif(ExifBlockFromTiffFile(file, path, pictures));
+		TakeMetadataTags(file, path, image, pictures);
 		return image;
+	}
+
+	JoinedRanges WhereTiffPicturesLie(ByteSource const& file)
+	{
+		TiffInput input{file};
+		TiffMessages messages;
+		try
+		{
+			TiffHandle const handle = OpenTiffToRead("", input, messages);
+			return PicturesOf(handle.get(), file);
+		}
+		catch (ImageFileError const&)
+		{
+			return JoinedRanges({{0, 8}});
+		}
 	}
 
 	void WriteTiffImage(HostImage const& image, FileWriter& writer, ImageWriteOptions const& options)

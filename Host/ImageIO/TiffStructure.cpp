@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <set>
 
 #include <fcntl.h>
@@ -35,14 +38,127 @@ namespace Wendale::ImageIO
 			using TiffStructureError::TiffStructureError;
 		};
 
+		// What a warning calls the directory a pointer tag leads to.
+		std::string DirectoryName(std::uint16_t pointer)
+		{
+			return pointer == TiffTag::kExifIfd  ? "Exif directory"
+				   : pointer == TiffTag::kGpsIfd ? "GPS directory"
+												 : "Interop directory";
+		}
+
+		// The structure a read from a TIFF file's first directory finds, judged before any value
+		// is read (TiffReadReport::notMetadata): the tables of the directories read as sound, and
+		// the directories below the first found damaged, by offset, with what a warning says of
+		// each.
+		struct Structure
+		{
+			JoinedRanges tables;
+			std::map<std::uint32_t, std::string> damaged;
+		};
+
+		// Reads the tables alone, as DirectoryReader follows them (every pointer, the first of its
+		// tag in a directory): a directory's table, then where its entries' values lie, then the
+		// directories it points to. A table below the first is sound when it lies within the
+		// source, outside `notMetadata` and outside the tables and values of the directories read
+		// before it; else it is damaged, and what it points to is not followed.
+		class StructureReader
+		{
+		public:
+			StructureReader(ByteSource const& source, ByteOrder order, JoinedRanges const& notMetadata)
+				: _source(source), _order(order), _notMetadata(notMetadata)
+			{
+			}
+
+			Structure Read(std::uint32_t offset)
+			{
+				Take(offset, 0, 0);
+				_structure.tables.Join();
+				return std::move(_structure);
+			}
+
+		private:
+			void Take(std::uint32_t offset, int depth, std::uint16_t pointer)
+			{
+				if (!_visited.insert(offset).second)
+					return; // (the read itself says that the chain loops)
+				std::uint64_t const size = _source.Size();
+				std::uint64_t const tableStart = std::uint64_t{offset} + 2;
+				if (tableStart > size)
+					return Damage(offset, depth, pointer, "reaches past the end");
+				std::uint8_t countBytes[2];
+				_source.Read(offset, 2, countBytes);
+				std::uint64_t count = ReadU16(countBytes, _order);
+				std::uint64_t const tableEnd = tableStart + count * kEntryBytes;
+				if (depth == 0)
+				{
+					count = std::min(count, (size - tableStart) / kEntryBytes); // (the read keeps what fits)
+					_structure.tables.Add(offset, std::min(tableEnd + 4, size)); // its link to the next one too
+				}
+				else
+				{
+					if (tableEnd > size)
+						return Damage(offset, depth, pointer, "reaches past the end");
+					if (_notMetadata.Overlaps(offset, tableEnd))
+						return Damage(offset, depth, pointer, "overlaps the file's header or image data");
+					if (AnyOverlaps(_read, offset, tableEnd))
+						return Damage(offset, depth, pointer, "overlaps values or directories read before it");
+					// (without a link to a next directory, which a directory below the first does
+					// not use, and which some writers leave out, a value following the table)
+					_structure.tables.Add(offset, tableEnd);
+				}
+				_read.emplace_back(offset, tableEnd);
+				std::vector<std::uint8_t> raw(static_cast<std::size_t>(count * kEntryBytes));
+				_source.Read(tableStart, raw.size(), raw.data());
+				std::vector<std::uint8_t const*> pointers;
+				std::set<std::uint16_t> seen;
+				for (std::size_t i = 0; i < count; ++i)
+				{
+					std::uint8_t const* field = raw.data() + i * kEntryBytes;
+					std::uint16_t const tag = ReadU16(field, _order);
+					std::uint64_t const length =
+						std::uint64_t{TiffTypeSize(ReadU16(field + 2, _order))} * ReadU32(field + 4, _order);
+					std::uint64_t const at = ReadU32(field + 8, _order);
+					if (IsPointerTag(tag) && seen.insert(tag).second)
+						pointers.push_back(field);
+					else if (length > 4 && FitsIn(at, length, size))
+						_read.emplace_back(at, at + length);
+				}
+				for (std::uint8_t const* field : pointers)
+				{
+					std::uint16_t const type = ReadU16(field + 2, _order);
+					if ((type == TiffType::kLong || type == TiffType::kIfd) && ReadU32(field + 4, _order) >= 1 &&
+						depth + 1 <= kMaximumPointerDepth)
+						Take(ReadU32(field + 8, _order), depth + 1, ReadU16(field, _order));
+				}
+			}
+
+			void Damage(std::uint32_t offset, int depth, std::uint16_t pointer, char const* problem)
+			{
+				if (depth > 0) // (the first directory's read says itself what it cannot read)
+					_structure.damaged.emplace(offset, DirectoryName(pointer) + " " + problem);
+			}
+
+			static bool AnyOverlaps(ByteRanges const& ranges, std::uint64_t first, std::uint64_t end)
+			{
+				return std::any_of(ranges.begin(), ranges.end(),
+								   [&](auto const& range) { return first < range.second && range.first < end; });
+			}
+
+			ByteSource const& _source;
+			ByteOrder _order;
+			JoinedRanges const& _notMetadata;
+			Structure _structure;
+			ByteRanges _read; // the tables and values read so far
+			std::set<std::uint32_t> _visited;
+		};
+
 		class DirectoryReader
 		{
 		public:
-			// `noValues`: where no value may lie (the report's notMetadata and the tables).
+			// `structure`: the structure of a read with the report's notMetadata, judged first.
 			DirectoryReader(ByteSource const& source, ByteOrder order, TiffEntryFilter const& keep,
-							TiffReadReport& report, ByteRanges noValues = {})
-				: _source(source), _order(order), _keep(keep), _report(report), _notMetadata(report.notMetadata),
-				  _noValues(std::move(noValues)),
+							TiffReadReport& report, Structure const* structure = nullptr)
+				: _source(source), _order(order), _keep(keep), _report(report), _structure(structure),
 				  // (the values of a block also fit in the block: more means entries sharing one
 				  // large value to multiply it in memory)
 				  _budget(std::min(source.Size(), kLargestMetadataBytes))
@@ -53,12 +169,16 @@ namespace Wendale::ImageIO
 			{
 				if (!_visited.insert(offset).second)
 					throw TiffStructureError("directory chain loops back on itself");
+				if (depth > 0 && _structure != nullptr)
+				{
+					auto const damaged = _structure->damaged.find(offset);
+					if (damaged != _structure->damaged.end())
+						throw TiffStructureError(damaged->second);
+				}
 				std::uint8_t countBytes[2];
 				_source.Read(offset, 2, countBytes);
 				std::uint16_t count = ReadU16(countBytes, _order);
 				std::uint64_t const tableStart = std::uint64_t{offset} + 2;
-				if (depth > 0 && _notMetadata.Overlaps(offset, tableStart + count * kEntryBytes))
-					throw TiffStructureError("directory overlaps the file's header or image data");
 				if (!FitsIn(tableStart, count * kEntryBytes, _source.Size()))
 				{
 					if (!_report.lenient || tableStart > _source.Size())
@@ -143,7 +263,9 @@ namespace Wendale::ImageIO
 				if (length > _source.Size())
 					throw TiffStructureError("entry value reaches past the end");
 				std::uint32_t const offset = ReadU32(field + 8, _order);
-				if (length > 4 && _noValues.Overlaps(offset, std::uint64_t{offset} + length))
+				if (length > 4 && _structure != nullptr &&
+					(_report.notMetadata->Overlaps(offset, std::uint64_t{offset} + length) ||
+					 _structure->tables.Overlaps(offset, std::uint64_t{offset} + length)))
 					throw TiffStructureError("entry value overlaps the file's header, image data or directories");
 				if (length > kLargestMetadataBytes)
 				{
@@ -188,8 +310,7 @@ namespace Wendale::ImageIO
 			ByteOrder _order;
 			TiffEntryFilter const& _keep;
 			TiffReadReport& _report;
-			JoinedRanges const _notMetadata;
-			JoinedRanges const _noValues;
+			Structure const* _structure;
 			std::uint64_t _budget;
 			std::set<std::uint32_t> _visited;
 			std::uint64_t _valueBytes = 0;
@@ -207,50 +328,53 @@ namespace Wendale::ImageIO
 			out.insert(out.end(), bytes.begin(), bytes.end());
 		}
 
-		// Where a read from the directory at `offset` finds no value: `notMetadata` and the
-		// tables of the directories it reaches (read first, for a value may lie in a table
-		// read after it); nowhere when `notMetadata` is empty.
-		ByteRanges WhereNoValueLies(ByteSource const& source, ByteOrder order, std::uint32_t offset,
-									TiffEntryFilter const& keep, ByteRanges const& notMetadata)
-		{
-			if (notMetadata.empty())
-				return {};
-			TiffEntryFilter const pointers = [&keep](int depth, std::uint16_t tag) {
-				return IsPointerTag(tag) && keep(depth, tag);
-			};
-			TiffReadReport layout;
-			layout.lenient = true;
-			try
-			{
-				DirectoryReader(source, order, pointers, layout).Read(offset, 0);
-			}
-			catch (TiffStructureError const&)
-			{
-				// (the first table cannot be read: the read itself says so)
-			}
-			ByteRanges ranges = notMetadata;
-			ranges.insert(ranges.end(), layout.tables.begin(), layout.tables.end());
-			return ranges;
-		}
-
 	} // namespace
 
-	JoinedRanges::JoinedRanges(ByteRanges ranges)
+	JoinedRanges::JoinedRanges(ByteRanges const& ranges)
 	{
-		std::sort(ranges.begin(), ranges.end());
-		for (auto const& range : ranges)
+		for (auto const& [first, end] : ranges)
+			Add(first, end);
+		Join();
+	}
+
+	void JoinedRanges::AddApart(std::uint64_t first, std::uint64_t end)
+	{
+		if (first >= end)
+			return;
+		if (_joined.empty() || first >= _joined.back().first)
 		{
-			if (range.first >= range.second)
-				continue;
-			if (!_joined.empty() && range.first < _joined.back().second)
-				_joined.back().second = std::max(_joined.back().second, range.second);
+			if (!_joined.empty() && first <= _joined.back().second)
+				_joined.back().second = std::max(_joined.back().second, end);
 			else
-				_joined.push_back(range);
+				_joined.emplace_back(first, end);
+			return;
 		}
+		// out of order: nothing to add where a joined place holds it already
+		auto const after = std::upper_bound(_joined.begin(), _joined.end(), first,
+											[](std::uint64_t at, auto const& range) { return at < range.first; });
+		if (after == _joined.begin() || std::prev(after)->second < end)
+			_outOfOrder.emplace_back(first, end);
+	}
+
+	void JoinedRanges::Join()
+	{
+		if (_outOfOrder.empty())
+			return;
+		std::sort(_outOfOrder.begin(), _outOfOrder.end());
+		ByteRanges all;
+		all.reserve(_joined.size() + _outOfOrder.size());
+		std::merge(_joined.begin(), _joined.end(), _outOfOrder.begin(), _outOfOrder.end(), std::back_inserter(all));
+		_joined.clear();
+		_outOfOrder.clear();
+		_outOfOrder.shrink_to_fit();
+		for (auto const& [first, end] : all) // in order now
+			Add(first, end);
 	}
 
 	bool JoinedRanges::Overlaps(std::uint64_t first, std::uint64_t end) const
 	{
+		if (!_outOfOrder.empty())
+			throw std::logic_error("places added out of order are not joined yet");
 		// the first place that ends past `first`: the only one that may begin before `end`
 		auto const place = std::upper_bound(_joined.begin(), _joined.end(), first,
 											[](std::uint64_t at, auto const& range) { return at < range.second; });
@@ -416,12 +540,24 @@ namespace Wendale::ImageIO
 	{
 		TiffReadReport strict;
 		TiffReadReport& used = report != nullptr ? *report : strict;
-		ByteRanges noValues = WhereNoValueLies(source, order, offset, keep, used.notMetadata);
+		std::optional<Structure> structure;
+		if (used.notMetadata != nullptr)
+		{
+			try
+			{
+				structure = StructureReader(source, order, *used.notMetadata).Read(offset);
+			}
+			catch (TiffStructureError const&)
+			{
+				structure = Structure{}; // (the first table cannot be read: the read itself says so)
+			}
+		}
+		Structure const* const judged = structure ? &*structure : nullptr;
 		if (!used.lenient)
-			return DirectoryReader(source, order, keep, used, std::move(noValues)).Read(offset, 0);
+			return DirectoryReader(source, order, keep, used, judged).Read(offset, 0);
 		try
 		{
-			return DirectoryReader(source, order, keep, used, std::move(noValues)).Read(offset, 0);
+			return DirectoryReader(source, order, keep, used, judged).Read(offset, 0);
 		}
 		catch (TiffStructureError const& error)
 		{

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -148,17 +149,37 @@ namespace Wendale::ImageIO
 	// Places in a source, each [first, second).
 	using ByteRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
-	// Places kept in order, those that share bytes joined into one: whether a place overlaps
-	// any of them is a binary search, however many there are (a file's strips).
+	// Places kept in order, those that share bytes or touch joined into one: whether a place
+	// overlaps any of them is a binary search, however many there are (a file's strips). Places
+	// added in order (each beginning no earlier than the one before, as a file's strips nearly
+	// always lie) join the last at no cost, and take the memory of the joined places alone;
+	// places out of order are sorted in once, by Join.
 	class JoinedRanges
 	{
 	public:
-		explicit JoinedRanges(ByteRanges ranges = {});
-		// Whether [first, end) shares a byte with any of the places.
+		JoinedRanges() = default;
+		explicit JoinedRanges(ByteRanges const& ranges);
+		// Adds [first, end); an empty place is none.
+		void Add(std::uint64_t first, std::uint64_t end)
+		{
+			// (the place that touches the last one, as a file's strips follow one another, inline)
+			if (!_joined.empty() && first >= _joined.back().first && first <= _joined.back().second && first < end)
+				_joined.back().second = std::max(_joined.back().second, end);
+			else
+				AddApart(first, end);
+		}
+		// Joins the places added out of order to the others.
+		void Join();
+		// Whether [first, end) shares a byte with any of the places (all of them joined: throws
+		// std::logic_error when places added out of order wait for Join).
 		bool Overlaps(std::uint64_t first, std::uint64_t end) const;
+		bool IsEmpty() const { return _joined.empty() && _outOfOrder.empty(); }
 
 	private:
+		void AddApart(std::uint64_t first, std::uint64_t end);
+
 		ByteRanges _joined;
+		ByteRanges _outOfOrder;
 	};
 
 	// How a directory read went, beyond the directories it gives.
@@ -169,11 +190,16 @@ namespace Wendale::ImageIO
 		// and keep the rest, instead of failing. Orientation is read before the other entries
 		// of the first directory, so that it is the last to be lost.
 		bool lenient = false;
-		// In: where the source holds what is no metadata (a TIFF file's header, strips and
-		// tiles). A value that lies there or in a directory's table, and a directory below the
-		// first whose table lies there, is passed over as damaged: a pointer left at an old
-		// place would otherwise carry the file's picture or structure as metadata.
-		ByteRanges notMetadata;
+		// In: where the source holds what is no metadata (a TIFF file's header and pictures), or
+		// nothing. Given, the directories below the first are judged before any value is read:
+		// one whose table reaches past the end of the source, lies there, or lies over the table
+		// or a value of a directory read before it (those above it, whose tables are read first,
+		// and those their pointers lead to first) is damaged and passed over whole (a pointer
+		// another program left at an old place), the warning naming it; the values it lies over
+		// stay. A value that lies in `notMetadata` or in the table of a directory read as sound
+		// is passed over as damaged: it would otherwise carry the file's picture or structure as
+		// metadata.
+		JoinedRanges const* notMetadata = nullptr;
 		// Out: the end of the last byte the directories and their values occupy, the first
 		// directory's link to the next one (the thumbnail's IFD1 in an EXIF block), and in a
 		// lenient read the number of entries passed over with the first reason.

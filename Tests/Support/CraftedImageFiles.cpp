@@ -409,6 +409,91 @@ namespace Wendale::TestSupport
 		throw std::logic_error("no entry of tag " + std::to_string(tag));
 	}
 
+	bool WriteTiffRows(std::string const& path, std::uint32_t width, std::uint32_t height, int samplesPerPixel,
+					   int bitsPerSample, std::uint32_t rowsPerStrip,
+					   std::function<void const*(std::uint32_t)> const& row, char const* mode,
+					   std::function<void(TIFF*)> const& setTags)
+	{
+		TIFF* tiff = TIFFOpen(path.c_str(), mode);
+		if (tiff == nullptr)
+			return false;
+		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);
+		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
+		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+		TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+		TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, rowsPerStrip));
+		if (setTags)
+			setTags(tiff);
+		bool written = true;
+		for (std::uint32_t y = 0; y < height && written; ++y)
+			written = TIFFWriteScanline(tiff, const_cast<void*>(row(y)), y, 0) >= 0;
+		TIFFClose(tiff);
+		return written;
+	}
+
+	TiffOfPictures GreyTiffOfPictures(Wendale::ImageIO::TiffDirectory const& ifd0, SecondPicture second)
+	{
+		using namespace Wendale::ImageIO;
+		ByteOrder const order = ByteOrder::LittleEndian;
+		constexpr std::uint32_t kSide = 64, kStripBytes = kSide * kSide;
+		auto const number = [order](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+			TiffEntry entry{tag, type, 1, std::vector<std::uint8_t>(type == TiffType::kShort ? 2 : 4)};
+			if (type == TiffType::kShort)
+				WriteU16(entry.value.data(), static_cast<std::uint16_t>(value), order);
+			else
+				WriteU32(entry.value.data(), value, order);
+			return entry;
+		};
+		// the entries of a picture of one strip at `strip`
+		auto const picture = [&](std::uint32_t strip, std::uint32_t subfileType) {
+			TiffDirectory directory;
+			directory.entries = {number(TiffTag::kNewSubfileType, TiffType::kLong, subfileType),
+								 number(256, TiffType::kShort, kSide),
+								 number(257, TiffType::kShort, kSide),
+								 number(258, TiffType::kShort, 8),
+								 number(259, TiffType::kShort, 1),
+								 number(262, TiffType::kShort, 1),
+								 number(TiffTag::kStripOffsets, TiffType::kLong, strip),
+								 number(277, TiffType::kShort, 1),
+								 number(278, TiffType::kShort, kSide),
+								 number(TiffTag::kStripByteCounts, TiffType::kLong, kStripBytes)};
+			return directory;
+		};
+		TiffOfPictures file;
+		std::size_t const pictures = second == SecondPicture::None ? 1 : 2;
+		file.bytes = {'I', 'I', 42, 0, 0, 0, 0, 0};
+		for (std::size_t i = 0; i < pictures; ++i)
+		{
+			file.strips.push_back(static_cast<std::uint32_t>(file.bytes.size()));
+			for (std::uint32_t at = 0; at < kStripBytes; ++at)
+				file.bytes.push_back(static_cast<std::uint8_t>(at * 7 + i));
+		}
+		std::uint32_t secondDirectory = 0;
+		if (second != SecondPicture::None)
+		{
+			secondDirectory = static_cast<std::uint32_t>(file.bytes.size());
+			std::vector<std::uint8_t> const laidOut = SerialiseTiffDirectory(
+				picture(file.strips[1], second == SecondPicture::SubIfd ? FILETYPE_REDUCEDIMAGE : FILETYPE_PAGE), order,
+				secondDirectory);
+			file.bytes.insert(file.bytes.end(), laidOut.begin(), laidOut.end());
+		}
+		TiffDirectory first = picture(file.strips[0], 0);
+		first.entries.insert(first.entries.end(), ifd0.entries.begin(), ifd0.entries.end());
+		first.subDirectories = ifd0.subDirectories;
+		if (second == SecondPicture::SubIfd)
+			first.entries.push_back(number(330, TiffType::kLong, secondDirectory));
+		file.ifd0 = static_cast<std::uint32_t>(file.bytes.size());
+		std::vector<std::uint8_t> const laidOut = SerialiseTiffDirectory(first, order, file.ifd0);
+		file.bytes.insert(file.bytes.end(), laidOut.begin(), laidOut.end());
+		WriteU32(&file.bytes[4], file.ifd0, order);
+		if (second == SecondPicture::Page) // the link after the first directory's table
+			WriteU32(&file.bytes[file.ifd0 + 2 + 12 * std::size_t{ReadU16(&file.bytes[file.ifd0], order)}],
+					 secondDirectory, order);
+		return file;
+	}
+
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag)
 	{
 		using namespace Wendale::ImageIO;

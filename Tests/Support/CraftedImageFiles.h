@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <tiffio.h>
 
 #include "HostImage.h"
 #include "TiffStructure.h"
@@ -69,6 +72,29 @@ namespace Wendale::TestSupport
 	// The 12-byte field of the entry `tag` in the directory at `directory` of a classic TIFF
 	// file (in the file's byte order); std::logic_error when the directory has none.
 	std::uint8_t* TiffFieldOf(std::vector<std::uint8_t>& file, std::uint32_t directory, std::uint16_t tag);
+
+	// Writes with libtiff (opened in `mode`: "w8" for a BigTIFF) an uncompressed TIFF file of
+	// `height` rows of `width` pixels, grey or RGB (`samplesPerPixel` 1 or 3) of `bitsPerSample`
+	// bits, in strips of `rowsPerStrip` rows (libtiff's usual size for 0), row y's samples at
+	// row(y), with the tags `setTags` sets besides; false when it cannot be written.
+	bool WriteTiffRows(std::string const& path, std::uint32_t width, std::uint32_t height, int samplesPerPixel,
+					   int bitsPerSample, std::uint32_t rowsPerStrip,
+					   std::function<void const*(std::uint32_t)> const& row, char const* mode = "w",
+					   std::function<void(TIFF*)> const& setTags = {});
+
+	// A little-endian classic TIFF file of 64 x 64 grey 8-bit pictures, each in one strip of
+	// 4,096 bytes laid out before the directories: the first directory's, which also holds the
+	// entries and sub-directories of `ifd0`, and with `second` another one, a page (the first
+	// directory's link leads to its directory) or a reduced image in a SubIFD (tag 330); and
+	// where its first directory and its strips are.
+	enum class SecondPicture { None, Page, SubIfd };
+	struct TiffOfPictures
+	{
+		std::vector<std::uint8_t> bytes;
+		std::uint32_t ifd0 = 0;
+		std::vector<std::uint32_t> strips;
+	};
+	TiffOfPictures GreyTiffOfPictures(Wendale::ImageIO::TiffDirectory const& ifd0, SecondPicture second);
 
 	// Points the value of IFD0's entry `tag` of a classic TIFF file past the file's end.
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag);

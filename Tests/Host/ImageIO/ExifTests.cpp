@@ -325,76 +325,113 @@ namespace
 		}
 	}
 
-	// A value whose pointer was left at an old place may lie in a TIFF file's header, its
-	// picture or a directory: read where the caller says what is no metadata, such a value
-	// is passed over as damaged, and so is a directory below the first lying there; where
-	// nothing is said (a JPEG's block), the same block reads as it is.
+	// A value or a directory whose pointer was left at an old place may lie in a TIFF file's
+	// header, its picture or its structure. Read where the caller says what is no metadata,
+	// the directories below the first are judged first: one whose table lies in the picture,
+	// reaches past the end, or lies over a value or table read before it is damaged and left
+	// out whole, the warning naming it, and the values it lies over stay (Pillow leaves the
+	// Interop pointer of a camera's EXIF data among the values of the Exif directory it writes
+	// anew); a value lying in the picture, the header or a table read as sound is damaged.
+	// Where nothing is said (a JPEG's block), the same block reads as it is.
 	TEST(TiffStructure, PassesOverWhatLiesInThePictureOrTheStructure)
 	{
 		ByteOrder const order = ByteOrder::LittleEndian;
-		constexpr std::uint16_t kUserComment = 0x9286;
+		constexpr std::uint16_t kUserComment = 0x9286, kFNumber = 33437, kMapDatum = 18;
 		TiffDirectory ifd0;
 		ifd0.entries.push_back({TiffTag::kImageDescription, TiffType::kAscii, 40, std::vector<std::uint8_t>(40, 'd')});
 		ifd0.entries.push_back(
 			{TiffTag::kMake, TiffType::kAscii, 10, {'T', 'e', 's', 't', 'm', 'a', 'k', 'e', 'r', 0}});
-		ifd0.subDirectories[TiffTag::kExifIfd].entries = {
-			{33437, TiffType::kRational, 1, {28, 0, 0, 0, 10, 0, 0, 0}},
-			{kUserComment, TiffType::kUndefined, 40, std::vector<std::uint8_t>(40, 'c')}};
+		std::vector<std::uint8_t> comment(40, 'c');
+		comment[0] = 1; // (read as a table: one entry)
+		comment[1] = 0;
+		TiffDirectory& photo = ifd0.subDirectories[TiffTag::kExifIfd];
+		photo.entries = {{kFNumber, TiffType::kRational, 1, {28, 0, 0, 0, 10, 0, 0, 0}},
+						 {kUserComment, TiffType::kUndefined, 40, comment}};
+		photo.subDirectories[TiffTag::kInteropIfd].entries = {{1, TiffType::kAscii, 4, {'R', '9', '8', 0}}};
+		ifd0.subDirectories[TiffTag::kGpsIfd].entries = {
+			{kMapDatum, TiffType::kAscii, 7, {'W', 'G', 'S', '-', '8', '4', 0}}};
 		std::vector<std::uint8_t> const laidOut = SerialiseTiffBlock(ifd0, order);
-		ByteRanges const picture = {{laidOut.size(), laidOut.size() + 200}};
-		// the offset field of `tag` in the directory at `directory`
-		auto const offsetOf = [](std::vector<std::uint8_t>& block, std::uint32_t directory, std::uint16_t tag) {
-			return TiffFieldOf(block, directory, tag) + 8;
-		};
+		std::uint64_t const picture = laidOut.size();
 		std::vector<std::uint8_t> base = laidOut;
 		base.resize(laidOut.size() + 200, 'p');
-		std::uint32_t const exifDirectory = ReadU32(offsetOf(base, 8, TiffTag::kExifIfd), order);
+		base[picture] = 2; // (read as a table: two entries)
+		base[picture + 1] = 0;
+		auto const valueOf = [&](std::uint32_t directory, std::uint16_t tag) {
+			return ReadU32(TiffFieldOf(base, directory, tag) + 8, order);
+		};
+		std::uint32_t const exifDirectory = valueOf(8, TiffTag::kExifIfd), gpsDirectory = valueOf(8, TiffTag::kGpsIfd);
 
 		struct Case
 		{
 			char const* name;
-			std::uint32_t directory; // of the entry moved: IFD0 (8) or the Exif directory
+			std::uint32_t directory; // of the entry moved: IFD0 (8), the Exif or GPS directory
 			std::uint16_t tag;
 			std::uint32_t to;
 			char const* problem;
+			std::uint16_t leftOut; // the pointer of the directory left out, or 0: the entry moved
 		};
 		char const* const valueThere = "entry value overlaps the file's header, image data or directories";
 		Case const cases[] = {
-			{"a value in the picture", exifDirectory, kUserComment, static_cast<std::uint32_t>(picture[0].first) + 8,
-			 valueThere},
-			{"a value over the header", 8, TiffTag::kImageDescription, 0, valueThere},
-			// (IFD0's values are read before the Exif directory's table)
-			{"a value in a directory read after it", 8, TiffTag::kImageDescription, exifDirectory, valueThere},
-			{"a directory in the picture", 8, TiffTag::kExifIfd, static_cast<std::uint32_t>(picture[0].first),
-			 "directory overlaps the file's header or image data"},
+			{"a value in the picture", exifDirectory, kUserComment, static_cast<std::uint32_t>(picture) + 8, valueThere,
+			 0},
+			{"a value over the header", 8, TiffTag::kImageDescription, 0, valueThere, 0},
+			// (the GPS directory's values are read after the Exif directory's table)
+			{"a value in a table read before it", gpsDirectory, kMapDatum, exifDirectory, valueThere, 0},
+			{"a directory in the picture", 8, TiffTag::kExifIfd, static_cast<std::uint32_t>(picture),
+			 "Exif directory overlaps the file's header or image data", TiffTag::kExifIfd},
+			{"a directory among the values of the one above it", exifDirectory, TiffTag::kInteropIfd,
+			 valueOf(exifDirectory, kUserComment), "Interop directory overlaps values or directories read before it",
+			 TiffTag::kInteropIfd},
+			// (the first directory's values are read before the Exif directory's table)
+			{"a directory over a value read before it", 8, TiffTag::kImageDescription, exifDirectory,
+			 "Exif directory overlaps values or directories read before it", TiffTag::kExifIfd},
+			{"a directory reaching past the end", 8, TiffTag::kGpsIfd, valueOf(8, TiffTag::kImageDescription),
+			 "GPS directory reaches past the end", TiffTag::kGpsIfd},
 		};
+		JoinedRanges const notMetadata(ByteRanges{{0, 8}, {picture, picture + 200}});
 		for (Case const& c : cases)
 		{
 			SCOPED_TRACE(c.name);
 			std::vector<std::uint8_t> block = base;
-			WriteU32(offsetOf(block, c.directory, c.tag), c.to, order);
+			WriteU32(TiffFieldOf(block, c.directory, c.tag) + 8, c.to, order);
 			TiffReadReport report;
 			report.lenient = true;
-			report.notMetadata = picture;
-			report.notMetadata.emplace_back(0, 8);
+			report.notMetadata = &notMetadata;
 			TiffDirectory const read = ReadTiffDirectory(
 				MemoryByteSource(block), order, 8, [](int, std::uint16_t) { return true; }, &report);
 			EXPECT_EQ(report.passedOver, 1u);
 			EXPECT_EQ(report.firstProblem, c.problem);
+			// what is not left out stays whole
 			EXPECT_EQ(AsciiValue(*read.Find(TiffTag::kMake)), "Testmaker");
-			TiffDirectory const* exif = read.subDirectories.count(TiffTag::kExifIfd) == 0
-											? nullptr
-											: &read.subDirectories.at(TiffTag::kExifIfd);
-			if (c.tag == TiffTag::kExifIfd)
+			EXPECT_EQ(read.Find(TiffTag::kImageDescription) == nullptr,
+					  c.tag == TiffTag::kImageDescription && c.to == 0);
+			auto const below = [](TiffDirectory const& directory, std::uint16_t pointer) {
+				auto const found = directory.subDirectories.find(pointer);
+				return found == directory.subDirectories.end() ? nullptr : &found->second;
+			};
+			TiffDirectory const* const exif = below(read, TiffTag::kExifIfd);
+			ASSERT_EQ(exif == nullptr, c.leftOut == TiffTag::kExifIfd);
+			if (exif != nullptr)
 			{
-				EXPECT_EQ(exif, nullptr);
-				continue;
+				EXPECT_NE(exif->Find(kFNumber), nullptr);
+				EXPECT_EQ(exif->Find(kUserComment) == nullptr, c.tag == kUserComment);
+				EXPECT_EQ(below(*exif, TiffTag::kInteropIfd) == nullptr, c.leftOut == TiffTag::kInteropIfd);
 			}
-			ASSERT_NE(exif, nullptr);
-			EXPECT_NE(exif->Find(33437), nullptr);
-			EXPECT_EQ((c.directory == 8 ? read : *exif).Find(c.tag), nullptr);
-			TiffDirectory const asItIs = ParseExifBlock(block).ifd0;
-			EXPECT_NE((c.directory == 8 ? asItIs : asItIs.subDirectories.at(TiffTag::kExifIfd)).Find(c.tag), nullptr);
+			TiffDirectory const* const gps = below(read, TiffTag::kGpsIfd);
+			ASSERT_EQ(gps == nullptr, c.leftOut == TiffTag::kGpsIfd);
+			if (gps != nullptr)
+			{
+				EXPECT_EQ(gps->Find(kMapDatum) == nullptr, c.tag == kMapDatum);
+			}
+			if (c.leftOut == 0)
+			{
+				TiffDirectory const asItIs = ParseExifBlock(block).ifd0;
+				TiffDirectory const& holding = c.directory == 8 ? asItIs
+											   : c.directory == gpsDirectory
+												   ? asItIs.subDirectories.at(TiffTag::kGpsIfd)
+												   : asItIs.subDirectories.at(TiffTag::kExifIfd);
+				EXPECT_NE(holding.Find(c.tag), nullptr);
+			}
 		}
 	}
 

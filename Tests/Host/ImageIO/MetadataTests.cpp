@@ -274,24 +274,19 @@ namespace
 	{
 		TemporaryFolder folder;
 		HostImage const picture = PatternImage(12, 8, 3, 8);
-		TIFF* tiff = TIFFOpen(folder.Path("plain.tif").c_str(), "w");
-		ASSERT_NE(tiff, nullptr);
-		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 12);
-		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 8);
-		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-		TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_LEFTBOT);
-		TIFFSetField(tiff, TIFFTAG_ARTIST, "A. Photographer");
-		TIFFSetField(tiff, TIFFTAG_COPYRIGHT, "(c) A. Photographer");
-		TIFFSetField(tiff, TIFFTAG_DATETIME, "2024:05:06 07:08:09");
-		TIFFSetField(tiff, TIFFTAG_SOFTWARE, "a raw converter");
-		TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 240.0f);
-		TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 240.0f);
-		TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-		for (int y = 0; y < 8; ++y)
-			TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(picture.Row(y)), static_cast<std::uint32_t>(y), 0);
-		TIFFClose(tiff);
+		ASSERT_TRUE(WriteTiffRows(
+			folder.Path("plain.tif"), 12, 8, 3, 8, 0, [&](std::uint32_t y) { return picture.Row(static_cast<int>(y)); },
+			"w",
+			[](TIFF* tiff) {
+				TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_LEFTBOT);
+				TIFFSetField(tiff, TIFFTAG_ARTIST, "A. Photographer");
+				TIFFSetField(tiff, TIFFTAG_COPYRIGHT, "(c) A. Photographer");
+				TIFFSetField(tiff, TIFFTAG_DATETIME, "2024:05:06 07:08:09");
+				TIFFSetField(tiff, TIFFTAG_SOFTWARE, "a raw converter");
+				TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 240.0f);
+				TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 240.0f);
+				TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+			}));
 
 		// and a TIFF with a GPS directory, as our writer makes one from a camera's block
 		HostImage located = picture;
@@ -319,6 +314,127 @@ namespace
 			ASSERT_EQ(withGps.ifd0.subDirectories.count(TiffTag::kGpsIfd), 1u);
 			EXPECT_EQ(TextOf(withGps.ifd0.subDirectories.at(TiffTag::kGpsIfd), 1), "N");
 		}
+	}
+
+	// A TIFF's pictures occupy the bytes they are read from: every page's and SubIFD's strips,
+	// and those of the picture read as far as libtiff reads them, which a short or missing
+	// StripByteCounts does not shorten (libtiff estimates the counts of a single uncompressed
+	// strip from the picture's size). No metadata is taken from them: a value of any kind whose
+	// offset points there, at pixels that happen to parse, is left out as damaged, with the
+	// warning of its kind, and the rest stays.
+	TEST(TiffInput, TakesNoMetadataFromAnyOfItsPicturesAsTheyAreRead)
+	{
+		constexpr std::uint16_t kUserComment = 0x9286, kFNumber = 33437;
+		std::string const overlaps = "damaged (entry value overlaps the file's header, image data or directories)";
+		std::string const exifWarning = "EXIF data " + overlaps + "; kept the tags that could be read, left out 1 part";
+		auto const bytesEntry = [](std::uint16_t tag, std::uint16_t type, std::vector<std::uint8_t> const& bytes) {
+			return TiffEntry{tag, type, static_cast<std::uint32_t>(bytes.size() / TiffTypeSize(type)), bytes};
+		};
+		std::string const xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+								"xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+								"rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+								"xmp:Rating=\"4\"/></rdf:RDF></x:xmpmeta>";
+		struct Case
+		{
+			char const* name;
+			SecondPicture second;
+			std::uint16_t tag; // the entry pointed into a picture: a metadata tag of IFD0, or UserComment
+			std::size_t strip; // (0: the picture read)
+			std::int64_t stripBytes; // the first picture's StripByteCounts; -1: none
+			std::string warning;
+		};
+		Case const cases[] = {
+			{"a value in the strip of a count of 0", SecondPicture::None, kUserComment, 0, 0, exifWarning},
+			{"... of 1", SecondPicture::None, kUserComment, 0, 1, exifWarning},
+			{"... of half the strip", SecondPicture::None, kUserComment, 0, 2048, exifWarning},
+			{"... without StripByteCounts", SecondPicture::None, kUserComment, 0, -1, exifWarning},
+			{"a value in a SubIFD's picture", SecondPicture::SubIfd, kUserComment, 1, 4096, exifWarning},
+			{"a value in a later page", SecondPicture::Page, kUserComment, 1, 4096, exifWarning},
+			{"an XMP packet in the pixels", SecondPicture::None, TiffTag::kXmp, 0, 2048,
+			 "XMP data " + overlaps + "; left out"},
+			{"IPTC records in the pixels", SecondPicture::None, TiffTag::kIptc, 0, 4096,
+			 "IPTC data " + overlaps + "; left out"},
+			{"Photoshop resources in the pixels", SecondPicture::None, TiffTag::kPhotoshopResources, 0, 4096,
+			 "Photoshop resources " + overlaps + "; left out"},
+			{"an ICC profile in the pixels", SecondPicture::None, TiffTag::kIccProfile, 0, 4096,
+			 "ICC profile " + overlaps + "; left out"},
+		};
+		TemporaryFolder folder;
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			TiffDirectory ifd0;
+			ifd0.entries = {
+				bytesEntry(TiffTag::kMake, TiffType::kAscii, {'T', 'e', 's', 't', 'm', 'a', 'k', 'e', 'r', 0})};
+			ifd0.subDirectories[TiffTag::kExifIfd].entries = {
+				bytesEntry(kFNumber, TiffType::kRational, {28, 0, 0, 0, 10, 0, 0, 0}),
+				bytesEntry(kUserComment, TiffType::kUndefined, std::vector<std::uint8_t>(64, 'c'))};
+			if (c.tag == TiffTag::kXmp)
+				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kByte, {xmp.begin(), xmp.end()}));
+			if (c.tag == TiffTag::kIptc)
+				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kUndefined, PhotographIptc()));
+			if (c.tag == TiffTag::kPhotoshopResources)
+				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kByte, PhotoshopBlock(PhotographIptc(), false)));
+			if (c.tag == TiffTag::kIccProfile)
+				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kUndefined, MinimalIccProfile("GRAY")));
+			TiffOfPictures made = GreyTiffOfPictures(ifd0, c.second);
+			std::vector<std::uint8_t>& bytes = made.bytes;
+			std::uint32_t const directory =
+				c.tag == kUserComment
+					? ReadU32(TiffFieldOf(bytes, made.ifd0, TiffTag::kExifIfd) + 8, ByteOrder::LittleEndian)
+					: made.ifd0;
+			// the value copied to the end of the picture, past its first half, and pointed at there
+			std::uint8_t* const field = TiffFieldOf(bytes, directory, c.tag);
+			std::uint32_t const length =
+				ReadU32(field + 4, ByteOrder::LittleEndian) *
+				static_cast<std::uint32_t>(TiffTypeSize(ReadU16(field + 2, ByteOrder::LittleEndian)));
+			ASSERT_LT(length, 2048u);
+			std::uint32_t const from = ReadU32(field + 8, ByteOrder::LittleEndian),
+								to = made.strips[c.strip] + 4096 - length;
+			std::copy_n(bytes.begin() + from, length, bytes.begin() + to);
+			WriteU32(field + 8, to, ByteOrder::LittleEndian);
+			std::uint8_t* const counts = TiffFieldOf(bytes, made.ifd0, TiffTag::kStripByteCounts);
+			if (c.stripBytes < 0)
+				WriteU16(counts, 280, ByteOrder::LittleEndian); // (MinSampleValue, which the file lacks)
+			else
+				WriteU32(counts + 8, static_cast<std::uint32_t>(c.stripBytes), ByteOrder::LittleEndian);
+			std::string const path = folder.Path("pictures.tif");
+			WriteBytes(path, bytes);
+
+			WarningLines warnings;
+			HostImage const image = ReadImageFile(path);
+			EXPECT_EQ(image.Width(), 64);
+			std::vector<std::string> expected = {path + ": " + c.warning};
+			if (c.second == SecondPicture::Page)
+				expected.insert(expected.begin(),
+								path + ": only the first of its 2 pages is read; the others are left out");
+			EXPECT_EQ(warnings.lines, expected);
+			ParsedExif const exif = ParseExifBlock(image.Exif());
+			EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kMake), "Testmaker");
+			TiffDirectory const& photo = exif.ifd0.subDirectories.at(TiffTag::kExifIfd);
+			EXPECT_NE(photo.Find(kFNumber), nullptr);
+			EXPECT_EQ(photo.Find(kUserComment) == nullptr, c.tag == kUserComment);
+			EXPECT_TRUE(image.Xmp().empty());
+			EXPECT_TRUE(image.Iptc().empty());
+			EXPECT_TRUE(image.PhotoshopResources().empty());
+			EXPECT_TRUE(image.IccProfile().empty());
+		}
+	}
+
+	// A BigTIFF's metadata are libtiff's alone to read: its ICC profile stays.
+	TEST(TiffInput, ABigTiffKeepsItsIccProfile)
+	{
+		TemporaryFolder folder;
+		std::vector<std::uint8_t> const profile = MinimalIccProfile("GRAY");
+		std::vector<std::uint8_t> const row(8, 100);
+		ASSERT_TRUE(WriteTiffRows(
+			folder.Path("big.tif"), 8, 4, 1, 8, 0, [&](std::uint32_t) { return row.data(); }, "w8",
+			[&](TIFF* tiff) {
+				TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(profile.size()), profile.data());
+			}));
+		WarningLines warnings;
+		EXPECT_EQ(ReadImageFile(folder.Path("big.tif")).IccProfile(), profile);
+		EXPECT_EQ(warnings.lines, std::vector<std::string>());
 	}
 
 	// Associated alpha: the file holds colour already multiplied by opacity. The host holds

@@ -2807,7 +2807,7 @@ namespace Wendale::TestSupport
 			};
 			Case const cases[] = {
 				{"comment-over-picture.tif", "entry value overlaps the file's header, image data or directories"},
-				{"interop-in-picture.tif", "directory overlaps the file's header or image data"},
+				{"interop-in-picture.tif", "Interop directory overlaps the file's header or image data"},
 			};
 			for (Case const& c : cases)
 			{
@@ -2858,6 +2858,39 @@ namespace Wendale::TestSupport
 					EXPECT_NE(nullptr, kept.ifd0.subDirectories.at(Wendale::ImageIO::TiffTag::kExifIfd).Find(33437));
 				}
 			}
+		}
+
+		// Pillow, saving a camera's EXIF data into a TIFF (im.save("k.tif", exif=im.getexif())),
+		// writes the Exif directory anew and leaves its Interop pointer at its old place, among
+		// the Exif directory's values, where it reads as a table of 12,338 entries: that
+		// directory alone is damaged and left out, and every value it lies over reaches the
+		// output. (pillow-camera-exif.tif: a 24x16 JPEG drawn by Pillow, given a camera's EXIF
+		// data, Interop and GPS directories among them, by exiftool, then saved so by Pillow 9.4.)
+		TEST(MetadataRun, APillowTiffsStaleInteropPointerCostsNoSoundExifValue)
+		{
+			TemporaryFolder folder;
+			std::string const input = PILLOW_CAMERA_TIFF;
+			Wendale::TestSupport::ProgramResult const run =
+				RunChild({"run", "test invert", input, folder.Path("out.jpg")});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("filterhost: warning: " + input +
+						  ": EXIF data damaged (Interop directory reaches past the end); kept the tags that could be "
+						  "read, left out 1 part\n",
+					  run.err);
+			Wendale::ImageIO::ParsedExif const kept =
+				Wendale::ImageIO::ParseExifBlock(Wendale::ImageIO::ReadImageFile(folder.Path("out.jpg")).Exif());
+			ASSERT_EQ(kept.ifd0.subDirectories.count(Wendale::ImageIO::TiffTag::kExifIfd), 1u);
+			Wendale::ImageIO::TiffDirectory const& photo =
+				kept.ifd0.subDirectories.at(Wendale::ImageIO::TiffTag::kExifIfd);
+			// ExposureTime, FNumber, DateTimeOriginal, FocalLength, UserComment
+			for (uint16_t tag : {33434, 33437, 36867, 37386, 37510})
+				EXPECT_NE(nullptr, photo.Find(tag)) << "Exif tag " << tag;
+			EXPECT_EQ(0u, photo.subDirectories.count(Wendale::ImageIO::TiffTag::kInteropIfd));
+			ASSERT_EQ(kept.ifd0.subDirectories.count(Wendale::ImageIO::TiffTag::kGpsIfd), 1u);
+			Wendale::ImageIO::TiffDirectory const& gps =
+				kept.ifd0.subDirectories.at(Wendale::ImageIO::TiffTag::kGpsIfd);
+			for (uint16_t tag : {2, 4, 6, 18}) // latitude, longitude, altitude, map datum
+				EXPECT_NE(nullptr, gps.Find(tag)) << "GPS tag " << tag;
 		}
 
 		int RecordTiffError(TIFF*, void* errors, char const*, char const* format, va_list arguments)
