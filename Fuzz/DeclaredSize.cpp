@@ -20,38 +20,41 @@ namespace Fuzz
 		constexpr std::uint64_t kLargestPixelBytes = 8;
 
 		// The first directory's width and height, read by the host's own TIFF structure reader
-		// (opening the file with libtiff costs as much as the read itself). That reader knows
-		// classic TIFF only: a BigTIFF file counts as too large, and is left to libtiff's own
-		// fuzzing. (The reader bounds its strip and tile buffers by the image itself.)
+		// (opening the file with libtiff costs as much as the read itself), of a classic TIFF or a
+		// BigTIFF. (The reader bounds its strip and tile buffers by the image itself.)
 		std::uint64_t DeclaredTiffBytes(std::uint8_t const* bytes, std::size_t size)
 		{
-			if (size >= 4 && (bytes[2] == 43 || bytes[3] == 43))
-				return UINT64_MAX;
-			constexpr std::uint16_t kWidth = 256, kHeight = 257, kSignedShort = 8, kSignedLong = 9;
+			using namespace Wendale::ImageIO;
+			constexpr std::uint16_t kWidth = 256, kHeight = 257, kSignedShort = 8;
 			std::map<std::uint16_t, std::uint64_t> fields{{kWidth, 0}, {kHeight, 0}};
 			try
 			{
-				Wendale::ImageIO::MemoryByteSource const source(bytes, size);
-				Wendale::ImageIO::TiffHeader const header = Wendale::ImageIO::ReadTiffHeader(source);
-				Wendale::ImageIO::TiffDirectory const directory = Wendale::ImageIO::ReadTiffDirectory(
-					source, header.order, header.firstDirectory,
-					[&](int depth, std::uint16_t tag) { return depth == 0 && fields.count(tag) != 0; });
-				for (Wendale::ImageIO::TiffEntry const& entry : directory.entries)
+				MemoryByteSource const source(bytes, size);
+				TiffHeader const header = ReadTiffFileHeader(source);
+				TiffDirectory const directory =
+					ReadTiffDirectory(source, header.Form(), header.firstDirectory, [&](int depth, std::uint16_t tag) {
+						return depth == 0 && fields.count(tag) != 0;
+					});
+				for (TiffEntry const& entry : directory.entries)
 				{
-					// libtiff takes the signed types for sizes as well
-					std::size_t const unit = Wendale::ImageIO::TiffTypeSize(entry.type);
-					if ((entry.type == Wendale::ImageIO::TiffType::kShort || entry.type == kSignedShort) &&
-						entry.value.size() >= unit)
-						fields[entry.tag] = Wendale::ImageIO::ReadU16(entry.value.data(), header.order);
-					else if ((entry.type == Wendale::ImageIO::TiffType::kLong || entry.type == kSignedLong) &&
-							 entry.value.size() >= unit)
-						fields[entry.tag] = Wendale::ImageIO::ReadU32(entry.value.data(), header.order);
+					// libtiff takes the signed types for sizes as well, and a BigTIFF's 8-byte ones
+					std::size_t const unit = header.Form().TypeSize(entry.type);
+					if (entry.value.size() < unit || unit == 0)
+						continue;
+					if (entry.type == TiffType::kShort || entry.type == kSignedShort)
+						fields[entry.tag] = ReadU16(entry.value.data(), header.order);
+					else if (entry.type == TiffType::kLong || entry.type == TiffType::kSLong)
+						fields[entry.tag] = ReadU32(entry.value.data(), header.order);
+					else if (entry.type == TiffType::kLong8 || entry.type == TiffType::kSLong8)
+						fields[entry.tag] = ReadU64(entry.value.data(), header.order);
 				}
 			}
-			catch (Wendale::ImageIO::TiffStructureError const&)
+			catch (TiffStructureError const&)
 			{
 				return 0;
 			}
+			if (fields[kWidth] > UINT32_MAX || fields[kHeight] > UINT32_MAX)
+				return UINT64_MAX;
 			return fields[kWidth] * fields[kHeight] * kLargestPixelBytes;
 		}
 

@@ -95,15 +95,17 @@ namespace Fuzz
 			return found == exif.ifd0.subDirectories.end() ? nullptr : &found->second;
 		}
 
-		// What a TIFF file keeps of a directory: the entries that hold something (but
-		// `leftOut`), and the sub-directories left with any. libtiff refuses an entry of a
-		// count of 0, and a directory of no entries.
+		// What a TIFF file keeps of a directory below its first: the entries that hold something
+		// (but `leftOut`, and those that name a picture of the data they came from), and the
+		// sub-directories left with any. libtiff refuses an entry of a count of 0, and a
+		// directory of no entries.
 		Wendale::ImageIO::TiffDirectory KeptInATiffFile(Wendale::ImageIO::TiffDirectory const& directory,
 														std::uint16_t leftOut = 0)
 		{
 			Wendale::ImageIO::TiffDirectory kept;
 			for (Wendale::ImageIO::TiffEntry const& entry : directory.entries)
-				if (entry.count != 0 && (leftOut == 0 || entry.tag != leftOut))
+				if (entry.count != 0 && (leftOut == 0 || entry.tag != leftOut) &&
+					!Wendale::ImageIO::LocatesAPicture(entry.tag))
 					kept.entries.push_back(entry);
 			for (auto const& [tag, sub] : directory.subDirectories)
 				if (Wendale::ImageIO::TiffDirectory held = KeptInATiffFile(sub); !held.IsEmpty())

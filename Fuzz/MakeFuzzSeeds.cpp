@@ -180,11 +180,20 @@ int main(int argc, char** argv)
 		{"packbits", "wl", COMPRESSION_PACKBITS, PLANARCONFIG_CONTIG, false},
 		{"planes", "wb", COMPRESSION_NONE, PLANARCONFIG_SEPARATE, false},
 		{"tiles", "wl", COMPRESSION_LZW, PLANARCONFIG_CONTIG, true},
+		{"bigtiff", "wl8", COMPRESSION_NONE, PLANARCONFIG_CONTIG, false},
+		{"bigtiff-tiles", "wb8", COMPRESSION_LZW, PLANARCONFIG_CONTIG, true},
 	};
 	for (auto const& layout : layouts)
 		Wendale::TestSupport::WriteTiffWithLibtiff(
 			(folder / "tiff" / (std::string("layout-") + layout.name + ".tif")).string(),
 			Wendale::TestSupport::PatternImage(20, 18, 3, 8), layout);
+	// A camera's photograph as a raw converter writes it, in both forms and byte orders: its own
+	// tags, Exif and GPS directories, XMP, IPTC, Photoshop resources and ICC profile.
+	for (char const* mode : {"wl", "wb", "wl8", "wb8"})
+		Wendale::TestSupport::WriteCameraTiff((folder / "tiff" / (std::string("camera-") + mode + ".tif")).string(),
+											  mode, Wendale::TestSupport::PatternImage(12, 8, 3, 8),
+											  Wendale::TestSupport::PhotographXmp("Seed", 0),
+											  Wendale::TestSupport::MinimalIccProfile("RGB "));
 	// An XMP packet with an extension in pieces, as photo managers write large ones.
 	std::string const extension = Wendale::TestSupport::HistoryXmp(20000);
 	std::string const jpeg = (folder / "jpeg" / "xmp-extension.jpg").string();

@@ -16,23 +16,40 @@ namespace
 	// An entry of the input whose value lies where no metadata does: its tag and those bytes.
 	using PlacedValue = std::pair<std::uint16_t, std::vector<std::uint8_t>>;
 
-	// Whether the value of the entry `field` of a directory's table (of more than 4 bytes, and
-	// within the input) lies in `places`, and its bytes.
+	// Whether the value of the entry `field` of a directory's table (of more than its entry
+	// holds, and within the input) lies in `places`, and its bytes.
 	struct Value
 	{
 		bool placed = false;
 		bool there = false;
 		std::vector<std::uint8_t> bytes;
 	};
-	Value ValueOf(std::uint8_t const* data, std::size_t size, std::uint8_t const* field, ByteOrder order,
+	Value ValueOf(std::uint8_t const* data, std::size_t size, std::uint8_t const* field, TiffForm const& form,
 				  JoinedRanges const& places, JoinedRanges const& tables)
 	{
-		std::uint64_t const length = std::uint64_t{TiffTypeSize(ReadU16(field + 2, order))} * ReadU32(field + 4, order);
-		std::uint64_t const offset = ReadU32(field + 8, order);
-		if (length <= 4 || offset + length > size)
+		std::uint64_t const unit = form.TypeSize(ReadU16(field + 2, form.order)), count = form.Word(field + 4);
+		std::uint64_t const offset = form.Word(field + 4 + form.WordBytes());
+		if (unit == 0 || count > size / unit || unit * count <= form.WordBytes() || offset > size ||
+			unit * count > size - offset)
 			return {};
+		std::uint64_t const length = unit * count;
 		return {true, places.Overlaps(offset, offset + length) || tables.Overlaps(offset, offset + length),
 				std::vector<std::uint8_t>(data + offset, data + offset + length)};
+	}
+
+	// The entries of the table at `offset` that lie within the input, in its order.
+	std::vector<std::uint8_t const*> FieldsOf(std::uint8_t const* data, std::size_t size, std::uint64_t offset,
+											  TiffForm const& form)
+	{
+		std::vector<std::uint8_t const*> fields;
+		if (offset > size || form.CountBytes() > size - offset)
+			return fields;
+		std::uint64_t const count =
+			std::min({form.EntryCount(data + offset), (size - offset - form.CountBytes()) / form.EntryBytes(),
+					  kMostTiffEntries});
+		for (std::uint64_t i = 0; i < count; ++i)
+			fields.push_back(data + offset + form.CountBytes() + form.EntryBytes() * i);
+		return fields;
 	}
 
 	// What of the input lies where no metadata does: its header, its pictures, and the tables of
@@ -50,7 +67,7 @@ namespace
 		NoMetadata found;
 		try
 		{
-			found.header = ReadTiffHeader(input);
+			found.header = ReadTiffFileHeader(input);
 		}
 		catch (TiffStructureError const&)
 		{
@@ -60,8 +77,9 @@ namespace
 		TiffReadReport layout;
 		layout.lenient = true;
 		layout.notMetadata = &found.pictures;
+		TiffForm const form = found.header.Form();
 		ReadTiffDirectory(
-			input, found.header.order, found.header.firstDirectory,
+			input, form, found.header.firstDirectory,
 			[](int, std::uint16_t tag) {
 				return tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd || tag == TiffTag::kInteropIfd;
 			},
@@ -70,8 +88,9 @@ namespace
 		for (auto [first, end] : layout.tables)
 		{
 			if (first != found.header.firstDirectory)
-				end = std::min<std::uint64_t>(end, first + 2 +
-													   12 * std::uint64_t{ReadU16(data + first, found.header.order)});
+				end = std::min<std::uint64_t>(end, first + form.CountBytes() +
+													   form.EntryBytes() *
+														   std::min(form.EntryCount(data + first), kMostTiffEntries));
 			found.tableList.emplace_back(first, end);
 		}
 		found.tables = JoinedRanges(found.tableList);
@@ -85,18 +104,14 @@ namespace
 	std::vector<PlacedValue> ValuesWhereNoMetadataLies(std::uint8_t const* data, std::size_t size, NoMetadata const& no)
 	{
 		std::vector<PlacedValue> found, elsewhere;
-		ByteOrder const order = no.header.order;
+		TiffForm const form = no.header.Form();
 		for (auto const& table : no.tableList)
-		{
-			std::uint8_t const* const at = data + table.first;
-			for (std::size_t i = 0; i < ReadU16(at, order) && table.first + 14 + 12 * i <= size; ++i)
+			for (std::uint8_t const* field : FieldsOf(data, size, table.first, form))
 			{
-				std::uint8_t const* const field = at + 2 + 12 * i;
-				Value value = ValueOf(data, size, field, order, no.pictures, no.tables);
+				Value value = ValueOf(data, size, field, form, no.pictures, no.tables);
 				if (value.placed)
-					(value.there ? found : elsewhere).emplace_back(ReadU16(field, order), std::move(value.bytes));
+					(value.there ? found : elsewhere).emplace_back(ReadU16(field, form.order), std::move(value.bytes));
 			}
-		}
 		found.erase(std::remove_if(found.begin(), found.end(),
 								   [&](PlacedValue const& value) {
 									   return std::find(elsewhere.begin(), elsewhere.end(), value) != elsewhere.end();
@@ -109,15 +124,11 @@ namespace
 	enum class Placed { NoEntry, WhereValuesMayLie, WhereNoMetadataLies };
 	Placed PlaceOf(std::uint8_t const* data, std::size_t size, NoMetadata const& no, std::uint16_t tag)
 	{
-		ByteOrder const order = no.header.order;
-		std::uint64_t const first = no.header.firstDirectory;
-		if (first + 2 > size)
-			return Placed::NoEntry;
-		for (std::size_t i = 0; i < ReadU16(data + first, order) && first + 14 + 12 * i <= size; ++i)
-			if (ReadU16(data + first + 2 + 12 * i, order) == tag)
-				return ValueOf(data, size, data + first + 2 + 12 * i, order, no.pictures, no.tables).there
-						   ? Placed::WhereNoMetadataLies
-						   : Placed::WhereValuesMayLie;
+		TiffForm const form = no.header.Form();
+		for (std::uint8_t const* field : FieldsOf(data, size, no.header.firstDirectory, form))
+			if (ReadU16(field, form.order) == tag)
+				return ValueOf(data, size, field, form, no.pictures, no.tables).there ? Placed::WhereNoMetadataLies
+																					  : Placed::WhereValuesMayLie;
 		return Placed::NoEntry;
 	}
 

@@ -5,9 +5,12 @@
 // the aim is that this costs no more than reading the strips does, so that the ratio of the
 // two runs' processor time (cpu_ratio) and of their peak resident memory (peak_ratio) stays
 // that of the program before it read the places (about 1.2 to 1.3 for the time at 100,000
-// strips). Each iteration runs the two files back to back, so that the load of a shared
-// machine touches both alike; cpu_one_s and cpu_strips_s are the least processor time of
-// the runs, peak_one_MiB and peak_strips_MiB the largest peak. With
+// strips). The same strips in a BigTIFF, whose metadata the program reads as a classic
+// TIFF's, are read in about the time of the classic file: cpu_big_ratio (the BigTIFF's
+// processor time over the classic file's) stays near 1. Each iteration runs the three files
+// back to back, so that the load of a shared machine touches them alike; cpu_one_s,
+// cpu_strips_s and cpu_big_s are the least processor time of the runs, peak_one_MiB,
+// peak_strips_MiB and peak_big_MiB the largest peak. With
 // TIFF_STRIPS_OTHER_PROGRAM (another build's filterhost), the same runs of that program
 // follow, named Other. Run on demand: tiff_strips_benchmark.
 #include <benchmark/benchmark.h>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -34,20 +38,24 @@ namespace
 		return folder.Path(name);
 	}
 
-	// The grey picture of `rows` rows in strips of `rowsPerStrip` rows, written once.
-	std::string Input(std::uint32_t rows, std::uint32_t rowsPerStrip)
+	// The grey picture of `rows` rows in strips of `rowsPerStrip` rows, written once (as a
+	// BigTIFF where `big`).
+	std::string Input(std::uint32_t rows, std::uint32_t rowsPerStrip, bool big = false)
 	{
-		static std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> made;
-		std::string& path = made[{rows, rowsPerStrip}];
+		static std::map<std::tuple<std::uint32_t, std::uint32_t, bool>, std::string> made;
+		std::string& path = made[{rows, rowsPerStrip, big}];
 		if (!path.empty())
 			return path;
-		path = PathOf(std::to_string(rows) + "-" + std::to_string(rowsPerStrip) + ".tif");
+		path = PathOf(std::to_string(rows) + "-" + std::to_string(rowsPerStrip) + (big ? "-big" : "") + ".tif");
 		std::vector<std::uint8_t> row(kWidth);
-		if (!Wendale::TestSupport::WriteTiffRows(path, kWidth, rows, 1, 8, rowsPerStrip, [&](std::uint32_t y) {
-				for (std::uint32_t x = 0; x < kWidth; ++x)
-					row[x] = static_cast<std::uint8_t>(x + y);
-				return static_cast<void const*>(row.data());
-			}))
+		if (!Wendale::TestSupport::WriteTiffRows(
+				path, kWidth, rows, 1, 8, rowsPerStrip,
+				[&](std::uint32_t y) {
+					for (std::uint32_t x = 0; x < kWidth; ++x)
+						row[x] = static_cast<std::uint8_t>(x + y);
+					return static_cast<void const*>(row.data());
+				},
+				big ? "w8" : "w"))
 			std::abort();
 		return path;
 	}
@@ -64,29 +72,32 @@ namespace
 	void Strips(benchmark::State& state, std::string const& program)
 	{
 		auto const rows = static_cast<std::uint32_t>(state.range(0));
-		std::string const oneStrip = Input(rows, rows), rowAStrip = Input(rows, 1);
-		double cpuOne = 0, cpuStrips = 0;
-		long peakOne = 0, peakStrips = 0;
+		std::string const inputs[] = {Input(rows, rows), Input(rows, 1), Input(rows, 1, true)};
+		double cpu[3] = {};
+		long peak[3] = {};
 		for (auto _ : state)
 		{
-			Wendale::TestSupport::ProgramResult const one = Run(program, oneStrip);
-			Wendale::TestSupport::ProgramResult const strips = Run(program, rowAStrip);
-			if (one.status != 0 || strips.status != 0)
+			for (std::size_t i = 0; i < 3; ++i)
 			{
-				state.SkipWithError(("filterhost failed: " + one.err + strips.err).c_str());
-				return;
+				Wendale::TestSupport::ProgramResult const run = Run(program, inputs[i]);
+				if (run.status != 0)
+				{
+					state.SkipWithError(("filterhost failed: " + run.err).c_str());
+					return;
+				}
+				cpu[i] = cpu[i] == 0 ? run.cpuSeconds : std::min(cpu[i], run.cpuSeconds);
+				peak[i] = std::max(peak[i], run.peakKiB);
 			}
-			cpuOne = cpuOne == 0 ? one.cpuSeconds : std::min(cpuOne, one.cpuSeconds);
-			cpuStrips = cpuStrips == 0 ? strips.cpuSeconds : std::min(cpuStrips, strips.cpuSeconds);
-			peakOne = std::max(peakOne, one.peakKiB);
-			peakStrips = std::max(peakStrips, strips.peakKiB);
 		}
-		state.counters["cpu_one_s"] = cpuOne;
-		state.counters["cpu_strips_s"] = cpuStrips;
-		state.counters["cpu_ratio"] = cpuStrips / cpuOne;
-		state.counters["peak_one_MiB"] = static_cast<double>(peakOne) / 1024.0;
-		state.counters["peak_strips_MiB"] = static_cast<double>(peakStrips) / 1024.0;
-		state.counters["peak_ratio"] = static_cast<double>(peakStrips) / static_cast<double>(peakOne);
+		state.counters["cpu_one_s"] = cpu[0];
+		state.counters["cpu_strips_s"] = cpu[1];
+		state.counters["cpu_big_s"] = cpu[2];
+		state.counters["cpu_ratio"] = cpu[1] / cpu[0];
+		state.counters["cpu_big_ratio"] = cpu[2] / cpu[1];
+		state.counters["peak_one_MiB"] = static_cast<double>(peak[0]) / 1024.0;
+		state.counters["peak_strips_MiB"] = static_cast<double>(peak[1]) / 1024.0;
+		state.counters["peak_big_MiB"] = static_cast<double>(peak[2]) / 1024.0;
+		state.counters["peak_ratio"] = static_cast<double>(peak[1]) / static_cast<double>(peak[0]);
 	}
 
 	void Rows(benchmark::internal::Benchmark* benchmark)

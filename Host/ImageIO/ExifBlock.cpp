@@ -1,7 +1,9 @@
 #include "ExifBlock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <set>
 
 #include "EmbeddedPictures.h"
 #include "ImageFileWarnings.h"
@@ -22,11 +24,12 @@ namespace Wendale::ImageIO
 		// not those that lay out the file's own pixels (BelongsToItsFile), nor those of the
 		// metadata the host keeps in forms of their own (XMP, IPTC, Photoshop's resources and
 		// the layers Photoshop keeps of the unfiltered picture). Every entry of the Exif and GPS
-		// directories (and of the interoperability directory) is kept.
+		// directories (and of the interoperability directory) is kept, but where one names a
+		// picture of the file (LocatesAPicture), which no other file holds.
 		bool KeepForTiffFileBlock(int depth, std::uint16_t tag)
 		{
 			if (depth > 0)
-				return true;
+				return !LocatesAPicture(tag);
 			return !BelongsToItsFile(tag) && tag != TiffTag::kXmp && tag != TiffTag::kIptc &&
 				   tag != TiffTag::kPhotoshopResources && tag != TiffTag::kImageSourceData;
 		}
@@ -235,6 +238,50 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, "the camera's maker note (its private settings) is left out of " + leftOut);
 		}
 
+		// The entry's numbers of BigTIFF's 8-byte types in the form of the 4-byte types an EXIF
+		// block holds: a LONG8 as a LONG, an SLONG8 as an SLONG, an IFD8 as an IFD; false when
+		// one of them is out of the 4-byte type's range.
+		bool InFourBytes(TiffEntry& entry, ByteOrder order)
+		{
+			std::uint16_t const narrow = entry.type == TiffType::kLong8    ? TiffType::kLong
+										 : entry.type == TiffType::kSLong8 ? TiffType::kSLong
+																		   : TiffType::kIfd;
+			std::vector<std::uint8_t> value(entry.value.size() / 2);
+			for (std::size_t i = 0; i < value.size() / 4; ++i)
+			{
+				std::uint64_t const number = ReadU64(&entry.value[8 * i], order);
+				bool const fits = narrow == TiffType::kSLong ? static_cast<std::int64_t>(number) >= INT32_MIN &&
+																   static_cast<std::int64_t>(number) <= INT32_MAX
+															 : number <= UINT32_MAX;
+				if (!fits)
+					return false;
+				WriteU32(&value[4 * i], static_cast<std::uint32_t>(number), order);
+			}
+			entry.type = narrow;
+			entry.value = std::move(value);
+			return true;
+		}
+
+		// The directories of a BigTIFF with their values in the forms an EXIF block holds
+		// (InFourBytes); the tags of those that cannot be, left out, are added to `leftOut`.
+		void InBlockForms(TiffDirectory& directory, ByteOrder order, std::set<std::uint16_t>& leftOut)
+		{
+			std::vector<TiffEntry>& entries = directory.entries;
+			entries.erase(std::remove_if(entries.begin(), entries.end(),
+										 [&](TiffEntry& entry) {
+											 bool const wide = entry.type == TiffType::kLong8 ||
+															   entry.type == TiffType::kSLong8 ||
+															   entry.type == TiffType::kIfd8;
+											 if (!wide || InFourBytes(entry, order))
+												 return false;
+											 leftOut.insert(entry.tag);
+											 return true;
+										 }),
+						  entries.end());
+			for (auto& sub : directory.subDirectories)
+				InBlockForms(sub.second, order, leftOut);
+		}
+
 		// The block without its thumbnail, shed to `largest` bytes as ExifBlockForOutput says.
 		std::vector<std::uint8_t> FittedForOutput(std::vector<std::uint8_t> const& block, std::size_t largest,
 												  std::string const& path)
@@ -288,6 +335,8 @@ namespace Wendale::ImageIO
 				 "the maker note and the values over 1 KB"},
 				{identity, [](TiffEntry const& entry) { return entry.value.size() <= 8; },
 				 "all but Make, Model, Orientation and the small Exif values"},
+				// (directories below the first whose tables alone are more than fits)
+				{identity, [](TiffEntry const&) { return false; }, "all but Make, Model and Orientation"},
 			};
 			for (auto const& step : steps)
 			{
@@ -358,16 +407,27 @@ namespace Wendale::ImageIO
 	{
 		try
 		{
-			TiffHeader const header = ReadTiffHeader(source);
+			TiffHeader const header = ReadTiffFileHeader(source);
 			TiffReadReport report;
 			report.lenient = true;
 			// (a value whose pointer was left at an old place may lie in the file's pictures or
 			// structure: it is damaged, and its bytes are no metadata)
 			report.notMetadata = &notMetadata;
 			TiffDirectory ifd0 =
-				ReadTiffDirectory(source, header.order, header.firstDirectory, KeepForTiffFileBlock, &report);
+				ReadTiffDirectory(source, header.Form(), header.firstDirectory, KeepForTiffFileBlock, &report);
 			if (report.passedOver != 0)
 				WarnAboutImageFile(path, DamagedWarning(report, !ifd0.IsEmpty()));
+			std::set<std::uint16_t> wide;
+			InBlockForms(ifd0, header.order, wide);
+			if (!wide.empty())
+			{
+				std::string tags;
+				for (std::uint16_t tag : wide)
+					tags += (tags.empty() ? "" : ", ") + std::to_string(tag);
+				WarnAboutImageFile(path, "EXIF data: " + std::string(wide.size() == 1 ? "tag " : "tags ") + tags +
+											 (wide.size() == 1 ? " holds" : " hold") +
+											 " 8-byte numbers beyond the 4-byte ones EXIF data hold; left out");
+			}
 			// (the note's offsets count from the start of the TIFF file, which no output keeps)
 			WithoutMakerNote(ifd0, path,
 							 "every output: it finds its contents by their places in this TIFF file, which no other "
@@ -378,7 +438,7 @@ namespace Wendale::ImageIO
 		}
 		catch (TiffStructureError const&)
 		{
-			return {}; // BigTIFF, or a header libtiff read differently: no EXIF for this image
+			return {}; // a header libtiff read differently: no EXIF for this image
 		}
 	}
 
@@ -411,8 +471,10 @@ namespace Wendale::ImageIO
 		entries.erase(std::remove_if(entries.begin(), entries.end(),
 									 [](TiffEntry const& entry) { return BelongsToItsFile(entry.tag); }),
 					  entries.end());
-		// (libtiff refuses an entry that holds nothing, and a directory of no entries)
-		parsed->ifd0 = Filtered(parsed->ifd0, HoldsSomething);
+		// (libtiff refuses an entry that holds nothing, and a directory of no entries; a picture a
+		// directory below the first names lies in the block, which the TIFF file does not keep)
+		parsed->ifd0 = Filtered(
+			parsed->ifd0, [](TiffEntry const& entry) { return HoldsSomething(entry) && !LocatesAPicture(entry.tag); });
 		return parsed;
 	}
 

@@ -25,7 +25,10 @@ namespace Wendale::ImageIO
 	// file's first directory that describes the picture (all but those BelongsToItsFile names
 	// and the XMP, IPTC and Photoshop tags, which the image keeps apart; an upright Orientation
 	// and the resolution too), each value as it was, and the pointers to copies of the file's
-	// Exif and GPS directories, in the file's byte order. Empty when the file has none of
+	// Exif and GPS directories (without the tags that name a picture of the file,
+	// LocatesAPicture), in the file's byte order. A BigTIFF's values of its 8-byte types are
+	// held in the block's 4-byte types (a LONG8 as a LONG, an SLONG8 as an SLONG, an IFD8 as
+	// an IFD); one beyond them is left out with a warning. Empty when the file has none of
 	// these or its metadata cannot be read at all; damaged parts are left out with a warning:
 	// a value lying in `notMetadata` (the file's header and pictures) or in a directory's
 	// table, and a directory below the first whose table lies there, over values read before
@@ -39,8 +42,9 @@ namespace Wendale::ImageIO
 	// elsewhere (a camera's preview in its maker note or a directory of its own) are blanked
 	// in place. A block larger than `largest` bytes is cut at its thumbnail when that ends the
 	// block, or else sheds, in this order, its maker note, its values of more than a
-	// kilobyte, and everything but Make, Model, Orientation and the small Exif values, each
-	// step with a warning; empty when even that does not fit. The entries that hold nothing
+	// kilobyte, everything but Make, Model, Orientation and the small Exif values, and then
+	// everything but Make, Model and Orientation, each step with a warning; empty when even
+	// that does not fit. The entries that hold nothing
 	// (of a count of 0) are taken out of their directories, every value staying in place.
 	std::vector<std::uint8_t> ExifBlockForOutput(std::vector<std::uint8_t> const& block, std::size_t largest,
 												 std::string const& path);
@@ -57,8 +61,9 @@ namespace Wendale::ImageIO
 	// tags that belong to a file (BelongsToItsFile: the TIFF file states its own) and without
 	// the maker note, whose offsets count from a block that the TIFF file does not keep (a
 	// warning says so), and without the entries that hold nothing and the directories that
-	// leaves empty, which libtiff refuses. Nothing when the block is empty or nothing of it
-	// can be read.
+	// leaves empty, which libtiff refuses, nor those below the first that name a picture of
+	// the block (LocatesAPicture), whose places the TIFF file would take for its own. Nothing
+	// when the block is empty or nothing of it can be read.
 	std::optional<ParsedExif> ExifForTiffOutput(std::vector<std::uint8_t> const& block, std::string const& path);
 
 	// The print resolution the block's first directory states: XResolution and YResolution

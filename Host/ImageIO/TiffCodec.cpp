@@ -377,15 +377,15 @@ namespace Wendale::ImageIO
 		{
 			try
 			{
-				TiffHeader const header = ReadTiffHeader(file);
+				TiffHeader const header = ReadTiffFileHeader(file);
 				tdir_t pages = directories;
-				std::uint32_t next = header.firstDirectory;
+				std::uint64_t next = header.firstDirectory;
 				for (tdir_t i = 0; i < directories && next != 0; ++i)
 				{
 					TiffReadReport report;
 					report.lenient = true;
 					TiffDirectory const directory = ReadTiffDirectory(
-						file, header.order, next,
+						file, header.Form(), next,
 						[](int depth, std::uint16_t tag) {
 							return depth == 0 && (tag == TiffTag::kNewSubfileType || tag == TiffTag::kSubfileType ||
 												  tag == TiffTag::kStripOffsets || tag == TiffTag::kTileOffsets ||
@@ -400,7 +400,7 @@ namespace Wendale::ImageIO
 			}
 			catch (TiffStructureError const&)
 			{
-				return directories; // a BigTIFF: its directories as libtiff counts them
+				return directories; // (a header libtiff read differently: its directories as libtiff counts them)
 			}
 		}
 
@@ -430,28 +430,14 @@ namespace Wendale::ImageIO
 						pictures.Add(offsets[i], offsets[i] + std::min(counts[i], file.Size() - offsets[i]));
 			try
 			{
-				AddTiffFilePictures(file, ReadTiffHeader(file), pictures);
+				AddTiffFilePictures(file, ReadTiffFileHeader(file), pictures);
 			}
 			catch (TiffStructureError const&)
 			{
-				// a BigTIFF: no metadata is read from it but by libtiff
+				// (a header libtiff read differently: no metadata is read from it but by libtiff)
 			}
 			pictures.Join();
 			return pictures;
-		}
-
-		// Whether the file is a classic TIFF, whose metadata this code reads (not a BigTIFF).
-		bool IsClassic(ByteSource const& file)
-		{
-			try
-			{
-				ReadTiffHeader(file);
-				return true;
-			}
-			catch (TiffStructureError const&)
-			{
-				return false;
-			}
 		}
 
 		// The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
@@ -600,12 +586,12 @@ namespace Wendale::ImageIO
 		{
 			try
 			{
-				TiffHeader const header = ReadTiffHeader(file);
+				TiffHeader const header = ReadTiffFileHeader(file);
 				TiffReadReport report;
 				report.lenient = true;
 				report.notMetadata = &notMetadata;
 				TiffDirectory const ifd0 = ReadTiffDirectory(
-					file, header.order, header.firstDirectory,
+					file, header.Form(), header.firstDirectory,
 					[tag](int depth, std::uint16_t found) { return depth == 0 && found == tag; }, &report);
 				if (report.tooLarge.count(tag) != 0)
 					WarnAboutImageFile(path, std::string(what) + " too large (" + MoreThanTheLargestMetadata() +
@@ -621,7 +607,7 @@ namespace Wendale::ImageIO
 			}
 			catch (TiffStructureError const&)
 			{
-				return {}; // a BigTIFF: no metadata of these kinds for this image
+				return {}; // (a header libtiff read differently: no metadata of these kinds for this image)
 			}
 		}
 
@@ -785,8 +771,8 @@ namespace Wendale::ImageIO
 		JoinedRanges const pictures = PicturesOf(tiff, file);
 		handle.reset();
 		// (libtiff passes over a profile it cannot read without a word, and takes one from the
-		// pixels; a BigTIFF's, which only libtiff reads, stays as it is)
-		if (FirstDirectoryValue(file, TiffTag::kIccProfile, "ICC profile", path, pictures).empty() && IsClassic(file))
+		// pixels)
+		if (FirstDirectoryValue(file, TiffTag::kIccProfile, "ICC profile", path, pictures).empty())
 			icc.clear();
 		if (!icc.empty())
 			image.SetIccProfile(ReadableIccProfile(std::move(icc), path));

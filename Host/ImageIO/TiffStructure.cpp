@@ -19,12 +19,8 @@ namespace Wendale::ImageIO
 	{
 
 		constexpr int kMaximumPointerDepth = 3;
+		// (what the classic serialiser writes)
 		constexpr std::size_t kEntryBytes = 12;
-
-		bool IsPointerTag(std::uint16_t tag)
-		{
-			return tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd || tag == TiffTag::kInteropIfd;
-		}
 
 		bool FitsIn(std::uint64_t offset, std::uint64_t length, std::uint64_t size)
 		{
@@ -53,7 +49,7 @@ namespace Wendale::ImageIO
 		struct Structure
 		{
 			JoinedRanges tables;
-			std::map<std::uint32_t, std::string> damaged;
+			std::map<std::uint64_t, std::string> damaged;
 		};
 
 		// Reads the tables alone, as DirectoryReader follows them (every pointer, the first of its
@@ -64,12 +60,12 @@ namespace Wendale::ImageIO
 		class StructureReader
 		{
 		public:
-			StructureReader(ByteSource const& source, ByteOrder order, JoinedRanges const& notMetadata)
-				: _source(source), _order(order), _notMetadata(notMetadata)
+			StructureReader(ByteSource const& source, TiffForm const& form, JoinedRanges const& notMetadata)
+				: _source(source), _form(form), _notMetadata(notMetadata)
 			{
 			}
 
-			Structure Read(std::uint32_t offset)
+			Structure Read(std::uint64_t offset)
 			{
 				Take(offset, 0, 0);
 				_structure.tables.Join();
@@ -77,27 +73,34 @@ namespace Wendale::ImageIO
 			}
 
 		private:
-			void Take(std::uint32_t offset, int depth, std::uint16_t pointer)
+			void Take(std::uint64_t offset, int depth, std::uint16_t pointer)
 			{
 				if (!_visited.insert(offset).second)
 					return; // (the read itself says that the chain loops)
 				std::uint64_t const size = _source.Size();
-				std::uint64_t const tableStart = std::uint64_t{offset} + 2;
-				if (tableStart > size)
+				std::uint64_t const entryBytes = _form.EntryBytes();
+				if (offset > size || _form.CountBytes() > size - offset)
 					return Damage(offset, depth, pointer, "reaches past the end");
-				std::uint8_t countBytes[2];
-				_source.Read(offset, 2, countBytes);
-				std::uint64_t count = ReadU16(countBytes, _order);
-				std::uint64_t const tableEnd = tableStart + count * kEntryBytes;
+				std::uint64_t const tableStart = offset + _form.CountBytes();
+				std::uint8_t countBytes[8];
+				_source.Read(offset, _form.CountBytes(), countBytes);
+				std::uint64_t count = _form.EntryCount(countBytes);
+				std::uint64_t const fits = (size - tableStart) / entryBytes;
+				// (where the table claims to end; past the end of the source, at its end)
+				std::uint64_t const tableEnd = count > fits ? size + 1 : tableStart + count * entryBytes;
 				if (depth == 0)
 				{
-					count = std::min(count, (size - tableStart) / kEntryBytes); // (the read keeps what fits)
-					_structure.tables.Add(offset, std::min(tableEnd + 4, size)); // its link to the next one too
+					// (the read keeps what fits, as many entries as a directory holds; its link to
+					// the next one is the table's too)
+					_structure.tables.Add(offset, std::min(tableEnd + _form.WordBytes(), size));
+					count = std::min({count, fits, kMostTiffEntries});
 				}
 				else
 				{
-					if (tableEnd > size)
+					if (count > fits)
 						return Damage(offset, depth, pointer, "reaches past the end");
+					if (count > kMostTiffEntries)
+						return Damage(offset, depth, pointer, "holds more entries than there are tags");
 					if (_notMetadata.Overlaps(offset, tableEnd))
 						return Damage(offset, depth, pointer, "overlaps the file's header or image data");
 					if (AnyOverlaps(_read, offset, tableEnd))
@@ -107,32 +110,27 @@ namespace Wendale::ImageIO
 					_structure.tables.Add(offset, tableEnd);
 				}
 				_read.emplace_back(offset, tableEnd);
-				std::vector<std::uint8_t> raw(static_cast<std::size_t>(count * kEntryBytes));
+				std::vector<std::uint8_t> raw(static_cast<std::size_t>(count * entryBytes));
 				_source.Read(tableStart, raw.size(), raw.data());
-				std::vector<std::uint8_t const*> pointers;
+				std::vector<TiffField> pointers;
 				std::set<std::uint16_t> seen;
 				for (std::size_t i = 0; i < count; ++i)
 				{
-					std::uint8_t const* field = raw.data() + i * kEntryBytes;
-					std::uint16_t const tag = ReadU16(field, _order);
-					std::uint64_t const length =
-						std::uint64_t{TiffTypeSize(ReadU16(field + 2, _order))} * ReadU32(field + 4, _order);
-					std::uint64_t const at = ReadU32(field + 8, _order);
-					if (IsPointerTag(tag) && seen.insert(tag).second)
+					TiffField const field(raw.data() + i * entryBytes, _form);
+					if (IsTiffPointerTag(field.tag) && seen.insert(field.tag).second)
 						pointers.push_back(field);
-					else if (length > 4 && FitsIn(at, length, size))
-						_read.emplace_back(at, at + length);
+					else if (!field.inPlace && FitsIn(field.offset, field.length, size))
+						_read.emplace_back(field.offset, field.offset + field.length);
 				}
-				for (std::uint8_t const* field : pointers)
+				for (TiffField const& field : pointers)
 				{
-					std::uint16_t const type = ReadU16(field + 2, _order);
-					if ((type == TiffType::kLong || type == TiffType::kIfd) && ReadU32(field + 4, _order) >= 1 &&
-						depth + 1 <= kMaximumPointerDepth)
-						Take(ReadU32(field + 8, _order), depth + 1, ReadU16(field, _order));
+					std::optional<std::uint64_t> const below = TiffPointerOf(field, _form);
+					if (below && depth + 1 <= kMaximumPointerDepth)
+						Take(*below, depth + 1, field.tag);
 				}
 			}
 
-			void Damage(std::uint32_t offset, int depth, std::uint16_t pointer, char const* problem)
+			void Damage(std::uint64_t offset, int depth, std::uint16_t pointer, char const* problem)
 			{
 				if (depth > 0) // (the first directory's read says itself what it cannot read)
 					_structure.damaged.emplace(offset, DirectoryName(pointer) + " " + problem);
@@ -145,27 +143,27 @@ namespace Wendale::ImageIO
 			}
 
 			ByteSource const& _source;
-			ByteOrder _order;
+			TiffForm _form;
 			JoinedRanges const& _notMetadata;
 			Structure _structure;
 			ByteRanges _read; // the tables and values read so far
-			std::set<std::uint32_t> _visited;
+			std::set<std::uint64_t> _visited;
 		};
 
 		class DirectoryReader
 		{
 		public:
 			// `structure`: the structure of a read with the report's notMetadata, judged first.
-			DirectoryReader(ByteSource const& source, ByteOrder order, TiffEntryFilter const& keep,
+			DirectoryReader(ByteSource const& source, TiffForm const& form, TiffEntryFilter const& keep,
 							TiffReadReport& report, Structure const* structure = nullptr)
-				: _source(source), _order(order), _keep(keep), _report(report), _structure(structure),
+				: _source(source), _form(form), _order(form.order), _keep(keep), _report(report), _structure(structure),
 				  // (the values of a block also fit in the block: more means entries sharing one
 				  // large value to multiply it in memory)
 				  _budget(std::min(source.Size(), kLargestMetadataBytes))
 			{
 			}
 
-			TiffDirectory Read(std::uint32_t offset, int depth)
+			TiffDirectory Read(std::uint64_t offset, int depth)
 			{
 				if (!_visited.insert(offset).second)
 					throw TiffStructureError("directory chain loops back on itself");
@@ -175,49 +173,57 @@ namespace Wendale::ImageIO
 					if (damaged != _structure->damaged.end())
 						throw TiffStructureError(damaged->second);
 				}
-				std::uint8_t countBytes[2];
-				_source.Read(offset, 2, countBytes);
-				std::uint16_t count = ReadU16(countBytes, _order);
-				std::uint64_t const tableStart = std::uint64_t{offset} + 2;
-				if (!FitsIn(tableStart, count * kEntryBytes, _source.Size()))
+				std::uint8_t countBytes[8];
+				_source.Read(offset, _form.CountBytes(), countBytes);
+				std::uint64_t count = _form.EntryCount(countBytes);
+				std::uint64_t const tableStart = offset + _form.CountBytes(), entryBytes = _form.EntryBytes();
+				std::uint64_t const fits = (_source.Size() - tableStart) / entryBytes;
+				if (count > fits)
 				{
-					if (!_report.lenient || tableStart > _source.Size())
+					if (!_report.lenient)
 						throw TiffStructureError("directory reaches past the end");
 					PassOver("directory reaches past the end");
-					count = static_cast<std::uint16_t>((_source.Size() - tableStart) / kEntryBytes);
+					count = fits;
 				}
-				std::vector<std::uint8_t> raw(count * kEntryBytes);
+				if (count > kMostTiffEntries) // (a BigTIFF's count: a classic one holds no more)
+				{
+					if (!_report.lenient)
+						throw TiffStructureError("directory holds more entries than there are tags");
+					PassOver("directory holds more entries than there are tags");
+					count = kMostTiffEntries;
+				}
+				std::vector<std::uint8_t> raw(static_cast<std::size_t>(count * entryBytes));
 				_source.Read(tableStart, raw.size(), raw.data());
 				Reach(tableStart + raw.size());
-				_report.tables.emplace_back(offset, std::min(tableStart + raw.size() + 4, _source.Size()));
-				if (depth == 0 && FitsIn(tableStart + raw.size(), 4, _source.Size()))
+				std::uint64_t const link = tableStart + raw.size();
+				_report.tables.emplace_back(offset, std::min(link + _form.WordBytes(), _source.Size()));
+				if (depth == 0 && FitsIn(link, _form.WordBytes(), _source.Size()))
 				{
-					std::uint8_t next[4];
-					_source.Read(tableStart + raw.size(), 4, next);
-					_report.nextDirectory = ReadU32(next, _order);
-					Reach(tableStart + raw.size() + 4);
+					std::uint8_t next[8];
+					_source.Read(link, _form.WordBytes(), next);
+					_report.nextDirectory = _form.Word(next);
+					Reach(link + _form.WordBytes());
 				}
 
 				// Orientation first, so that a budget spent or a read failing later cannot lose it.
-				std::vector<std::size_t> order(count);
+				std::vector<std::size_t> order(static_cast<std::size_t>(count));
 				for (std::size_t i = 0; i < count; ++i)
 					order[i] = i;
 				if (depth == 0)
 					std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
-						return ReadU16(raw.data() + i * kEntryBytes, _order) == TiffTag::kOrientation;
+						return ReadU16(raw.data() + i * entryBytes, _order) == TiffTag::kOrientation;
 					});
 
 				TiffDirectory directory;
 				std::set<std::uint16_t> seen;
 				for (std::size_t i : order)
 				{
-					std::uint8_t const* field = raw.data() + i * kEntryBytes;
-					std::uint16_t const tag = ReadU16(field, _order);
-					if (!_keep(depth, tag) || !seen.insert(tag).second)
+					TiffField const field(raw.data() + i * entryBytes, _form);
+					if (!_keep(depth, field.tag) || !seen.insert(field.tag).second)
 						continue;
 					try
 					{
-						if (IsPointerTag(tag))
+						if (IsTiffPointerTag(field.tag))
 							ReadSubDirectory(field, depth, directory);
 						else
 							AddEntry(field, directory);
@@ -236,37 +242,33 @@ namespace Wendale::ImageIO
 			}
 
 		private:
-			void ReadSubDirectory(std::uint8_t const* field, int depth, TiffDirectory& directory)
+			void ReadSubDirectory(TiffField const& field, int depth, TiffDirectory& directory)
 			{
-				std::uint16_t const type = ReadU16(field + 2, _order);
-				std::uint32_t const count = ReadU32(field + 4, _order);
-				if ((type != TiffType::kLong && type != TiffType::kIfd) || count < 1 ||
-					depth + 1 > kMaximumPointerDepth)
+				std::optional<std::uint64_t> const below = TiffPointerOf(field, _form);
+				if (!below || depth + 1 > kMaximumPointerDepth)
 					return;
-				std::uint16_t const tag = ReadU16(field, _order);
-				directory.subDirectories[tag] = Read(ReadU32(field + 8, _order), depth + 1);
+				directory.subDirectories[field.tag] = Read(*below, depth + 1);
 			}
 
-			void AddEntry(std::uint8_t const* field, TiffDirectory& directory)
+			void AddEntry(TiffField const& field, TiffDirectory& directory)
 			{
-				TiffEntry entry;
-				entry.tag = ReadU16(field, _order);
-				entry.type = ReadU16(field + 2, _order);
-				entry.count = ReadU32(field + 4, _order);
-				std::size_t const unit = TiffTypeSize(entry.type);
-				if (unit == 0)
+				if (_form.TypeSize(field.type) == 0)
 				{
-					_report.ofUnknownType.emplace(entry.tag, entry.type);
+					_report.ofUnknownType.emplace(field.tag, field.type);
 					return; // unknown field types are skipped, as TIFF readers must
 				}
-				std::uint64_t const length = std::uint64_t{unit} * entry.count;
+				std::uint64_t const length = field.length;
 				if (length > _source.Size())
 					throw TiffStructureError("entry value reaches past the end");
-				std::uint32_t const offset = ReadU32(field + 8, _order);
-				if (length > 4 && _structure != nullptr &&
-					(_report.notMetadata->Overlaps(offset, std::uint64_t{offset} + length) ||
-					 _structure->tables.Overlaps(offset, std::uint64_t{offset} + length)))
+				std::uint64_t const offset = field.offset;
+				if (!field.inPlace && _structure != nullptr &&
+					(_report.notMetadata->Overlaps(offset, offset + length) ||
+					 _structure->tables.Overlaps(offset, offset + length)))
 					throw TiffStructureError("entry value overlaps the file's header, image data or directories");
+				TiffEntry entry;
+				entry.tag = field.tag;
+				entry.type = field.type;
+				entry.count = static_cast<std::uint32_t>(field.count); // (no more than the source's bytes)
 				if (length > kLargestMetadataBytes)
 				{
 					_report.tooLarge.insert(entry.tag);
@@ -281,14 +283,14 @@ namespace Wendale::ImageIO
 					throw ValueTooLarge(MoreThanTheLargestMetadata() + " of values");
 				}
 				entry.value.resize(static_cast<std::size_t>(length));
-				if (length <= 4)
+				if (field.inPlace)
 				{
-					std::copy(field + 8, field + 8 + entry.value.size(), entry.value.begin());
+					std::copy(field.value, field.value + entry.value.size(), entry.value.begin());
 				}
 				else
 				{
 					_source.Read(offset, entry.value.size(), entry.value.data());
-					Reach(std::uint64_t{offset} + length);
+					Reach(offset + length);
 				}
 				_valueBytes += length;
 				directory.entries.push_back(std::move(entry));
@@ -307,12 +309,13 @@ namespace Wendale::ImageIO
 			}
 
 			ByteSource const& _source;
+			TiffForm _form;
 			ByteOrder _order;
 			TiffEntryFilter const& _keep;
 			TiffReadReport& _report;
 			Structure const* _structure;
 			std::uint64_t _budget;
-			std::set<std::uint32_t> _visited;
+			std::set<std::uint64_t> _visited;
 			std::uint64_t _valueBytes = 0;
 		};
 
@@ -466,6 +469,48 @@ namespace Wendale::ImageIO
 		return type < sizeof(kSizes) / sizeof(kSizes[0]) ? kSizes[type] : 0;
 	}
 
+	std::size_t TiffForm::TypeSize(std::uint16_t type) const
+	{
+		if (big && (type == TiffType::kLong8 || type == TiffType::kSLong8 || type == TiffType::kIfd8))
+			return 8;
+		return TiffTypeSize(type);
+	}
+
+	std::uint64_t TiffForm::Word(std::uint8_t const* bytes) const
+	{
+		return big ? ReadU64(bytes, order) : ReadU32(bytes, order);
+	}
+
+	std::uint64_t TiffForm::EntryCount(std::uint8_t const* bytes) const
+	{
+		return big ? ReadU64(bytes, order) : ReadU16(bytes, order);
+	}
+
+	TiffField::TiffField(std::uint8_t const* field, TiffForm const& form)
+		: tag(ReadU16(field, form.order)), type(ReadU16(field + 2, form.order)), count(form.Word(field + 4)),
+		  value(field + 4 + form.WordBytes()), offset(form.Word(value))
+	{
+		std::uint64_t const unit = form.TypeSize(type);
+		length = unit != 0 && count > UINT64_MAX / unit ? UINT64_MAX : unit * count;
+		inPlace = length <= form.WordBytes();
+	}
+
+	bool IsTiffPointerTag(std::uint16_t tag)
+	{
+		return tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd || tag == TiffTag::kInteropIfd;
+	}
+
+	std::optional<std::uint64_t> TiffPointerOf(TiffField const& field, TiffForm const& form)
+	{
+		if (field.count < 1)
+			return std::nullopt;
+		if (field.type == TiffType::kLong || field.type == TiffType::kIfd)
+			return ReadU32(field.value, form.order);
+		if (form.big && (field.type == TiffType::kLong8 || field.type == TiffType::kIfd8))
+			return ReadU64(field.value, form.order);
+		return std::nullopt;
+	}
+
 	TiffEntry const* TiffDirectory::Find(std::uint16_t tag) const
 	{
 		for (TiffEntry const& entry : entries)
@@ -496,6 +541,12 @@ namespace Wendale::ImageIO
 		std::uint32_t const b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
 		return order == ByteOrder::LittleEndian ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24))
 												: ((b0 << 24) | (b1 << 16) | (b2 << 8) | b3);
+	}
+
+	std::uint64_t ReadU64(std::uint8_t const* b, ByteOrder order)
+	{
+		std::uint64_t const first = ReadU32(b, order), second = ReadU32(b + 4, order);
+		return order == ByteOrder::LittleEndian ? first | (second << 32) : (first << 32) | second;
 	}
 
 	void WriteU16(std::uint8_t* b, std::uint16_t value, ByteOrder order)
@@ -535,7 +586,24 @@ namespace Wendale::ImageIO
 		return result;
 	}
 
-	TiffDirectory ReadTiffDirectory(ByteSource const& source, ByteOrder order, std::uint32_t offset,
+	TiffHeader ReadTiffFileHeader(ByteSource const& source)
+	{
+		std::uint8_t header[16];
+		source.Read(0, 4, header);
+		ByteOrder const order = header[0] == 'M' && header[1] == 'M' ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+		if (ReadU16(header + 2, order) != 43 || (header[0] != 'I' && header[0] != 'M') || header[0] != header[1])
+			return ReadTiffHeader(source);
+		source.Read(0, sizeof header, header);
+		if (ReadU16(header + 4, order) != 8 || ReadU16(header + 6, order) != 0)
+			throw TiffStructureError("not a BigTIFF header of 8-byte offsets");
+		TiffHeader result;
+		result.order = order;
+		result.big = true;
+		result.firstDirectory = ReadU64(header + 8, order);
+		return result;
+	}
+
+	TiffDirectory ReadTiffDirectory(ByteSource const& source, TiffForm const& form, std::uint64_t offset,
 									TiffEntryFilter const& keep, TiffReadReport* report)
 	{
 		TiffReadReport strict;
@@ -545,7 +613,7 @@ namespace Wendale::ImageIO
 		{
 			try
 			{
-				structure = StructureReader(source, order, *used.notMetadata).Read(offset);
+				structure = StructureReader(source, form, *used.notMetadata).Read(offset);
 			}
 			catch (TiffStructureError const&)
 			{
@@ -554,10 +622,10 @@ namespace Wendale::ImageIO
 		}
 		Structure const* const judged = structure ? &*structure : nullptr;
 		if (!used.lenient)
-			return DirectoryReader(source, order, keep, used, judged).Read(offset, 0);
+			return DirectoryReader(source, form, keep, used, judged).Read(offset, 0);
 		try
 		{
-			return DirectoryReader(source, order, keep, used, judged).Read(offset, 0);
+			return DirectoryReader(source, form, keep, used, judged).Read(offset, 0);
 		}
 		catch (TiffStructureError const& error)
 		{
@@ -574,7 +642,7 @@ namespace Wendale::ImageIO
 	{
 		std::vector<TiffEntry const*> entries;
 		for (TiffEntry const& entry : directory.entries)
-			if (!IsPointerTag(entry.tag) && directory.subDirectories.count(entry.tag) == 0)
+			if (!IsTiffPointerTag(entry.tag) && directory.subDirectories.count(entry.tag) == 0)
 				entries.push_back(&entry);
 		if (apart != nullptr)
 			entries.push_back(apart);
@@ -718,6 +786,12 @@ namespace Wendale::ImageIO
 				// another file holding them would be taken for a raw file
 				return tag >= 50706 && tag <= 52600;
 		}
+	}
+
+	bool LocatesAPicture(std::uint16_t tag)
+	{
+		return tag == TiffTag::kStripOffsets || tag == TiffTag::kStripByteCounts || tag == TiffTag::kTileOffsets ||
+			   tag == 325 || tag == TiffTag::kJpegInterchangeFormat || tag == 514 || tag == 330;
 	}
 
 	std::vector<std::uint8_t> FirstDirectoryWithAdditions(ByteSource const& file, TiffDirectory const& additions,

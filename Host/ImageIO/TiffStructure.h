@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -15,8 +16,9 @@ namespace Wendale::ImageIO
 {
 
 	// Bounded reading and writing of TIFF directory structures: the EXIF block (a small
-	// TIFF without image data) and the metadata directories of a TIFF file. Every read is
-	// checked against the end of the source; a malformed structure raises TiffStructureError.
+	// TIFF without image data) and the metadata directories of a TIFF file, classic or
+	// BigTIFF. Every read is checked against the end of the source; a malformed structure
+	// raises TiffStructureError. What is written is classic TIFF.
 
 	class TiffStructureError : public std::runtime_error
 	{
@@ -87,13 +89,70 @@ namespace Wendale::ImageIO
 	// What a warning line says of metadata larger than that: "more than 16 MB".
 	std::string MoreThanTheLargestMetadata();
 
-	// TIFF field types and the size of one value of each; 0 for types this code does not know.
+	// TIFF field types and the size of one value of each in classic TIFF (an EXIF block's
+	// form); 0 for types this code does not know. The 8-byte types are BigTIFF's alone.
 	namespace TiffType
 	{
-		constexpr std::uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7,
-								kSRational = 10, kIfd = 13;
+		constexpr std::uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7, kSLong = 9,
+								kSRational = 10, kIfd = 13, kLong8 = 16, kSLong8 = 17, kIfd8 = 18;
 	}
 	std::size_t TiffTypeSize(std::uint16_t type);
+
+	// The two forms of a TIFF structure, which differ only in the sizes of their numbers.
+	// Classic TIFF, the only form of an EXIF block: a directory's count of entries in 2 bytes,
+	// entries of 12 bytes (the tag, the type, a 4-byte count of values and 4 bytes that hold
+	// the value where it fits them, else its offset), links and offsets of 4 bytes. BigTIFF,
+	// which large scans and stitched panoramas take for their 8-byte offsets: a count of
+	// entries in 8 bytes, entries of 20 bytes (an 8-byte count, 8 bytes for the value or its
+	// offset), links and offsets of 8 bytes, and the 8-byte types LONG8, SLONG8 and IFD8. A
+	// byte order alone names the classic form.
+	struct TiffForm
+	{
+		TiffForm(ByteOrder order = ByteOrder::LittleEndian, bool big = false) : order(order), big(big) {}
+
+		ByteOrder order;
+		bool big;
+
+		std::size_t CountBytes() const { return big ? 8 : 2; }
+		std::size_t EntryBytes() const { return big ? 20 : 12; }
+		// an offset, a link, an entry's count of values, and the room for a value in its entry
+		std::size_t WordBytes() const { return big ? 8 : 4; }
+		// The size of one value of the type in this form (TiffTypeSize; 8 for BigTIFF's own types).
+		std::size_t TypeSize(std::uint16_t type) const;
+		// An offset, link or count of this form's size at `bytes`.
+		std::uint64_t Word(std::uint8_t const* bytes) const;
+		// The count of entries of the table at `bytes`.
+		std::uint64_t EntryCount(std::uint8_t const* bytes) const;
+	};
+
+	// The most entries a directory's table holds: what a classic count holds; in a BigTIFF, as
+	// many as there are tags (a directory holds each tag once): a larger count is damage.
+	constexpr std::uint64_t kMostTiffEntries = 65536;
+
+	// One entry of a table, as it lies in a source of `form`: its tag, its type, its count of
+	// values, and where its value lies: in the entry itself (`inPlace`, its bytes at `value`)
+	// or at `offset`.
+	struct TiffField
+	{
+		TiffField(std::uint8_t const* field, TiffForm const& form);
+
+		std::uint16_t tag;
+		std::uint16_t type;
+		std::uint64_t count;
+		// The bytes of its values (by the form's type sizes): UINT64_MAX where they come to more
+		// than any source holds; 0 for a type this code does not know.
+		std::uint64_t length;
+		bool inPlace;
+		std::uint8_t const* value;
+		std::uint64_t offset;
+	};
+
+	// Whether a tag leads to a directory of metadata: the Exif (34665), GPS (34853) and
+	// interoperability (40965) directories.
+	bool IsTiffPointerTag(std::uint16_t tag);
+	// The directory an entry of a pointer tag leads to: its first value, of type LONG or IFD
+	// (or LONG8 or IFD8 in a BigTIFF); none for another type or no value.
+	std::optional<std::uint64_t> TiffPointerOf(TiffField const& field, TiffForm const& form);
 
 	// One directory entry; value holds count * TiffTypeSize(type) bytes in the byte order
 	// of the structure it belongs to.
@@ -137,14 +196,26 @@ namespace Wendale::ImageIO
 	// primaries and YCbCr coefficients among it, is.)
 	bool BelongsToItsFile(std::uint16_t tag);
 
+	// Whether a tag says where a directory's picture lies: the offsets and lengths of its
+	// strips, tiles or JPEG stream, or its SubIFDs. In whatever directory it is, it names
+	// places in its own file: carried to another file, it would name bytes of no picture there.
+	bool LocatesAPicture(std::uint16_t tag);
+
 	struct TiffHeader
 	{
 		ByteOrder order = ByteOrder::LittleEndian;
-		std::uint32_t firstDirectory = 0;
+		std::uint64_t firstDirectory = 0;
+		bool big = false;
+
+		TiffForm Form() const { return {order, big}; }
 	};
 
-	// Reads the 8-byte classic TIFF header ("II" or "MM", 42, offset of IFD0).
+	// Reads the 8-byte classic TIFF header ("II" or "MM", 42, offset of IFD0): an EXIF block's,
+	// or a file the host wrote.
 	TiffHeader ReadTiffHeader(ByteSource const& source);
+	// Reads the header of a TIFF file of either form: classic, or BigTIFF's 16 bytes ("II" or
+	// "MM", 43, an offset size of 8, 0, the 8-byte offset of IFD0).
+	TiffHeader ReadTiffFileHeader(ByteSource const& source);
 
 	// Places in a source, each [first, second).
 	using ByteRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
@@ -204,7 +275,7 @@ namespace Wendale::ImageIO
 		// directory's link to the next one (the thumbnail's IFD1 in an EXIF block), and in a
 		// lenient read the number of entries passed over with the first reason.
 		std::uint64_t end = 0;
-		std::uint32_t nextDirectory = 0;
+		std::uint64_t nextDirectory = 0;
 		// Out: where each directory's table lies, its link to the next included: [first, second).
 		ByteRanges tables;
 		// Out: the entries passed over, and the first reason (the first damage where any is).
@@ -220,15 +291,17 @@ namespace Wendale::ImageIO
 		std::map<std::uint16_t, std::uint16_t> ofUnknownType;
 	};
 
-	// Reads the directory at offset. Entries of unknown type are skipped (and noted in the
-	// report); the pointer tags 34665, 34853 and 40965 are followed (to a bounded depth, never
-	// back to a directory already read) when keep accepts them. keep decides, per (pointer
-	// depth, tag), which entries are kept; depth 0 is the directory at offset. All values read
-	// together may take no more bytes than the source holds (nor more than
-	// kLargestMetadataBytes): entries sharing one value must not multiply it in memory. Without
-	// a lenient report, anything that cannot be read throws TiffStructureError.
+	// Reads the directory at offset of a source of `form` (a byte order alone: classic TIFF).
+	// Entries of unknown type are skipped (and noted in the report); the pointer tags 34665,
+	// 34853 and 40965 are followed (to a bounded depth, never back to a directory already
+	// read) when keep accepts them. keep decides, per (pointer depth, tag), which entries are
+	// kept; depth 0 is the directory at offset. Entries keep their types and values as they
+	// are, a BigTIFF's 8-byte types among them. All values read together may take no more
+	// bytes than the source holds (nor more than kLargestMetadataBytes): entries sharing one
+	// value must not multiply it in memory. Without a lenient report, anything that cannot be
+	// read throws TiffStructureError.
 	using TiffEntryFilter = std::function<bool(int depth, std::uint16_t tag)>;
-	TiffDirectory ReadTiffDirectory(ByteSource const& source, ByteOrder order, std::uint32_t offset,
+	TiffDirectory ReadTiffDirectory(ByteSource const& source, TiffForm const& form, std::uint64_t offset,
 									TiffEntryFilter const& keep, TiffReadReport* report = nullptr);
 
 	// Lays out a directory with its out-of-line values and sub-directories as bytes that will
@@ -260,6 +333,7 @@ namespace Wendale::ImageIO
 	// Integer field helpers in a given byte order.
 	std::uint16_t ReadU16(std::uint8_t const* bytes, ByteOrder order);
 	std::uint32_t ReadU32(std::uint8_t const* bytes, ByteOrder order);
+	std::uint64_t ReadU64(std::uint8_t const* bytes, ByteOrder order);
 	void WriteU16(std::uint8_t* bytes, std::uint16_t value, ByteOrder order);
 	void WriteU32(std::uint8_t* bytes, std::uint32_t value, ByteOrder order);
 

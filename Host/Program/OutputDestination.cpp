@@ -142,6 +142,10 @@ namespace Wendale::HostProgram
 			if (error == ENOENT)
 				throw ProgramError(path + ": there is no folder \"" + folder +
 								   "\"; make it first, or give an output in a folder that exists");
+			if (error == EACCES && writable(folder, W_OK))
+				throw ProgramError(path + ": cannot make a file in the folder \"" + folder +
+								   "\": you may write it but not search it (its x permission), which making a file "
+								   "there takes; give an output in a folder you may write and search");
 			throw ProgramError(path + ": cannot write into the folder \"" + folder + "\": " +
 							   (error == EACCES ? "permission denied; give an output in a folder you may write"
 												: std::strerror(error)));

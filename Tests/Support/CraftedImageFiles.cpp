@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -394,19 +395,123 @@ namespace Wendale::TestSupport
 			return file.at(0) == 'M' ? Wendale::ImageIO::ByteOrder::BigEndian
 									 : Wendale::ImageIO::ByteOrder::LittleEndian;
 		}
+
+		void WriteTiffWord(std::uint8_t* at, std::uint64_t value, Wendale::ImageIO::TiffForm const& form)
+		{
+			using Wendale::ImageIO::WriteU32;
+			if (!form.big)
+				return WriteU32(at, static_cast<std::uint32_t>(value), form.order);
+			bool const little = form.order == Wendale::ImageIO::ByteOrder::LittleEndian;
+			WriteU32(at + (little ? 0 : 4), static_cast<std::uint32_t>(value), form.order);
+			WriteU32(at + (little ? 4 : 0), static_cast<std::uint32_t>(value >> 32), form.order);
+		}
+
+		// The directory laid out in `form` to sit at `base` of a file: its table (the entries in
+		// tag order, a sub-directory's pointer among them as a LONG, or an IFD8 in a BigTIFF) and
+		// its link (0), then the values its entries do not hold in place, each at an even offset,
+		// then its sub-directories laid out so.
+		std::vector<std::uint8_t> LaidOut(Wendale::ImageIO::TiffDirectory const& directory,
+										  Wendale::ImageIO::TiffForm const& form, std::uint64_t base)
+		{
+			using namespace Wendale::ImageIO;
+			std::map<std::uint16_t, TiffEntry const*> entries;
+			for (TiffEntry const& entry : directory.entries)
+				entries.emplace(entry.tag, &entry);
+			for (auto const& sub : directory.subDirectories)
+				entries.emplace(sub.first, nullptr);
+			std::vector<std::uint8_t> out(form.CountBytes() + entries.size() * form.EntryBytes() + form.WordBytes());
+			if (form.big)
+				WriteTiffWord(out.data(), entries.size(), form);
+			else
+				WriteU16(out.data(), static_cast<std::uint16_t>(entries.size()), form.order);
+			std::size_t field = form.CountBytes();
+			for (auto const& [tag, entry] : entries)
+			{
+				std::vector<std::uint8_t> const value =
+					entry != nullptr ? entry->value : std::vector<std::uint8_t>(form.WordBytes());
+				WriteU16(&out[field], tag, form.order);
+				WriteU16(&out[field + 2],
+						 entry != nullptr ? entry->type
+						 : form.big       ? TiffType::kIfd8
+										  : TiffType::kLong,
+						 form.order);
+				WriteTiffWord(&out[field + 4], entry != nullptr ? entry->count : 1, form);
+				std::size_t const word = field + 4 + form.WordBytes();
+				if (entry != nullptr && value.size() <= form.WordBytes())
+					std::copy(value.begin(), value.end(), out.begin() + static_cast<std::ptrdiff_t>(word));
+				else if (entry != nullptr)
+				{
+					out.resize(out.size() + out.size() % 2);
+					WriteTiffWord(&out[word], base + out.size(), form);
+					out.insert(out.end(), value.begin(), value.end());
+				}
+				field += form.EntryBytes();
+			}
+			for (auto const& [tag, sub] : directory.subDirectories)
+			{
+				out.resize(out.size() + out.size() % 2);
+				std::uint64_t const at = base + out.size();
+				std::vector<std::uint8_t> const laidOut = LaidOut(sub, form, at);
+				std::size_t const index = static_cast<std::size_t>(std::distance(entries.begin(), entries.find(tag)));
+				WriteTiffWord(&out[form.CountBytes() + index * form.EntryBytes() + 4 + form.WordBytes()], at, form);
+				out.insert(out.end(), laidOut.begin(), laidOut.end());
+			}
+			return out;
+		}
 	} // namespace
 
-	std::uint8_t* TiffFieldOf(std::vector<std::uint8_t>& file, std::uint32_t directory, std::uint16_t tag)
+	Wendale::ImageIO::TiffForm TiffFormOf(std::vector<std::uint8_t> const& file)
+	{
+		Wendale::ImageIO::ByteOrder const order = TiffOrder(file);
+		return {order, Wendale::ImageIO::ReadU16(&file.at(2), order) == 43};
+	}
+
+	std::uint8_t* TiffFieldOf(std::vector<std::uint8_t>& file, std::uint64_t directory, std::uint16_t tag)
 	{
 		using namespace Wendale::ImageIO;
-		ByteOrder const order = TiffOrder(file);
-		for (std::uint16_t i = 0; i < ReadU16(&file.at(directory), order); ++i)
+		TiffForm const form = TiffFormOf(file);
+		for (std::uint64_t i = 0; i < form.EntryCount(&file.at(directory)); ++i)
 		{
-			std::uint8_t* field = &file.at(directory + 2 + 12 * std::size_t{i});
-			if (ReadU16(field, order) == tag)
+			std::uint8_t* field = &file.at(directory + form.CountBytes() + form.EntryBytes() * i);
+			if (ReadU16(field, form.order) == tag)
 				return field;
 		}
 		throw std::logic_error("no entry of tag " + std::to_string(tag));
+	}
+
+	TiffFieldIn::TiffFieldIn(std::vector<std::uint8_t>& file, std::uint64_t directory, std::uint16_t tag)
+		: _field(TiffFieldOf(file, directory, tag)), _form(TiffFormOf(file))
+	{
+	}
+
+	std::uint16_t TiffFieldIn::Type() const
+	{
+		return Wendale::ImageIO::ReadU16(_field + 2, _form.order);
+	}
+
+	std::uint64_t TiffFieldIn::Count() const
+	{
+		return _form.Word(_field + 4);
+	}
+
+	std::uint64_t TiffFieldIn::Word() const
+	{
+		return _form.Word(_field + 4 + _form.WordBytes());
+	}
+
+	void TiffFieldIn::SetTag(std::uint16_t tag)
+	{
+		Wendale::ImageIO::WriteU16(_field, tag, _form.order);
+	}
+
+	void TiffFieldIn::SetCount(std::uint64_t count)
+	{
+		WriteTiffWord(_field + 4, count, _form);
+	}
+
+	void TiffFieldIn::SetWord(std::uint64_t word)
+	{
+		WriteTiffWord(_field + 4 + _form.WordBytes(), word, _form);
 	}
 
 	bool WriteTiffRows(std::string const& path, std::uint32_t width, std::uint32_t height, int samplesPerPixel,
@@ -433,21 +538,30 @@ namespace Wendale::TestSupport
 		return written;
 	}
 
-	TiffOfPictures GreyTiffOfPictures(Wendale::ImageIO::TiffDirectory const& ifd0, SecondPicture second)
+	TiffOfPictures GreyTiffOfPictures(Wendale::ImageIO::TiffDirectory const& ifd0, SecondPicture second, bool big,
+									  bool tiled)
 	{
 		using namespace Wendale::ImageIO;
-		ByteOrder const order = ByteOrder::LittleEndian;
+		TiffForm const form(ByteOrder::LittleEndian, big);
 		constexpr std::uint32_t kSide = 64, kStripBytes = kSide * kSide;
-		auto const number = [order](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+		// (a place or a count of bytes: an 8-byte number in a BigTIFF, as libtiff writes them there)
+		auto const number = [form](std::uint16_t tag, std::uint16_t type, std::uint64_t value) {
+			if (form.big && type == TiffType::kLong8)
+			{
+				TiffEntry entry{tag, type, 1, std::vector<std::uint8_t>(8)};
+				WriteTiffWord(entry.value.data(), value, form);
+				return entry;
+			}
 			TiffEntry entry{tag, type, 1, std::vector<std::uint8_t>(type == TiffType::kShort ? 2 : 4)};
 			if (type == TiffType::kShort)
-				WriteU16(entry.value.data(), static_cast<std::uint16_t>(value), order);
+				WriteU16(entry.value.data(), static_cast<std::uint16_t>(value), form.order);
 			else
-				WriteU32(entry.value.data(), value, order);
+				WriteU32(entry.value.data(), static_cast<std::uint32_t>(value), form.order);
 			return entry;
 		};
-		// the entries of a picture of one strip at `strip`
-		auto const picture = [&](std::uint32_t strip, std::uint32_t subfileType) {
+		std::uint16_t const place = big ? TiffType::kLong8 : TiffType::kLong;
+		// the entries of a picture of one strip, or one tile, at `strip`
+		auto const picture = [&](std::uint64_t strip, std::uint32_t subfileType, bool ofTiles) {
 			TiffDirectory directory;
 			directory.entries = {number(TiffTag::kNewSubfileType, TiffType::kLong, subfileType),
 								 number(256, TiffType::kShort, kSide),
@@ -455,42 +569,66 @@ namespace Wendale::TestSupport
 								 number(258, TiffType::kShort, 8),
 								 number(259, TiffType::kShort, 1),
 								 number(262, TiffType::kShort, 1),
-								 number(TiffTag::kStripOffsets, TiffType::kLong, strip),
-								 number(277, TiffType::kShort, 1),
-								 number(278, TiffType::kShort, kSide),
-								 number(TiffTag::kStripByteCounts, TiffType::kLong, kStripBytes)};
+								 number(277, TiffType::kShort, 1)};
+			if (ofTiles)
+				directory.entries.insert(directory.entries.end(),
+										 {number(322, TiffType::kShort, kSide), number(323, TiffType::kShort, kSide),
+										  number(TiffTag::kTileOffsets, place, strip),
+										  number(325, place, kStripBytes)});
+			else
+				directory.entries.insert(directory.entries.end(),
+										 {number(TiffTag::kStripOffsets, place, strip),
+										  number(278, TiffType::kShort, kSide),
+										  number(TiffTag::kStripByteCounts, place, kStripBytes)});
 			return directory;
 		};
 		TiffOfPictures file;
 		std::size_t const pictures = second == SecondPicture::None ? 1 : 2;
-		file.bytes = {'I', 'I', 42, 0, 0, 0, 0, 0};
+		file.bytes = big ? std::vector<std::uint8_t>{'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+						 : std::vector<std::uint8_t>{'I', 'I', 42, 0, 0, 0, 0, 0};
 		for (std::size_t i = 0; i < pictures; ++i)
 		{
-			file.strips.push_back(static_cast<std::uint32_t>(file.bytes.size()));
+			file.strips.push_back(file.bytes.size());
 			for (std::uint32_t at = 0; at < kStripBytes; ++at)
 				file.bytes.push_back(static_cast<std::uint8_t>(at * 7 + i));
 		}
-		std::uint32_t secondDirectory = 0;
-		if (second != SecondPicture::None)
+		std::uint64_t secondDirectory = 0;
+		bool const ofItsOwn = second == SecondPicture::Page || second == SecondPicture::Thumbnail ||
+							  second == SecondPicture::SubIfd || second == SecondPicture::ExifSubIfd;
+		if (ofItsOwn)
 		{
-			secondDirectory = static_cast<std::uint32_t>(file.bytes.size());
-			std::vector<std::uint8_t> const laidOut = SerialiseTiffDirectory(
-				picture(file.strips[1], second == SecondPicture::SubIfd ? FILETYPE_REDUCEDIMAGE : FILETYPE_PAGE), order,
-				secondDirectory);
+			secondDirectory = file.bytes.size();
+			std::vector<std::uint8_t> const laidOut = LaidOut(
+				picture(file.strips[1], second == SecondPicture::Page ? FILETYPE_PAGE : FILETYPE_REDUCEDIMAGE, false),
+				form, secondDirectory);
 			file.bytes.insert(file.bytes.end(), laidOut.begin(), laidOut.end());
 		}
-		TiffDirectory first = picture(file.strips[0], 0);
+		TiffDirectory first = picture(file.strips[0], 0, tiled);
 		first.entries.insert(first.entries.end(), ifd0.entries.begin(), ifd0.entries.end());
 		first.subDirectories = ifd0.subDirectories;
 		if (second == SecondPicture::SubIfd)
-			first.entries.push_back(number(330, TiffType::kLong, secondDirectory));
-		file.ifd0 = static_cast<std::uint32_t>(file.bytes.size());
-		std::vector<std::uint8_t> const laidOut = SerialiseTiffDirectory(first, order, file.ifd0);
+			first.entries.push_back(number(330, big ? TiffType::kIfd8 : TiffType::kLong, secondDirectory));
+		if (second == SecondPicture::ExifSubIfd)
+			first.subDirectories[TiffTag::kExifIfd].entries.push_back(
+				number(330, big ? TiffType::kIfd8 : TiffType::kLong, secondDirectory));
+		if (second == SecondPicture::ExifThumbnail)
+			first.subDirectories[TiffTag::kExifIfd].entries.insert(
+				first.subDirectories[TiffTag::kExifIfd].entries.end(),
+				{number(TiffTag::kJpegInterchangeFormat, TiffType::kLong, file.strips[1]),
+				 number(514, TiffType::kLong, kStripBytes)});
+		if (second == SecondPicture::ExifStrips)
+			first.subDirectories[TiffTag::kExifIfd].entries.insert(
+				first.subDirectories[TiffTag::kExifIfd].entries.end(),
+				{number(TiffTag::kStripOffsets, place, file.strips[1]),
+				 number(TiffTag::kStripByteCounts, place, kStripBytes)});
+		file.ifd0 = file.bytes.size();
+		std::vector<std::uint8_t> const laidOut = LaidOut(first, form, file.ifd0);
 		file.bytes.insert(file.bytes.end(), laidOut.begin(), laidOut.end());
-		WriteU32(&file.bytes[4], file.ifd0, order);
-		if (second == SecondPicture::Page) // the link after the first directory's table
-			WriteU32(&file.bytes[file.ifd0 + 2 + 12 * std::size_t{ReadU16(&file.bytes[file.ifd0], order)}],
-					 secondDirectory, order);
+		WriteTiffWord(&file.bytes[big ? 8 : 4], file.ifd0, form);
+		if (second == SecondPicture::Page || second == SecondPicture::Thumbnail) // the link after its table
+			WriteTiffWord(&file.bytes[file.ifd0 + form.CountBytes() +
+									  form.EntryBytes() * form.EntryCount(&file.bytes[file.ifd0])],
+						  secondDirectory, form);
 		return file;
 	}
 
@@ -650,27 +788,88 @@ namespace Wendale::TestSupport
 		return payloads;
 	}
 
+	namespace
+	{
+		// Opens `path` with libtiff in `mode` and sets the fields of the 8-bit image's picture
+		// and the metadata given (each left out when empty).
+		TIFF* OpenTiffOfPicture(std::string const& path, char const* mode, Wendale::ImageIO::HostImage const& image,
+								std::string const& xmp, std::vector<std::uint8_t> const& iptc,
+								std::vector<std::uint8_t> const& resources)
+		{
+			TIFF* tiff = TIFFOpen(path.c_str(), mode);
+			if (tiff == nullptr)
+				throw std::runtime_error("cannot write " + path);
+			TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.Width());
+			TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.Height());
+			TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.Channels());
+			TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+			TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.Channels() >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+			TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+			if (!xmp.empty())
+				TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(xmp.size()), xmp.data());
+			if (!iptc.empty())
+				TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, static_cast<std::uint32_t>(iptc.size()), iptc.data());
+			if (!resources.empty())
+				TIFFSetField(tiff, TIFFTAG_PHOTOSHOP, static_cast<std::uint32_t>(resources.size()), resources.data());
+			return tiff;
+		}
+
+		void WriteRows(TIFF* tiff, Wendale::ImageIO::HostImage const& image)
+		{
+			for (int y = 0; y < image.Height(); ++y)
+				TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(image.Row(y)), static_cast<std::uint32_t>(y), 0);
+		}
+	} // namespace
+
 	void WriteTiffWithMetadata(std::string const& path, Wendale::ImageIO::HostImage const& image,
 							   std::string const& xmp, std::vector<std::uint8_t> const& iptc,
 							   std::vector<std::uint8_t> const& resources)
 	{
-		TIFF* tiff = TIFFOpen(path.c_str(), "wl");
-		if (tiff == nullptr)
-			throw std::runtime_error("cannot write " + path);
-		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.Width());
-		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.Height());
-		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.Channels());
-		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.Channels() >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-		TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-		if (!xmp.empty())
-			TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(xmp.size()), xmp.data());
-		if (!iptc.empty())
-			TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, static_cast<std::uint32_t>(iptc.size()), iptc.data());
-		if (!resources.empty())
-			TIFFSetField(tiff, TIFFTAG_PHOTOSHOP, static_cast<std::uint32_t>(resources.size()), resources.data());
-		for (int y = 0; y < image.Height(); ++y)
-			TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(image.Row(y)), static_cast<std::uint32_t>(y), 0);
+		TIFF* tiff = OpenTiffOfPicture(path, "wl", image, xmp, iptc, resources);
+		WriteRows(tiff, image);
+		TIFFClose(tiff);
+	}
+
+	void WriteCameraTiff(std::string const& path, char const* mode, Wendale::ImageIO::HostImage const& image,
+						 std::string const& xmp, std::vector<std::uint8_t> const& icc)
+	{
+		TIFF* tiff =
+			OpenTiffOfPicture(path, mode, image, xmp, PhotographIptc(), PhotoshopBlock(PhotographIptc(), false));
+		TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(icc.size()), icc.data());
+		TIFFSetField(tiff, TIFFTAG_MAKE, "Testmaker");
+		TIFFSetField(tiff, TIFFTAG_MODEL, "Model 7");
+		TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
+		TIFFSetField(tiff, TIFFTAG_ARTIST, "A. Photographer");
+		TIFFSetField(tiff, TIFFTAG_COPYRIGHT, "(c) A. Photographer");
+		TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, "A harbour at dusk");
+		TIFFSetField(tiff, TIFFTAG_DATETIME, "2024:05:06 07:08:09");
+		TIFFSetField(tiff, TIFFTAG_SOFTWARE, "a raw converter");
+		TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
+		TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
+		TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+		// (the directories' places, known once they are written, given when the first directory
+		// is written again)
+		std::uint64_t exif = 0, gps = 0;
+		TIFFSetField(tiff, TIFFTAG_EXIFIFD, exif);
+		TIFFSetField(tiff, TIFFTAG_GPSIFD, gps);
+		WriteRows(tiff, image);
+		TIFFWriteDirectory(tiff);
+		TIFFCreateEXIFDirectory(tiff);
+		TIFFSetField(tiff, EXIFTAG_FNUMBER, 2.8);
+		TIFFSetField(tiff, EXIFTAG_EXPOSURETIME, 1.0 / 250);
+		TIFFSetField(tiff, EXIFTAG_DATETIMEORIGINAL, "2024:05:06 07:08:09");
+		std::string const comment = std::string("ASCII\0\0\0", 8) + "the harbour wall from the north";
+		TIFFSetField(tiff, EXIFTAG_USERCOMMENT, static_cast<std::uint32_t>(comment.size()), comment.data());
+		TIFFWriteCustomDirectory(tiff, &exif);
+		TIFFCreateGPSDirectory(tiff);
+		TIFFSetField(tiff, GPSTAG_LATITUDEREF, "N");
+		double const latitude[] = {51, 28, 40.5};
+		TIFFSetField(tiff, GPSTAG_LATITUDE, latitude);
+		TIFFWriteCustomDirectory(tiff, &gps);
+		TIFFSetDirectory(tiff, 0);
+		TIFFSetField(tiff, TIFFTAG_EXIFIFD, exif);
+		TIFFSetField(tiff, TIFFTAG_GPSIFD, gps);
+		TIFFRewriteDirectory(tiff);
 		TIFFClose(tiff);
 	}
 

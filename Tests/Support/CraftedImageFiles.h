@@ -69,9 +69,30 @@ namespace Wendale::TestSupport
 	// FILETYPE_REDUCEDIMAGE, ...), in that order.
 	void WriteTiffDirectories(std::string const& path, std::vector<std::uint32_t> const& subfileTypes);
 
-	// The 12-byte field of the entry `tag` in the directory at `directory` of a classic TIFF
-	// file (in the file's byte order); std::logic_error when the directory has none.
-	std::uint8_t* TiffFieldOf(std::vector<std::uint8_t>& file, std::uint32_t directory, std::uint16_t tag);
+	// The form of a TIFF file or EXIF block, by its header: classic or BigTIFF, and its byte order.
+	Wendale::ImageIO::TiffForm TiffFormOf(std::vector<std::uint8_t> const& file);
+
+	// The field of the entry `tag` (12 bytes; 20 in a BigTIFF) in the directory at `directory`
+	// of a TIFF file (in the file's byte order); std::logic_error when the directory has none.
+	std::uint8_t* TiffFieldOf(std::vector<std::uint8_t>& file, std::uint64_t directory, std::uint16_t tag);
+
+	// That field, to read and change in the file's form: its type, its count of values, and the
+	// word after the count that holds its value in place or the value's offset.
+	class TiffFieldIn
+	{
+	public:
+		TiffFieldIn(std::vector<std::uint8_t>& file, std::uint64_t directory, std::uint16_t tag);
+		std::uint16_t Type() const;
+		std::uint64_t Count() const;
+		std::uint64_t Word() const;
+		void SetTag(std::uint16_t tag);
+		void SetCount(std::uint64_t count);
+		void SetWord(std::uint64_t word);
+
+	private:
+		std::uint8_t* _field;
+		Wendale::ImageIO::TiffForm _form;
+	};
 
 	// Writes with libtiff (opened in `mode`: "w8" for a BigTIFF) an uncompressed TIFF file of
 	// `height` rows of `width` pixels, grey or RGB (`samplesPerPixel` 1 or 3) of `bitsPerSample`
@@ -82,19 +103,23 @@ namespace Wendale::TestSupport
 					   std::function<void const*(std::uint32_t)> const& row, char const* mode = "w",
 					   std::function<void(TIFF*)> const& setTags = {});
 
-	// A little-endian classic TIFF file of 64 x 64 grey 8-bit pictures, each in one strip of
-	// 4,096 bytes laid out before the directories: the first directory's, which also holds the
-	// entries and sub-directories of `ifd0`, and with `second` another one, a page (the first
-	// directory's link leads to its directory) or a reduced image in a SubIFD (tag 330); and
-	// where its first directory and its strips are.
-	enum class SecondPicture { None, Page, SubIfd };
+	// A little-endian TIFF file (a BigTIFF where `big`) of 64 x 64 grey 8-bit pictures, each in
+	// one strip of 4,096 bytes (the first one's in one tile where `tiled`) laid out before the
+	// directories, in 8-byte numbers in a BigTIFF: the first directory's, which also holds the
+	// entries and sub-directories of `ifd0`, and with `second` another one: a page or a
+	// thumbnail (a reduced image the first directory's link leads to), a reduced image in a
+	// SubIFD (tag 330) of the first directory or of its Exif directory, or a thumbnail
+	// (JPEGInterchangeFormat and its length) or strips that the Exif directory names; and where
+	// its first directory and its strips are.
+	enum class SecondPicture { None, Page, Thumbnail, SubIfd, ExifSubIfd, ExifThumbnail, ExifStrips };
 	struct TiffOfPictures
 	{
 		std::vector<std::uint8_t> bytes;
-		std::uint32_t ifd0 = 0;
-		std::vector<std::uint32_t> strips;
+		std::uint64_t ifd0 = 0;
+		std::vector<std::uint64_t> strips;
 	};
-	TiffOfPictures GreyTiffOfPictures(Wendale::ImageIO::TiffDirectory const& ifd0, SecondPicture second);
+	TiffOfPictures GreyTiffOfPictures(Wendale::ImageIO::TiffDirectory const& ifd0, SecondPicture second,
+									  bool big = false, bool tiled = false);
 
 	// Points the value of IFD0's entry `tag` of a classic TIFF file past the file's end.
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag);
@@ -138,5 +163,14 @@ namespace Wendale::TestSupport
 	void WriteTiffWithMetadata(std::string const& path, Wendale::ImageIO::HostImage const& image,
 							   std::string const& xmp, std::vector<std::uint8_t> const& iptc,
 							   std::vector<std::uint8_t> const& resources);
+
+	// A TIFF file of the 8-bit image written by libtiff in `mode` ("wl", or "w8" for a BigTIFF)
+	// as a raw converter writes a camera's photograph: its first directory's own tags (Make,
+	// Model, Orientation 6, Artist, Copyright, ImageDescription, DateTime, Software, the
+	// resolution), the XMP packet and ICC profile given, PhotographIptc's records in tag 33723
+	// and in the Photoshop resources, an Exif directory (FNumber, ExposureTime,
+	// DateTimeOriginal, UserComment) and a GPS directory (the latitude).
+	void WriteCameraTiff(std::string const& path, char const* mode, Wendale::ImageIO::HostImage const& image,
+						 std::string const& xmp, std::vector<std::uint8_t> const& icc);
 
 } // namespace Wendale::TestSupport

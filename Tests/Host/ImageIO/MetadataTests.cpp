@@ -316,17 +316,20 @@ namespace
 		}
 	}
 
-	// A TIFF's pictures occupy the bytes they are read from: every page's and SubIFD's strips,
-	// and those of the picture read as far as libtiff reads them, which a short or missing
-	// StripByteCounts does not shorten (libtiff estimates the counts of a single uncompressed
-	// strip from the picture's size). No metadata is taken from them: a value of any kind whose
-	// offset points there, at pixels that happen to parse, is left out as damaged, with the
-	// warning of its kind, and the rest stays.
+	// A TIFF's pictures occupy the bytes they are read from: every page's, thumbnail's and
+	// SubIFD's strips, those of every picture a directory the reader walks names (a thumbnail,
+	// strips or a SubIFD hanging from the Exif directory), and those of the picture read as far
+	// as libtiff reads them, which a short or missing StripByteCounts does not shorten (libtiff
+	// estimates the counts of a single uncompressed strip from the picture's size). No metadata
+	// is taken from them: a value of any kind whose offset points there, at pixels that happen
+	// to parse, is left out as damaged, with the warning of its kind, and the rest stays. A
+	// BigTIFF is guarded as a classic TIFF is.
 	TEST(TiffInput, TakesNoMetadataFromAnyOfItsPicturesAsTheyAreRead)
 	{
 		constexpr std::uint16_t kUserComment = 0x9286, kFNumber = 33437;
 		std::string const overlaps = "damaged (entry value overlaps the file's header, image data or directories)";
 		std::string const exifWarning = "EXIF data " + overlaps + "; kept the tags that could be read, left out 1 part";
+		std::string const iccWarning = "ICC profile " + overlaps + "; left out";
 		auto const bytesEntry = [](std::uint16_t tag, std::uint16_t type, std::vector<std::uint8_t> const& bytes) {
 			return TiffEntry{tag, type, static_cast<std::uint32_t>(bytes.size() / TiffTypeSize(type)), bytes};
 		};
@@ -342,6 +345,7 @@ namespace
 			std::size_t strip; // (0: the picture read)
 			std::int64_t stripBytes; // the first picture's StripByteCounts; -1: none
 			std::string warning;
+			bool tiled = false;
 		};
 		Case const cases[] = {
 			{"a value in the strip of a count of 0", SecondPicture::None, kUserComment, 0, 0, exifWarning},
@@ -356,85 +360,133 @@ namespace
 			 "IPTC data " + overlaps + "; left out"},
 			{"Photoshop resources in the pixels", SecondPicture::None, TiffTag::kPhotoshopResources, 0, 4096,
 			 "Photoshop resources " + overlaps + "; left out"},
-			{"an ICC profile in the pixels", SecondPicture::None, TiffTag::kIccProfile, 0, 4096,
-			 "ICC profile " + overlaps + "; left out"},
+			{"an ICC profile in the pixels", SecondPicture::None, TiffTag::kIccProfile, 0, 4096, iccWarning},
+			{"... in a tile", SecondPicture::None, TiffTag::kIccProfile, 0, 4096, iccWarning, true},
+			{"... in a later page", SecondPicture::Page, TiffTag::kIccProfile, 1, 4096, iccWarning},
+			{"... in a SubIFD's picture", SecondPicture::SubIfd, TiffTag::kIccProfile, 1, 4096, iccWarning},
+			{"... in the thumbnail", SecondPicture::Thumbnail, TiffTag::kIccProfile, 1, 4096, iccWarning},
+			{"a value in a tile", SecondPicture::None, kUserComment, 0, 4096, exifWarning, true},
+			{"a value in the thumbnail", SecondPicture::Thumbnail, kUserComment, 1, 4096, exifWarning},
+			// pictures that hang from the Exif directory
+			{"a value in the Exif directory's thumbnail", SecondPicture::ExifThumbnail, kUserComment, 1, 4096,
+			 exifWarning},
+			{"... in its strips", SecondPicture::ExifStrips, kUserComment, 1, 4096, exifWarning},
+			{"... in its SubIFD's picture", SecondPicture::ExifSubIfd, kUserComment, 1, 4096, exifWarning},
+			{"an ICC profile in the Exif directory's thumbnail", SecondPicture::ExifThumbnail, TiffTag::kIccProfile, 1,
+			 4096, iccWarning},
+			{"... in its strips", SecondPicture::ExifStrips, TiffTag::kIccProfile, 1, 4096, iccWarning},
+			{"... in its SubIFD's picture", SecondPicture::ExifSubIfd, TiffTag::kIccProfile, 1, 4096, iccWarning},
 		};
 		TemporaryFolder folder;
-		for (Case const& c : cases)
-		{
-			SCOPED_TRACE(c.name);
-			TiffDirectory ifd0;
-			ifd0.entries = {
-				bytesEntry(TiffTag::kMake, TiffType::kAscii, {'T', 'e', 's', 't', 'm', 'a', 'k', 'e', 'r', 0})};
-			ifd0.subDirectories[TiffTag::kExifIfd].entries = {
-				bytesEntry(kFNumber, TiffType::kRational, {28, 0, 0, 0, 10, 0, 0, 0}),
-				bytesEntry(kUserComment, TiffType::kUndefined, std::vector<std::uint8_t>(64, 'c'))};
-			if (c.tag == TiffTag::kXmp)
-				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kByte, {xmp.begin(), xmp.end()}));
-			if (c.tag == TiffTag::kIptc)
-				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kUndefined, PhotographIptc()));
-			if (c.tag == TiffTag::kPhotoshopResources)
-				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kByte, PhotoshopBlock(PhotographIptc(), false)));
-			if (c.tag == TiffTag::kIccProfile)
-				ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kUndefined, MinimalIccProfile("GRAY")));
-			TiffOfPictures made = GreyTiffOfPictures(ifd0, c.second);
-			std::vector<std::uint8_t>& bytes = made.bytes;
-			std::uint32_t const directory =
-				c.tag == kUserComment
-					? ReadU32(TiffFieldOf(bytes, made.ifd0, TiffTag::kExifIfd) + 8, ByteOrder::LittleEndian)
-					: made.ifd0;
-			// the value copied to the end of the picture, past its first half, and pointed at there
-			std::uint8_t* const field = TiffFieldOf(bytes, directory, c.tag);
-			std::uint32_t const length =
-				ReadU32(field + 4, ByteOrder::LittleEndian) *
-				static_cast<std::uint32_t>(TiffTypeSize(ReadU16(field + 2, ByteOrder::LittleEndian)));
-			ASSERT_LT(length, 2048u);
-			std::uint32_t const from = ReadU32(field + 8, ByteOrder::LittleEndian),
-								to = made.strips[c.strip] + 4096 - length;
-			std::copy_n(bytes.begin() + from, length, bytes.begin() + to);
-			WriteU32(field + 8, to, ByteOrder::LittleEndian);
-			std::uint8_t* const counts = TiffFieldOf(bytes, made.ifd0, TiffTag::kStripByteCounts);
-			if (c.stripBytes < 0)
-				WriteU16(counts, 280, ByteOrder::LittleEndian); // (MinSampleValue, which the file lacks)
-			else
-				WriteU32(counts + 8, static_cast<std::uint32_t>(c.stripBytes), ByteOrder::LittleEndian);
-			std::string const path = folder.Path("pictures.tif");
-			WriteBytes(path, bytes);
+		for (bool const big : {false, true})
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(std::string(big ? "BigTIFF: " : "TIFF: ") + c.name);
+				TiffDirectory ifd0;
+				ifd0.entries = {
+					bytesEntry(TiffTag::kMake, TiffType::kAscii, {'T', 'e', 's', 't', 'm', 'a', 'k', 'e', 'r', 0})};
+				ifd0.subDirectories[TiffTag::kExifIfd].entries = {
+					bytesEntry(kFNumber, TiffType::kRational, {28, 0, 0, 0, 10, 0, 0, 0}),
+					bytesEntry(kUserComment, TiffType::kUndefined, std::vector<std::uint8_t>(64, 'c'))};
+				if (c.tag == TiffTag::kXmp)
+					ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kByte, {xmp.begin(), xmp.end()}));
+				if (c.tag == TiffTag::kIptc)
+					ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kUndefined, PhotographIptc()));
+				if (c.tag == TiffTag::kPhotoshopResources)
+					ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kByte, PhotoshopBlock(PhotographIptc(), false)));
+				if (c.tag == TiffTag::kIccProfile)
+					ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kUndefined, MinimalIccProfile("GRAY")));
+				TiffOfPictures made = GreyTiffOfPictures(ifd0, c.second, big, c.tiled);
+				std::vector<std::uint8_t>& bytes = made.bytes;
+				std::uint64_t const directory =
+					c.tag == kUserComment ? TiffFieldIn(bytes, made.ifd0, TiffTag::kExifIfd).Word() : made.ifd0;
+				// the value copied to the end of the picture, past its first half, and pointed at there
+				TiffFieldIn value(bytes, directory, c.tag);
+				std::uint64_t const length = value.Count() * TiffFormOf(bytes).TypeSize(value.Type());
+				ASSERT_LT(length, 2048u);
+				std::uint64_t const to = made.strips[c.strip] + 4096 - length;
+				std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(value.Word()), length,
+							bytes.begin() + static_cast<std::ptrdiff_t>(to));
+				value.SetWord(to);
+				TiffFieldIn counts(bytes, made.ifd0, c.tiled ? 325 : TiffTag::kStripByteCounts);
+				if (c.stripBytes < 0)
+					counts.SetTag(280); // (MinSampleValue, which the file lacks)
+				else
+					counts.SetWord(static_cast<std::uint64_t>(c.stripBytes));
+				std::string const path = folder.Path("pictures.tif");
+				WriteBytes(path, bytes);
 
-			WarningLines warnings;
-			HostImage const image = ReadImageFile(path);
-			EXPECT_EQ(image.Width(), 64);
-			std::vector<std::string> expected = {path + ": " + c.warning};
-			if (c.second == SecondPicture::Page)
-				expected.insert(expected.begin(),
-								path + ": only the first of its 2 pages is read; the others are left out");
-			EXPECT_EQ(warnings.lines, expected);
-			ParsedExif const exif = ParseExifBlock(image.Exif());
-			EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kMake), "Testmaker");
-			TiffDirectory const& photo = exif.ifd0.subDirectories.at(TiffTag::kExifIfd);
-			EXPECT_NE(photo.Find(kFNumber), nullptr);
-			EXPECT_EQ(photo.Find(kUserComment) == nullptr, c.tag == kUserComment);
-			EXPECT_TRUE(image.Xmp().empty());
-			EXPECT_TRUE(image.Iptc().empty());
-			EXPECT_TRUE(image.PhotoshopResources().empty());
-			EXPECT_TRUE(image.IccProfile().empty());
-		}
+				WarningLines warnings;
+				HostImage const image = ReadImageFile(path);
+				EXPECT_EQ(image.Width(), 64);
+				std::vector<std::string> expected = {path + ": " + c.warning};
+				if (c.second == SecondPicture::Page)
+					expected.insert(expected.begin(),
+									path + ": only the first of its 2 pages is read; the others are left out");
+				EXPECT_EQ(warnings.lines, expected);
+				ParsedExif const exif = ParseExifBlock(image.Exif());
+				EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kMake), "Testmaker");
+				TiffDirectory const& photo = exif.ifd0.subDirectories.at(TiffTag::kExifIfd);
+				EXPECT_NE(photo.Find(kFNumber), nullptr);
+				EXPECT_EQ(photo.Find(kUserComment) == nullptr, c.tag == kUserComment);
+				EXPECT_TRUE(image.Xmp().empty());
+				EXPECT_TRUE(image.Iptc().empty());
+				EXPECT_TRUE(image.PhotoshopResources().empty());
+				EXPECT_TRUE(image.IccProfile().empty());
+			}
 	}
 
-	// A BigTIFF's metadata are libtiff's alone to read: its ICC profile stays.
-	TEST(TiffInput, ABigTiffKeepsItsIccProfile)
+	// A BigTIFF's numbers of its own 8-byte types reach an output's EXIF data in the 4-byte
+	// types that EXIF data hold (classic TIFF's): a LONG8 as a LONG, an SLONG8 as an SLONG, an
+	// IFD8 as an IFD; an entry holding a number beyond them is left out with a warning line.
+	TEST(TiffInput, ABigTiffsEightByteNumbersAreHeldInTheFourByteTypesOfEveryOutputsExifData)
 	{
+		auto const numbers = [](std::uint16_t tag, std::uint16_t type, std::vector<std::uint64_t> const& values) {
+			TiffEntry entry{tag, type, static_cast<std::uint32_t>(values.size()), {}};
+			for (std::uint64_t value : values)
+				for (int byte = 0; byte < 8; ++byte)
+					entry.value.push_back(static_cast<std::uint8_t>(value >> (8 * byte)));
+			return entry;
+		};
+		constexpr std::uint16_t kPixelXDimension = 40962, kPixelYDimension = 40963, kSigned = 49999, kPlace = 49998,
+								kPair = 49997;
+		TiffDirectory ifd0;
+		ifd0.entries = {numbers(kSigned, TiffType::kSLong8, {static_cast<std::uint64_t>(-5)}),
+						numbers(kPlace, TiffType::kIfd8, {1234}),
+						numbers(kPair, TiffType::kLong8, {7, std::uint64_t{1} << 32})};
+		ifd0.subDirectories[TiffTag::kExifIfd].entries = {numbers(kPixelXDimension, TiffType::kLong8, {4000}),
+														  numbers(kPixelYDimension, TiffType::kLong8, {3000})};
 		TemporaryFolder folder;
-		std::vector<std::uint8_t> const profile = MinimalIccProfile("GRAY");
-		std::vector<std::uint8_t> const row(8, 100);
-		ASSERT_TRUE(WriteTiffRows(
-			folder.Path("big.tif"), 8, 4, 1, 8, 0, [&](std::uint32_t) { return row.data(); }, "w8",
-			[&](TIFF* tiff) {
-				TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(profile.size()), profile.data());
-			}));
+		std::string const path = folder.Path("big.tif");
+		WriteBytes(path, GreyTiffOfPictures(ifd0, SecondPicture::None, true).bytes);
 		WarningLines warnings;
-		EXPECT_EQ(ReadImageFile(folder.Path("big.tif")).IccProfile(), profile);
-		EXPECT_EQ(warnings.lines, std::vector<std::string>());
+		HostImage const image = ReadImageFile(path);
+		EXPECT_EQ(warnings.lines,
+				  std::vector<std::string>{path + ": EXIF data: tag 49997 holds 8-byte numbers beyond the 4-byte ones "
+												  "EXIF data hold; left out"});
+		ParsedExif const exif = ParseExifBlock(image.Exif());
+		struct Expected
+		{
+			TiffDirectory const* directory;
+			std::uint16_t tag;
+			std::uint16_t type;
+			std::uint32_t value;
+		};
+		TiffDirectory const& photo = exif.ifd0.subDirectories.at(TiffTag::kExifIfd);
+		for (Expected const& expected : {Expected{&exif.ifd0, kSigned, TiffType::kSLong, 0xFFFFFFFBu},
+										 Expected{&exif.ifd0, kPlace, TiffType::kIfd, 1234},
+										 Expected{&photo, kPixelXDimension, TiffType::kLong, 4000},
+										 Expected{&photo, kPixelYDimension, TiffType::kLong, 3000}})
+		{
+			SCOPED_TRACE(expected.tag);
+			TiffEntry const* entry = expected.directory->Find(expected.tag);
+			ASSERT_NE(entry, nullptr);
+			EXPECT_EQ(entry->type, expected.type);
+			EXPECT_EQ(entry->count, 1u);
+			ASSERT_EQ(entry->value.size(), 4u);
+			EXPECT_EQ(ReadU32(entry->value.data(), exif.order), expected.value);
+		}
+		EXPECT_EQ(exif.ifd0.Find(kPair), nullptr);
 	}
 
 	// Associated alpha: the file holds colour already multiplied by opacity. The host holds

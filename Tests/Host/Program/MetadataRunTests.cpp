@@ -1102,6 +1102,97 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// A BigTIFF (the form of 8-byte offsets that tifffile, vips, ImageMagick, tiffcp -8 and GDAL
+		// write for large scans and stitched panoramas) keeps in every output what the same
+		// picture keeps as a classic TIFF, without a word: its first directory's own tags, a
+		// portrait's Orientation among them, its Exif and GPS directories, its XMP packet, IPTC
+		// records, Photoshop resources and ICC profile.
+		TEST(MetadataRun, ABigTiffKeepsInEveryOutputWhatTheSameClassicTiffKeeps)
+		{
+			TemporaryFolder folder;
+			Wendale::ImageIO::HostImage const picture = Wendale::TestSupport::PatternImage(48, 32, 3, 8);
+			std::string const xmp = Wendale::TestSupport::XmpWithTitleAndRating("");
+			std::vector<uint8_t> const icc = Wendale::TestSupport::MinimalIccProfile("RGB ");
+			Wendale::TestSupport::WriteCameraTiff(folder.Path("classic.tif"), "wl", picture, xmp, icc);
+			Wendale::TestSupport::WriteCameraTiff(folder.Path("big.tif"), "w8", picture, xmp, icc);
+			ASSERT_EQ(43, ReadBytes(folder.Path("big.tif")).at(2));
+			for (std::string const extension : {".jpg", ".png", ".tif"})
+			{
+				SCOPED_TRACE(extension);
+				std::string const fromClassic = folder.Path("classic-out" + extension),
+								  fromBig = folder.Path("big-out" + extension);
+				for (auto const& [input, output] : {std::make_pair(folder.Path("classic.tif"), fromClassic),
+													std::make_pair(folder.Path("big.tif"), fromBig)})
+				{
+					Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ("", run.err);
+				}
+				Wendale::ImageIO::HostImage const classic = Wendale::ImageIO::ReadImageFile(fromClassic),
+												  big = Wendale::ImageIO::ReadImageFile(fromBig);
+				EXPECT_EQ(classic.Exif(), big.Exif());
+				EXPECT_EQ(classic.Xmp(), big.Xmp());
+				EXPECT_EQ(classic.Iptc(), big.Iptc());
+				EXPECT_EQ(classic.PhotoshopResources(), big.PhotoshopResources());
+				EXPECT_EQ(icc, big.IccProfile());
+				EXPECT_NE(std::string(big.Xmp().begin(), big.Xmp().end()).find("Rating"), std::string::npos);
+				EXPECT_EQ(Wendale::TestSupport::PhotographIptc(), big.Iptc());
+				Wendale::ImageIO::ParsedExif const exif = Wendale::ImageIO::ParseExifBlock(big.Exif());
+				std::vector<uint32_t> const orientation =
+					Wendale::ImageIO::TiffNumbers(exif.ifd0.Find(Wendale::ImageIO::TiffTag::kOrientation), exif.order);
+				EXPECT_EQ(std::vector<uint32_t>{6}, orientation);
+				for (uint16_t const tag : {271, 272, 270, 306, 305, 315, 33432, 282, 283, 296})
+					EXPECT_NE(nullptr, exif.ifd0.Find(tag)) << tag;
+				ASSERT_EQ(1u, exif.ifd0.subDirectories.count(Wendale::ImageIO::TiffTag::kExifIfd));
+				for (uint16_t const tag : {33434, 33437, 36867, 37510})
+					EXPECT_NE(nullptr, exif.ifd0.subDirectories.at(Wendale::ImageIO::TiffTag::kExifIfd).Find(tag))
+						<< tag;
+				ASSERT_EQ(1u, exif.ifd0.subDirectories.count(Wendale::ImageIO::TiffTag::kGpsIfd));
+				EXPECT_NE(nullptr, exif.ifd0.subDirectories.at(Wendale::ImageIO::TiffTag::kGpsIfd).Find(2));
+				if (extension == ".tif")
+				{
+					EXPECT_EQ(std::vector<uint32_t>{6},
+							  Wendale::ImageIO::TiffNumbers(
+								  FirstDirectoryOf(fromBig).Find(Wendale::ImageIO::TiffTag::kOrientation),
+								  Wendale::TestSupport::TiffFormOf(ReadBytes(fromBig)).order));
+				}
+			}
+		}
+
+		// EXIF data whose Exif directory's table alone is larger than a JPEG's segment (10,000
+		// small entries) keep Make, Model and Orientation in a JPEG output, as where less is too
+		// large, so that the photograph shows the right way up.
+		TEST(MetadataRun, AJpegOutputOfExifWhoseTableAloneOutgrowsItsSegmentKeepsMakeModelAndOrientation)
+		{
+			using namespace Wendale::ImageIO::TiffType;
+			Wendale::ImageIO::TiffDirectory ifd0;
+			ifd0.entries = {BytesEntry(Wendale::ImageIO::TiffTag::kMake, kAscii, std::string("Testmaker", 10)),
+							BytesEntry(Wendale::ImageIO::TiffTag::kModel, kAscii, std::string("Model 7", 8)),
+							Entry(Wendale::ImageIO::TiffTag::kOrientation, kShort, {6})};
+			std::vector<Wendale::ImageIO::TiffEntry>& many =
+				ifd0.subDirectories[Wendale::ImageIO::TiffTag::kExifIfd].entries;
+			for (uint16_t tag = 50000; tag < 60000; ++tag)
+				many.push_back(Entry(tag, kShort, {tag}));
+			TemporaryFolder folder;
+			std::string const input = folder.Path("many.tif"), output = folder.Path("out.jpg");
+			WriteBytes(input,
+					   Wendale::TestSupport::GreyTiffOfPictures(ifd0, Wendale::TestSupport::SecondPicture::None).bytes);
+			Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+			EXPECT_EQ(0, run.status) << run.err;
+			EXPECT_EQ("filterhost: warning: " + input + ": EXIF data too large for " + output +
+						  ": left out all but Make, Model and Orientation\n",
+					  run.err);
+			Wendale::ImageIO::ParsedExif const kept =
+				Wendale::ImageIO::ParseExifBlock(Wendale::ImageIO::ReadImageFile(output).Exif());
+			EXPECT_EQ(ifd0.entries.size(), kept.ifd0.entries.size());
+			for (Wendale::ImageIO::TiffEntry const& entry : ifd0.entries)
+			{
+				ASSERT_NE(nullptr, kept.ifd0.Find(entry.tag)) << entry.tag;
+				EXPECT_EQ(entry.value, kept.ifd0.Find(entry.tag)->value) << entry.tag;
+			}
+			EXPECT_TRUE(kept.ifd0.subDirectories.empty());
+		}
+
 		// A photograph's print resolution in pixels per inch as a file of any format states it:
 		// a JPEG's EXIF data where they give one, else its JFIF header; a PNG's pHYs chunk; a
 		// TIFF's three tags, all of them. None where the file states none (or no unit).

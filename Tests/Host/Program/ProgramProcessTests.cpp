@@ -1537,14 +1537,17 @@ namespace Wendale::TestSupport
 			EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(sticky),
 									   std::filesystem::directory_iterator())); // nothing left beside it
 
-			// A folder nobody may write but not search, where no file can be made.
+			// A folder nobody may write but not search, where no file can be made: the line says what
+			// is missing.
 			std::string const unsearchable = folder.Path("unsearchable");
-			ASSERT_EQ(0, ::mkdir(unsearchable.c_str(), 0600));
+			ASSERT_EQ(0, ::mkdir(unsearchable.c_str(), 0622));
 			ASSERT_EQ(0, ::chown(unsearchable.c_str(), 65534, 65534));
+			ASSERT_EQ(0, ::chmod(unsearchable.c_str(), 0622));
 			EXPECT_EQ(std::make_pair(int(Wendale::HostProgram::kExitFailure),
-									 "filterhost: " + unsearchable + "/out.png: cannot write into the folder \"" +
+									 "filterhost: " + unsearchable + "/out.png: cannot make a file in the folder \"" +
 										 unsearchable +
-										 "\": permission denied; give an output in a folder you may write\n"),
+										 "\": you may write it but not search it (its x permission), which making a "
+										 "file there takes; give an output in a folder you may write and search\n"),
 					  runAsNobody(folder.Path("missing.png"), unsearchable + "/out.png"));
 
 			// The user's own link to another's file: the file it links to is named as theirs.
