@@ -861,11 +861,13 @@ namespace Wendale::TestSupport
 		std::string const comment = std::string("ASCII\0\0\0", 8) + "the harbour wall from the north";
 		TIFFSetField(tiff, EXIFTAG_USERCOMMENT, static_cast<std::uint32_t>(comment.size()), comment.data());
 		TIFFWriteCustomDirectory(tiff, &exif);
+		TIFFFreeDirectory(tiff); // (libtiff 4.5 leaves a custom directory's values to the caller)
 		TIFFCreateGPSDirectory(tiff);
 		TIFFSetField(tiff, GPSTAG_LATITUDEREF, "N");
 		double const latitude[] = {51, 28, 40.5};
 		TIFFSetField(tiff, GPSTAG_LATITUDE, latitude);
 		TIFFWriteCustomDirectory(tiff, &gps);
+		TIFFFreeDirectory(tiff);
 		TIFFSetDirectory(tiff, 0);
 		TIFFSetField(tiff, TIFFTAG_EXIFIFD, exif);
 		TIFFSetField(tiff, TIFFTAG_GPSIFD, gps);

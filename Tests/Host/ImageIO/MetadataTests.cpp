@@ -436,6 +436,23 @@ namespace
 			}
 	}
 
+	// A BigTIFF keeps its ICC profile, which libtiff and the host's reader of its metadata both
+	// read.
+	TEST(TiffInput, ABigTiffKeepsItsIccProfile)
+	{
+		TemporaryFolder folder;
+		std::vector<std::uint8_t> const profile = MinimalIccProfile("GRAY");
+		std::vector<std::uint8_t> const row(8, 100);
+		ASSERT_TRUE(WriteTiffRows(
+			folder.Path("big.tif"), 8, 4, 1, 8, 0, [&](std::uint32_t) { return row.data(); }, "w8",
+			[&](TIFF* tiff) {
+				TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(profile.size()), profile.data());
+			}));
+		WarningLines warnings;
+		EXPECT_EQ(ReadImageFile(folder.Path("big.tif")).IccProfile(), profile);
+		EXPECT_EQ(warnings.lines, std::vector<std::string>());
+	}
+
 	// A BigTIFF's numbers of its own 8-byte types reach an output's EXIF data in the 4-byte
 	// types that EXIF data hold (classic TIFF's): a LONG8 as a LONG, an SLONG8 as an SLONG, an
 	// IFD8 as an IFD; an entry holding a number beyond them is left out with a warning line.

@@ -1113,16 +1113,21 @@ namespace Wendale::TestSupport
 			Wendale::ImageIO::HostImage const picture = Wendale::TestSupport::PatternImage(48, 32, 3, 8);
 			std::string const xmp = Wendale::TestSupport::XmpWithTitleAndRating("");
 			std::vector<uint8_t> const icc = Wendale::TestSupport::MinimalIccProfile("RGB ");
-			Wendale::TestSupport::WriteCameraTiff(folder.Path("classic.tif"), "wl", picture, xmp, icc);
-			Wendale::TestSupport::WriteCameraTiff(folder.Path("big.tif"), "w8", picture, xmp, icc);
-			ASSERT_EQ(43, ReadBytes(folder.Path("big.tif")).at(2));
-			for (std::string const extension : {".jpg", ".png", ".tif"})
+			for (auto const& [order, extension] :
+				 {std::make_pair('l', ".jpg"), std::make_pair('l', ".png"), std::make_pair('l', ".tif"),
+				  std::make_pair('b', ".jpg"), std::make_pair('b', ".png"), std::make_pair('b', ".tif")})
 			{
-				SCOPED_TRACE(extension);
-				std::string const fromClassic = folder.Path("classic-out" + extension),
-								  fromBig = folder.Path("big-out" + extension);
-				for (auto const& [input, output] : {std::make_pair(folder.Path("classic.tif"), fromClassic),
-													std::make_pair(folder.Path("big.tif"), fromBig)})
+				SCOPED_TRACE(std::string(1, order) + extension);
+				std::string const classicInput = folder.Path(std::string("classic-") + order + ".tif"),
+								  bigInput = folder.Path(std::string("big-") + order + ".tif");
+				Wendale::TestSupport::WriteCameraTiff(classicInput, (std::string("w") + order).c_str(), picture, xmp,
+													  icc);
+				Wendale::TestSupport::WriteCameraTiff(bigInput, (std::string("w8") + order).c_str(), picture, xmp, icc);
+				ASSERT_TRUE(Wendale::TestSupport::TiffFormOf(ReadBytes(bigInput)).big);
+				std::string const fromClassic = folder.Path(std::string("classic-out") + extension),
+								  fromBig = folder.Path(std::string("big-out") + extension);
+				for (auto const& [input, output] :
+					 {std::make_pair(classicInput, fromClassic), std::make_pair(bigInput, fromBig)})
 				{
 					Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
 					EXPECT_EQ(0, run.status) << run.err;
@@ -1149,7 +1154,7 @@ namespace Wendale::TestSupport
 						<< tag;
 				ASSERT_EQ(1u, exif.ifd0.subDirectories.count(Wendale::ImageIO::TiffTag::kGpsIfd));
 				EXPECT_NE(nullptr, exif.ifd0.subDirectories.at(Wendale::ImageIO::TiffTag::kGpsIfd).Find(2));
-				if (extension == ".tif")
+				if (std::string(extension) == ".tif")
 				{
 					EXPECT_EQ(std::vector<uint32_t>{6},
 							  Wendale::ImageIO::TiffNumbers(
