@@ -17,7 +17,8 @@ namespace
 	using PlacedValue = std::pair<std::uint16_t, std::vector<std::uint8_t>>;
 
 	// Whether the value of the entry `field` of a directory's table (of more than its entry
-	// holds, and within the input) lies in `places`, and its bytes.
+	// holds, and within the input) lies in the file's header, in `places` or in `tables`, and
+	// its bytes.
 	struct Value
 	{
 		bool placed = false;
@@ -33,7 +34,9 @@ namespace
 			unit * count > size - offset)
 			return {};
 		std::uint64_t const length = unit * count;
-		return {true, places.Overlaps(offset, offset + length) || tables.Overlaps(offset, offset + length),
+		// (the header, 8 bytes or a BigTIFF's 16, as the target knows it itself)
+		bool const inHeader = offset < (form.big ? 16 : 8);
+		return {true, inHeader || places.Overlaps(offset, offset + length) || tables.Overlaps(offset, offset + length),
 				std::vector<std::uint8_t>(data + offset, data + offset + length)};
 	}
 

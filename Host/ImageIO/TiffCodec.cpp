@@ -418,7 +418,7 @@ namespace Wendale::ImageIO
 		JoinedRanges PicturesOf(TIFF* tiff, ByteSource const& file)
 		{
 			JoinedRanges pictures;
-			pictures.Add(0, 8);
+			pictures.Add(0, TIFFIsBigTIFF(tiff) ? 16 : 8); // the header
 			bool const tiled = TIFFIsTiled(tiff) != 0;
 			std::uint32_t const striles = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
 			std::uint64_t const *offsets = nullptr, *counts = nullptr;

@@ -436,6 +436,35 @@ namespace
 			}
 	}
 
+	// No metadata is taken from a TIFF's header either: its 8 bytes, or a BigTIFF's 16 (whose
+	// last 8 hold the offset of its first directory and reserved bytes).
+	TEST(TiffInput, TakesNoMetadataFromItsHeader)
+	{
+		std::string const artist = "A. Photographer, 2024";
+		TiffDirectory ifd0;
+		ifd0.entries = {TiffEntry{TiffTag::kArtist, TiffType::kAscii, static_cast<std::uint32_t>(artist.size() + 1),
+								  std::vector<std::uint8_t>(artist.c_str(), artist.c_str() + artist.size() + 1)}};
+		TemporaryFolder folder;
+		for (bool const big : {false, true})
+		{
+			SCOPED_TRACE(big ? "BigTIFF" : "TIFF");
+			TiffOfPictures made = GreyTiffOfPictures(ifd0, SecondPicture::None, big);
+			std::vector<std::uint8_t>& bytes = made.bytes;
+			// the strip moved on, so that the value pointed at the header's last 4 bytes lies
+			// over nothing else the file holds
+			TiffFieldIn(bytes, made.ifd0, TiffTag::kStripOffsets).SetWord(made.strips[0] + 64);
+			TiffFieldIn(bytes, made.ifd0, TiffTag::kArtist).SetWord(big ? 12 : 4);
+			std::string const path = folder.Path("header.tif");
+			WriteBytes(path, bytes);
+			WarningLines warnings;
+			HostImage const image = ReadImageFile(path);
+			EXPECT_EQ(warnings.lines,
+					  std::vector<std::string>{path + ": EXIF data damaged (entry value overlaps the file's header, "
+													  "image data or directories); left out"});
+			EXPECT_TRUE(image.Exif().empty());
+		}
+	}
+
 	// A BigTIFF keeps its ICC profile, which libtiff and the host's reader of its metadata both
 	// read.
 	TEST(TiffInput, ABigTiffKeepsItsIccProfile)
