@@ -269,10 +269,7 @@ namespace Wendale::ImageIO
 			std::vector<TiffEntry>& entries = directory.entries;
 			entries.erase(std::remove_if(entries.begin(), entries.end(),
 										 [&](TiffEntry& entry) {
-											 bool const wide = entry.type == TiffType::kLong8 ||
-															   entry.type == TiffType::kSLong8 ||
-															   entry.type == TiffType::kIfd8;
-											 if (!wide || InFourBytes(entry, order))
+											 if (!IsEightByteTiffType(entry.type) || InFourBytes(entry, order))
 												 return false;
 											 leftOut.insert(entry.tag);
 											 return true;

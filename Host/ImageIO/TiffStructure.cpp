@@ -156,7 +156,7 @@ namespace Wendale::ImageIO
 			// `structure`: the structure of a read with the report's notMetadata, judged first.
 			DirectoryReader(ByteSource const& source, TiffForm const& form, TiffEntryFilter const& keep,
 							TiffReadReport& report, Structure const* structure = nullptr)
-				: _source(source), _form(form), _order(form.order), _keep(keep), _report(report), _structure(structure),
+				: _source(source), _form(form), _keep(keep), _report(report), _structure(structure),
 				  // (the values of a block also fit in the block: more means entries sharing one
 				  // large value to multiply it in memory)
 				  _budget(std::min(source.Size(), kLargestMetadataBytes))
@@ -211,7 +211,7 @@ namespace Wendale::ImageIO
 					order[i] = i;
 				if (depth == 0)
 					std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
-						return ReadU16(raw.data() + i * entryBytes, _order) == TiffTag::kOrientation;
+						return ReadU16(raw.data() + i * entryBytes, _form.order) == TiffTag::kOrientation;
 					});
 
 				TiffDirectory directory;
@@ -310,7 +310,6 @@ namespace Wendale::ImageIO
 
 			ByteSource const& _source;
 			TiffForm _form;
-			ByteOrder _order;
 			TiffEntryFilter const& _keep;
 			TiffReadReport& _report;
 			Structure const* _structure;
@@ -469,11 +468,14 @@ namespace Wendale::ImageIO
 		return type < sizeof(kSizes) / sizeof(kSizes[0]) ? kSizes[type] : 0;
 	}
 
+	bool IsEightByteTiffType(std::uint16_t type)
+	{
+		return type == TiffType::kLong8 || type == TiffType::kSLong8 || type == TiffType::kIfd8;
+	}
+
 	std::size_t TiffForm::TypeSize(std::uint16_t type) const
 	{
-		if (big && (type == TiffType::kLong8 || type == TiffType::kSLong8 || type == TiffType::kIfd8))
-			return 8;
-		return TiffTypeSize(type);
+		return big && IsEightByteTiffType(type) ? 8 : TiffTypeSize(type);
 	}
 
 	std::uint64_t TiffForm::Word(std::uint8_t const* bytes) const
@@ -590,9 +592,10 @@ namespace Wendale::ImageIO
 	{
 		std::uint8_t header[16];
 		source.Read(0, 4, header);
-		ByteOrder const order = header[0] == 'M' && header[1] == 'M' ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
-		if (ReadU16(header + 2, order) != 43 || (header[0] != 'I' && header[0] != 'M') || header[0] != header[1])
-			return ReadTiffHeader(source);
+		bool const marked = header[0] == header[1] && (header[0] == 'I' || header[0] == 'M');
+		ByteOrder const order = header[0] == 'M' ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+		if (!marked || ReadU16(header + 2, order) != 43)
+			return ReadTiffHeader(source); // (classic, or what it says is wrong with the header)
 		source.Read(0, sizeof header, header);
 		if (ReadU16(header + 4, order) != 8 || ReadU16(header + 6, order) != 0)
 			throw TiffStructureError("not a BigTIFF header of 8-byte offsets");

@@ -97,6 +97,8 @@ namespace Wendale::ImageIO
 								kSRational = 10, kIfd = 13, kLong8 = 16, kSLong8 = 17, kIfd8 = 18;
 	}
 	std::size_t TiffTypeSize(std::uint16_t type);
+	// Whether a type is one of BigTIFF's own: LONG8, SLONG8 or IFD8.
+	bool IsEightByteTiffType(std::uint16_t type);
 
 	// The two forms of a TIFF structure, which differ only in the sizes of their numbers.
 	// Classic TIFF, the only form of an EXIF block: a directory's count of entries in 2 bytes,
