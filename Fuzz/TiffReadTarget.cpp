@@ -61,6 +61,7 @@ namespace
 	{
 		TiffHeader header;
 		JoinedRanges pictures;
+		bool unfinished = false; // (where not every picture could be found: no byte is known free of them)
 		JoinedRanges tables;
 		ByteRanges tableList;
 	};
@@ -76,7 +77,9 @@ namespace
 		{
 			return std::nullopt;
 		}
-		found.pictures = WhereTiffPicturesLie(input);
+		TiffPicturePlaces places = WhereTiffPicturesLie(input);
+		found.pictures = std::move(places.places);
+		found.unfinished = !places.unfinished.empty();
 		TiffReadReport layout;
 		layout.lenient = true;
 		layout.notMetadata = &found.pictures;
@@ -150,7 +153,8 @@ namespace
 // Reads the input as a TIFF file; its metadata keep no value that lies in the file's header,
 // its pictures (every directory's strips, tiles and JPEG stream, and the first directory's
 // strips or tiles as libtiff reads them) or its directories: no EXIF value, and no XMP packet,
-// ICC profile, IPTC records or Photoshop resources from a tag lying there.
+// ICC profile, IPTC records or Photoshop resources from a tag lying there. Where its pictures
+// could not all be found, they keep only what the first directory's entries hold themselves.
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
 	HostImage const image = Fuzz::RunImageInput(data, size, ImageFileFormat::Tiff);
@@ -159,6 +163,23 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 	std::optional<NoMetadata> const no = WhereNoMetadataLies(data, size);
 	if (!no)
 		return 0;
+	if (no->unfinished)
+	{
+		bool inItsEntries = image.Exif().empty();
+		if (!inItsEntries)
+		{
+			ParsedExif const exif = ParseExifBlock(image.Exif());
+			inItsEntries = exif.ifd0.subDirectories.empty() &&
+						   std::all_of(exif.ifd0.entries.begin(), exif.ifd0.entries.end(), [&](TiffEntry const& entry) {
+							   return entry.value.size() <= no->header.Form().WordBytes();
+						   });
+		}
+		Fuzz::Check(inItsEntries && image.Xmp().empty() && image.ExtendedXmp().empty() && image.IccProfile().empty() &&
+						image.Iptc().empty() && image.PhotoshopResources().empty(),
+					"a TIFF input whose pictures could not all be found keeps only the values its first directory's "
+					"entries hold themselves");
+		return 0;
+	}
 	if (!image.Exif().empty())
 	{
 		std::vector<PlacedValue> const misplaced = ValuesWhereNoMetadataLies(data, size, *no);

@@ -279,6 +279,52 @@ namespace Wendale::ImageIO
 				InBlockForms(sub.second, order, leftOut);
 		}
 
+		// Whether the directory or one below it holds an entry `which` names.
+		bool HoldsAny(TiffDirectory const& directory, std::function<bool(TiffEntry const&)> const& which)
+		{
+			return std::any_of(directory.entries.begin(), directory.entries.end(), which) ||
+				   std::any_of(directory.subDirectories.begin(), directory.subDirectories.end(),
+							   [&](auto const& sub) { return HoldsAny(sub.second, which); });
+		}
+
+		// "A", "A and B", "A, B and C".
+		std::string Listed(std::vector<std::string> const& names)
+		{
+			std::string text;
+			for (std::size_t i = 0; i < names.size(); ++i)
+				text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+			return text;
+		}
+
+		// What shedding the maker note, and with `valuesOverOneKb` the values over a kilobyte,
+		// takes of `given`: those of them it holds.
+		std::string WhatWent(TiffDirectory const& given, bool valuesOverOneKb)
+		{
+			std::vector<std::string> went;
+			if (HoldsAny(given, IsMakerNote))
+				went.emplace_back("the maker note");
+			if (valuesOverOneKb && HoldsAny(given, [](TiffEntry const& entry) {
+					return !IsMakerNote(entry) && entry.value.size() > 1024;
+				}))
+				went.emplace_back("the values over 1 KB");
+			return Listed(went);
+		}
+
+		// What stays of Make, Model, Orientation and the values of the directories below the
+		// first, in a shed directory.
+		std::string WhatStays(TiffDirectory const& kept)
+		{
+			std::vector<std::string> stays;
+			for (auto const& [tag, name] : {std::pair<std::uint16_t, char const*>{TiffTag::kMake, "Make"},
+											{TiffTag::kModel, "Model"},
+											{TiffTag::kOrientation, "Orientation"}})
+				if (kept.Find(tag) != nullptr)
+					stays.emplace_back(name);
+			if (!kept.subDirectories.empty())
+				stays.emplace_back("the small Exif values");
+			return Listed(stays);
+		}
+
 		// The block without its thumbnail, shed to `largest` bytes as ExifBlockForOutput says.
 		std::vector<std::uint8_t> FittedForOutput(std::vector<std::uint8_t> const& block, std::size_t largest,
 												  std::string const& path)
@@ -313,27 +359,27 @@ namespace Wendale::ImageIO
 				return result;
 			}
 
-			// What stays at each step; Make, Model and Orientation always do.
+			// What stays at each step; Make, Model and Orientation always do. The line of each of
+			// the first two steps names what was there and went (the thumbnail goes from every
+			// output without a word), that of the last two what stays.
 			auto const identity = [](TiffEntry const& entry) {
 				if (entry.tag == TiffTag::kMake || entry.tag == TiffTag::kModel)
 					return entry.type == TiffType::kAscii && entry.value.size() <= 256;
 				return entry.tag == TiffTag::kOrientation && entry.type == TiffType::kShort && entry.value.size() == 2;
 			};
+			auto const small = [](TiffEntry const& entry) { return !IsMakerNote(entry) && entry.value.size() <= 1024; };
+			enum class Said { MakerNote, LargeValues, WhatStays };
 			const struct
 			{
 				std::function<bool(TiffEntry const&)> keepInIfd0;
 				std::function<bool(TiffEntry const&)> keepBelow;
-				char const* leftOut;
+				Said said;
 			} steps[] = {
-				{[](TiffEntry const& entry) { return !IsMakerNote(entry); },
-				 [](TiffEntry const& entry) { return !IsMakerNote(entry); }, "the maker note"},
-				{[](TiffEntry const& entry) { return entry.value.size() <= 1024; },
-				 [](TiffEntry const& entry) { return !IsMakerNote(entry) && entry.value.size() <= 1024; },
-				 "the maker note and the values over 1 KB"},
-				{identity, [](TiffEntry const& entry) { return entry.value.size() <= 8; },
-				 "all but Make, Model, Orientation and the small Exif values"},
+				{std::not_fn(IsMakerNote), std::not_fn(IsMakerNote), Said::MakerNote},
+				{small, small, Said::LargeValues},
+				{identity, [](TiffEntry const& entry) { return entry.value.size() <= 8; }, Said::WhatStays},
 				// (directories below the first whose tables alone are more than fits)
-				{identity, [](TiffEntry const&) { return false; }, "all but Make, Model and Orientation"},
+				{identity, [](TiffEntry const&) { return false; }, Said::WhatStays},
 			};
 			for (auto const& step : steps)
 			{
@@ -342,12 +388,17 @@ namespace Wendale::ImageIO
 				for (TiffEntry const& entry : parsed->ifd0.entries)
 					if (identity(entry) || step.keepInIfd0(entry))
 						kept.entries.push_back(entry);
+				if (kept.IsEmpty()) // (and so at every later step, which keeps less)
+					break;
 				result = SerialiseTiffBlock(kept, parsed->order);
-				if (result.size() <= largest)
-				{
-					WarnAboutImageFile(path, "EXIF data too large for " + path + ": left out " + step.leftOut);
-					return result;
-				}
+				if (result.size() > largest)
+					continue;
+				std::string const leftOut = step.said == Said::WhatStays
+												? "all but " + WhatStays(kept)
+												: WhatWent(parsed->ifd0, step.said == Said::LargeValues);
+				if (!leftOut.empty())
+					WarnAboutImageFile(path, "EXIF data too large for " + path + ": left out " + leftOut);
+				return result;
 			}
 			WarnAboutImageFile(path, "EXIF data too large for " + path + ": left out");
 			return {};
@@ -400,7 +451,7 @@ namespace Wendale::ImageIO
 	}
 
 	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path,
-													JoinedRanges const& notMetadata)
+													TiffPicturePlaces const& pictures)
 	{
 		try
 		{
@@ -409,7 +460,8 @@ namespace Wendale::ImageIO
 			report.lenient = true;
 			// (a value whose pointer was left at an old place may lie in the file's pictures or
 			// structure: it is damaged, and its bytes are no metadata)
-			report.notMetadata = &notMetadata;
+			report.notMetadata = &pictures.places;
+			report.firstTableOnly = !pictures.unfinished.empty();
 			TiffDirectory ifd0 =
 				ReadTiffDirectory(source, header.Form(), header.firstDirectory, KeepForTiffFileBlock, &report);
 			if (report.passedOver != 0)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HostImage.h"
+#include "TiffPictures.h"
 #include "TiffStructure.h"
 
 namespace Wendale::ImageIO
@@ -30,11 +31,14 @@ namespace Wendale::ImageIO
 	// held in the block's 4-byte types (a LONG8 as a LONG, an SLONG8 as an SLONG, an IFD8 as
 	// an IFD); one beyond them is left out with a warning. Empty when the file has none of
 	// these or its metadata cannot be read at all; damaged parts are left out with a warning:
-	// a value lying in `notMetadata` (the file's header and pictures) or in a directory's
-	// table, and a directory below the first whose table lies there, over values read before
-	// it or past the end of the file (TiffReadReport::notMetadata), among them.
+	// a value lying in the file's header and `pictures` or in a directory's table, and a
+	// directory below the first whose table lies there, over values read before it or past the
+	// end of the file (TiffReadReport::notMetadata), among them; a pointer to a directory that
+	// holds no offset leaves that directory out. Where the pictures could not all be found,
+	// the tags whose values the first directory's entries hold themselves alone, without a
+	// word (the caller says so).
 	std::vector<std::uint8_t> ExifBlockFromTiffFile(ByteSource const& source, std::string const& path,
-													JoinedRanges const& notMetadata);
+													TiffPicturePlaces const& pictures);
 
 	// The block as a JPEG or PNG output at `path` carries it: without the thumbnail (IFD1
 	// describes the unfiltered picture: its link is gone and its bytes are zeros), the rest
@@ -43,8 +47,10 @@ namespace Wendale::ImageIO
 	// in place. A block larger than `largest` bytes is cut at its thumbnail when that ends the
 	// block, or else sheds, in this order, its maker note, its values of more than a
 	// kilobyte, everything but Make, Model, Orientation and the small Exif values, and then
-	// everything but Make, Model and Orientation, each step with a warning; empty when even
-	// that does not fit. The entries that hold nothing
+	// everything but Make, Model and Orientation, with a warning line that names what of the
+	// maker note and those values was there and went (none when the thumbnail alone went) or
+	// what stays; empty, with a warning line, when even that does not fit or nothing would
+	// stay. The entries that hold nothing
 	// (of a count of 0) are taken out of their directories, every value staying in place.
 	std::vector<std::uint8_t> ExifBlockForOutput(std::vector<std::uint8_t> const& block, std::size_t largest,
 												 std::string const& path);

@@ -6,7 +6,7 @@
 #include "HostImage.h"
 #include "ImageFile.h"
 #include "ImageSource.h"
-#include "TiffStructure.h"
+#include "TiffPictures.h"
 
 namespace Wendale::ImageIO
 {
@@ -23,8 +23,9 @@ namespace Wendale::ImageIO
 	void WriteTiffImage(HostImage const& image, FileWriter& file, ImageWriteOptions const& options);
 	// Where the TIFF file's header and pictures lie, from which ReadTiffImage takes no metadata:
 	// the strips or tiles of its first directory as libtiff reads them, and every picture its
-	// directories declare (its header alone when libtiff cannot open it).
-	JoinedRanges WhereTiffPicturesLie(ByteSource const& file);
+	// directories declare (its header alone when libtiff cannot open it); and, where they
+	// could not all be found, why (AddTiffFilePictures).
+	TiffPicturePlaces WhereTiffPicturesLie(ByteSource const& file);
 
 	// Reads the file in order from its start.
 	HostImage ReadPngImage(ImageSource& source, ImageReadOptions const& options = {});

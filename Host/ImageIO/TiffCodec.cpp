@@ -415,9 +415,10 @@ namespace Wendale::ImageIO
 		// after the read, they are the bytes the picture is read from, at the cost of one pass
 		// over its arrays; computing the decoded extent of each strip instead would repeat
 		// libtiff's rules.
-		JoinedRanges PicturesOf(TIFF* tiff, ByteSource const& file)
+		TiffPicturePlaces PicturesOf(TIFF* tiff, ByteSource const& file)
 		{
-			JoinedRanges pictures;
+			TiffPicturePlaces found;
+			JoinedRanges& pictures = found.places;
 			pictures.Add(0, TIFFIsBigTIFF(tiff) ? 16 : 8); // the header
 			bool const tiled = TIFFIsTiled(tiff) != 0;
 			std::uint32_t const striles = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
@@ -430,14 +431,14 @@ namespace Wendale::ImageIO
 						pictures.Add(offsets[i], offsets[i] + std::min(counts[i], file.Size() - offsets[i]));
 			try
 			{
-				AddTiffFilePictures(file, ReadTiffFileHeader(file), pictures);
+				AddTiffFilePictures(file, ReadTiffFileHeader(file), found);
 			}
 			catch (TiffStructureError const&)
 			{
 				// (a header libtiff read differently: no metadata is read from it but by libtiff)
 			}
 			pictures.Join();
-			return pictures;
+			return found;
 		}
 
 		// The EXIF block's orientation (1 to 8) when it has a valid one, else top-left.
@@ -531,8 +532,11 @@ namespace Wendale::ImageIO
 		// What a TIFF output at `path` adds to the IFD0 libtiff writes: the XMP packet, the IPTC
 		// records, the Photoshop resources, the ICC profile and the EXIF block's tags and
 		// directories, each value exactly as it was (the image's own before the block's). A
-		// value larger than a reader takes is left out with a warning line.
-		TiffDirectory MetadataToAdd(HostImage const& image, ParsedExif const* exif, std::string const& path)
+		// value larger than a reader takes is left out with a warning line; of a directory below
+		// the first of more entries than libtiff reads, those that do not fit are left out,
+		// counted in `leftOut` (KeepWithinWhatLibtiffReads).
+		TiffDirectory MetadataToAdd(HostImage const& image, ParsedExif const* exif, std::string const& path,
+									std::size_t& leftOut)
 		{
 			TiffDirectory additions;
 			std::vector<std::uint8_t> xmp = XmpToWrite(image, path);
@@ -574,22 +578,26 @@ namespace Wendale::ImageIO
 			{
 				additions.entries.insert(additions.entries.end(), exif->ifd0.entries.begin(), exif->ifd0.entries.end());
 				additions.subDirectories = exif->ifd0.subDirectories;
+				for (auto& sub : additions.subDirectories)
+					leftOut += KeepWithinWhatLibtiffReads(sub.second);
 			}
 			return additions;
 		}
 
 		// The value of a tag of the file's IFD0 as it is in the file, whatever its type; empty
-		// when it has none, or with a warning naming `what` when it cannot be read or lies in
-		// `notMetadata` (the file's header and pictures) or a directory's table.
+		// when it has none, or with a warning naming `what` when it cannot be read or lies in the
+		// file's header or pictures or a directory's table; empty too, without a word, where the
+		// pictures could not all be found and it lies outside the table (ReadTiffImage says so).
 		std::vector<std::uint8_t> FirstDirectoryValue(ByteSource const& file, std::uint16_t tag, char const* what,
-													  std::string const& path, JoinedRanges const& notMetadata)
+													  std::string const& path, TiffPicturePlaces const& pictures)
 		{
 			try
 			{
 				TiffHeader const header = ReadTiffFileHeader(file);
 				TiffReadReport report;
 				report.lenient = true;
-				report.notMetadata = &notMetadata;
+				report.notMetadata = &pictures.places;
+				report.firstTableOnly = !pictures.unfinished.empty();
 				TiffDirectory const ifd0 = ReadTiffDirectory(
 					file, header.Form(), header.firstDirectory,
 					[tag](int depth, std::uint16_t found) { return depth == 0 && found == tag; }, &report);
@@ -612,9 +620,9 @@ namespace Wendale::ImageIO
 		}
 
 		// The XMP packet, IPTC records and Photoshop resources of the file's IFD0, none taken from
-		// `notMetadata`.
+		// its pictures.
 		void TakeMetadataTags(ByteSource const& file, std::string const& path, HostImage& image,
-							  JoinedRanges const& notMetadata)
+							  TiffPicturePlaces const& notMetadata)
 		{
 			image.SetXmp(
 				ReadableXmpPacket(FirstDirectoryValue(file, TiffTag::kXmp, "XMP data", path, notMetadata), path));
@@ -673,13 +681,18 @@ namespace Wendale::ImageIO
 		// in place of the one libtiff wrote (or at the end of the file), and the header pointed
 		// at it; the file ends where it does, so that it holds no copy of the old one. The XMP
 		// packet (by far the largest value) is written after it from where it lies, rather than
-		// copied into its bytes.
-		void AddToFirstDirectory(FileWriter& writer, std::string const& path, TiffDirectory const& additions)
+		// copied into its bytes. Each directory holds no more entries than libtiff reads, so that
+		// the file reads again: of the EXIF data's, those that do not fit are left out with a
+		// warning line (the image's own metadata come first in the first directory).
+		// `leftOut`: the entries of the directories below it left out so (MetadataToAdd).
+		void AddToFirstDirectory(FileWriter& writer, std::string const& path, TiffDirectory const& additions,
+								 std::size_t leftOut)
 		{
 			std::uint64_t place = 0;
 			std::vector<std::uint8_t> directory;
 			TiffEntry const* xmp = nullptr;
 			std::uint8_t pointer[4];
+			std::size_t leftOutOfTheFirst = 0;
 			try
 			{
 				FileByteSource const file(writer.Descriptor());
@@ -687,13 +700,19 @@ namespace Wendale::ImageIO
 				if (place > UINT32_MAX)
 					throw TiffStructureError("file too large");
 				directory = FirstDirectoryWithAdditions(file, additions, static_cast<std::uint32_t>(place),
-														TiffTag::kXmp, &xmp);
+														TiffTag::kXmp, &xmp, &leftOutOfTheFirst);
 				WriteU32(pointer, static_cast<std::uint32_t>(place), ReadTiffHeader(file).order);
 			}
 			catch (TiffStructureError const& error)
 			{
 				throw ImageFileError(path, std::string("cannot add its metadata: ") + error.what());
 			}
+			leftOut += leftOutOfTheFirst;
+			if (leftOut != 0)
+				WarnAboutImageFile(path, "EXIF data too large for " + path + " (more than the " +
+											 std::to_string(kMostEntriesLibtiffReads) +
+											 " entries a TIFF reader takes in one directory): left out " +
+											 std::to_string(leftOut) + (leftOut == 1 ? " entry" : " entries"));
 			std::uint64_t const end = place + directory.size() + (xmp != nullptr ? xmp->value.size() : 0);
 			if (!writer.WriteAt(place, directory.data(), directory.size()) ||
 				(xmp != nullptr && !writer.WriteAt(place + directory.size(), xmp->value.data(), xmp->value.size())) ||
@@ -767,8 +786,16 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> icc;
 		if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &iccRead) == 1 && iccRead != nullptr)
 			icc.assign(iccRead, iccRead + iccSize);
-		image.SetResolution(ResolutionOf(tiff));
-		JoinedRanges const pictures = PicturesOf(tiff, file);
+		TiffPicturePlaces const pictures = PicturesOf(tiff, file);
+		// (where the pictures could not all be found, no value is taken from outside the first
+		// directory's table, the resolution libtiff read among them: the EXIF data hold it where
+		// it lies in the table)
+		if (!pictures.unfinished.empty())
+			WarnAboutImageFile(path, "could not find all its pictures (" + pictures.unfinished +
+										 "); its metadata outside its first directory's own entries may lie in one, "
+										 "and are left out");
+		else
+			image.SetResolution(ResolutionOf(tiff));
 		handle.reset();
 		// (libtiff passes over a profile it cannot read without a word, and takes one from the
 		// pixels)
@@ -781,7 +808,7 @@ namespace Wendale::ImageIO
 		return image;
 	}
 
-	JoinedRanges WhereTiffPicturesLie(ByteSource const& file)
+	TiffPicturePlaces WhereTiffPicturesLie(ByteSource const& file)
 	{
 		TiffInput input{file};
 		TiffMessages messages;
@@ -792,7 +819,7 @@ namespace Wendale::ImageIO
 		}
 		catch (ImageFileError const&)
 		{
-			return JoinedRanges({{0, 8}});
+			return {JoinedRanges({{0, 8}}), {}};
 		}
 	}
 
@@ -839,9 +866,10 @@ namespace Wendale::ImageIO
 		if (TIFFFlush(tiff) != 1)
 			throw ImageFileError(path, writer.WriteProblem(messages.firstError));
 		handle.reset();
-		TiffDirectory const additions = MetadataToAdd(image, exif ? &*exif : nullptr, path);
+		std::size_t leftOut = 0;
+		TiffDirectory const additions = MetadataToAdd(image, exif ? &*exif : nullptr, path, leftOut);
 		if (!additions.IsEmpty())
-			AddToFirstDirectory(writer, path, additions);
+			AddToFirstDirectory(writer, path, additions, leftOut);
 		writer.Close();
 	}
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace Wendale::ImageIO
@@ -10,74 +10,15 @@ namespace Wendale::ImageIO
 	namespace
 	{
 
-		constexpr std::size_t kMostDirectories = 65536;
-		constexpr int kDeepestSubIfds = 4;
+		// The most directories libtiff reads in a file ("Cannot handle more than 1048576 TIFF
+		// directories"): a file that has more is no file a reader reads whole.
+		constexpr std::size_t kMostDirectories = std::size_t{1} << 20;
 		constexpr std::uint16_t kSubIfds = 330;
 		// Pairs of tags that give where a directory's picture lies: offsets and lengths (strips,
 		// tiles, a JPEG stream).
 		constexpr std::uint16_t kPlaces[][2] = {{TiffTag::kStripOffsets, TiffTag::kStripByteCounts},
 												{TiffTag::kTileOffsets, 325},
 												{TiffTag::kJpegInterchangeFormat, 514}};
-
-		// The numbers of a SHORT, LONG or IFD entry (or LONG8 or IFD8 in a BigTIFF), taken one after
-		// the other and read from the source 4,096 at a time; as many as lie within the source,
-		// none of another type.
-		class Numbers
-		{
-		public:
-			Numbers(ByteSource const& source, TiffForm const& form, std::uint8_t const* at)
-				: _source(source), _order(form.order)
-			{
-				if (at == nullptr)
-					return;
-				TiffField const field(at, form);
-				bool const wide = form.big && (field.type == TiffType::kLong8 || field.type == TiffType::kIfd8);
-				_unit = field.type == TiffType::kShort                                  ? 2
-						: field.type == TiffType::kLong || field.type == TiffType::kIfd ? 4
-						: wide                                                          ? 8
-																						: 0;
-				if (_unit == 0)
-					return;
-				if (field.inPlace)
-				{
-					_buffer.assign(field.value, field.value + form.WordBytes());
-					_count = _inBuffer = field.count;
-					return;
-				}
-				_at = field.offset;
-				_count = _at >= source.Size() ? 0 : std::min<std::uint64_t>(field.count, (source.Size() - _at) / _unit);
-			}
-
-			std::uint64_t Count() const { return _count; }
-			std::uint64_t Bytes() const { return _count * _unit; }
-
-			// The next number; call no more than Count() times.
-			std::uint64_t Next()
-			{
-				if (_next == _inBuffer)
-				{
-					constexpr std::uint64_t kBufferNumbers = 4096;
-					_inBuffer = std::min(kBufferNumbers, _count - _taken);
-					_buffer.resize(static_cast<std::size_t>(_inBuffer * _unit));
-					_source.Read(_at + _taken * _unit, _buffer.size(), _buffer.data());
-					_next = 0;
-				}
-				std::uint8_t const* const bytes = _buffer.data() + _next++ * _unit;
-				++_taken;
-				return _unit == 2   ? ReadU16(bytes, _order)
-					   : _unit == 4 ? ReadU32(bytes, _order)
-									: ReadU64(bytes, _order);
-			}
-
-		private:
-			ByteSource const& _source;
-			ByteOrder _order;
-			std::uint64_t _unit = 0;
-			std::uint64_t _count = 0;
-			std::uint64_t _at = 0;
-			std::vector<std::uint8_t> _buffer;
-			std::uint64_t _inBuffer = 0, _next = 0, _taken = 0;
-		};
 
 		// A directory's table as it lies within the source (what of it fits, as many entries as a
 		// directory holds), and its link to the next one (0 when that does not fit).
@@ -120,29 +61,38 @@ namespace Wendale::ImageIO
 		}
 
 		// Calls `place(first, end)` for each place of the picture the table lays out (but its
-		// strips and tiles without `stripsAndTiles`), cut at the end of the source;
-		// `spend(bytes)` is asked first for the bytes of each pair of arrays, and none of a pair
-		// is read when it refuses.
+		// strips and tiles without `stripsAndTiles`), cut at the end of the source; `spend(bytes)`
+		// is asked first for the bytes of each pair of arrays, and none of a pair is read when it
+		// refuses. With `unsizedToTheEnd`, a place whose length the table does not give (none, a
+		// negative one or 0) reaches the end of the source, as far as a reader may read it, but
+		// for one at offset 0 of length 0 (a sparse file's empty tile, which readers do not read);
+		// without it, such a place is none.
 		template <typename Place, typename Spend>
 		void ForEachPlace(ByteSource const& source, TiffForm const& form, Table const& table, Place&& place,
-						  Spend&& spend, bool stripsAndTiles = true)
+						  Spend&& spend, bool stripsAndTiles, bool unsizedToTheEnd)
 		{
+			std::uint64_t const size = source.Size();
 			for (auto const& [offsetsTag, lengthsTag] : kPlaces)
 			{
 				if (!stripsAndTiles && offsetsTag != TiffTag::kJpegInterchangeFormat)
 					continue;
-				Numbers offsets(source, form, table.Field(offsetsTag, form));
-				Numbers lengths(source, form, table.Field(lengthsTag, form));
-				std::uint64_t const count = std::min(offsets.Count(), lengths.Count());
+				TiffIntegers offsets(source, form, table.Field(offsetsTag, form));
+				TiffIntegers lengths(source, form, table.Field(lengthsTag, form));
+				std::uint64_t const count =
+					unsizedToTheEnd ? offsets.Count() : std::min(offsets.Count(), lengths.Count());
 				if (count == 0 || !spend(offsets.Bytes() + lengths.Bytes()))
 					continue;
 				for (std::uint64_t i = 0; i < count; ++i)
 				{
-					std::uint64_t const first = offsets.Next(), length = lengths.Next();
-					std::uint64_t const end =
-						first < source.Size() ? first + std::min(length, source.Size() - first) : 0;
-					if (first < end)
-						place(first, end);
+					std::optional<std::uint64_t> const first = offsets.Next();
+					std::optional<std::uint64_t> const length =
+						i < lengths.Count() ? lengths.Next() : std::optional<std::uint64_t>();
+					if (!first || *first >= size)
+						continue;
+					if (length && *length != 0)
+						place(*first, *first + std::min(*length, size - *first));
+					else if (unsizedToTheEnd && (*first != 0 || !length))
+						place(*first, size);
 				}
 			}
 		}
@@ -158,53 +108,83 @@ namespace Wendale::ImageIO
 			{
 			}
 
-			void Chain(std::uint64_t offset, int depth)
+			// Walks from the first directory; answers why the walk stopped early, empty when it
+			// reached every directory it was led to.
+			std::string Walk(std::uint64_t first)
 			{
-				for (std::uint64_t next = offset; next != 0;)
+				_pending.push_back({first, true});
+				while (_pending.empty() == false && _stopped.empty())
 				{
-					if (_linked.size() >= kMostDirectories || !_linked.insert(next).second)
-						return;
-					next = Directory(next, depth);
+					Pending const next = _pending.back();
+					_pending.pop_back();
+					Directory(next);
 				}
+				return _stopped;
 			}
 
 		private:
-			// Adds the directory's picture and those of the directories it names (the chains of its
-			// SubIFDs, and the Exif, GPS and interoperability directories its pointer tags lead
-			// to), the first time it is reached; answers its link, 0 where the walk stops.
-			std::uint64_t Directory(std::uint64_t offset, int depth)
+			struct Pending
 			{
-				if (_visited.size() >= kMostDirectories)
-					return 0;
-				Table const table = ReadTable(_file, _form, offset);
+				std::uint64_t offset;
+				bool linked; // (reached as a link of a chain, or as one of its SubIFDs)
+			};
+			enum : std::uint8_t { kLinked = 1, kVisited = 2 };
+
+			// Adds the directory's picture the first time it is reached, and puts on the list
+			// what it leads to: the chains of its SubIFDs, the Exif, GPS and interoperability
+			// directories its pointer tags lead to, and, reached as a link of a chain, its link.
+			void Directory(Pending const& reached)
+			{
+				auto const known = _reached.find(reached.offset);
+				std::uint8_t const was = known == _reached.end() ? 0 : known->second;
+				if ((reached.linked && (was & kLinked) != 0) || (!reached.linked && was != 0))
+					return; // (a chain that loops ends; a directory is added once)
+				if (was == 0 && _reached.size() >= kMostDirectories)
+					return Stop("more than " + std::string(kMostDirectoriesText) + " directories");
+				std::uint8_t& flags = known == _reached.end() ? _reached[reached.offset] : known->second;
+				flags |= reached.linked ? kLinked : 0;
+				Table const table = ReadTable(_file, _form, reached.offset);
 				if (!Spend(table.raw.size()))
-					return 0;
-				if (!_visited.insert(offset).second)
-					return table.next;
-				bool stopped = false;
+					return;
+				// (pushed first, taken last: the SubIFDs' chains, then the pointers, then the link)
+				if (reached.linked && table.next != 0)
+					Put({table.next, true});
+				if ((flags & kVisited) != 0)
+					return;
+				flags |= kVisited;
 				ForEachPlace(
-					_file, _form, table, [this](std::uint64_t first, std::uint64_t end) { _pictures.Add(first, end); },
-					[&](std::uint64_t bytes) {
-						stopped = stopped || !Spend(bytes);
-						return !stopped;
-					},
-					_visited.size() > 1); // (the first directory's strips and tiles are the caller's)
-				if (stopped || depth >= kDeepestSubIfds)
-					return stopped ? 0 : table.next;
-				Numbers subIfds(_file, _form, table.Field(kSubIfds, _form));
-				if (subIfds.Count() != 0 && Spend(subIfds.Bytes()))
-				{
-					std::vector<std::uint64_t> below;
-					for (std::uint64_t i = 0; i < subIfds.Count() && below.size() < kMostDirectories; ++i)
-						below.push_back(subIfds.Next());
-					for (std::uint64_t sub : below)
-						Chain(sub, depth + 1);
-				}
-				for (std::uint16_t const pointer : {TiffTag::kExifIfd, TiffTag::kGpsIfd, TiffTag::kInteropIfd})
+					_file, _form, table, [this](std::uint64_t at, std::uint64_t end) { _pictures.Add(at, end); },
+					[this](std::uint64_t bytes) { return Spend(bytes); },
+					_pastTheFirst, // (the first directory's strips and tiles are the caller's)
+					true);
+				_pastTheFirst = true;
+				if (!_stopped.empty())
+					return;
+				for (std::uint16_t const pointer : {TiffTag::kInteropIfd, TiffTag::kGpsIfd, TiffTag::kExifIfd})
 					if (std::uint8_t const* field = table.Field(pointer, _form))
-						if (std::optional<std::uint64_t> const below = TiffPointerOf(TiffField(field, _form), _form))
-							Directory(*below, depth + 1);
-				return table.next;
+						if (std::optional<std::uint64_t> const below =
+								TiffPointerOf(_file, TiffField(field, _form), _form))
+							Put({*below, false});
+				TiffIntegers subIfds(_file, _form, table.Field(kSubIfds, _form));
+				if (subIfds.Count() == 0 || !Spend(subIfds.Bytes()))
+					return;
+				std::vector<std::uint64_t> below;
+				for (std::uint64_t i = 0; i < subIfds.Count(); ++i)
+					if (std::optional<std::uint64_t> const sub = subIfds.Next())
+					{
+						if (_pending.size() + below.size() >= kMostDirectories)
+							return Stop("more than " + std::string(kMostDirectoriesText) + " directories");
+						below.push_back(*sub);
+					}
+				for (auto sub = below.rbegin(); sub != below.rend(); ++sub)
+					Put({*sub, true});
+			}
+
+			// Puts a directory on the list; one past the end of the file is none, and leads nowhere.
+			void Put(Pending const& directory)
+			{
+				if (directory.offset < _file.Size())
+					_pending.push_back(directory);
 			}
 
 			bool Spend(std::uint64_t bytes)
@@ -212,18 +192,29 @@ namespace Wendale::ImageIO
 				if (bytes > _budget)
 				{
 					_budget = 0;
+					Stop("its directories share their bytes: read, they come to more than twice the file");
 					return false;
 				}
 				_budget -= bytes;
 				return true;
 			}
 
+			void Stop(std::string why)
+			{
+				if (_stopped.empty())
+					_stopped = std::move(why);
+			}
+
+			static constexpr char kMostDirectoriesText[] = "1,048,576";
+
 			ByteSource const& _file;
 			TiffForm _form;
 			JoinedRanges& _pictures;
 			std::uint64_t _budget;
-			std::set<std::uint64_t> _linked; // the directories reached as links of a chain
-			std::set<std::uint64_t> _visited; // those whose pictures are added
+			std::vector<Pending> _pending; // the directories still to visit, the next one last
+			std::unordered_map<std::uint64_t, std::uint8_t> _reached; // kLinked, kVisited
+			std::string _stopped;
+			bool _pastTheFirst = false;
 		};
 
 	} // namespace
@@ -236,7 +227,7 @@ namespace Wendale::ImageIO
 			ForEachPlace(
 				source, form, ReadTable(source, form, offset),
 				[&](std::uint64_t first, std::uint64_t end) { places.emplace_back(first, end); },
-				[](std::uint64_t) { return true; });
+				[](std::uint64_t) { return true; }, true, false);
 		}
 		catch (TiffStructureError const&)
 		{
@@ -245,15 +236,15 @@ namespace Wendale::ImageIO
 		return places;
 	}
 
-	void AddTiffFilePictures(ByteSource const& file, TiffHeader const& header, JoinedRanges& pictures)
+	void AddTiffFilePictures(ByteSource const& file, TiffHeader const& header, TiffPicturePlaces& found)
 	{
 		try
 		{
-			PictureWalk(file, header.Form(), pictures).Chain(header.firstDirectory, 0);
+			found.unfinished = PictureWalk(file, header.Form(), found.places).Walk(header.firstDirectory);
 		}
-		catch (TiffStructureError const&)
+		catch (TiffStructureError const& error)
 		{
-			// (a file that cannot be read further: the places found so far)
+			found.unfinished = std::string("the file cannot be read further: ") + error.what();
 		}
 	}
 

@@ -124,7 +124,7 @@ namespace Wendale::ImageIO
 				}
 				for (TiffField const& field : pointers)
 				{
-					std::optional<std::uint64_t> const below = TiffPointerOf(field, _form);
+					std::optional<std::uint64_t> const below = TiffPointerOf(_source, field, _form);
 					if (below && depth + 1 <= kMaximumPointerDepth)
 						Take(*below, depth + 1, field.tag);
 				}
@@ -221,6 +221,8 @@ namespace Wendale::ImageIO
 					TiffField const field(raw.data() + i * entryBytes, _form);
 					if (!_keep(depth, field.tag) || !seen.insert(field.tag).second)
 						continue;
+					if (_report.firstTableOnly && (IsTiffPointerTag(field.tag) || !field.inPlace))
+						continue;
 					try
 					{
 						if (IsTiffPointerTag(field.tag))
@@ -244,9 +246,16 @@ namespace Wendale::ImageIO
 		private:
 			void ReadSubDirectory(TiffField const& field, int depth, TiffDirectory& directory)
 			{
-				std::optional<std::uint64_t> const below = TiffPointerOf(field, _form);
-				if (!below || depth + 1 > kMaximumPointerDepth)
+				if (depth + 1 > kMaximumPointerDepth)
 					return;
+				std::optional<std::uint64_t> const below = TiffPointerOf(_source, field, _form);
+				if (!below)
+				{
+					// (a lenient read says what it leaves out; a block read strictly stays as it is)
+					if (_report.lenient)
+						throw TiffStructureError("the pointer to its " + DirectoryName(field.tag) + " holds no offset");
+					return;
+				}
 				directory.subDirectories[field.tag] = Read(*below, depth + 1);
 			}
 
@@ -489,8 +498,8 @@ namespace Wendale::ImageIO
 	}
 
 	TiffField::TiffField(std::uint8_t const* field, TiffForm const& form)
-		: tag(ReadU16(field, form.order)), type(ReadU16(field + 2, form.order)), count(form.Word(field + 4)),
-		  value(field + 4 + form.WordBytes()), offset(form.Word(value))
+		: entry(field), tag(ReadU16(field, form.order)), type(ReadU16(field + 2, form.order)),
+		  count(form.Word(field + 4)), value(field + 4 + form.WordBytes()), offset(form.Word(value))
 	{
 		std::uint64_t const unit = form.TypeSize(type);
 		length = unit != 0 && count > UINT64_MAX / unit ? UINT64_MAX : unit * count;
@@ -502,15 +511,100 @@ namespace Wendale::ImageIO
 		return tag == TiffTag::kExifIfd || tag == TiffTag::kGpsIfd || tag == TiffTag::kInteropIfd;
 	}
 
-	std::optional<std::uint64_t> TiffPointerOf(TiffField const& field, TiffForm const& form)
+	std::size_t TiffIntegerSize(std::uint16_t type)
 	{
-		if (field.count < 1)
+		switch (type)
+		{
+			case TiffType::kByte:
+			case TiffType::kSByte:
+				return 1;
+			case TiffType::kShort:
+			case TiffType::kSShort:
+				return 2;
+			case TiffType::kLong:
+			case TiffType::kSLong:
+			case TiffType::kIfd:
+				return 4;
+			case TiffType::kLong8:
+			case TiffType::kSLong8:
+			case TiffType::kIfd8:
+				return 8;
+			default:
+				return 0;
+		}
+	}
+
+	TiffIntegers::TiffIntegers(ByteSource const& source, TiffForm const& form, std::uint8_t const* field)
+		: _source(source), _order(form.order)
+	{
+		if (field == nullptr)
+			return;
+		std::uint16_t const type = ReadU16(field + 2, form.order);
+		_unit = TiffIntegerSize(type);
+		if (_unit == 0)
+			return;
+		_signed = type == TiffType::kSByte || type == TiffType::kSShort || type == TiffType::kSLong ||
+				  type == TiffType::kSLong8;
+		std::uint64_t const count = form.Word(field + 4);
+		std::uint8_t const* const value = field + 4 + form.WordBytes();
+		if (count <= form.WordBytes() / _unit) // (the numbers lie in the entry)
+		{
+			_buffer.assign(value, value + form.WordBytes());
+			_count = _inBuffer = count;
+			return;
+		}
+		_at = form.Word(value);
+		_count = _at >= source.Size() ? 0 : std::min<std::uint64_t>(count, (source.Size() - _at) / _unit);
+	}
+
+	std::optional<std::uint64_t> TiffIntegers::Next()
+	{
+		if (_next == _inBuffer)
+		{
+			constexpr std::uint64_t kBufferNumbers = 4096;
+			_inBuffer = std::min(kBufferNumbers, _count - _taken);
+			_buffer.resize(static_cast<std::size_t>(_inBuffer * _unit));
+			_source.Read(_at + _taken * _unit, _buffer.size(), _buffer.data());
+			_next = 0;
+		}
+		std::uint8_t const* const bytes = _buffer.data() + _next++ * _unit;
+		++_taken;
+		switch (_unit)
+		{
+			case 1:
+				if (_signed && bytes[0] >= 0x80)
+					return std::nullopt;
+				return bytes[0];
+			case 2:
+			{
+				std::uint16_t const number = ReadU16(bytes, _order);
+				if (_signed && number >= 0x8000)
+					return std::nullopt;
+				return number;
+			}
+			case 4:
+			{
+				std::uint32_t const number = ReadU32(bytes, _order);
+				if (_signed && number >= 0x80000000u)
+					return std::nullopt;
+				return number;
+			}
+			default:
+			{
+				std::uint64_t const number = ReadU64(bytes, _order);
+				if (_signed && number >= std::uint64_t{1} << 63)
+					return std::nullopt;
+				return number;
+			}
+		}
+	}
+
+	std::optional<std::uint64_t> TiffPointerOf(ByteSource const& source, TiffField const& field, TiffForm const& form)
+	{
+		TiffIntegers numbers(source, form, field.entry);
+		if (numbers.Count() == 0)
 			return std::nullopt;
-		if (field.type == TiffType::kLong || field.type == TiffType::kIfd)
-			return ReadU32(field.value, form.order);
-		if (form.big && (field.type == TiffType::kLong8 || field.type == TiffType::kIfd8))
-			return ReadU64(field.value, form.order);
-		return std::nullopt;
+		return numbers.Next();
 	}
 
 	TiffEntry const* TiffDirectory::Find(std::uint16_t tag) const
@@ -612,7 +706,7 @@ namespace Wendale::ImageIO
 		TiffReadReport strict;
 		TiffReadReport& used = report != nullptr ? *report : strict;
 		std::optional<Structure> structure;
-		if (used.notMetadata != nullptr)
+		if (used.notMetadata != nullptr && !used.firstTableOnly)
 		{
 			try
 			{
@@ -797,16 +891,42 @@ namespace Wendale::ImageIO
 			   tag == 325 || tag == TiffTag::kJpegInterchangeFormat || tag == 514 || tag == 330;
 	}
 
+	std::size_t KeepWithinWhatLibtiffReads(TiffDirectory& directory)
+	{
+		std::size_t leftOut = 0;
+		for (auto& sub : directory.subDirectories)
+			leftOut += KeepWithinWhatLibtiffReads(sub.second);
+		std::size_t const room =
+			kMostEntriesLibtiffReads - std::min(kMostEntriesLibtiffReads, directory.subDirectories.size());
+		std::vector<TiffEntry>& entries = directory.entries;
+		if (entries.size() <= room)
+			return leftOut;
+		std::stable_sort(entries.begin(), entries.end(),
+						 [](TiffEntry const& a, TiffEntry const& b) { return a.tag < b.tag; });
+		leftOut += entries.size() - room;
+		entries.resize(room);
+		return leftOut;
+	}
+
 	std::vector<std::uint8_t> FirstDirectoryWithAdditions(ByteSource const& file, TiffDirectory const& additions,
 														  std::uint32_t offset, std::uint16_t apartTag,
-														  TiffEntry const** apart)
+														  TiffEntry const** apart, std::size_t* leftOut)
 	{
 		TiffHeader const header = ReadTiffHeader(file);
 		TiffDirectory directory =
 			ReadTiffDirectory(file, header.order, header.firstDirectory, [](int, std::uint16_t) { return true; });
+		std::size_t entries = directory.entries.size() + directory.subDirectories.size(), passed = 0;
+		auto const room = [&] {
+			if (entries < kMostEntriesLibtiffReads)
+				return ++entries, true;
+			return ++passed, false;
+		};
+		for (auto const& sub : additions.subDirectories)
+			if (directory.Find(sub.first) == nullptr && directory.subDirectories.count(sub.first) == 0 && room())
+				directory.subDirectories.emplace(sub.first, sub.second);
 		TiffEntry const* laidApart = nullptr;
 		for (TiffEntry const& entry : additions.entries)
-			if (directory.Find(entry.tag) == nullptr && directory.subDirectories.count(entry.tag) == 0)
+			if (directory.Find(entry.tag) == nullptr && directory.subDirectories.count(entry.tag) == 0 && room())
 			{
 				if (apart != nullptr && entry.tag == apartTag && laidApart == nullptr && entry.value.size() > 4)
 					laidApart = &entry;
@@ -815,9 +935,8 @@ namespace Wendale::ImageIO
 			}
 		if (apart != nullptr)
 			*apart = laidApart;
-		for (auto const& sub : additions.subDirectories)
-			if (directory.Find(sub.first) == nullptr)
-				directory.subDirectories.emplace(sub.first, sub.second);
+		if (leftOut != nullptr)
+			*leftOut = passed;
 		return SerialiseTiffDirectory(directory, header.order, offset, laidApart);
 	}
 

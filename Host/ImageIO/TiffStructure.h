@@ -93,8 +93,9 @@ namespace Wendale::ImageIO
 	// form); 0 for types this code does not know. The 8-byte types are BigTIFF's alone.
 	namespace TiffType
 	{
-		constexpr std::uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7, kSLong = 9,
-								kSRational = 10, kIfd = 13, kLong8 = 16, kSLong8 = 17, kIfd8 = 18;
+		constexpr std::uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kSByte = 6, kUndefined = 7,
+								kSShort = 8, kSLong = 9, kSRational = 10, kIfd = 13, kLong8 = 16, kSLong8 = 17,
+								kIfd8 = 18;
 	}
 	std::size_t TiffTypeSize(std::uint16_t type);
 	// Whether a type is one of BigTIFF's own: LONG8, SLONG8 or IFD8.
@@ -138,6 +139,7 @@ namespace Wendale::ImageIO
 	{
 		TiffField(std::uint8_t const* field, TiffForm const& form);
 
+		std::uint8_t const* entry; // (its bytes in the table)
 		std::uint16_t tag;
 		std::uint16_t type;
 		std::uint64_t count;
@@ -149,12 +151,45 @@ namespace Wendale::ImageIO
 		std::uint64_t offset;
 	};
 
+	// The size of one number of a type that libtiff reads an offset or a count of bytes in:
+	// BYTE and SBYTE 1, SHORT and SSHORT 2, LONG, SLONG and IFD 4, LONG8, SLONG8 and IFD8 8 (in
+	// a classic file too, where libtiff reads BigTIFF's types as well); 0 for another type.
+	std::size_t TiffIntegerSize(std::uint16_t type);
+
+	// The numbers of an entry of an integer type (TiffIntegerSize), taken one after the other
+	// and read from the source 4,096 at a time where they do not lie in the entry: as many as
+	// lie within the source; none for an entry of another type. A negative number of a signed
+	// type is no offset or count: it is taken as none.
+	class TiffIntegers
+	{
+	public:
+		// `field`: an entry as it lies in a source of `form`; nullptr for none.
+		TiffIntegers(ByteSource const& source, TiffForm const& form, std::uint8_t const* field);
+
+		std::uint64_t Count() const { return _count; }
+		// The bytes the numbers take in the source.
+		std::uint64_t Bytes() const { return _count * _unit; }
+		// The next number; call no more than Count() times.
+		std::optional<std::uint64_t> Next();
+
+	private:
+		ByteSource const& _source;
+		ByteOrder _order;
+		std::uint64_t _unit = 0;
+		bool _signed = false;
+		std::uint64_t _count = 0;
+		std::uint64_t _at = 0;
+		std::vector<std::uint8_t> _buffer;
+		std::uint64_t _inBuffer = 0, _next = 0, _taken = 0;
+	};
+
 	// Whether a tag leads to a directory of metadata: the Exif (34665), GPS (34853) and
 	// interoperability (40965) directories.
 	bool IsTiffPointerTag(std::uint16_t tag);
-	// The directory an entry of a pointer tag leads to: its first value, of type LONG or IFD
-	// (or LONG8 or IFD8 in a BigTIFF); none for another type or no value.
-	std::optional<std::uint64_t> TiffPointerOf(TiffField const& field, TiffForm const& form);
+	// The directory an entry of a pointer tag leads to: its first value, of any integer type
+	// (TiffIntegers, as readers follow it), read from `source` where it does not lie in the
+	// entry; none for another type, no value, a negative one or one past the end of the source.
+	std::optional<std::uint64_t> TiffPointerOf(ByteSource const& source, TiffField const& field, TiffForm const& form);
 
 	// One directory entry; value holds count * TiffTypeSize(type) bytes in the byte order
 	// of the structure it belongs to.
@@ -273,6 +308,10 @@ namespace Wendale::ImageIO
 		// is passed over as damaged: it would otherwise carry the file's picture or structure as
 		// metadata.
 		JoinedRanges const* notMetadata = nullptr;
+		// In: read only the values the first directory's entries hold themselves, and no
+		// directory below it, passing the others over without a word: where not every picture
+		// of a file is known, no other byte of it is known to hold none (the caller says so).
+		bool firstTableOnly = false;
 		// Out: the end of the last byte the directories and their values occupy, the first
 		// directory's link to the next one (the thumbnail's IFD1 in an EXIF block), and in a
 		// lenient read the number of entries passed over with the first reason.
@@ -314,17 +353,30 @@ namespace Wendale::ImageIO
 	std::vector<std::uint8_t> SerialiseTiffDirectory(TiffDirectory const& directory, ByteOrder order,
 													 std::uint32_t baseOffset, TiffEntry const* apart = nullptr);
 
+	// The most entries libtiff reads in one directory ("Sanity check on directory count
+	// failed"): readers that go through it refuse a file whose first directory holds more, and
+	// skip an Exif directory of more. Each directory of a file the host writes keeps to it.
+	constexpr std::size_t kMostEntriesLibtiffReads = 4096;
+
+	// The directory and those below it with no more than kMostEntriesLibtiffReads entries each
+	// (a pointer to a directory below counting as one): each keeps its pointers, then its
+	// entries of the lowest tags. Answers how many entries it left out.
+	std::size_t KeepWithinWhatLibtiffReads(TiffDirectory& directory);
+
 	// The first directory of a TIFF file with the entries and sub-directories of `additions`
 	// that it lacks (its own win), laid out to sit at `offset` of the file, past its end, as
 	// its new IFD0; the caller points the header there. For what libtiff cannot write itself
 	// (tags it does not know, values exactly as they were). The old directory is read whole
-	// first: the new one may take its place.
+	// first: the new one may take its place. It holds no more entries than libtiff reads: the
+	// file's own, then the pointers to the sub-directories of `additions`, then their entries
+	// in the order given, as many as fit; `leftOut`, when given, counts the others.
 	// With `apart`, the value of the addition of `apartTag` is laid apart as SerialiseTiffDirectory
 	// does: *apart is that entry, whose value the caller writes where the bytes end (nullptr
 	// when none is).
 	std::vector<std::uint8_t> FirstDirectoryWithAdditions(ByteSource const& file, TiffDirectory const& additions,
 														  std::uint32_t offset, std::uint16_t apartTag = 0,
-														  TiffEntry const** apart = nullptr);
+														  TiffEntry const** apart = nullptr,
+														  std::size_t* leftOut = nullptr);
 
 	// A complete EXIF block: header followed by directory as IFD0.
 	std::vector<std::uint8_t> SerialiseTiffBlock(TiffDirectory const& directory, ByteOrder order);

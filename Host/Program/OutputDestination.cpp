@@ -146,6 +146,10 @@ namespace Wendale::HostProgram
 				throw ProgramError(path + ": cannot make a file in the folder \"" + folder +
 								   "\": you may write it but not search it (its x permission), which making a file "
 								   "there takes; give an output in a folder you may write and search");
+			if (error == EACCES && !writable(folder, X_OK) && errno == EACCES)
+				throw ProgramError(path + ": cannot make a file in the folder \"" + folder +
+								   "\": you may neither write it nor search it (its w and x permissions), which "
+								   "making a file there takes; give an output in a folder you may write and search");
 			throw ProgramError(path + ": cannot write into the folder \"" + folder + "\": " +
 							   (error == EACCES ? "permission denied; give an output in a folder you may write"
 												: std::strerror(error)));

@@ -504,6 +504,11 @@ namespace Wendale::TestSupport
 		Wendale::ImageIO::WriteU16(_field, tag, _form.order);
 	}
 
+	void TiffFieldIn::SetType(std::uint16_t type)
+	{
+		Wendale::ImageIO::WriteU16(_field + 2, type, _form.order);
+	}
+
 	void TiffFieldIn::SetCount(std::uint64_t count)
 	{
 		WriteTiffWord(_field + 4, count, _form);
@@ -603,6 +608,7 @@ namespace Wendale::TestSupport
 				form, secondDirectory);
 			file.bytes.insert(file.bytes.end(), laidOut.begin(), laidOut.end());
 		}
+		file.second = secondDirectory;
 		TiffDirectory first = picture(file.strips[0], 0, tiled);
 		first.entries.insert(first.entries.end(), ifd0.entries.begin(), ifd0.entries.end());
 		first.subDirectories = ifd0.subDirectories;
@@ -630,6 +636,25 @@ namespace Wendale::TestSupport
 									  form.EntryBytes() * form.EntryCount(&file.bytes[file.ifd0])],
 						  secondDirectory, form);
 		return file;
+	}
+
+	std::uint64_t AppendTiffDirectory(std::vector<std::uint8_t>& file, Wendale::ImageIO::TiffDirectory const& directory,
+									  std::uint64_t link)
+	{
+		file.resize(file.size() + file.size() % 2);
+		std::uint64_t const at = file.size();
+		std::vector<std::uint8_t> const laidOut = LaidOut(directory, TiffFormOf(file), at);
+		file.insert(file.end(), laidOut.begin(), laidOut.end());
+		SetTiffLink(file, at, link);
+		return at;
+	}
+
+	void SetTiffLink(std::vector<std::uint8_t>& file, std::uint64_t directory, std::uint64_t link)
+	{
+		Wendale::ImageIO::TiffForm const form = TiffFormOf(file);
+		WriteTiffWord(
+			&file.at(directory + form.CountBytes() + form.EntryBytes() * form.EntryCount(&file.at(directory))), link,
+			form);
 	}
 
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag)

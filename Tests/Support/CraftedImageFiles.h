@@ -86,6 +86,7 @@ namespace Wendale::TestSupport
 		std::uint64_t Count() const;
 		std::uint64_t Word() const;
 		void SetTag(std::uint16_t tag);
+		void SetType(std::uint16_t type);
 		void SetCount(std::uint64_t count);
 		void SetWord(std::uint64_t word);
 
@@ -110,16 +111,25 @@ namespace Wendale::TestSupport
 	// thumbnail (a reduced image the first directory's link leads to), a reduced image in a
 	// SubIFD (tag 330) of the first directory or of its Exif directory, or a thumbnail
 	// (JPEGInterchangeFormat and its length) or strips that the Exif directory names; and where
-	// its first directory and its strips are.
+	// its first directory, its strips and the second picture's own directory (a page's, a
+	// thumbnail's or a SubIFD's) are.
 	enum class SecondPicture { None, Page, Thumbnail, SubIfd, ExifSubIfd, ExifThumbnail, ExifStrips };
 	struct TiffOfPictures
 	{
 		std::vector<std::uint8_t> bytes;
 		std::uint64_t ifd0 = 0;
 		std::vector<std::uint64_t> strips;
+		std::uint64_t second = 0;
 	};
 	TiffOfPictures GreyTiffOfPictures(Wendale::ImageIO::TiffDirectory const& ifd0, SecondPicture second,
 									  bool big = false, bool tiled = false);
+
+	// Lays out the directory (as GreyTiffOfPictures lays out its own) at the end of a TIFF file,
+	// at an even offset, in the file's form, linked to the directory at `link` (0: none), and
+	// answers where it is; and points the link of the directory at `directory` to `link`.
+	std::uint64_t AppendTiffDirectory(std::vector<std::uint8_t>& file, Wendale::ImageIO::TiffDirectory const& directory,
+									  std::uint64_t link = 0);
+	void SetTiffLink(std::vector<std::uint8_t>& file, std::uint64_t directory, std::uint64_t link);
 
 	// Points the value of IFD0's entry `tag` of a classic TIFF file past the file's end.
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag);

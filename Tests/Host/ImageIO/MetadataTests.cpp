@@ -2,7 +2,9 @@
 // same way up, described the same, with nothing that describes the unfiltered picture (the
 // thumbnail) and nothing damaged passed on silently.
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -12,6 +14,7 @@
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 #include "SampleScaling.h"
+#include "TiffPictures.h"
 
 using namespace Wendale::ImageIO;
 using namespace Wendale::TestSupport;
@@ -316,14 +319,30 @@ namespace
 		}
 	}
 
+	// The second picture's bytes (a strip or a thumbnail) copied to the end of the file and the
+	// entry `tag` of the directory at `directory` pointed there, so that a picture counted to the
+	// end of the file lies over nothing else.
+	void MoveSecondPictureToTheEnd(TiffOfPictures& made, std::uint64_t directory, std::uint16_t tag)
+	{
+		std::vector<std::uint8_t> const picture(made.bytes.begin() + static_cast<std::ptrdiff_t>(made.strips[1]),
+												made.bytes.begin() +
+													static_cast<std::ptrdiff_t>(made.strips[1] + 4096));
+		made.strips[1] = made.bytes.size();
+		made.bytes.insert(made.bytes.end(), picture.begin(), picture.end());
+		TiffFieldIn(made.bytes, directory, tag).SetWord(made.strips[1]);
+	}
+
 	// A TIFF's pictures occupy the bytes they are read from: every page's, thumbnail's and
 	// SubIFD's strips, those of every picture a directory the reader walks names (a thumbnail,
 	// strips or a SubIFD hanging from the Exif directory), and those of the picture read as far
 	// as libtiff reads them, which a short or missing StripByteCounts does not shorten (libtiff
-	// estimates the counts of a single uncompressed strip from the picture's size). No metadata
-	// is taken from them: a value of any kind whose offset points there, at pixels that happen
-	// to parse, is left out as damaged, with the warning of its kind, and the rest stays. A
-	// BigTIFF is guarded as a classic TIFF is.
+	// estimates the counts of a single uncompressed strip from the picture's size). A picture
+	// whose size the file does not say (no StripByteCounts, fewer of them than StripOffsets, a
+	// JPEG thumbnail without its length) reaches the end of the file, and offsets of a signed
+	// type, which libtiff reads, are offsets too. No metadata is taken from them: a value of
+	// any kind whose offset points there, at pixels that happen to parse, is left out as
+	// damaged, with the warning of its kind, and the rest stays. A BigTIFF is guarded as a
+	// classic TIFF is.
 	TEST(TiffInput, TakesNoMetadataFromAnyOfItsPicturesAsTheyAreRead)
 	{
 		constexpr std::uint16_t kUserComment = 0x9286, kFNumber = 33437;
@@ -346,6 +365,24 @@ namespace
 			std::int64_t stripBytes; // the first picture's StripByteCounts; -1: none
 			std::string warning;
 			bool tiled = false;
+			std::function<void(TiffOfPictures&)> alter = {}; // (before the value is put in its picture)
+		};
+		// the second picture, a page's strip or the Exif directory's thumbnail, at the end of the file
+		auto const pageAtTheEnd = [](TiffOfPictures& made) {
+			MoveSecondPictureToTheEnd(made, made.second, TiffTag::kStripOffsets);
+		};
+		auto const thumbnailAtTheEnd = [](TiffOfPictures& made) {
+			MoveSecondPictureToTheEnd(made, TiffFieldIn(made.bytes, made.ifd0, TiffTag::kExifIfd).Word(),
+									  TiffTag::kJpegInterchangeFormat);
+		};
+		auto const without = [](std::uint16_t tag, auto&& directoryOf) {
+			return [tag, directoryOf](TiffOfPictures& made) {
+				TiffFieldIn(made.bytes, directoryOf(made), tag).SetTag(tag + 1); // (a tag the directory lacks)
+			};
+		};
+		auto const page = [](TiffOfPictures const& made) { return made.second; };
+		auto const exifDirectory = [](TiffOfPictures& made) {
+			return TiffFieldIn(made.bytes, made.ifd0, TiffTag::kExifIfd).Word();
 		};
 		Case const cases[] = {
 			{"a value in the strip of a count of 0", SecondPicture::None, kUserComment, 0, 0, exifWarning},
@@ -376,6 +413,48 @@ namespace
 			 4096, iccWarning},
 			{"... in its strips", SecondPicture::ExifStrips, TiffTag::kIccProfile, 1, 4096, iccWarning},
 			{"... in its SubIFD's picture", SecondPicture::ExifSubIfd, TiffTag::kIccProfile, 1, 4096, iccWarning},
+			// pictures whose size the file does not say, or whose offsets are signed
+			{"a value in a later page without StripByteCounts", SecondPicture::Page, kUserComment, 1, 4096, exifWarning,
+			 false,
+			 [=](TiffOfPictures& made) {
+				 pageAtTheEnd(made);
+				 without(TiffTag::kStripByteCounts, page)(made);
+			 }},
+			{"... of signed StripOffsets", SecondPicture::Page, kUserComment, 1, 4096, exifWarning, false,
+			 [](TiffOfPictures& made) {
+				 TiffFieldIn offsets(made.bytes, made.second, TiffTag::kStripOffsets);
+				 offsets.SetType(offsets.Type() == TiffType::kLong8 ? TiffType::kSLong8 : TiffType::kSLong);
+			 }},
+			{"... in the second of its strips, of one StripByteCounts", SecondPicture::Page, kUserComment, 1, 4096,
+			 exifWarning, false,
+			 [=](TiffOfPictures& made) {
+				 // its strip told as two, of 2,048 bytes and of no length
+				 TiffForm const form = TiffFormOf(made.bytes);
+				 std::uint64_t const offsets = made.bytes.size();
+				 made.bytes.resize(offsets + 2 * form.WordBytes());
+				 pageAtTheEnd(made);
+				 std::uint64_t const strips[] = {made.strips[1], made.strips[1] + 2048};
+				 for (std::size_t i = 0; i < 2; ++i)
+					 for (std::size_t byte = 0; byte < form.WordBytes(); ++byte)
+						 made.bytes[offsets + i * form.WordBytes() + byte] =
+							 static_cast<std::uint8_t>(strips[i] >> (8 * byte));
+				 TiffFieldIn counted(made.bytes, made.second, TiffTag::kStripOffsets);
+				 counted.SetCount(2);
+				 counted.SetWord(offsets);
+				 TiffFieldIn(made.bytes, made.second, TiffTag::kStripByteCounts).SetWord(2048);
+			 }},
+			{"... in the Exif directory's thumbnail without its length", SecondPicture::ExifThumbnail, kUserComment, 1,
+			 4096, exifWarning, false,
+			 [=](TiffOfPictures& made) {
+				 thumbnailAtTheEnd(made);
+				 without(514, exifDirectory)(made);
+			 }},
+			{"an ICC profile in a later page without StripByteCounts", SecondPicture::Page, TiffTag::kIccProfile, 1,
+			 4096, iccWarning, false,
+			 [=](TiffOfPictures& made) {
+				 pageAtTheEnd(made);
+				 without(TiffTag::kStripByteCounts, page)(made);
+			 }},
 		};
 		TemporaryFolder folder;
 		for (bool const big : {false, true})
@@ -397,6 +476,8 @@ namespace
 				if (c.tag == TiffTag::kIccProfile)
 					ifd0.entries.push_back(bytesEntry(c.tag, TiffType::kUndefined, MinimalIccProfile("GRAY")));
 				TiffOfPictures made = GreyTiffOfPictures(ifd0, c.second, big, c.tiled);
+				if (c.alter)
+					c.alter(made);
 				std::vector<std::uint8_t>& bytes = made.bytes;
 				std::uint64_t const directory =
 					c.tag == kUserComment ? TiffFieldIn(bytes, made.ifd0, TiffTag::kExifIfd).Word() : made.ifd0;
@@ -436,6 +517,155 @@ namespace
 			}
 	}
 
+	// A TIFF with a UserComment (and Make and FNumber beside it) in its Exif directory and a
+	// second picture of `second`'s kind, the comment's value moved over the end of that picture.
+	TiffOfPictures TiffWithACommentOverItsSecondPicture(SecondPicture second, bool big,
+														std::vector<TiffEntry> const& more = {})
+	{
+		constexpr std::uint16_t kUserComment = 0x9286;
+		TiffDirectory ifd0;
+		ifd0.entries = {
+			TiffEntry{TiffTag::kMake, TiffType::kAscii, 10, {'T', 'e', 's', 't', 'm', 'a', 'k', 'e', 'r', 0}},
+			TiffEntry{TiffTag::kOrientation, TiffType::kShort, 1, {6, 0}}};
+		ifd0.entries.insert(ifd0.entries.end(), more.begin(), more.end());
+		ifd0.subDirectories[TiffTag::kExifIfd].entries = {
+			TiffEntry{33437, TiffType::kRational, 1, {28, 0, 0, 0, 10, 0, 0, 0}},
+			TiffEntry{kUserComment, TiffType::kUndefined, 64, std::vector<std::uint8_t>(64, 'c')}};
+		TiffOfPictures made = GreyTiffOfPictures(ifd0, second, big);
+		TiffFieldIn comment(made.bytes, TiffFieldIn(made.bytes, made.ifd0, TiffTag::kExifIfd).Word(), kUserComment);
+		std::uint64_t const to = made.strips[1] + 4096 - 64;
+		std::copy_n(made.bytes.begin() + static_cast<std::ptrdiff_t>(comment.Word()), 64,
+					made.bytes.begin() + static_cast<std::ptrdiff_t>(to));
+		comment.SetWord(to);
+		return made;
+	}
+
+	// A directory of one entry: its SubIFD at `below`.
+	TiffDirectory SubIfdAt(std::uint64_t below, bool big)
+	{
+		TiffEntry entry{330, big ? TiffType::kIfd8 : TiffType::kLong, 1, std::vector<std::uint8_t>(big ? 8 : 4)};
+		for (std::size_t byte = 0; byte < entry.value.size(); ++byte)
+			entry.value[byte] = static_cast<std::uint8_t>(below >> (8 * byte));
+		TiffDirectory directory;
+		directory.entries = {entry};
+		return directory;
+	}
+
+	// However deep below its first directory a TIFF's picture lies, or however far along its
+	// chain of pages, the reader finds it: a value over it is left out as damaged, and the rest
+	// stays. The directories are visited once each, whatever leads to them, and the walk goes
+	// as far as libtiff reads.
+	TEST(TiffInput, FindsAPictureHoweverDeepOrFarAlongItsDirectoriesItLies)
+	{
+		std::string const overlaps = "EXIF data damaged (entry value overlaps the file's header, image data or "
+									 "directories); kept the tags that could be read, left out 1 part";
+		TemporaryFolder folder;
+		std::string const path = folder.Path("far.tif");
+		for (bool const big : {false, true})
+		{
+			// a SubIFD five levels deep: four directories that each lead to the next by a SubIFD
+			TiffOfPictures deep = TiffWithACommentOverItsSecondPicture(SecondPicture::SubIfd, big);
+			std::uint64_t below = deep.second;
+			for (int level = 0; level < 4; ++level)
+				below = AppendTiffDirectory(deep.bytes, SubIfdAt(below, big));
+			TiffFieldIn(deep.bytes, deep.ifd0, 330).SetWord(below);
+			// the 65,537th page: 65,535 empty directories between the first and the page
+			TiffOfPictures far = TiffWithACommentOverItsSecondPicture(SecondPicture::Page, big);
+			std::uint64_t next = far.second;
+			for (int page = 0; page < 65535; ++page)
+				next = AppendTiffDirectory(far.bytes, TiffDirectory{}, next);
+			SetTiffLink(far.bytes, far.ifd0, next);
+
+			for (auto const& [name, made, pages] :
+				 {std::make_tuple("five SubIFDs deep", &deep, 1), std::make_tuple("on the 65,537th page", &far, 65537)})
+			{
+				SCOPED_TRACE(std::string(big ? "BigTIFF: " : "TIFF: ") + name);
+				WriteBytes(path, made->bytes);
+				WarningLines warnings;
+				HostImage const image = ReadImageFile(path);
+				std::vector<std::string> expected = {path + ": " + overlaps};
+				if (pages > 1)
+					expected.insert(expected.begin(), path + ": only the first of its " + std::to_string(pages) +
+														  " pages is read; the others are left out");
+				EXPECT_EQ(warnings.lines, expected);
+				ParsedExif const exif = ParseExifBlock(image.Exif());
+				EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kMake), "Testmaker");
+				TiffDirectory const& photo = exif.ifd0.subDirectories.at(TiffTag::kExifIfd);
+				EXPECT_NE(photo.Find(33437), nullptr);
+				EXPECT_EQ(photo.Find(0x9286), nullptr);
+			}
+		}
+	}
+
+	// Where the walk over a TIFF's directories cannot finish, it cannot say where the file's
+	// other pictures lie: no value is taken from bytes it has not seen to be free of them, which
+	// leaves those the first directory's entries hold themselves (Orientation here), with one
+	// line that says why. So where a SubIFD tag's offsets, two bytes apart into a megabyte of
+	// 0xFF, lead to tables that overlap so that reading them comes to more than twice the file,
+	// a comment over the picture of the page the walk did not reach stays out of every output,
+	// and so do Make, the Exif directory, the ICC profile and the resolution beside it.
+	TEST(TiffInput, WhoseDirectoriesCannotAllBeWalkedKeepsWhatItsFirstDirectorysEntriesHold)
+	{
+		TemporaryFolder folder;
+		std::string const path = folder.Path("unfinished.tif");
+		for (bool const big : {false, true})
+		{
+			SCOPED_TRACE(big ? "BigTIFF" : "TIFF");
+			std::size_t const word = big ? 8 : 4;
+			std::vector<std::uint8_t> const profile = MinimalIccProfile("GRAY");
+			TiffOfPictures made = TiffWithACommentOverItsSecondPicture(
+				SecondPicture::Page, big,
+				{TiffEntry{330, big ? TiffType::kIfd8 : TiffType::kLong, 10, std::vector<std::uint8_t>(10 * word)},
+				 TiffEntry{TiffTag::kIccProfile, TiffType::kUndefined, static_cast<std::uint32_t>(profile.size()),
+						   profile}});
+			std::uint64_t const ones = made.bytes.size();
+			made.bytes.resize(ones + (1 << 20), 0xFF);
+			std::uint64_t const offsets = TiffFieldIn(made.bytes, made.ifd0, 330).Word();
+			for (std::size_t i = 0; i < 10; ++i)
+				for (std::size_t byte = 0; byte < word; ++byte)
+					made.bytes[offsets + i * word + byte] = static_cast<std::uint8_t>((ones + 2 * i) >> (8 * byte));
+			WriteBytes(path, made.bytes);
+
+			WarningLines warnings;
+			HostImage const image = ReadImageFile(path);
+			EXPECT_EQ(warnings.lines,
+					  (std::vector<std::string>{
+						  path + ": only the first of its 2 pages is read; the others are left out",
+						  path + ": could not find all its pictures (its directories share their bytes: read, they "
+								 "come to more than twice the file); its metadata outside its first directory's own "
+								 "entries may lie in one, and are left out"}));
+			ParsedExif const exif = ParseExifBlock(image.Exif());
+			EXPECT_EQ(OrientationOf(exif), 6);
+			EXPECT_EQ(exif.ifd0.Find(TiffTag::kMake), nullptr);
+			EXPECT_TRUE(exif.ifd0.subDirectories.empty());
+			EXPECT_TRUE(image.IccProfile().empty());
+			EXPECT_FALSE(image.Resolution().has_value());
+		}
+	}
+
+	// The walk goes as far along a chain of directories as libtiff reads, 1,048,576 of them, and
+	// says that it stopped where there are more.
+	TEST(TiffPictureWalk, GoesAsFarAsLibtiffReadsAndSaysWhereItStops)
+	{
+		// the first directory and 1,048,575 empty ones after it
+		TiffOfPictures made = GreyTiffOfPictures({}, SecondPicture::None);
+		std::uint64_t const last = AppendTiffDirectory(made.bytes, TiffDirectory{});
+		std::uint64_t next = last;
+		for (std::size_t i = 2; i < (std::size_t{1} << 20); ++i)
+			next = AppendTiffDirectory(made.bytes, TiffDirectory{}, next);
+		SetTiffLink(made.bytes, made.ifd0, next);
+		std::uint64_t const oneMore = AppendTiffDirectory(made.bytes, TiffDirectory{});
+		for (bool const more : {false, true})
+		{
+			SCOPED_TRACE(more ? "one more" : "as many as libtiff reads");
+			SetTiffLink(made.bytes, last, more ? oneMore : 0);
+			MemoryByteSource const file(made.bytes);
+			TiffPicturePlaces found;
+			AddTiffFilePictures(file, ReadTiffFileHeader(file), found);
+			EXPECT_EQ(found.unfinished, more ? "more than 1,048,576 directories" : "");
+		}
+	}
+
 	// No metadata is taken from a TIFF's header either: its 8 bytes, or a BigTIFF's 16 (whose
 	// last 8 hold the offset of its first directory and reserved bytes).
 	TEST(TiffInput, TakesNoMetadataFromItsHeader)
@@ -463,6 +693,77 @@ namespace
 													  "image data or directories); left out"});
 			EXPECT_TRUE(image.Exif().empty());
 		}
+	}
+
+	// The pointer to a TIFF's Exif directory is followed in any integer type, as exiftool
+	// follows it: a signed one (an SLONG, a BigTIFF's SLONG8) or a SHORT as well as a LONG or an
+	// IFD. One that holds no offset (a negative one, one of another type) leaves the directory
+	// out with a warning line that names it, and nothing else: in a file whose Exif directory
+	// follows the first directory's values, and in one that libtiff laid out, the directory
+	// before the first.
+	TEST(TiffInput, FollowsThePointerToItsExifDirectoryInAnyIntegerTypeAndNamesOneItCannot)
+	{
+		constexpr std::uint16_t kFNumber = 33437;
+		std::string const notFollowed = "EXIF data damaged (the pointer to its Exif directory holds no offset); kept "
+										"the tags that could be read, left out 1 part";
+		struct Case
+		{
+			char const* name;
+			std::uint16_t classicType, bigType;
+			std::int64_t word; // (0: the offset as it was)
+			bool followed;
+		} const cases[] = {
+			{"signed", TiffType::kSLong, TiffType::kSLong8, 0, true},
+			{"a SHORT", TiffType::kShort, TiffType::kShort, 0, true},
+			{"an IFD", TiffType::kIfd, TiffType::kIfd8, 0, true},
+			{"negative", TiffType::kSLong, TiffType::kSLong8, -8, false},
+			{"of text", TiffType::kAscii, TiffType::kAscii, 0, false},
+		};
+		TiffDirectory ifd0;
+		ifd0.entries = {
+			TiffEntry{TiffTag::kMake, TiffType::kAscii, 10, {'T', 'e', 's', 't', 'm', 'a', 'k', 'e', 'r', 0}}};
+		ifd0.subDirectories[TiffTag::kExifIfd].entries = {
+			TiffEntry{kFNumber, TiffType::kRational, 1, {28, 0, 0, 0, 10, 0, 0, 0}}};
+		TemporaryFolder folder;
+		std::string const path = folder.Path("pointer.tif");
+		for (bool const big : {false, true})
+			for (bool const byLibtiff : {false, true})
+				for (Case const& c : cases)
+				{
+					SCOPED_TRACE(std::string(big ? "BigTIFF, " : "TIFF, ") + (byLibtiff ? "by libtiff, " : "") +
+								 c.name);
+					std::vector<std::uint8_t> bytes;
+					if (byLibtiff)
+					{
+						WriteCameraTiff(path, big ? "w8" : "w", PatternImage(16, 8, 3, 8), "",
+										MinimalIccProfile("RGB "));
+						bytes = ReadBytes(path);
+					}
+					else
+						bytes = GreyTiffOfPictures(ifd0, SecondPicture::None, big).bytes;
+					TiffForm const form = TiffFormOf(bytes);
+					std::uint64_t const first =
+						form.big ? ReadU64(&bytes[8], form.order) : ReadU32(&bytes[4], form.order);
+					TiffFieldIn pointer(bytes, first, TiffTag::kExifIfd);
+					ASSERT_LT(pointer.Word(), 65536u); // (a SHORT holds it)
+					pointer.SetType(big ? c.bigType : c.classicType);
+					if (c.word != 0)
+						pointer.SetWord(static_cast<std::uint64_t>(c.word));
+					WriteBytes(path, bytes);
+
+					WarningLines warnings;
+					HostImage const image = ReadImageFile(path);
+					EXPECT_EQ(warnings.lines, c.followed ? std::vector<std::string>()
+														 : std::vector<std::string>{path + ": " + notFollowed});
+					ParsedExif const exif = ParseExifBlock(image.Exif());
+					EXPECT_EQ(TextOf(exif.ifd0, TiffTag::kMake), "Testmaker");
+					auto const photo = exif.ifd0.subDirectories.find(TiffTag::kExifIfd);
+					ASSERT_EQ(photo != exif.ifd0.subDirectories.end(), c.followed);
+					if (c.followed)
+					{
+						EXPECT_NE(photo->second.Find(kFNumber), nullptr);
+					}
+				}
 	}
 
 	// A BigTIFF keeps its ICC profile, which libtiff and the host's reader of its metadata both

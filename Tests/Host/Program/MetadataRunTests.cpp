@@ -1164,38 +1164,185 @@ namespace Wendale::TestSupport
 			}
 		}
 
-		// EXIF data whose Exif directory's table alone is larger than a JPEG's segment (10,000
-		// small entries) keep Make, Model and Orientation in a JPEG output, as where less is too
-		// large, so that the photograph shows the right way up.
-		TEST(MetadataRun, AJpegOutputOfExifWhoseTableAloneOutgrowsItsSegmentKeepsMakeModelAndOrientation)
+		// An EXIF block of `ifd0` (with its sub-directories), little-endian, with a thumbnail of
+		// `thumbnailBytes` in IFD1 (none for 0) whose bytes lie first, before every directory, so
+		// that the block cannot be cut at them.
+		std::vector<uint8_t> ExifBlockWithThumbnailFirst(Wendale::ImageIO::TiffDirectory const& ifd0,
+														 std::size_t thumbnailBytes)
+		{
+			using namespace Wendale::ImageIO;
+			if (thumbnailBytes == 0)
+				return SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian);
+			std::vector<uint8_t> block = {'I', 'I', 42, 0, 0, 0, 0, 0, 0xFF, 0xD8};
+			block.resize(8 + thumbnailBytes, 0x55);
+			auto const first = static_cast<uint32_t>(block.size());
+			WriteU32(&block[4], first, ByteOrder::LittleEndian);
+			std::vector<uint8_t> const laidOut = SerialiseTiffDirectory(ifd0, ByteOrder::LittleEndian, first);
+			block.insert(block.end(), laidOut.begin(), laidOut.end());
+			TiffDirectory ifd1;
+			ifd1.entries = {TiffEntry{TiffTag::kJpegInterchangeFormat, TiffType::kLong, 1, {8, 0, 0, 0}},
+							TiffEntry{514, TiffType::kLong, 1, {}}};
+			ifd1.entries[1].value.resize(4);
+			WriteU32(ifd1.entries[1].value.data(), static_cast<uint32_t>(thumbnailBytes), ByteOrder::LittleEndian);
+			auto const second = static_cast<uint32_t>(block.size());
+			std::vector<uint8_t> const thumbnail = SerialiseTiffDirectory(ifd1, ByteOrder::LittleEndian, second);
+			block.insert(block.end(), thumbnail.begin(), thumbnail.end());
+			std::size_t const fields = ifd0.entries.size() + ifd0.subDirectories.size();
+			WriteU32(&block[first + 2 + 12 * fields], second, ByteOrder::LittleEndian);
+			return block;
+		}
+
+		// EXIF data larger than a JPEG's segment are shed step by step: the line names what was
+		// there and went (the maker note, the values over 1 KB; the thumbnail goes without a
+		// word), or what stays of Make, Model and Orientation (a Make too long to keep is not
+		// said to stay). Where nothing stays, the output has no EXIF data and the JFIF header that
+		// a JPEG without them has, and the line says that they were left out. Orientation stays
+		// in every case where it was, so that the photograph shows the right way up.
+		TEST(MetadataRun, AJpegOutputOfExifDataLargerThanItsSegmentSaysWhatWentOrWhatStays)
+		{
+			using namespace Wendale::ImageIO::TiffType;
+			using Wendale::ImageIO::TiffTag::kMake, Wendale::ImageIO::TiffTag::kModel,
+				Wendale::ImageIO::TiffTag::kOrientation;
+			auto const text = [](uint16_t tag, std::size_t bytes) {
+				return BytesEntry(tag, kAscii, std::string(bytes - 1, 'x') + '\0');
+			};
+			auto const smallEntries = [](std::size_t count) {
+				std::vector<Wendale::ImageIO::TiffEntry> entries;
+				for (uint16_t tag = 45000; tag < 45000 + count; ++tag)
+					entries.push_back(Entry(tag, kShort, {tag}));
+				return entries;
+			};
+			std::vector<Wendale::ImageIO::TiffEntry> const camera = {
+				BytesEntry(kMake, kAscii, std::string("Testmaker", 10)),
+				BytesEntry(kModel, kAscii, std::string("Model 7", 8)), Entry(kOrientation, kShort, {6})};
+			struct Case
+			{
+				char const* name;
+				std::vector<Wendale::ImageIO::TiffEntry> ifd0;
+				std::vector<Wendale::ImageIO::TiffEntry> exif;
+				std::size_t thumbnailBytes;
+				char const* leftOut; // (nullptr: no line)
+				std::vector<uint16_t> kept; // the tags of the first directory that stay
+				bool keepsTheExifDirectory = false;
+			} const cases[] = {
+				{"a thumbnail before the Exif directory",
+				 camera,
+				 {Entry(33437, kRational, {28, 10})},
+				 100000,
+				 nullptr,
+				 {kMake, kModel, kOrientation},
+				 true},
+				{"large texts",
+				 {camera[0], camera[1], camera[2], text(270, 40000), text(315, 40000)},
+				 {},
+				 0,
+				 "the values over 1 KB",
+				 {kMake, kModel, kOrientation}},
+				{"a 300-byte Make and 6,000 Exif entries",
+				 {text(kMake, 300), camera[1]},
+				 smallEntries(6000),
+				 0,
+				 "all but Model",
+				 {kModel}},
+				{"Make, Model, Orientation and 10,000 Exif entries",
+				 camera,
+				 smallEntries(10000),
+				 0,
+				 "all but Make, Model and Orientation",
+				 {kMake, kModel, kOrientation}},
+				{"10,000 Exif entries alone", {}, smallEntries(10000), 0, "", {}},
+			};
+			TemporaryFolder folder;
+			std::string const input = folder.Path("large.png"), output = folder.Path("out.jpg");
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				Wendale::ImageIO::TiffDirectory ifd0;
+				ifd0.entries = c.ifd0;
+				if (!c.exif.empty())
+					ifd0.subDirectories[Wendale::ImageIO::TiffTag::kExifIfd].entries = c.exif;
+				std::vector<uint8_t> const block = ExifBlockWithThumbnailFirst(ifd0, c.thumbnailBytes);
+				ASSERT_GT(block.size(), 65535u);
+				WritePngWithExifChunk(input, block);
+				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+				EXPECT_EQ(0, run.status) << run.err;
+				EXPECT_EQ(c.leftOut == nullptr
+							  ? ""
+							  : "filterhost: warning: " + input + ": EXIF data too large for " + output + ": left out" +
+									(*c.leftOut != '\0' ? " " : "") + c.leftOut + "\n",
+						  run.err);
+				std::vector<uint8_t> const written = Wendale::ImageIO::ReadImageFile(output).Exif();
+				EXPECT_EQ(written.empty(), c.kept.empty());
+				// (a JPEG without EXIF data states its resolution in its JFIF header)
+				EXPECT_EQ(Wendale::TestSupport::JpegSegmentPayloads(output, 0xE0).empty(), !c.kept.empty());
+				if (written.empty())
+					continue;
+				Wendale::ImageIO::ParsedExif const kept = Wendale::ImageIO::ParseExifBlock(written);
+				std::vector<uint16_t> tags;
+				for (Wendale::ImageIO::TiffEntry const& entry : kept.ifd0.entries)
+				{
+					tags.push_back(entry.tag);
+					Wendale::ImageIO::TiffEntry const* given = ifd0.Find(entry.tag);
+					ASSERT_NE(nullptr, given) << entry.tag;
+					EXPECT_EQ(given->value, entry.value) << entry.tag;
+				}
+				EXPECT_EQ(c.kept, tags);
+				EXPECT_EQ(c.keepsTheExifDirectory, !kept.ifd0.subDirectories.empty());
+			}
+		}
+
+		// Every TIFF output reads again, in the program and in every reader that goes through
+		// libtiff, which refuses a first directory of more than 4,096 entries and skips an Exif
+		// directory of more: of EXIF data whose directories hold more, those that fit are kept
+		// (the output's own tags first, then the entries of the lowest tags), the rest left out
+		// with a warning line that counts them.
+		TEST(MetadataRun, ATiffOutputKeepsEachDirectoryWithinWhatLibtiffReads)
 		{
 			using namespace Wendale::ImageIO::TiffType;
 			Wendale::ImageIO::TiffDirectory ifd0;
 			ifd0.entries = {BytesEntry(Wendale::ImageIO::TiffTag::kMake, kAscii, std::string("Testmaker", 10)),
-							BytesEntry(Wendale::ImageIO::TiffTag::kModel, kAscii, std::string("Model 7", 8)),
-							Entry(Wendale::ImageIO::TiffTag::kOrientation, kShort, {6})};
-			std::vector<Wendale::ImageIO::TiffEntry>& many =
+							BytesEntry(Wendale::ImageIO::TiffTag::kModel, kAscii, std::string("Model 7", 8))};
+			for (uint16_t tag = 45000; tag < 45000 + 4200; ++tag)
+				ifd0.entries.push_back(Entry(tag, kShort, {tag}));
+			std::vector<Wendale::ImageIO::TiffEntry>& photo =
 				ifd0.subDirectories[Wendale::ImageIO::TiffTag::kExifIfd].entries;
-			for (uint16_t tag = 50000; tag < 60000; ++tag)
-				many.push_back(Entry(tag, kShort, {tag}));
+			photo.push_back(Entry(33437, kRational, {28, 10}));
+			for (uint16_t tag = 45000; tag < 45000 + 5000; ++tag)
+				photo.push_back(Entry(tag, kShort, {tag}));
 			TemporaryFolder folder;
-			std::string const input = folder.Path("many.tif"), output = folder.Path("out.jpg");
-			WriteBytes(input,
-					   Wendale::TestSupport::GreyTiffOfPictures(ifd0, Wendale::TestSupport::SecondPicture::None).bytes);
+			std::string const input = folder.Path("many.png"), output = folder.Path("out.tif");
+			WritePngWithExifChunk(input, Wendale::ImageIO::SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian));
 			Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
 			EXPECT_EQ(0, run.status) << run.err;
+			// (of the first directory, 4,200 and Make, Model, the Exif pointer and the output's own
+			// 15 tags: 122 too many; of the Exif directory, 905)
 			EXPECT_EQ("filterhost: warning: " + input + ": EXIF data too large for " + output +
-						  ": left out all but Make, Model and Orientation\n",
+						  " (more than the 4096 entries a TIFF reader takes in one directory): left out 1027 entries\n",
 					  run.err);
+
+			TIFFErrorHandler const warnings = TIFFSetWarningHandler(nullptr); // (of each tag it does not know)
+			TIFF* tiff = TIFFOpen(output.c_str(), "r");
+			TIFFSetWarningHandler(warnings);
+			ASSERT_NE(nullptr, tiff) << "libtiff reads the output";
+			uint64_t exifDirectory = 0;
+			ASSERT_EQ(1, TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifDirectory));
+			TIFFSetWarningHandler(nullptr);
+			EXPECT_EQ(1, TIFFReadEXIFDirectory(tiff, exifDirectory)) << "and its Exif directory";
+			TIFFSetWarningHandler(warnings);
+			TIFFClose(tiff);
 			Wendale::ImageIO::ParsedExif const kept =
 				Wendale::ImageIO::ParseExifBlock(Wendale::ImageIO::ReadImageFile(output).Exif());
-			EXPECT_EQ(ifd0.entries.size(), kept.ifd0.entries.size());
-			for (Wendale::ImageIO::TiffEntry const& entry : ifd0.entries)
-			{
-				ASSERT_NE(nullptr, kept.ifd0.Find(entry.tag)) << entry.tag;
-				EXPECT_EQ(entry.value, kept.ifd0.Find(entry.tag)->value) << entry.tag;
-			}
-			EXPECT_TRUE(kept.ifd0.subDirectories.empty());
+			for (uint16_t const tag :
+				 {Wendale::ImageIO::TiffTag::kMake, Wendale::ImageIO::TiffTag::kModel, uint16_t{45000}})
+				EXPECT_NE(nullptr, kept.ifd0.Find(tag)) << tag;
+			Wendale::ImageIO::TiffDirectory const& keptPhoto =
+				kept.ifd0.subDirectories.at(Wendale::ImageIO::TiffTag::kExifIfd);
+			EXPECT_NE(nullptr, keptPhoto.Find(33437));
+			EXPECT_EQ(4096u, keptPhoto.entries.size());
+			EXPECT_EQ(4096u, FirstDirectoryOf(output).entries.size() + FirstDirectoryOf(output).subDirectories.size());
+			// and the output runs again, to every format
+			for (char const* again : {"again.tif", "again.png", "again.jpg"})
+				EXPECT_EQ(0, RunChild({"run", "-q", "test invert", output, folder.Path(again)}).status) << again;
 		}
 
 		// A photograph's print resolution in pixels per inch as a file of any format states it:

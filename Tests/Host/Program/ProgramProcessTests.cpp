@@ -1549,6 +1549,17 @@ namespace Wendale::TestSupport
 										 "\": you may write it but not search it (its x permission), which making a "
 										 "file there takes; give an output in a folder you may write and search\n"),
 					  runAsNobody(folder.Path("missing.png"), unsearchable + "/out.png"));
+			// One nobody may neither write nor search: the line names both, so that whoever adds
+			// the one does not then meet the line of the other.
+			std::string const closed = folder.Path("closed");
+			ASSERT_EQ(0, ::mkdir(closed.c_str(), 0744));
+			ASSERT_EQ(0, ::chmod(closed.c_str(), 0744));
+			EXPECT_EQ(
+				std::make_pair(int(Wendale::HostProgram::kExitFailure),
+							   "filterhost: " + closed + "/out.png: cannot make a file in the folder \"" + closed +
+								   "\": you may neither write it nor search it (its w and x permissions), which "
+								   "making a file there takes; give an output in a folder you may write and search\n"),
+				runAsNobody(folder.Path("missing.png"), closed + "/out.png"));
 
 			// The user's own link to another's file: the file it links to is named as theirs.
 			std::string const link = folder.Path("link.png");
@@ -1560,7 +1571,7 @@ namespace Wendale::TestSupport
 										 "keeps its owner); give another output\n"),
 					  runAsNobody(folder.Path("missing.png"), link));
 			EXPECT_EQ(
-				(std::vector<std::string>{"group.png", "in.png", "link.png", "own.png", "protected.png",
+				(std::vector<std::string>{"closed", "group.png", "in.png", "link.png", "own.png", "protected.png",
 										  "second-name.png", "shared.png", "sticky", "theirs.png", "unsearchable"}),
 				folder.Names());
 		}
