@@ -13,6 +13,7 @@ namespace Wendale::ImageIO
 		// The most directories libtiff reads in a file ("Cannot handle more than 1048576 TIFF
 		// directories"): a file that has more is no file a reader reads whole.
 		constexpr std::size_t kMostDirectories = std::size_t{1} << 20;
+		constexpr char kMoreThanTheMostDirectories[] = "more than 1,048,576 directories";
 		constexpr std::uint16_t kSubIfds = 330;
 		// Pairs of tags that give where a directory's picture lies: offsets and lengths (strips,
 		// tiles, a JPEG stream).
@@ -113,7 +114,7 @@ namespace Wendale::ImageIO
 			std::string Walk(std::uint64_t first)
 			{
 				_pending.push_back({first, true});
-				while (_pending.empty() == false && _stopped.empty())
+				while (!_pending.empty() && _stopped.empty())
 				{
 					Pending const next = _pending.back();
 					_pending.pop_back();
@@ -140,7 +141,7 @@ namespace Wendale::ImageIO
 				if ((reached.linked && (was & kLinked) != 0) || (!reached.linked && was != 0))
 					return; // (a chain that loops ends; a directory is added once)
 				if (was == 0 && _reached.size() >= kMostDirectories)
-					return Stop("more than " + std::string(kMostDirectoriesText) + " directories");
+					return Stop(kMoreThanTheMostDirectories);
 				std::uint8_t& flags = known == _reached.end() ? _reached[reached.offset] : known->second;
 				flags |= reached.linked ? kLinked : 0;
 				Table const table = ReadTable(_file, _form, reached.offset);
@@ -173,7 +174,7 @@ namespace Wendale::ImageIO
 					if (std::optional<std::uint64_t> const sub = subIfds.Next())
 					{
 						if (_pending.size() + below.size() >= kMostDirectories)
-							return Stop("more than " + std::string(kMostDirectoriesText) + " directories");
+							return Stop(kMoreThanTheMostDirectories);
 						below.push_back(*sub);
 					}
 				for (auto sub = below.rbegin(); sub != below.rend(); ++sub)
@@ -204,8 +205,6 @@ namespace Wendale::ImageIO
 				if (_stopped.empty())
 					_stopped = std::move(why);
 			}
-
-			static constexpr char kMostDirectoriesText[] = "1,048,576";
 
 			ByteSource const& _file;
 			TiffForm _form;

@@ -335,7 +335,8 @@ namespace Wendale::ImageIO
 	// Reads the directory at offset of a source of `form` (a byte order alone: classic TIFF).
 	// Entries of unknown type are skipped (and noted in the report); the pointer tags 34665,
 	// 34853 and 40965 are followed (to a bounded depth, never back to a directory already
-	// read) when keep accepts them. keep decides, per (pointer depth, tag), which entries are
+	// read) when keep accepts them, in any integer type (TiffPointerOf): one that holds no
+	// offset is passed over as damaged in a lenient read, and without a word in a strict one. keep decides, per (pointer depth, tag), which entries are
 	// kept; depth 0 is the directory at offset. Entries keep their types and values as they
 	// are, a BigTIFF's 8-byte types among them. All values read together may take no more
 	// bytes than the source holds (nor more than kLargestMetadataBytes): entries sharing one
