@@ -137,12 +137,11 @@ namespace Wendale::ImageIO
 			void Directory(Pending const& reached)
 			{
 				auto const known = _reached.find(reached.offset);
-				std::uint8_t const was = known == _reached.end() ? 0 : known->second;
-				if ((reached.linked && (was & kLinked) != 0) || (!reached.linked && was != 0))
-					return; // (a chain that loops ends; a directory is added once)
-				if (was == 0 && _reached.size() >= kMostDirectories)
+				if (known == _reached.end() && _reached.size() >= kMostDirectories)
 					return Stop(kMoreThanTheMostDirectories);
 				std::uint8_t& flags = known == _reached.end() ? _reached[reached.offset] : known->second;
+				if ((flags & (reached.linked ? kLinked : kLinked | kVisited)) != 0)
+					return; // (a chain that loops ends; a directory is added once)
 				flags |= reached.linked ? kLinked : 0;
 				Table const table = ReadTable(_file, _form, reached.offset);
 				if (!Spend(table.raw.size()))

@@ -569,34 +569,13 @@ namespace Wendale::ImageIO
 		}
 		std::uint8_t const* const bytes = _buffer.data() + _next++ * _unit;
 		++_taken;
-		switch (_unit)
-		{
-			case 1:
-				if (_signed && bytes[0] >= 0x80)
-					return std::nullopt;
-				return bytes[0];
-			case 2:
-			{
-				std::uint16_t const number = ReadU16(bytes, _order);
-				if (_signed && number >= 0x8000)
-					return std::nullopt;
-				return number;
-			}
-			case 4:
-			{
-				std::uint32_t const number = ReadU32(bytes, _order);
-				if (_signed && number >= 0x80000000u)
-					return std::nullopt;
-				return number;
-			}
-			default:
-			{
-				std::uint64_t const number = ReadU64(bytes, _order);
-				if (_signed && number >= std::uint64_t{1} << 63)
-					return std::nullopt;
-				return number;
-			}
-		}
+		std::uint64_t const number = _unit == 1   ? bytes[0]
+									 : _unit == 2 ? ReadU16(bytes, _order)
+									 : _unit == 4 ? ReadU32(bytes, _order)
+												  : ReadU64(bytes, _order);
+		if (_signed && (number >> (8 * _unit - 1)) != 0) // (its sign bit)
+			return std::nullopt;
+		return number;
 	}
 
 	std::optional<std::uint64_t> TiffPointerOf(ByteSource const& source, TiffField const& field, TiffForm const& form)
@@ -917,9 +896,9 @@ namespace Wendale::ImageIO
 			ReadTiffDirectory(file, header.order, header.firstDirectory, [](int, std::uint16_t) { return true; });
 		std::size_t entries = directory.entries.size() + directory.subDirectories.size(), passed = 0;
 		auto const room = [&] {
-			if (entries < kMostEntriesLibtiffReads)
-				return ++entries, true;
-			return ++passed, false;
+			bool const fits = entries < kMostEntriesLibtiffReads;
+			++(fits ? entries : passed);
+			return fits;
 		};
 		for (auto const& sub : additions.subDirectories)
 			if (directory.Find(sub.first) == nullptr && directory.subDirectories.count(sub.first) == 0 && room())
