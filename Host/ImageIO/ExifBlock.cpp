@@ -227,7 +227,8 @@ namespace Wendale::ImageIO
 
 		// A maker note's own offsets count from where it sat in its block or file: moved to
 		// another place, it would be misread. It is left out, with a warning line naming
-		// `path` that says of it `leftOut` (where it is left out of, and why).
+		// `path` that says of it `leftOut` (where it is left out of, and why); an Exif directory
+		// that held nothing else goes with it.
 		void WithoutMakerNote(TiffDirectory& ifd0, std::string const& path, std::string const& leftOut)
 		{
 			auto const exif = ifd0.subDirectories.find(TiffTag::kExifIfd);
@@ -235,6 +236,8 @@ namespace Wendale::ImageIO
 				return;
 			std::vector<TiffEntry>& entries = exif->second.entries;
 			entries.erase(std::remove_if(entries.begin(), entries.end(), IsMakerNote), entries.end());
+			if (exif->second.IsEmpty())
+				ifd0.subDirectories.erase(exif);
 			WarnAboutImageFile(path, "the camera's maker note (its private settings) is left out of " + leftOut);
 		}
 
@@ -351,6 +354,8 @@ namespace Wendale::ImageIO
 				result = SerialiseTiffBlock(parsed->ifd0, parsed->order);
 				cut = result.size();
 			}
+			if (!HoldsAny(parsed->ifd0, HoldsSomething)) // (a thumbnail alone goes without a word)
+				return {};
 			if (result.size() <= largest)
 				return result;
 			if (cut <= largest)

@@ -29,8 +29,10 @@ namespace Wendale::ImageIO
 	// Exif and GPS directories (without the tags that name a picture of the file,
 	// LocatesAPicture), in the file's byte order. A BigTIFF's values of its 8-byte types are
 	// held in the block's 4-byte types (a LONG8 as a LONG, an SLONG8 as an SLONG, an IFD8 as
-	// an IFD); one beyond them is left out with a warning. Empty when the file has none of
-	// these or its metadata cannot be read at all; damaged parts are left out with a warning:
+	// an IFD); one beyond them is left out with a warning. Its maker note, which no output
+	// keeps, is left out with a warning, and an Exif directory that held nothing else with it.
+	// Empty when the file has none of these or its metadata cannot be read at all; damaged
+	// parts are left out with a warning:
 	// a value lying in the file's header and `pictures` or in a directory's table, and a
 	// directory below the first whose table lies there, over values read before it or past the
 	// end of the file (TiffReadReport::notMetadata), among them; a pointer to a directory that
@@ -50,8 +52,9 @@ namespace Wendale::ImageIO
 	// everything but Make, Model and Orientation, with a warning line that names what of the
 	// maker note and those values was there and went (none when the thumbnail alone went) or
 	// what stays; empty, with a warning line, when even that does not fit or nothing would
-	// stay. The entries that hold nothing
-	// (of a count of 0) are taken out of their directories, every value staying in place.
+	// stay; empty, without a word, when no entry of it holds a value (a thumbnail alone). The
+	// entries that hold nothing (of a count of 0) are taken out of their directories, every
+	// value staying in place.
 	std::vector<std::uint8_t> ExifBlockForOutput(std::vector<std::uint8_t> const& block, std::size_t largest,
 												 std::string const& path);
 	struct ParsedExif

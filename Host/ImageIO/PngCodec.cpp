@@ -41,8 +41,10 @@ namespace Wendale::ImageIO
 			png_infop info = nullptr;
 			bool reading = true;
 			std::string error;
-			// libpng's reason for passing over the eXIf chunk
-			std::string exifProblem;
+			// whether libpng passed over an eXIf chunk (one too large), and by their order among
+			// the eXIf chunks it kept, those whose checksum failed
+			bool exifPassedOver = false;
+			std::vector<std::size_t> exifChecksumsFailed;
 			// libpng passes over a chunk it has not the memory for, saying so in a warning
 			bool outOfMemory = false;
 			// the type of the first chunk it passed over as larger than kLargestPngChunkData
@@ -63,13 +65,34 @@ namespace Wendale::ImageIO
 		{
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
 			if (state->error.empty())
+			{
 				state->error = message;
+				// a chunk read here that comes before the header, in libpng's words for one it reads
+				if (state->error == "invalid location in png_set_unknown_chunks")
+				{
+					png_uint_32 const type = png_get_io_chunk_type(png);
+					state->error = {static_cast<char>(type >> 24), static_cast<char>(type >> 16),
+									static_cast<char>(type >> 8), static_cast<char>(type)};
+					state->error += ": missing IHDR";
+				}
+			}
 			png_longjmp(png, 1);
 		}
 
+		int ChunksKept(png_structp png, png_infop info, png_unknown_chunkp& chunks)
+		{
+			chunks = nullptr;
+			return png_get_unknown_chunks(png, info, &chunks);
+		}
+
+		bool IsExifChunk(png_unknown_chunk const& chunk)
+		{
+			return std::memcmp(chunk.name, "eXIf", 4) == 0;
+		}
+
 		// Warnings are libpng's notes on chunks it passed over; those that matter to a user are
-		// EXIF data left out in reading (the other metadata chunks are read here, not by libpng)
-		// and an ICC profile refused in writing.
+		// EXIF data left out in reading (the metadata chunks are read here, not by libpng, and
+		// libpng keeps one whose checksum failed) and an ICC profile refused in writing.
 		void KeepMetadataWarning(png_structp png, png_const_charp message)
 		{
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
@@ -84,8 +107,18 @@ namespace Wendale::ImageIO
 			}
 			else if (std::strstr(message, "memory") != nullptr)
 				state->outOfMemory = true;
-			if (state->exifProblem.empty() && std::strncmp(message, "eXIf", 4) == 0)
-				state->exifProblem = message;
+			if (std::strncmp(message, "eXIf", 4) == 0)
+			{
+				if (std::strstr(message, "CRC error") == nullptr)
+					state->exifPassedOver = true;
+				else // (of the chunk being read, which the eXIf chunks kept so far come before)
+				{
+					png_unknown_chunkp chunks = nullptr;
+					int const count = ChunksKept(png, state->info, chunks);
+					state->exifChecksumsFailed.push_back(
+						static_cast<std::size_t>(std::count_if(chunks, chunks + count, IsExifChunk)));
+				}
+			}
 			// "profile '<name>': <its field>: <why>", of an ICC profile refused in writing
 			if (state->profileProblem.empty() && std::strncmp(message, "profile '", 9) == 0)
 			{
@@ -251,10 +284,11 @@ namespace Wendale::ImageIO
 
 		// The chunks read here rather than by libpng, which passes them on as they are: the ICC
 		// profile, kept byte for byte unless it is really unreadable (libpng drops profiles it
-		// merely doubts, such as known sRGB profiles it finds fault with), and the text chunks,
-		// whose problems libpng does not tell apart.
-		constexpr png_byte kChunksReadHere[] = "iCCP\0tEXt\0zTXt\0iTXt";
-		constexpr int kChunksReadHereCount = 4;
+		// merely doubts, such as known sRGB profiles it finds fault with), the text chunks,
+		// whose problems libpng does not tell apart, and the EXIF data, which libpng would read a
+		// byte at a time, a call for each (ExifOfChunks).
+		constexpr png_byte kChunksReadHere[] = "iCCP\0tEXt\0zTXt\0iTXt\0eXIf";
+		constexpr int kChunksReadHereCount = 5;
 
 		// The text chunks taken, by keyword, and what a warning calls their content; in the
 		// order of TakenTextKind. Other programs keep EXIF data and XMP packets in raw profiles
@@ -426,6 +460,48 @@ namespace Wendale::ImageIO
 			image.SetExtendedXmp(std::move(xmp.extension));
 		}
 
+		// The EXIF block of a file's eXIf chunks, each read whole: the first that libpng itself
+		// would take (its checksum holds, and it begins with a byte-order mark, "II" or "MM"),
+		// the others passed over as libpng passes them over; where none is, why the first was
+		// passed over, in libpng's words. Whether the file has any, the one libpng passed over
+		// for its size among them.
+		struct ExifChunks
+		{
+			bool any = false;
+			std::vector<std::uint8_t> block;
+			std::string problem;
+		};
+		ExifChunks ExifOfChunks(png_structp png, png_infop info, PngState const& state)
+		{
+			ExifChunks found;
+			found.any = state.exifPassedOver;
+			png_unknown_chunkp chunks = nullptr;
+			int const count = ChunksKept(png, info, chunks);
+			std::size_t kept = 0;
+			for (int i = 0; i < count; ++i)
+			{
+				if (!IsExifChunk(chunks[i]))
+					continue;
+				found.any = true;
+				std::vector<std::size_t> const& failed = state.exifChecksumsFailed;
+				std::uint8_t const* const data = chunks[i].data;
+				std::size_t const size = data == nullptr ? 0 : chunks[i].size;
+				char const* const problem =
+					std::find(failed.begin(), failed.end(), kept++) != failed.end() ? "CRC error"
+					: size < 2                                                      ? "too short"
+					: data[0] != data[1] || (data[0] != 'I' && data[0] != 'M')      ? "incorrect byte-order specifier"
+																					: nullptr;
+				if (problem == nullptr)
+				{
+					found.block.assign(data, data + size);
+					return found;
+				}
+				if (found.problem.empty())
+					found.problem = std::string("eXIf: ") + problem;
+			}
+			return found;
+		}
+
 		// The ICC profile, XMP packet, IPTC records, image resources and (where the file has
 		// no eXIf chunk, `exifChunk`) EXIF data of the chunks read, the first chunk of each
 		// kind; a standard place (the iTXt chunk of XMP, the eXIf chunk) wins over a raw
@@ -435,7 +511,7 @@ namespace Wendale::ImageIO
 								bool exifChunk)
 		{
 			png_unknown_chunkp chunks = nullptr;
-			int const count = png_get_unknown_chunks(png, info, &chunks);
+			int const count = ChunksKept(png, info, chunks);
 			int profile = -1;
 			int found[kTakenTextCount];
 			std::fill(std::begin(found), std::end(found), -1);
@@ -444,6 +520,8 @@ namespace Wendale::ImageIO
 			{
 				std::uint8_t const* const data = chunks[i].data;
 				std::size_t const size = data == nullptr ? 0 : chunks[i].size;
+				if (IsExifChunk(chunks[i]))
+					continue;
 				if (std::memcmp(chunks[i].name, "iCCP", 4) == 0)
 				{
 					profile = profile < 0 ? i : profile;
@@ -580,14 +658,12 @@ namespace Wendale::ImageIO
 			WarnAboutImageFile(path, state.chunkTooLarge + " chunk of metadata too large (more than " +
 										 std::to_string(kLargestPngChunkContent / 1000000) + " MB); left out");
 
-		TakeMetadataChunks(png, info, image, path,
-						   png_get_valid(png, info, PNG_INFO_eXIf) != 0 || !state.exifProblem.empty());
-		png_uint_32 exifSize = 0;
-		png_bytep exif = nullptr;
-		if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif != nullptr)
-			image.SetExif(ReadableExifBlock(std::vector<std::uint8_t>(exif, exif + exifSize), path));
-		else if (!state.exifProblem.empty()) // a block libpng refused (no byte-order mark, a bad checksum)
-			WarnExifLeftOut(path, state.exifProblem);
+		ExifChunks exif = ExifOfChunks(png, info, state); // (before the chunks go)
+		TakeMetadataChunks(png, info, image, path, exif.any);
+		if (!exif.block.empty())
+			image.SetExif(ReadableExifBlock(std::move(exif.block), path));
+		else if (!exif.problem.empty()) // (no byte-order mark, a bad checksum)
+			WarnExifLeftOut(path, exif.problem);
 		png_uint_32 perUnitX = 0, perUnitY = 0;
 		int unit = PNG_RESOLUTION_UNKNOWN;
 		if (png_get_pHYs(png, info, &perUnitX, &perUnitY, &unit) != 0 && perUnitX != 0 && perUnitY != 0 &&

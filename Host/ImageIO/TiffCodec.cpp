@@ -531,7 +531,9 @@ namespace Wendale::ImageIO
 
 		// What a TIFF output at `path` adds to the IFD0 libtiff writes: the XMP packet, the IPTC
 		// records, the Photoshop resources, the ICC profile and the EXIF block's tags and
-		// directories, each value exactly as it was (the image's own before the block's). A
+		// directories, each value exactly as it was, each tag once. Of a kind the image carries
+		// itself, the block's copy goes (a program that copied a TIFF's tags into a JPEG's EXIF
+		// data left its XMP packet there, which an edit of the JPEG's own packet made stale). A
 		// value larger than a reader takes is left out with a warning line; of a directory below
 		// the first of more entries than libtiff reads, those that do not fit are left out,
 		// counted in `leftOut` (KeepWithinWhatLibtiffReads).
@@ -561,6 +563,9 @@ namespace Wendale::ImageIO
 			if (!icc.empty())
 				additions.entries.push_back(
 					{TiffTag::kIccProfile, TiffType::kUndefined, static_cast<std::uint32_t>(icc.size()), icc});
+			std::vector<std::uint16_t> own;
+			for (TiffEntry const& entry : additions.entries)
+				own.push_back(entry.tag);
 			auto const tooLarge = [&](TiffEntry const& entry) {
 				if (entry.value.size() <= kLargestMetadataBytes)
 					return false;
@@ -576,7 +581,9 @@ namespace Wendale::ImageIO
 									additions.entries.end());
 			if (exif != nullptr)
 			{
-				additions.entries.insert(additions.entries.end(), exif->ifd0.entries.begin(), exif->ifd0.entries.end());
+				for (TiffEntry const& entry : exif->ifd0.entries)
+					if (std::find(own.begin(), own.end(), entry.tag) == own.end())
+						additions.entries.push_back(entry);
 				additions.subDirectories = exif->ifd0.subDirectories;
 				for (auto& sub : additions.subDirectories)
 					leftOut += KeepWithinWhatLibtiffReads(sub.second);

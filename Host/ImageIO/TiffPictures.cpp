@@ -15,26 +15,104 @@ namespace Wendale::ImageIO
 		constexpr std::size_t kMostDirectories = std::size_t{1} << 20;
 		constexpr char kMoreThanTheMostDirectories[] = "more than 1,048,576 directories";
 		constexpr std::uint16_t kSubIfds = 330;
-		// Pairs of tags that give where a directory's picture lies: offsets and lengths (strips,
-		// tiles, a JPEG stream).
-		constexpr std::uint16_t kPlaces[][2] = {{TiffTag::kStripOffsets, TiffTag::kStripByteCounts},
-												{TiffTag::kTileOffsets, 325},
-												{TiffTag::kJpegInterchangeFormat, 514}};
+
+		// The tags of a directory the walk reads, each with its place in a table's index: where
+		// its pictures lie, the directories it leads to, and how its pictures lay out their rows.
+		enum TagRead : std::size_t {
+			kStripOffsetsRead,
+			kStripByteCountsRead,
+			kTileOffsetsRead,
+			kTileByteCountsRead,
+			kJpegStreamRead,
+			kJpegStreamLengthRead,
+			kSubIfdsRead,
+			kExifIfdRead,
+			kGpsIfdRead,
+			kInteropIfdRead,
+			kImageWidthRead,
+			kImageLengthRead,
+			kBitsPerSampleRead,
+			kCompressionRead,
+			kPhotometricRead,
+			kSamplesPerPixelRead,
+			kRowsPerStripRead,
+			kPlanarConfigurationRead,
+			kTileWidthRead,
+			kTileLengthRead,
+			kYCbCrSubsamplingRead,
+			kTagsRead,
+		};
+		constexpr std::size_t SlotOf(std::uint16_t tag)
+		{
+			switch (tag)
+			{
+				case TiffTag::kStripOffsets:
+					return kStripOffsetsRead;
+				case TiffTag::kStripByteCounts:
+					return kStripByteCountsRead;
+				case TiffTag::kTileOffsets:
+					return kTileOffsetsRead;
+				case 325:
+					return kTileByteCountsRead;
+				case TiffTag::kJpegInterchangeFormat:
+					return kJpegStreamRead;
+				case 514:
+					return kJpegStreamLengthRead;
+				case kSubIfds:
+					return kSubIfdsRead;
+				case TiffTag::kExifIfd:
+					return kExifIfdRead;
+				case TiffTag::kGpsIfd:
+					return kGpsIfdRead;
+				case TiffTag::kInteropIfd:
+					return kInteropIfdRead;
+				case 256:
+					return kImageWidthRead;
+				case 257:
+					return kImageLengthRead;
+				case 258:
+					return kBitsPerSampleRead;
+				case 259:
+					return kCompressionRead;
+				case 262:
+					return kPhotometricRead;
+				case 277:
+					return kSamplesPerPixelRead;
+				case 278:
+					return kRowsPerStripRead;
+				case 284:
+					return kPlanarConfigurationRead;
+				case 322:
+					return kTileWidthRead;
+				case 323:
+					return kTileLengthRead;
+				case 530:
+					return kYCbCrSubsamplingRead;
+				default:
+					return kTagsRead;
+			}
+		}
+		// Pairs of the tags that give where a directory's picture lies: offsets and lengths
+		// (strips, tiles, a JPEG stream).
+		constexpr TagRead kPlaces[][2] = {{kStripOffsetsRead, kStripByteCountsRead},
+										  {kTileOffsetsRead, kTileByteCountsRead},
+										  {kJpegStreamRead, kJpegStreamLengthRead}};
 
 		// A directory's table as it lies within the source (what of it fits, as many entries as a
-		// directory holds), and its link to the next one (0 when that does not fit).
+		// directory holds), its link to the next one (0 when that does not fit), and the entries
+		// of the tags read, found in one pass.
 		struct Table
 		{
 			std::vector<std::uint8_t> raw;
 			std::uint64_t next = 0;
+			// where in `raw` the entry of each tag read lies, plus 1 (0: none); the last slot, of
+			// the tags not read, is not asked
+			std::uint32_t fieldAt[kTagsRead + 1] = {};
 
-			// The field of the first entry of `tag`; nullptr when it has none.
-			std::uint8_t const* Field(std::uint16_t tag, TiffForm const& form) const
+			// The field of the first entry of the tag; nullptr when it has none.
+			std::uint8_t const* Field(TagRead tag) const
 			{
-				for (std::size_t at = 0; at < raw.size(); at += form.EntryBytes())
-					if (ReadU16(&raw[at], form.order) == tag)
-						return &raw[at];
-				return nullptr;
+				return fieldAt[tag] == 0 ? nullptr : &raw[fieldAt[tag] - 1];
 			}
 		};
 
@@ -58,31 +136,118 @@ namespace Wendale::ImageIO
 				source.Read(link, form.WordBytes(), next);
 				table.next = form.Word(next);
 			}
+			for (std::size_t at = table.raw.size(); at != 0;) // (backwards: the first of a tag stays)
+			{
+				at -= form.EntryBytes();
+				table.fieldAt[SlotOf(ReadU16(&table.raw[at], form.order))] = static_cast<std::uint32_t>(at + 1);
+			}
 			return table;
 		}
+
+		std::uint64_t Times(std::uint64_t a, std::uint64_t b)
+		{
+			return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+		}
+		std::uint64_t Parts(std::uint64_t whole, std::uint64_t part) // (how many parts cover it)
+		{
+			return whole / part + (whole % part != 0 ? 1 : 0);
+		}
+
+		// The bytes of each strip or tile of a directory's uncompressed picture by its
+		// dimensions, as libtiff reckons them (TIFFVStripSize64, TIFFTileSize64) and reads them
+		// whatever its count says: a strip of the rows it holds (the last of each plane those
+		// left), a tile whole, in sampling blocks where the picture is subsampled YCbCr. 0 for a
+		// compressed picture, one whose table lacks its dimensions, and the strips or tiles past
+		// those its dimensions make.
+		class UncompressedStriles
+		{
+		public:
+			UncompressedStriles() = default; // (of no picture: 0 for each)
+			UncompressedStriles(ByteSource const& source, TiffForm const& form, Table const& table, bool tiles)
+			{
+				auto const number = [&](TagRead tag) { return FirstTiffInteger(source, form, table.Field(tag)); };
+				if (number(kCompressionRead).value_or(1) != 1)
+					return;
+				std::optional<std::uint64_t> const width = number(kImageWidthRead), length = number(kImageLengthRead);
+				if (!width || !length || *width == 0 || *length == 0)
+					return;
+				// a strile's width and rows: a tile's, or a strip's of the picture's width (a
+				// RowsPerStrip of none, 0 or more than the picture's rows: all of them)
+				std::uint64_t across = *width, rows = number(kRowsPerStripRead).value_or(0);
+				if (tiles)
+				{
+					across = number(kTileWidthRead).value_or(0);
+					rows = number(kTileLengthRead).value_or(0);
+					if (across == 0 || rows == 0)
+						return;
+				}
+				else if (rows == 0 || rows > *length)
+					rows = *length;
+				std::uint64_t const samples = number(kSamplesPerPixelRead).value_or(1),
+									bits = number(kBitsPerSampleRead).value_or(1);
+				bool const separate = samples > 1 && number(kPlanarConfigurationRead).value_or(1) == 2;
+				// the samples of a row's block of h x v pixels: a YCbCr picture's, subsampled, h x v
+				// luma samples and two chroma samples; libtiff reads none of one subsampled other
+				// than 1, 2 or 4 each way, which counts as not subsampled (and so larger)
+				std::uint64_t h = 1, v = 1;
+				if (!separate && samples == 3 && number(kPhotometricRead) == 6)
+				{
+					TiffIntegers subsampling(source, form, table.Field(kYCbCrSubsamplingRead), 2);
+					h = subsampling.Count() > 0 ? subsampling.Next().value_or(0) : 2;
+					v = subsampling.Count() > 1 ? subsampling.Next().value_or(0) : 2;
+					if ((h != 1 && h != 2 && h != 4) || (v != 1 && v != 2 && v != 4))
+						h = v = 1;
+				}
+				std::uint64_t const blockSamples = h * v == 1 ? (separate ? 1 : samples) : h * v + 2;
+				std::uint64_t const rowBytes = Parts(Times(Times(Parts(across, h), blockSamples), bits), 8);
+				auto const bytesOf = [&](std::uint64_t strileRows) { return Times(rowBytes, Parts(strileRows, v)); };
+				_perPlane = tiles ? Times(Parts(*width, across), Parts(*length, rows)) : Parts(*length, rows);
+				_count = Times(_perPlane, separate ? samples : 1);
+				_full = bytesOf(rows);
+				_last = tiles ? _full : bytesOf(*length - (_perPlane - 1) * rows);
+			}
+
+			std::uint64_t Bytes(std::uint64_t index) const
+			{
+				if (index >= _count)
+					return 0;
+				std::uint64_t const inPlane = index < _perPlane ? index : index % _perPlane;
+				return inPlane + 1 == _perPlane ? _last : _full;
+			}
+
+		private:
+			std::uint64_t _perPlane = 0, _count = 0;
+			std::uint64_t _full = 0, _last = 0;
+		};
 
 		// Calls `place(first, end)` for each place of the picture the table lays out (but its
 		// strips and tiles without `stripsAndTiles`), cut at the end of the source; `spend(bytes)`
 		// is asked first for the bytes of each pair of arrays, and none of a pair is read when it
-		// refuses. With `unsizedToTheEnd`, a place whose length the table does not give (none, a
-		// negative one or 0) reaches the end of the source, as far as a reader may read it, but
-		// for one at offset 0 of length 0 (a sparse file's empty tile, which readers do not read);
-		// without it, such a place is none.
+		// refuses. With `asReadersRead`, each place reaches as far as a reader may read it: one
+		// whose length the table does not give (none, a negative one or 0) to the end of the
+		// source, but for one at offset 0 of length 0 (a sparse file's empty tile, which readers
+		// do not read), and an uncompressed strip or tile at least as far as its rows
+		// (UncompressedStriles); without it, a place is what its length says, one without a
+		// length none.
 		template <typename Place, typename Spend>
 		void ForEachPlace(ByteSource const& source, TiffForm const& form, Table const& table, Place&& place,
-						  Spend&& spend, bool stripsAndTiles, bool unsizedToTheEnd)
+						  Spend&& spend, bool stripsAndTiles, bool asReadersRead)
 		{
 			std::uint64_t const size = source.Size();
 			for (auto const& [offsetsTag, lengthsTag] : kPlaces)
 			{
-				if (!stripsAndTiles && offsetsTag != TiffTag::kJpegInterchangeFormat)
+				bool const striles = offsetsTag != kJpegStreamRead;
+				if (!stripsAndTiles && striles)
 					continue;
-				TiffIntegers offsets(source, form, table.Field(offsetsTag, form));
-				TiffIntegers lengths(source, form, table.Field(lengthsTag, form));
+				TiffIntegers offsets(source, form, table.Field(offsetsTag));
+				TiffIntegers lengths(source, form, table.Field(lengthsTag));
 				std::uint64_t const count =
-					unsizedToTheEnd ? offsets.Count() : std::min(offsets.Count(), lengths.Count());
+					asReadersRead ? offsets.Count() : std::min(offsets.Count(), lengths.Count());
 				if (count == 0 || !spend(offsets.Bytes() + lengths.Bytes()))
 					continue;
+				UncompressedStriles const rows =
+					asReadersRead && striles ? UncompressedStriles(source, form, table, offsetsTag == kTileOffsetsRead)
+											 : UncompressedStriles();
 				for (std::uint64_t i = 0; i < count; ++i)
 				{
 					std::optional<std::uint64_t> const first = offsets.Next();
@@ -91,8 +256,8 @@ namespace Wendale::ImageIO
 					if (!first || *first >= size)
 						continue;
 					if (length && *length != 0)
-						place(*first, *first + std::min(*length, size - *first));
-					else if (unsizedToTheEnd && (*first != 0 || !length))
+						place(*first, *first + std::min(std::max(*length, rows.Bytes(i)), size - *first));
+					else if (asReadersRead && (*first != 0 || !length))
 						place(*first, size);
 				}
 			}
@@ -160,12 +325,12 @@ namespace Wendale::ImageIO
 				_pastTheFirst = true;
 				if (!_stopped.empty())
 					return;
-				for (std::uint16_t const pointer : {TiffTag::kInteropIfd, TiffTag::kGpsIfd, TiffTag::kExifIfd})
-					if (std::uint8_t const* field = table.Field(pointer, _form))
+				for (TagRead const pointer : {kInteropIfdRead, kGpsIfdRead, kExifIfdRead})
+					if (std::uint8_t const* field = table.Field(pointer))
 						if (std::optional<std::uint64_t> const below =
 								TiffPointerOf(_file, TiffField(field, _form), _form))
 							Put({*below, false});
-				TiffIntegers subIfds(_file, _form, table.Field(kSubIfds, _form));
+				TiffIntegers subIfds(_file, _form, table.Field(kSubIfdsRead));
 				if (subIfds.Count() == 0 || !Spend(subIfds.Bytes()))
 					return;
 				std::vector<std::uint64_t> below;

@@ -534,7 +534,8 @@ namespace Wendale::ImageIO
 		}
 	}
 
-	TiffIntegers::TiffIntegers(ByteSource const& source, TiffForm const& form, std::uint8_t const* field)
+	TiffIntegers::TiffIntegers(ByteSource const& source, TiffForm const& form, std::uint8_t const* field,
+							   std::uint64_t most)
 		: _source(source), _order(form.order)
 	{
 		if (field == nullptr)
@@ -549,12 +550,12 @@ namespace Wendale::ImageIO
 		std::uint8_t const* const value = field + 4 + form.WordBytes();
 		if (count <= form.WordBytes() / _unit) // (the numbers lie in the entry)
 		{
-			_buffer.assign(value, value + form.WordBytes());
-			_count = _inBuffer = count;
+			std::copy(value, value + form.WordBytes(), _small);
+			_count = _inBuffer = std::min(count, most);
 			return;
 		}
 		_at = form.Word(value);
-		_count = _at >= source.Size() ? 0 : std::min<std::uint64_t>(count, (source.Size() - _at) / _unit);
+		_count = _at >= source.Size() ? 0 : std::min({count, (source.Size() - _at) / _unit, most});
 	}
 
 	std::optional<std::uint64_t> TiffIntegers::Next()
@@ -563,11 +564,14 @@ namespace Wendale::ImageIO
 		{
 			constexpr std::uint64_t kBufferNumbers = 4096;
 			_inBuffer = std::min(kBufferNumbers, _count - _taken);
-			_buffer.resize(static_cast<std::size_t>(_inBuffer * _unit));
-			_source.Read(_at + _taken * _unit, _buffer.size(), _buffer.data());
+			auto const size = static_cast<std::size_t>(_inBuffer * _unit);
+			if (size > sizeof _small)
+				_buffer.resize(size);
+			_source.Read(_at + _taken * _unit, size, size > sizeof _small ? _buffer.data() : _small);
 			_next = 0;
 		}
-		std::uint8_t const* const bytes = _buffer.data() + _next++ * _unit;
+		std::uint8_t const* const bytes =
+			(_inBuffer * _unit > sizeof _small ? _buffer.data() : _small) + _next++ * _unit;
 		++_taken;
 		std::uint64_t const number = _unit == 1   ? bytes[0]
 									 : _unit == 2 ? ReadU16(bytes, _order)
@@ -580,7 +584,13 @@ namespace Wendale::ImageIO
 
 	std::optional<std::uint64_t> TiffPointerOf(ByteSource const& source, TiffField const& field, TiffForm const& form)
 	{
-		TiffIntegers numbers(source, form, field.entry);
+		return FirstTiffInteger(source, form, field.entry);
+	}
+
+	std::optional<std::uint64_t> FirstTiffInteger(ByteSource const& source, TiffForm const& form,
+												  std::uint8_t const* field)
+	{
+		TiffIntegers numbers(source, form, field, 1);
 		if (numbers.Count() == 0)
 			return std::nullopt;
 		return numbers.Next();

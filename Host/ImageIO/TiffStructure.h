@@ -158,13 +158,14 @@ namespace Wendale::ImageIO
 
 	// The numbers of an entry of an integer type (TiffIntegerSize), taken one after the other
 	// and read from the source 4,096 at a time where they do not lie in the entry: as many as
-	// lie within the source; none for an entry of another type. A negative number of a signed
-	// type is no offset or count: it is taken as none.
+	// lie within the source, and no more than `most`; none for an entry of another type. A
+	// negative number of a signed type is no offset or count: it is taken as none.
 	class TiffIntegers
 	{
 	public:
 		// `field`: an entry as it lies in a source of `form`; nullptr for none.
-		TiffIntegers(ByteSource const& source, TiffForm const& form, std::uint8_t const* field);
+		TiffIntegers(ByteSource const& source, TiffForm const& form, std::uint8_t const* field,
+					 std::uint64_t most = UINT64_MAX);
 
 		std::uint64_t Count() const { return _count; }
 		// The bytes the numbers take in the source.
@@ -179,6 +180,9 @@ namespace Wendale::ImageIO
 		bool _signed = false;
 		std::uint64_t _count = 0;
 		std::uint64_t _at = 0;
+		// the numbers at hand, _inBuffer of them: in _small where they take no more than its
+		// bytes (those that lie in the entry among them), else in _buffer
+		std::uint8_t _small[8] = {};
 		std::vector<std::uint8_t> _buffer;
 		std::uint64_t _inBuffer = 0, _next = 0, _taken = 0;
 	};
@@ -190,6 +194,10 @@ namespace Wendale::ImageIO
 	// (TiffIntegers, as readers follow it), read from `source` where it does not lie in the
 	// entry; none for another type, no value, a negative one or one past the end of the source.
 	std::optional<std::uint64_t> TiffPointerOf(ByteSource const& source, TiffField const& field, TiffForm const& form);
+	// The first number of an entry of an integer type (TiffIntegers) as it lies in a source of
+	// `form`; none for no entry (nullptr), no number, another type or a negative number.
+	std::optional<std::uint64_t> FirstTiffInteger(ByteSource const& source, TiffForm const& form,
+												  std::uint8_t const* field);
 
 	// One directory entry; value holds count * TiffTypeSize(type) bytes in the byte order
 	// of the structure it belongs to.

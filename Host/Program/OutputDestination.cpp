@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace Wendale::HostProgram
 {
@@ -67,6 +68,24 @@ namespace Wendale::HostProgram
 					throw Wendale::ImageIO::ImageFileError(place.Path(),
 														   std::string("cannot open: ") + std::strerror(error));
 			}
+		}
+
+		// The first folder on the way to `folder` (those its path names, from the top down) that
+		// the program's effective user may not search, which reaching `folder` takes; empty when
+		// each may be searched, or one cannot be looked at for another reason.
+		std::string UnsearchableOnTheWay(std::string const& folder)
+		{
+			std::vector<std::string> way;
+			if (folder.find('/') != std::string::npos && folder.front() != '/')
+				way.emplace_back("."); // (where a relative path starts)
+			for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+				 slash = folder.find('/', slash + 1))
+				if (folder[slash - 1] != '/') // (a doubled separator names the same folder)
+					way.push_back(folder.substr(0, slash));
+			for (std::string const& passed : way)
+				if (::faccessat(AT_FDCWD, passed.c_str(), X_OK, AT_EACCESS) != 0)
+					return errno == EACCES ? passed : std::string();
+			return {};
 		}
 
 		// What a check of the pending output file (`check`) gives; its refusal is the
@@ -142,6 +161,12 @@ namespace Wendale::HostProgram
 			if (error == ENOENT)
 				throw ProgramError(path + ": there is no folder \"" + folder +
 								   "\"; make it first, or give an output in a folder that exists");
+			std::string const unsearchable = error == EACCES ? UnsearchableOnTheWay(folder) : std::string();
+			if (!unsearchable.empty())
+				throw ProgramError(path + ": cannot make a file in the folder \"" + folder +
+								   "\": you may not search the folder \"" + unsearchable +
+								   "\" on the way to it (its x permission), which reaching it takes; give an output "
+								   "in a folder you may reach");
 			if (error == EACCES && writable(folder, W_OK))
 				throw ProgramError(path + ": cannot make a file in the folder \"" + folder +
 								   "\": you may write it but not search it (its x permission), which making a file "

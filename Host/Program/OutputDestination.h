@@ -34,7 +34,8 @@ namespace Wendale::HostProgram
 		// naming the path (kExitUsage for what is not a file), for a link that is not
 		// followed (another user's in a sticky folder anyone may write: see
 		// OutputPlace::FileWritten), for a folder that does not exist or may not be written
-		// (or searched, which making a file in it takes), for a file or folder that is
+		// (or searched, which making a file in it takes, or reached: the line names the folder
+		// on the way to it that may not be searched), for a file or folder that is
 		// append-only or immutable (CheckFlags), for another user's file or named pipe in a
 		// sticky folder anyone may write but the folder owner's (OutputPlace::RefuseUntrusted),
 		// for an existing file the user may not write (write-protected; root may, as with cp),

@@ -455,6 +455,29 @@ namespace
 				 pageAtTheEnd(made);
 				 without(TiffTag::kStripByteCounts, page)(made);
 			 }},
+			// uncompressed strips counted short, which libtiff reads whole
+			{"a value in a later page's strip counted 1", SecondPicture::Page, kUserComment, 1, 4096, exifWarning,
+			 false,
+			 [](TiffOfPictures& made) { TiffFieldIn(made.bytes, made.second, TiffTag::kStripByteCounts).SetWord(1); }},
+			{"... in the second of its four strips, counted 1,024, 1, 1,024 and 1,024", SecondPicture::Page,
+			 kUserComment, 1, 4096, exifWarning, false,
+			 [](TiffOfPictures& made) {
+				 // the picture's last 1,024 bytes its second strip, of 16 rows
+				 TiffForm const form = TiffFormOf(made.bytes);
+				 std::uint64_t const s = made.strips[1];
+				 std::uint64_t const numbers[] = {s, s + 3072, s + 1024, s + 2048, 1024, 1, 1024, 1024};
+				 std::uint64_t const arrays = made.bytes.size();
+				 for (std::uint64_t const number : numbers)
+					 for (std::size_t byte = 0; byte < form.WordBytes(); ++byte)
+						 made.bytes.push_back(static_cast<std::uint8_t>(number >> (8 * byte)));
+				 TiffFieldIn(made.bytes, made.second, 278).SetWord(16);
+				 for (std::uint16_t const tag : {TiffTag::kStripOffsets, TiffTag::kStripByteCounts})
+				 {
+					 TiffFieldIn array(made.bytes, made.second, tag);
+					 array.SetCount(4);
+					 array.SetWord(arrays + (tag == TiffTag::kStripOffsets ? 0 : 4 * form.WordBytes()));
+				 }
+			 }},
 		};
 		TemporaryFolder folder;
 		for (bool const big : {false, true})
@@ -664,6 +687,141 @@ namespace
 			AddTiffFilePictures(file, ReadTiffFileHeader(file), found);
 			EXPECT_EQ(found.unfinished, more ? "more than 1,048,576 directories" : "");
 		}
+	}
+
+	// An uncompressed strip or tile counts as far as its rows reach, whatever its count says:
+	// libtiff reads it so (and estimates the counts where they are bogus). Each counts the bytes
+	// libtiff reckons it holds, in every layout, and not one byte more, so that what lies after
+	// the picture stays metadata; a compressed one counts what its count says.
+	TEST(TiffPictureWalk, CountsAnUncompressedStripOrTileAsFarAsItsRowsReach)
+	{
+		struct Layout
+		{
+			char const* name;
+			std::uint32_t width, height;
+			std::uint16_t samples, bits, photometric, planar, compression;
+			std::uint32_t rowsPerStrip, tileSide; // (a tile side of 0: strips)
+			std::uint16_t subsampling[2] = {1, 1};
+		} const layouts[] = {
+			{"grey, strips of 7 rows", 33, 20, 1, 8, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 7,
+			 0},
+			{"bilevel", 17, 9, 1, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 4, 0},
+			{"RGB of 16 bits", 33, 20, 3, 16, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 3, 0},
+			{"RGB in planes", 33, 20, 3, 8, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 7, 0},
+			{"YCbCr subsampled 2x2",
+			 33,
+			 20,
+			 3,
+			 8,
+			 PHOTOMETRIC_YCBCR,
+			 PLANARCONFIG_CONTIG,
+			 COMPRESSION_NONE,
+			 8,
+			 0,
+			 {2, 2}},
+			{"YCbCr subsampled 4x1",
+			 33,
+			 20,
+			 3,
+			 8,
+			 PHOTOMETRIC_YCBCR,
+			 PLANARCONFIG_CONTIG,
+			 COMPRESSION_NONE,
+			 5,
+			 0,
+			 {4, 1}},
+			{"RGB tiles", 40, 30, 3, 8, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0, 16},
+			{"RGB tiles in planes", 40, 30, 3, 8, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 0, 16},
+			{"LZW strips", 33, 20, 1, 8, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 7, 0},
+		};
+		TemporaryFolder folder;
+		std::string const path = folder.Path("pages.tif");
+		for (bool const big : {false, true})
+			for (Layout const& layout : layouts)
+			{
+				SCOPED_TRACE(std::string(big ? "BigTIFF, " : "TIFF, ") + layout.name);
+				bool const tiled = layout.tileSide != 0;
+				// a page of 8 x 8 grey pixels, then the page of the layout, each strip or tile
+				// written whole
+				TIFF* tiff = TIFFOpen(path.c_str(), big ? "w8" : "w");
+				ASSERT_NE(tiff, nullptr);
+				std::vector<std::uint8_t> data(64, 0x5A);
+				TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
+				TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 8);
+				TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+				TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+				TIFFWriteEncodedStrip(tiff, 0, data.data(), 64);
+				TIFFWriteDirectory(tiff);
+				TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, layout.width);
+				TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, layout.height);
+				TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+				TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+				TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+				TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar);
+				TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+				if (layout.photometric == PHOTOMETRIC_YCBCR)
+					TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, layout.subsampling[0], layout.subsampling[1]);
+				if (tiled)
+				{
+					TIFFSetField(tiff, TIFFTAG_TILEWIDTH, layout.tileSide);
+					TIFFSetField(tiff, TIFFTAG_TILELENGTH, layout.tileSide);
+				}
+				else
+					TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+				std::uint32_t const striles = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+				std::uint32_t const perPlane =
+					layout.planar == PLANARCONFIG_SEPARATE ? striles / layout.samples : striles;
+				for (std::uint32_t i = 0; i < striles; ++i)
+				{
+					std::uint32_t const first = i % perPlane * layout.rowsPerStrip;
+					tmsize_t const size =
+						tiled ? TIFFTileSize(tiff)
+							  : TIFFVStripSize(tiff, std::min(layout.rowsPerStrip, layout.height - first));
+					data.assign(static_cast<std::size_t>(size), static_cast<std::uint8_t>(i * 7));
+					ASSERT_EQ(size, tiled ? TIFFWriteEncodedTile(tiff, i, data.data(), size)
+										  : TIFFWriteEncodedStrip(tiff, i, data.data(), size));
+				}
+				TIFFClose(tiff);
+				// where libtiff put them, and what it counted of each
+				tiff = TIFFOpen(path.c_str(), "r");
+				ASSERT_NE(tiff, nullptr);
+				ASSERT_EQ(TIFFSetDirectory(tiff, 1), 1);
+				std::uint64_t const page = TIFFCurrentDirOffset(tiff);
+				std::vector<std::pair<std::uint64_t, std::uint64_t>> written;
+				for (std::uint32_t i = 0; i < striles; ++i)
+					written.emplace_back(TIFFGetStrileOffset(tiff, i), TIFFGetStrileByteCount(tiff, i));
+				TIFFClose(tiff);
+
+				// every count of the page made 1
+				std::vector<std::uint8_t> bytes = ReadBytes(path);
+				TiffFieldIn counts(bytes, page, tiled ? 325 : TiffTag::kStripByteCounts);
+				TiffForm const form = TiffFormOf(bytes);
+				std::size_t const unit = form.TypeSize(counts.Type());
+				if (counts.Count() * unit <= form.WordBytes()) // (in the entry)
+				{
+					std::uint64_t ones = 0;
+					for (std::uint64_t i = 0; i < counts.Count(); ++i)
+						ones |= std::uint64_t{1} << (8 * unit * i);
+					counts.SetWord(ones);
+				}
+				else
+					for (std::uint64_t i = 0; i < counts.Count(); ++i)
+						for (std::size_t byte = 0; byte < unit; ++byte)
+							bytes.at(counts.Word() + i * unit + byte) = byte == 0 ? 1 : 0;
+				MemoryByteSource const file(bytes);
+				TiffPicturePlaces found;
+				AddTiffFilePictures(file, ReadTiffFileHeader(file), found);
+				ASSERT_EQ(found.unfinished, "");
+				found.places.Join();
+				for (auto const& [offset, count] : written)
+				{
+					std::uint64_t const end = offset + (layout.compression == COMPRESSION_NONE ? count : 1);
+					EXPECT_TRUE(found.places.Overlaps(end - 1, end)) << "strip or tile at " << offset;
+					bool const another = std::any_of(written.begin(), written.end(),
+													 [end](auto const& strile) { return strile.first == end; });
+					EXPECT_EQ(another, found.places.Overlaps(end, end + 1)) << "strip or tile at " << offset;
+				}
+			}
 	}
 
 	// No metadata is taken from a TIFF's header either: its 8 bytes, or a BigTIFF's 16 (whose

@@ -510,6 +510,77 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// The tags of a classic TIFF file's first directory, in the order its table holds them.
+		std::vector<uint16_t> FirstDirectoryTags(std::string const& path)
+		{
+			std::vector<uint8_t> const bytes = ReadBytes(path);
+			ByteOrder const order = bytes.at(0) == 'I' ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
+			uint32_t const at = Wendale::ImageIO::ReadU32(&bytes.at(4), order);
+			std::vector<uint16_t> tags(Wendale::ImageIO::ReadU16(&bytes.at(at), order));
+			for (std::size_t i = 0; i < tags.size(); ++i)
+				tags[i] = Wendale::ImageIO::ReadU16(&bytes.at(at + 2 + 12 * i), order);
+			return tags;
+		}
+
+		// A program that copies a TIFF's tags into a JPEG's or PNG's EXIF data leaves the TIFF's
+		// XMP packet there (tag 700), and an edit of the file's own packet then makes that copy
+		// stale. A TIFF output holds each tag once, in ascending order, and its packet is the
+		// image's own, which a run from it keeps; where the image carries none, the EXIF data's.
+		TEST(MetadataRun, ATiffOutputHoldsEachTagOnceAndTheImagesOwnXmpPacket)
+		{
+			std::string const stale = Wendale::TestSupport::PhotographXmp("Stale", 0);
+			std::string const edited = Wendale::TestSupport::PhotographXmp("Edited", 0);
+			Wendale::ImageIO::TiffDirectory ifd0;
+			ifd0.entries = {BytesEntry(Wendale::ImageIO::TiffTag::kMake, Wendale::ImageIO::TiffType::kAscii,
+									   std::string("Testmaker", 10)),
+							BytesEntry(Wendale::ImageIO::TiffTag::kXmp, Wendale::ImageIO::TiffType::kByte, stale),
+							BytesEntry(Wendale::ImageIO::TiffTag::kSoftware, Wendale::ImageIO::TiffType::kAscii,
+									   std::string("Pillow", 7))};
+			ifd0.subDirectories[Wendale::ImageIO::TiffTag::kExifIfd].entries = {
+				Entry(33437, Wendale::ImageIO::TiffType::kRational, {28, 10})};
+			std::vector<uint8_t> const block = Wendale::ImageIO::SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian);
+			TemporaryFolder folder;
+			for (char const* input : {"copied.jpg", "copied.png"})
+				for (bool const ownPacket : {true, false})
+				{
+					SCOPED_TRACE(std::string(input) + (ownPacket ? ", its packet edited" : ", no packet of its own"));
+					std::string const path = folder.Path(input);
+					if (std::string(input) == "copied.jpg")
+					{
+						Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(32, 24, 3, 8), path);
+						Wendale::TestSupport::AddExifToFile(path, block);
+						if (ownPacket)
+							Wendale::TestSupport::InsertJpegSegments(
+								path, 0xE1, Wendale::TestSupport::XmpSegments(edited, "", 60000));
+					}
+					else
+					{
+						WritePngWithExifChunk(path, block);
+						if (ownPacket)
+							Wendale::TestSupport::InsertPngChunk(path, "iTXt",
+																 Wendale::TestSupport::XmpTextChunkData(edited));
+					}
+					std::string const output = folder.Path("out.tif");
+					ExpectQuietRun(path, output);
+					std::vector<uint16_t> const tags = FirstDirectoryTags(output);
+					EXPECT_TRUE(std::adjacent_find(tags.begin(), tags.end(), std::greater_equal<uint16_t>()) ==
+								tags.end())
+						<< "tags once each, ascending";
+					EXPECT_EQ(1, std::count(tags.begin(), tags.end(), Wendale::ImageIO::TiffTag::kXmp));
+					EXPECT_EQ(1, std::count(tags.begin(), tags.end(), Wendale::ImageIO::TiffTag::kSoftware));
+					std::string const title = ownPacket ? "Edited" : "Stale";
+					for (std::string const& written : {output, folder.Path("again.png")})
+					{
+						if (written != output)
+							ExpectQuietRun(output, written);
+						std::vector<uint8_t> const xmp = Wendale::ImageIO::ReadImageFile(written).Xmp();
+						std::string const packet(xmp.begin(), xmp.end());
+						EXPECT_NE(std::string::npos, packet.find(title)) << written;
+						EXPECT_EQ(std::string::npos, packet.find(ownPacket ? "Stale" : "Edited")) << written;
+					}
+				}
+		}
+
 		// The bytes of a classic TIFF file that nothing in it refers to: all but its header, its
 		// directories (the first's chain, and the Exif, GPS and interoperability directories),
 		// their values and the strips of its pixels.
@@ -1288,6 +1359,70 @@ namespace Wendale::TestSupport
 				}
 				EXPECT_EQ(c.kept, tags);
 				EXPECT_EQ(c.keepsTheExifDirectory, !kept.ifd0.subDirectories.empty());
+			}
+		}
+
+		// EXIF data that keep no value are none. A PNG's of an empty first directory and a
+		// thumbnail (which goes from every output without a word), and a TIFF's whose Exif
+		// directory holds its maker note alone (which reaches no output, as its line says), give
+		// a JPEG output no EXIF segment and the JFIF header of a JPEG without one, and a PNG
+		// output no eXIf chunk. A TIFF whose first directory holds a value besides keeps it, and
+		// no Exif directory that its maker note leaves empty.
+		TEST(MetadataRun, ExifDataThatKeepNoValueAreNone)
+		{
+			using namespace Wendale::ImageIO::TiffType;
+			std::string const make = "Testmaker";
+			auto const tiffWithMakerNote = [&](bool withMake) {
+				Wendale::ImageIO::TiffDirectory ifd0;
+				if (withMake)
+					ifd0.entries = {BytesEntry(Wendale::ImageIO::TiffTag::kMake, kAscii, make + '\0')};
+				ifd0.subDirectories[Wendale::ImageIO::TiffTag::kExifIfd].entries = {
+					BytesEntry(Wendale::ImageIO::TiffTag::kMakerNote, kUndefined, std::string(64, 'n'))};
+				return Wendale::TestSupport::GreyTiffOfPictures(ifd0, Wendale::TestSupport::SecondPicture::None).bytes;
+			};
+			std::string const makerNoteLine = ": the camera's maker note (its private settings) is left out of every "
+											  "output: it finds its contents by their places in this TIFF file, "
+											  "which no other file keeps\n";
+			struct Case
+			{
+				char const* input;
+				std::vector<uint8_t> bytes;
+				std::string line; // (after the input's name)
+				bool keepsMake;
+			} const cases[] = {
+				{"thumbnail.png", {}, "", false},
+				{"maker-note.tif", tiffWithMakerNote(false), makerNoteLine, false},
+				{"make-and-maker-note.tif", tiffWithMakerNote(true), makerNoteLine, true},
+			};
+			TemporaryFolder folder;
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.input);
+				std::string const input = folder.Path(c.input);
+				if (c.bytes.empty())
+					WritePngWithExifChunk(input, ExifBlockWithThumbnailFirst({}, 100000));
+				else
+					WriteBytes(input, c.bytes);
+				for (char const* name : {"out.jpg", "out.png"})
+				{
+					SCOPED_TRACE(name);
+					std::string const output = folder.Path(name);
+					Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, output});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ(c.line.empty() ? "" : "filterhost: warning: " + input + c.line, run.err);
+					std::vector<uint8_t> const written = Wendale::ImageIO::ReadImageFile(output).Exif();
+					ASSERT_EQ(c.keepsMake, !written.empty());
+					if (std::string(name) == "out.jpg")
+					{
+						EXPECT_EQ(c.keepsMake, Wendale::TestSupport::JpegSegmentPayloads(output, 0xE0).empty())
+							<< "a JFIF header where there are no EXIF data";
+					}
+					if (!c.keepsMake)
+						continue;
+					Wendale::ImageIO::ParsedExif const kept = Wendale::ImageIO::ParseExifBlock(written);
+					EXPECT_EQ(make, Wendale::ImageIO::AsciiValue(*kept.ifd0.Find(Wendale::ImageIO::TiffTag::kMake)));
+					EXPECT_TRUE(kept.ifd0.subDirectories.empty());
+				}
 			}
 		}
 

@@ -1560,6 +1560,19 @@ namespace Wendale::TestSupport
 								   "\": you may neither write it nor search it (its w and x permissions), which "
 								   "making a file there takes; give an output in a folder you may write and search\n"),
 				runAsNobody(folder.Path("missing.png"), closed + "/out.png"));
+			// One nobody may write and search, in root's that nobody may not search: the line names
+			// the folder that lacks the right, the one whose x permission reaching it takes.
+			std::string const roots = folder.Path("roots"), theirsInRoots = roots + "/theirs";
+			ASSERT_EQ(0, ::mkdir(roots.c_str(), 0700));
+			ASSERT_EQ(0, ::mkdir(theirsInRoots.c_str(), 0777));
+			ASSERT_EQ(0, ::chmod(theirsInRoots.c_str(), 0777));
+			ASSERT_EQ(0, ::chown(theirsInRoots.c_str(), 65534, 65534));
+			EXPECT_EQ(std::make_pair(int(Wendale::HostProgram::kExitFailure),
+									 "filterhost: " + theirsInRoots + "/out.png: cannot make a file in the folder \"" +
+										 theirsInRoots + "\": you may not search the folder \"" + roots +
+										 "\" on the way to it (its x permission), which reaching it takes; give an "
+										 "output in a folder you may reach\n"),
+					  runAsNobody(folder.Path("missing.png"), theirsInRoots + "/out.png"));
 
 			// The user's own link to another's file: the file it links to is named as theirs.
 			std::string const link = folder.Path("link.png");
@@ -1570,10 +1583,10 @@ namespace Wendale::TestSupport
 										 ", which belongs to root, and only root may replace it (a replaced file "
 										 "keeps its owner); give another output\n"),
 					  runAsNobody(folder.Path("missing.png"), link));
-			EXPECT_EQ(
-				(std::vector<std::string>{"closed", "group.png", "in.png", "link.png", "own.png", "protected.png",
-										  "second-name.png", "shared.png", "sticky", "theirs.png", "unsearchable"}),
-				folder.Names());
+			EXPECT_EQ((std::vector<std::string>{"closed", "group.png", "in.png", "link.png", "own.png", "protected.png",
+												"roots", "second-name.png", "shared.png", "sticky", "theirs.png",
+												"unsearchable"}),
+					  folder.Names());
 		}
 
 		// A run's exit status and standard error, run by root (the tests' user).
