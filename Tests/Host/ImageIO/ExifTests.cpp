@@ -325,6 +325,105 @@ namespace
 		}
 	}
 
+	// A PNG's eXIf chunks are taken as libpng takes them: the first whose checksum holds and
+	// which begins with a byte-order mark, before its pixels or after them; one passed over is
+	// said in libpng's words where no other is taken, and a file whose chunk comes before its
+	// header is no PNG file.
+	TEST(MalformedExif, APngsFirstSoundExifChunkIsTaken)
+	{
+		auto const blockOf = [](std::string const& make) {
+			TiffDirectory ifd0;
+			ifd0.entries = {TiffEntry{TiffTag::kMake, TiffType::kAscii, static_cast<std::uint32_t>(make.size() + 1),
+									  std::vector<std::uint8_t>(make.c_str(), make.c_str() + make.size() + 1)}};
+			return SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian);
+		};
+		struct Chunk
+		{
+			std::vector<std::uint8_t> data;
+			bool checksumHolds = true;
+			bool afterThePixels = false;
+		};
+		std::vector<std::uint8_t> const first = blockOf("First"), second = blockOf("Second");
+		std::vector<std::uint8_t> unmarked = first;
+		unmarked[1] = 'M';
+		struct Case
+		{
+			char const* name;
+			std::vector<Chunk> chunks;
+			char const* make; // of the EXIF data taken (nullptr: none)
+			char const* problem; // libpng's words for the chunk passed over (nullptr: no line)
+		} const cases[] = {
+			{"one", {{first}}, "First", nullptr},
+			{"one after the pixels", {{first, true, true}}, "First", nullptr},
+			{"two", {{first}, {second}}, "First", nullptr},
+			{"a checksum broken", {{first, false}}, nullptr, "eXIf: CRC error"},
+			{"a checksum broken, then a sound one", {{first, false}, {second, true, true}}, "Second", nullptr},
+			{"one byte", {{{'I'}}}, nullptr, "eXIf: too short"},
+			{"no byte-order mark, then a sound one", {{unmarked}, {second}}, "Second", nullptr},
+			{"no byte-order mark, then one byte",
+			 {{unmarked}, {{'I'}}},
+			 nullptr,
+			 "eXIf: incorrect byte-order specifier"},
+		};
+		TemporaryFolder folder;
+		std::string const path = folder.Path("chunks.png");
+		WriteImageFile(PatternImage(8, 8, 3, 8), path);
+		std::vector<std::uint8_t> const plain = ReadBytes(path);
+		constexpr std::size_t kAfterHeader = 8 + 12 + 13, kEnd = 12;
+		auto const chunkOf = [&](Chunk const& chunk) {
+			WriteBytes(path, plain);
+			InsertPngChunk(path, "eXIf", chunk.data);
+			std::vector<std::uint8_t> const bytes = ReadBytes(path);
+			std::vector<std::uint8_t> made(bytes.begin() + kAfterHeader,
+										   bytes.begin() +
+											   static_cast<std::ptrdiff_t>(kAfterHeader + 12 + chunk.data.size()));
+			made.back() ^= chunk.checksumHolds ? 0 : 1;
+			return made;
+		};
+		for (Case const& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			std::vector<std::uint8_t> before(plain.begin(), plain.begin() + kAfterHeader), pixels, after;
+			pixels.assign(plain.begin() + kAfterHeader, plain.end() - kEnd);
+			for (Chunk const& chunk : c.chunks)
+			{
+				std::vector<std::uint8_t> const made = chunkOf(chunk);
+				(chunk.afterThePixels ? after : before)
+					.insert((chunk.afterThePixels ? after : before).end(), made.begin(), made.end());
+			}
+			std::vector<std::uint8_t> bytes = before;
+			bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+			bytes.insert(bytes.end(), after.begin(), after.end());
+			bytes.insert(bytes.end(), plain.end() - kEnd, plain.end());
+			WriteBytes(path, bytes);
+			WarningLines warnings;
+			HostImage const image = ReadImageFile(path);
+			EXPECT_EQ(warnings.lines, c.problem == nullptr ? std::vector<std::string>()
+														   : std::vector<std::string>{path + ": EXIF data damaged (" +
+																					  c.problem + "); left out"});
+			ASSERT_EQ(image.Exif().empty(), c.make == nullptr);
+			if (c.make != nullptr)
+			{
+				EXPECT_EQ(AsciiValue(*ParseExifBlock(image.Exif()).ifd0.Find(TiffTag::kMake)), c.make);
+			}
+		}
+
+		std::vector<std::uint8_t> beforeTheHeader(plain.begin(), plain.begin() + 8);
+		std::vector<std::uint8_t> const made = chunkOf({first});
+		beforeTheHeader.insert(beforeTheHeader.end(), made.begin(), made.end());
+		beforeTheHeader.insert(beforeTheHeader.end(), plain.begin() + 8, plain.end());
+		WriteBytes(path, beforeTheHeader);
+		try
+		{
+			ReadImageFile(path);
+			ADD_FAILURE() << "read";
+		}
+		catch (ImageFileError const& error)
+		{
+			EXPECT_EQ(error.Problem(), "not a readable PNG file (eXIf: missing IHDR)");
+		}
+	}
+
 	// A value or a directory whose pointer was left at an old place may lie in a TIFF file's
 	// header, its picture or its structure. Read where the caller says what is no metadata,
 	// the directories below the first are judged first: one whose table lies in the picture,

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "CraftedImageFiles.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 #include "ImageSource.h"
+#include "TiffStructure.h"
 
 using namespace Wendale::ImageIO;
 using namespace Wendale::TestSupport;
@@ -49,6 +51,7 @@ namespace
 				throw StreamEnded();
 			std::copy_n(_bytes.data() + _taken, got, out);
 			_taken += got;
+			++_reads;
 			return got;
 		}
 		ByteSource const& Whole() override
@@ -61,11 +64,13 @@ namespace
 		}
 
 		bool AskedWhole() const { return _whole.has_value(); }
+		std::size_t Reads() const { return _reads; }
 
 	private:
 		std::vector<std::uint8_t> _bytes;
 		std::size_t _stopAt;
 		std::size_t _taken = 0;
+		std::size_t _reads = 0;
 		std::optional<MemoryByteSource> _whole;
 	};
 
@@ -116,6 +121,27 @@ namespace
 			ExpectSameImage(ReadImage(stream), fromFile);
 			EXPECT_EQ(stream.AskedWhole(), c.readWhole) << "PNG and JPEG are read as they come";
 		}
+	}
+
+	// A PNG's eXIf chunk is taken from the source as a whole, not a byte at a time (a read, a
+	// call into the file, for each): a megabyte of EXIF data costs the reads of a chunk of any
+	// other size, and comes through whole.
+	TEST(ImageSources, APngsExifChunkIsReadWhole)
+	{
+		TemporaryFolder folder;
+		std::string const path = folder.Path("exif.png");
+		WriteImageFile(PatternImage(61, 37, 3, 8), path);
+		std::vector<std::uint8_t> const plain = ReadBytes(path);
+		TiffDirectory ifd0;
+		ifd0.subDirectories[TiffTag::kExifIfd].entries = {
+			TiffEntry{0x9286, TiffType::kUndefined, 1000000, std::vector<std::uint8_t>(1000000, 'c')}};
+		std::vector<std::uint8_t> const block = SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian);
+		InsertPngChunk(path, "eXIf", block);
+
+		OnceSource withoutExif(plain), withExif(ReadBytes(path));
+		ReadImage(withoutExif);
+		EXPECT_EQ(ReadImage(withExif).Exif(), block);
+		EXPECT_LE(withExif.Reads(), withoutExif.Reads() + 3) << "its length and type, its data, its checksum";
 	}
 
 	// The problem a reader reports for the source, its message checked to name the source.
