@@ -463,8 +463,8 @@ namespace Wendale::ImageIO
 		// The EXIF block of a file's eXIf chunks, each read whole: the first that libpng itself
 		// would take (its checksum holds, and it begins with a byte-order mark, "II" or "MM"),
 		// the others passed over as libpng passes them over; where none is, why the first was
-		// passed over, in libpng's words. Whether the file has any, the one libpng passed over
-		// for its size among them.
+		// passed over, in libpng's words. `any`: whether the file has an eXIf chunk, one libpng
+		// passed over for its size among them.
 		struct ExifChunks
 		{
 			bool any = false;
