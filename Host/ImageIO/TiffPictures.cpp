@@ -327,8 +327,7 @@ namespace Wendale::ImageIO
 					return;
 				for (TagRead const pointer : {kInteropIfdRead, kGpsIfdRead, kExifIfdRead})
 					if (std::uint8_t const* field = table.Field(pointer))
-						if (std::optional<std::uint64_t> const below =
-								TiffPointerOf(_file, TiffField(field, _form), _form))
+						if (std::optional<std::uint64_t> const below = FirstTiffInteger(_file, _form, field))
 							Put({*below, false});
 				TiffIntegers subIfds(_file, _form, table.Field(kSubIfdsRead));
 				if (subIfds.Count() == 0 || !Spend(subIfds.Bytes()))

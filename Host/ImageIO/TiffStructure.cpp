@@ -124,7 +124,7 @@ namespace Wendale::ImageIO
 				}
 				for (TiffField const& field : pointers)
 				{
-					std::optional<std::uint64_t> const below = TiffPointerOf(_source, field, _form);
+					std::optional<std::uint64_t> const below = FirstTiffInteger(_source, _form, field.entry);
 					if (below && depth + 1 <= kMaximumPointerDepth)
 						Take(*below, depth + 1, field.tag);
 				}
@@ -248,7 +248,7 @@ namespace Wendale::ImageIO
 			{
 				if (depth + 1 > kMaximumPointerDepth)
 					return;
-				std::optional<std::uint64_t> const below = TiffPointerOf(_source, field, _form);
+				std::optional<std::uint64_t> const below = FirstTiffInteger(_source, _form, field.entry);
 				if (!below)
 				{
 					// (a lenient read says what it leaves out; a block read strictly stays as it is)
@@ -580,11 +580,6 @@ namespace Wendale::ImageIO
 		if (_signed && (number >> (8 * _unit - 1)) != 0) // (its sign bit)
 			return std::nullopt;
 		return number;
-	}
-
-	std::optional<std::uint64_t> TiffPointerOf(ByteSource const& source, TiffField const& field, TiffForm const& form)
-	{
-		return FirstTiffInteger(source, form, field.entry);
 	}
 
 	std::optional<std::uint64_t> FirstTiffInteger(ByteSource const& source, TiffForm const& form,

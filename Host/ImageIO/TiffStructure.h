@@ -190,12 +190,10 @@ namespace Wendale::ImageIO
 	// Whether a tag leads to a directory of metadata: the Exif (34665), GPS (34853) and
 	// interoperability (40965) directories.
 	bool IsTiffPointerTag(std::uint16_t tag);
-	// The directory an entry of a pointer tag leads to: its first value, of any integer type
-	// (TiffIntegers, as readers follow it), read from `source` where it does not lie in the
-	// entry; none for another type, no value, a negative one or one past the end of the source.
-	std::optional<std::uint64_t> TiffPointerOf(ByteSource const& source, TiffField const& field, TiffForm const& form);
 	// The first number of an entry of an integer type (TiffIntegers) as it lies in a source of
-	// `form`; none for no entry (nullptr), no number, another type or a negative number.
+	// `form`, read from the source where it does not lie in the entry; none for no entry
+	// (nullptr), no number, another type or a negative number. The directory an entry of a
+	// pointer tag leads to is its first number so, as readers follow it.
 	std::optional<std::uint64_t> FirstTiffInteger(ByteSource const& source, TiffForm const& form,
 												  std::uint8_t const* field);
 
@@ -343,7 +341,7 @@ namespace Wendale::ImageIO
 	// Reads the directory at offset of a source of `form` (a byte order alone: classic TIFF).
 	// Entries of unknown type are skipped (and noted in the report); the pointer tags 34665,
 	// 34853 and 40965 are followed (to a bounded depth, never back to a directory already
-	// read) when keep accepts them, in any integer type (TiffPointerOf): one that holds no
+	// read) when keep accepts them, in any integer type (FirstTiffInteger): one that holds no
 	// offset is passed over as damaged in a lenient read, and without a word in a strict one. keep decides, per (pointer depth, tag), which entries are
 	// kept; depth 0 is the directory at offset. Entries keep their types and values as they
 	// are, a BigTIFF's 8-byte types among them. All values read together may take no more
