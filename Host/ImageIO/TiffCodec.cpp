@@ -404,6 +404,81 @@ namespace Wendale::ImageIO
 			}
 		}
 
+		// libtiff's answers to the picture walk (AskLibtiff): how it reads the strips or tiles of a
+		// directory it is led to by offset, through a handle of its own, opened at the first
+		// question (most files ask none), so that the image's handle stays on its first page.
+		class LibtiffDirectories
+		{
+		public:
+			explicit LibtiffDirectories(ByteSource const& file) : _input{file} {}
+
+			std::optional<StrilesAsLibtiffReads> operator()(std::uint64_t offset)
+			{
+				if (!_opened)
+				{
+					_opened = true;
+					try
+					{
+						_handle = OpenTiffToRead("", _input, _messages);
+					}
+					catch (ImageFileError const&)
+					{
+						// (none: every directory it is asked of reaches the end of the file)
+					}
+				}
+				TIFF* tiff = _handle.get();
+				if (tiff == nullptr || TIFFSetSubDirectory(tiff, offset) != 1)
+					return std::nullopt;
+				StrilesAsLibtiffReads read;
+				bool const tiled = TIFFIsTiled(tiff) != 0;
+				std::uint32_t const striles = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+				std::uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+				std::uint32_t length = 0, rowsPerStrip = 0;
+				TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+				TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+				TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+				TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
+				TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+				std::uint32_t const planes = planar == PLANARCONFIG_SEPARATE && samples > 1 ? samples : 1;
+				if (compression == COMPRESSION_NONE && striles != 0 && striles % planes == 0)
+				{
+					read.count = striles;
+					read.perPlane = striles / planes;
+					if (tiled)
+						read.full = read.last =
+							static_cast<std::uint64_t>(std::max<std::int64_t>(TIFFTileSize64(tiff), 0));
+					else
+					{
+						std::uint32_t const rows = std::min(rowsPerStrip == 0 ? length : rowsPerStrip, length);
+						std::uint64_t const lastRows =
+							length - std::min<std::uint64_t>(length, std::uint64_t{rows} * (read.perPlane - 1));
+						read.full = TIFFVStripSize64(tiff, rows);
+						read.last = TIFFVStripSize64(tiff, static_cast<std::uint32_t>(lastRows));
+					}
+				}
+				// (no more than one strip or tile a byte of the file: past the offsets the file
+				// holds, libtiff holds none)
+				std::uint64_t const held = std::min<std::uint64_t>(striles, _input.file.Size());
+				read.places.reserve(static_cast<std::size_t>(held));
+				for (std::uint32_t i = 0; i < held; ++i)
+				{
+					int error = 0;
+					std::uint64_t const at = TIFFGetStrileOffsetWithErr(tiff, i, &error);
+					std::uint64_t const bytes = error == 0 ? TIFFGetStrileByteCountWithErr(tiff, i, &error) : 0;
+					if (error != 0)
+						return std::nullopt;
+					read.places.emplace_back(at, bytes);
+				}
+				return read;
+			}
+
+		private:
+			TiffInput _input;
+			TiffMessages _messages;
+			TiffHandle _handle;
+			bool _opened = false;
+		};
+
 		// Where the file's pictures and its header lie, from which no metadata is taken: the
 		// picture read as libtiff reads it, and every picture the file declares
 		// (AddTiffFilePictures). libtiff reads a strip or tile only within the offset and byte
@@ -431,7 +506,9 @@ namespace Wendale::ImageIO
 						pictures.Add(offsets[i], offsets[i] + std::min(counts[i], file.Size() - offsets[i]));
 			try
 			{
-				AddTiffFilePictures(file, ReadTiffFileHeader(file), found);
+				LibtiffDirectories libtiff(file);
+				AddTiffFilePictures(file, ReadTiffFileHeader(file), found,
+									[&libtiff](std::uint64_t offset) { return libtiff(offset); });
 			}
 			catch (TiffStructureError const&)
 			{

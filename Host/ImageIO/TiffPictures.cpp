@@ -40,6 +40,8 @@ namespace Wendale::ImageIO
 			kTileWidthRead,
 			kTileLengthRead,
 			kYCbCrSubsamplingRead,
+			kImageDepthRead,
+			kTileDepthRead,
 			kTagsRead,
 		};
 		constexpr std::size_t SlotOf(std::uint16_t tag)
@@ -88,6 +90,10 @@ namespace Wendale::ImageIO
 					return kTileLengthRead;
 				case 530:
 					return kYCbCrSubsamplingRead;
+				case 32997:
+					return kImageDepthRead;
+				case 32998:
+					return kTileDepthRead;
 				default:
 					return kTagsRead;
 			}
@@ -153,6 +159,52 @@ namespace Wendale::ImageIO
 			return whole / part + (whole % part != 0 ? 1 : 0);
 		}
 
+		// Whether every entry that sizes the table's strips and tiles has the type and count its tag
+		// is defined with: a SHORT (or for a dimension a LONG) of one number, YCbCrSubsampling's
+		// two, BitsPerSample's one or one for each sample, all the same. libtiff takes such an
+		// entry as it stands, and the sizes follow from the entries (UncompressedStriles); one of
+		// another form it may ignore and take its default instead, repair, or refuse the
+		// directory for, and so may ImageDepth and TileDepth change how many tiles it counts
+		// (which the walk does not read). A compressed picture, read by its counts alone, is
+		// sized plainly whatever else its table holds.
+		bool SizedPlainly(ByteSource const& source, TiffForm const& form, Table const& table)
+		{
+			auto const plain = [&](TagRead tag, std::uint64_t count, bool longToo) {
+				std::uint8_t const* const field = table.Field(tag);
+				if (field == nullptr)
+					return true;
+				TiffField const entry(field, form);
+				return entry.count == count &&
+					   (entry.type == TiffType::kShort || (longToo && entry.type == TiffType::kLong));
+			};
+			if (!plain(kCompressionRead, 1, false))
+				return false;
+			if (FirstTiffInteger(source, form, table.Field(kCompressionRead)).value_or(1) != 1)
+				return true;
+			for (TagRead const tag : {kPhotometricRead, kSamplesPerPixelRead, kPlanarConfigurationRead})
+				if (!plain(tag, 1, false))
+					return false;
+			for (TagRead const tag :
+				 {kImageWidthRead, kImageLengthRead, kRowsPerStripRead, kTileWidthRead, kTileLengthRead})
+				if (!plain(tag, 1, true))
+					return false;
+			if (!plain(kYCbCrSubsamplingRead, 2, false) || table.Field(kImageDepthRead) != nullptr ||
+				table.Field(kTileDepthRead) != nullptr)
+				return false;
+			std::uint8_t const* const bits = table.Field(kBitsPerSampleRead);
+			if (plain(kBitsPerSampleRead, 1, false))
+				return true;
+			std::uint64_t const samples = FirstTiffInteger(source, form, table.Field(kSamplesPerPixelRead)).value_or(1);
+			if (!plain(kBitsPerSampleRead, samples, false))
+				return false;
+			TiffIntegers each(source, form, bits, samples);
+			std::optional<std::uint64_t> const first = each.Next();
+			for (std::uint64_t i = 1; i < each.Count(); ++i)
+				if (each.Next() != first)
+					return false;
+			return each.Count() == samples;
+		}
+
 		// The bytes of each strip or tile of a directory's uncompressed picture by its
 		// dimensions, as libtiff reckons them (TIFFVStripSize64, TIFFTileSize64) and reads them
 		// whatever its count says: a strip of the rows it holds (the last of each plane those
@@ -163,6 +215,20 @@ namespace Wendale::ImageIO
 		{
 		public:
 			UncompressedStriles() = default; // (of no picture: 0 for each)
+			// As libtiff answered for the directory.
+			explicit UncompressedStriles(StrilesAsLibtiffReads const& read)
+				: _perPlane(read.perPlane), _count(read.count), _full(read.full), _last(read.last)
+			{
+			}
+			// Of a directory whose pictures may be of any size: each reaches the end of the file.
+			static UncompressedStriles ToTheEnd()
+			{
+				UncompressedStriles all;
+				all._perPlane = all._count = UINT64_MAX;
+				all._full = all._last = UINT64_MAX;
+				return all;
+			}
+			// By the entries of a table sized plainly (SizedPlainly).
 			UncompressedStriles(ByteSource const& source, TiffForm const& form, Table const& table, bool tiles)
 			{
 				auto const number = [&](TagRead tag) { return FirstTiffInteger(source, form, table.Field(tag)); };
@@ -220,19 +286,34 @@ namespace Wendale::ImageIO
 			std::uint64_t _full = 0, _last = 0;
 		};
 
+		// Calls `place(first, end)` for a place at `first` of `length` bytes (none where the
+		// table gives none), as far as a reader may read it: one whose length is not given (none,
+		// a negative one or 0) to the end of the source, but for one at offset 0 of length 0 (a
+		// sparse file's empty tile, which readers do not read), and an uncompressed strip or tile
+		// at least as far as its rows (`rows`); cut at the end of the source.
+		template <typename Place>
+		void PlaceAsRead(std::uint64_t size, std::uint64_t first, std::optional<std::uint64_t> length,
+						 std::uint64_t rows, Place&& place)
+		{
+			if (first >= size)
+				return;
+			if (length && *length != 0)
+				place(first, first + std::min(std::max(*length, rows), size - first));
+			else if (first != 0 || !length)
+				place(first, size);
+		}
+
 		// Calls `place(first, end)` for each place of the picture the table lays out (but its
 		// strips and tiles without `stripsAndTiles`), cut at the end of the source; `spend(bytes)`
 		// is asked first for the bytes of each pair of arrays, and none of a pair is read when it
-		// refuses. With `asReadersRead`, each place reaches as far as a reader may read it: one
-		// whose length the table does not give (none, a negative one or 0) to the end of the
-		// source, but for one at offset 0 of length 0 (a sparse file's empty tile, which readers
-		// do not read), and an uncompressed strip or tile at least as far as its rows
-		// (UncompressedStriles); without it, a place is what its length says, one without a
-		// length none.
-		template <typename Place, typename Spend>
+		// refuses. With `rowsOf`, each place reaches as far as a reader may read it (PlaceAsRead),
+		// an uncompressed strip or tile as far as `rowsOf(tiles)` says its rows reach; without
+		// it, a place is what its length says, one without a length none.
+		template <typename Place, typename Spend, typename Rows>
 		void ForEachPlace(ByteSource const& source, TiffForm const& form, Table const& table, Place&& place,
-						  Spend&& spend, bool stripsAndTiles, bool asReadersRead)
+						  Spend&& spend, bool stripsAndTiles, Rows const* rowsOf)
 		{
+			bool const asReadersRead = rowsOf != nullptr;
 			std::uint64_t const size = source.Size();
 			for (auto const& [offsetsTag, lengthsTag] : kPlaces)
 			{
@@ -246,19 +327,18 @@ namespace Wendale::ImageIO
 				if (count == 0 || !spend(offsets.Bytes() + lengths.Bytes()))
 					continue;
 				UncompressedStriles const rows =
-					asReadersRead && striles ? UncompressedStriles(source, form, table, offsetsTag == kTileOffsetsRead)
-											 : UncompressedStriles();
+					asReadersRead && striles ? (*rowsOf)(offsetsTag == kTileOffsetsRead) : UncompressedStriles();
 				for (std::uint64_t i = 0; i < count; ++i)
 				{
 					std::optional<std::uint64_t> const first = offsets.Next();
 					std::optional<std::uint64_t> const length =
 						i < lengths.Count() ? lengths.Next() : std::optional<std::uint64_t>();
-					if (!first || *first >= size)
+					if (!first)
 						continue;
-					if (length && *length != 0)
-						place(*first, *first + std::min(std::max(*length, rows.Bytes(i)), size - *first));
-					else if (asReadersRead && (*first != 0 || !length))
-						place(*first, size);
+					if (asReadersRead)
+						PlaceAsRead(size, *first, length, rows.Bytes(i), place);
+					else if (length && *length != 0 && *first < size)
+						place(*first, *first + std::min(*length, size - *first));
 				}
 			}
 		}
@@ -269,8 +349,8 @@ namespace Wendale::ImageIO
 		class PictureWalk
 		{
 		public:
-			PictureWalk(ByteSource const& file, TiffForm const& form, JoinedRanges& pictures)
-				: _file(file), _form(form), _pictures(pictures), _budget(2 * file.Size() + 65536)
+			PictureWalk(ByteSource const& file, TiffForm const& form, JoinedRanges& pictures, AskLibtiff const& ask)
+				: _file(file), _form(form), _pictures(pictures), _ask(ask), _budget(2 * file.Size() + 65536)
 			{
 			}
 
@@ -317,12 +397,31 @@ namespace Wendale::ImageIO
 				if ((flags & kVisited) != 0)
 					return;
 				flags |= kVisited;
-				ForEachPlace(
-					_file, _form, table, [this](std::uint64_t at, std::uint64_t end) { _pictures.Add(at, end); },
-					[this](std::uint64_t bytes) { return Spend(bytes); },
-					_pastTheFirst, // (the first directory's strips and tiles are the caller's)
-					true);
+				// (the first directory's strips and tiles are the caller's, as libtiff reads them)
+				bool const stripsAndTiles = _pastTheFirst;
 				_pastTheFirst = true;
+				auto const add = [this](std::uint64_t at, std::uint64_t end) { _pictures.Add(at, end); };
+				// libtiff is asked once the arrays are found within what the walk reads
+				bool const plainly = !stripsAndTiles || SizedPlainly(_file, _form, table);
+				bool askedYet = false;
+				std::optional<StrilesAsLibtiffReads> asked;
+				auto const rowsOf = [&](bool tiles) {
+					if (plainly)
+						return UncompressedStriles(_file, _form, table, tiles);
+					if (!askedYet && _ask)
+						asked = _ask(reached.offset);
+					askedYet = true;
+					return asked ? UncompressedStriles(*asked) : UncompressedStriles::ToTheEnd();
+				};
+				ForEachPlace(
+					_file, _form, table, add, [this](std::uint64_t bytes) { return Spend(bytes); }, stripsAndTiles,
+					&rowsOf);
+				if (asked) // (and where libtiff reads them, which may be other places than the table's)
+				{
+					UncompressedStriles const rows(*asked);
+					for (std::size_t i = 0; i < asked->places.size(); ++i)
+						PlaceAsRead(_file.Size(), asked->places[i].first, asked->places[i].second, rows.Bytes(i), add);
+				}
 				if (!_stopped.empty())
 					return;
 				for (TagRead const pointer : {kInteropIfdRead, kGpsIfdRead, kExifIfdRead})
@@ -372,6 +471,7 @@ namespace Wendale::ImageIO
 			ByteSource const& _file;
 			TiffForm _form;
 			JoinedRanges& _pictures;
+			AskLibtiff const& _ask;
 			std::uint64_t _budget;
 			std::vector<Pending> _pending; // the directories still to visit, the next one last
 			std::unordered_map<std::uint64_t, std::uint8_t> _reached; // kLinked, kVisited
@@ -386,10 +486,14 @@ namespace Wendale::ImageIO
 		ByteRanges places;
 		try
 		{
+			struct NotAsRead
+			{
+				UncompressedStriles operator()(bool) const { return {}; }
+			};
 			ForEachPlace(
 				source, form, ReadTable(source, form, offset),
 				[&](std::uint64_t first, std::uint64_t end) { places.emplace_back(first, end); },
-				[](std::uint64_t) { return true; }, true, false);
+				[](std::uint64_t) { return true; }, true, static_cast<NotAsRead const*>(nullptr));
 		}
 		catch (TiffStructureError const&)
 		{
@@ -398,11 +502,12 @@ namespace Wendale::ImageIO
 		return places;
 	}
 
-	void AddTiffFilePictures(ByteSource const& file, TiffHeader const& header, TiffPicturePlaces& found)
+	void AddTiffFilePictures(ByteSource const& file, TiffHeader const& header, TiffPicturePlaces& found,
+							 AskLibtiff const& ask)
 	{
 		try
 		{
-			found.unfinished = PictureWalk(file, header.Form(), found.places).Walk(header.firstDirectory);
+			found.unfinished = PictureWalk(file, header.Form(), found.places, ask).Walk(header.firstDirectory);
 		}
 		catch (TiffStructureError const& error)
 		{

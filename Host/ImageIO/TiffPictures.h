@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "TiffStructure.h"
@@ -30,6 +32,20 @@ namespace Wendale::ImageIO
 		std::string unfinished;
 	};
 
+	// How libtiff reads the strips or tiles of one directory, asked of libtiff itself once it has
+	// read the directory: the bytes each uncompressed one holds by its rows (`full`, and `last`
+	// for the last of each plane of `perPlane`, `count` in all; 0 for a compressed picture,
+	// which libtiff reads by its counts alone), and the offset and count it holds for each
+	// (its estimates where the file's counts are bogus).
+	struct StrilesAsLibtiffReads
+	{
+		std::uint64_t perPlane = 0, count = 0, full = 0, last = 0;
+		ByteRanges places; // each (offset, count)
+	};
+	// Asks libtiff how it reads the directory at an offset of the file; none where libtiff reads
+	// no picture there.
+	using AskLibtiff = std::function<std::optional<StrilesAsLibtiffReads>(std::uint64_t offset)>;
+
 	// Adds to `found.places` the places of every picture the TIFF file declares but the strips
 	// and tiles of its first directory (the picture read, which the caller adds as its reader
 	// reads it): wherever a directory the walk reaches names a picture, it is one. A picture
@@ -46,6 +62,12 @@ namespace Wendale::ImageIO
 	// `found.unfinished`: more directories than libtiff reads in a file (1,048,576), and the
 	// tables and arrays read coming to more than twice the file (directories sharing their
 	// bytes); so does a file that cannot be read further. Never throws for what the file holds.
-	void AddTiffFilePictures(ByteSource const& file, TiffHeader const& header, TiffPicturePlaces& found);
+	// An uncompressed strip or tile counts as far as its rows reach, as libtiff reads it: where
+	// each entry that sizes it has the type and count its tag is defined with, by those entries;
+	// where one has another form, which libtiff may ignore (taking its default instead), repair
+	// or refuse, as `ask` answers for that directory, and, where libtiff reads none there or
+	// `ask` is empty, to the end of the file.
+	void AddTiffFilePictures(ByteSource const& file, TiffHeader const& header, TiffPicturePlaces& found,
+							 AskLibtiff const& ask = {});
 
 } // namespace Wendale::ImageIO

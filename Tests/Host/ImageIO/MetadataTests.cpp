@@ -11,6 +11,7 @@
 
 #include "CraftedImageFiles.h"
 #include "ExifBlock.h"
+#include "ImageCodecs.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 #include "SampleScaling.h"
@@ -332,6 +333,54 @@ namespace
 		TiffFieldIn(made.bytes, directory, tag).SetWord(made.strips[1]);
 	}
 
+	// The sizing entries of an odd form that a picture of GreyTiffOfPictures is given: each
+	// tag's entry made SHORTs of the numbers (one the directory lacks takes the place of its
+	// NewSubfileType), in the entry where they fit, else at the end of the file.
+	using OddEntries = std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>>;
+	void GiveSizingEntries(std::vector<std::uint8_t>& bytes, std::uint64_t directory, OddEntries const& entries)
+	{
+		TiffForm const form = TiffFormOf(bytes);
+		for (auto const& [tag, numbers] : entries)
+		{
+			bool held = true;
+			try
+			{
+				TiffFieldIn{bytes, directory, tag};
+			}
+			catch (std::logic_error const&) // (none of the tag)
+			{
+				held = false;
+			}
+			TiffFieldIn entry(bytes, directory, held ? tag : TiffTag::kNewSubfileType);
+			entry.SetTag(tag);
+			entry.SetType(TiffType::kShort);
+			entry.SetCount(numbers.size());
+			std::uint64_t word = 0;
+			if (numbers.size() * 2 <= form.WordBytes())
+				for (std::size_t i = 0; i < numbers.size(); ++i)
+					word |= std::uint64_t{numbers[i]} << (16 * i);
+			else
+			{
+				bytes.resize(bytes.size() + bytes.size() % 2);
+				word = bytes.size();
+				for (std::uint16_t const number : numbers)
+					bytes.insert(bytes.end(),
+								 {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8)});
+			}
+			entry.SetWord(word);
+		}
+	}
+
+	// The second picture of GreyTiffOfPictures made a strip of 64 x 8 pixels of 3 samples,
+	// counted 1 byte, sized by `odd` besides.
+	void MakeASmallStripSizedOddly(TiffOfPictures& made, OddEntries const& odd)
+	{
+		OddEntries sizes = {{256, {64}}, {257, {8}}, {277, {3}}, {278, {8}}};
+		sizes.insert(sizes.end(), odd.begin(), odd.end());
+		GiveSizingEntries(made.bytes, made.second, sizes);
+		TiffFieldIn(made.bytes, made.second, TiffTag::kStripByteCounts).SetWord(1);
+	}
+
 	// A TIFF's pictures occupy the bytes they are read from: every page's, thumbnail's and
 	// SubIFD's strips, those of every picture a directory the reader walks names (a thumbnail,
 	// strips or a SubIFD hanging from the Exif directory), and those of the picture read as far
@@ -366,6 +415,7 @@ namespace
 			std::string warning;
 			bool tiled = false;
 			std::function<void(TiffOfPictures&)> alter = {}; // (before the value is put in its picture)
+			std::uint64_t valueEnd = 4096; // (where in its picture the value ends)
 		};
 		// the second picture, a page's strip or the Exif directory's thumbnail, at the end of the file
 		auto const pageAtTheEnd = [](TiffOfPictures& made) {
@@ -383,6 +433,9 @@ namespace
 		auto const page = [](TiffOfPictures const& made) { return made.second; };
 		auto const exifDirectory = [](TiffOfPictures& made) {
 			return TiffFieldIn(made.bytes, made.ifd0, TiffTag::kExifIfd).Word();
+		};
+		auto const sizedOddly = [](OddEntries const& odd) {
+			return [odd](TiffOfPictures& made) { MakeASmallStripSizedOddly(made, odd); };
 		};
 		Case const cases[] = {
 			{"a value in the strip of a count of 0", SecondPicture::None, kUserComment, 0, 0, exifWarning},
@@ -478,6 +531,19 @@ namespace
 					 array.SetWord(arrays + (tag == TiffTag::kStripOffsets ? 0 : 4 * form.WordBytes()));
 				 }
 			 }},
+			// an uncompressed strip counted 1 whose sizing entries libtiff ignores, reading it
+			// larger than they say: by its entries a YCbCr strip subsampled 2 x 2 (or 4 x 2) of
+			// 768 bytes (or 640), read as 1,536 bytes of 3 samples a pixel (or 768 subsampled 2 x 2)
+			{"a value in a later page's strip of a PhotometricInterpretation of count 2", SecondPicture::Page,
+			 kUserComment, 1, 4096, exifWarning, false, sizedOddly({{262, {6, 6}}}), 1536},
+			{"... in a SubIFD's", SecondPicture::SubIfd, kUserComment, 1, 4096, exifWarning, false,
+			 sizedOddly({{262, {6, 6}}}), 1536},
+			{"... of a YCbCrSubsampling of count 1", SecondPicture::Page, kUserComment, 1, 4096, exifWarning, false,
+			 sizedOddly({{262, {6}}, {530, {4}}}), 768},
+			{"... of count 3", SecondPicture::SubIfd, kUserComment, 1, 4096, exifWarning, false,
+			 sizedOddly({{262, {6}}, {530, {4, 2, 2}}}), 768},
+			{"an ICC profile in a later page's strip of a PhotometricInterpretation of count 2", SecondPicture::Page,
+			 TiffTag::kIccProfile, 1, 4096, iccWarning, false, sizedOddly({{262, {6, 6}}}), 1536},
 		};
 		TemporaryFolder folder;
 		for (bool const big : {false, true})
@@ -508,7 +574,7 @@ namespace
 				TiffFieldIn value(bytes, directory, c.tag);
 				std::uint64_t const length = value.Count() * TiffFormOf(bytes).TypeSize(value.Type());
 				ASSERT_LT(length, 2048u);
-				std::uint64_t const to = made.strips[c.strip] + 4096 - length;
+				std::uint64_t const to = made.strips[c.strip] + c.valueEnd - length;
 				std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(value.Word()), length,
 							bytes.begin() + static_cast<std::ptrdiff_t>(to));
 				value.SetWord(to);
@@ -822,6 +888,61 @@ namespace
 					EXPECT_EQ(another, found.places.Overlaps(end, end + 1)) << "strip or tile at " << offset;
 				}
 			}
+	}
+
+	// A strip is sized by its entries only as libtiff takes them: where one has a count libtiff
+	// does not expect (and so ignores, taking its default), or values it refuses, libtiff is
+	// asked how it reads the directory, and where it reads none there the strip, which another
+	// reader may read as anything, reaches the end of the file; so does every such strip where
+	// libtiff cannot be asked. Each case's strip, counted 1, of a later page and of a SubIFD.
+	TEST(TiffPictureWalk, SizesAStripByItsEntriesAsLibtiffTakesThem)
+	{
+		struct Case
+		{
+			char const* name;
+			OddEntries odd;
+			bool libtiffReadsIt;
+			std::uint16_t ofLongs = 0; // (a tag whose entry is made a LONG)
+		} const cases[] = {
+			{"PhotometricInterpretation of count 2", {{262, {6, 6}}}, true},
+			{"YCbCrSubsampling of count 1", {{262, {6}}, {530, {4}}}, true},
+			{"YCbCrSubsampling of count 3", {{262, {6}}, {530, {4, 2, 2}}}, true},
+			{"SamplesPerPixel as a LONG", {{262, {2}}}, true, 277},
+			{"BitsPerSample of differing values", {{258, {8, 16, 8}}}, false},
+		};
+		TemporaryFolder folder;
+		std::string const path = folder.Path("odd.tif");
+		for (bool const big : {false, true})
+			for (SecondPicture const second : {SecondPicture::Page, SecondPicture::SubIfd})
+				for (Case const& c : cases)
+				{
+					SCOPED_TRACE(std::string(big ? "BigTIFF, " : "TIFF, ") +
+								 (second == SecondPicture::Page ? "a page, " : "a SubIFD, ") + c.name);
+					TiffOfPictures made = GreyTiffOfPictures(TiffDirectory{}, second, big);
+					MakeASmallStripSizedOddly(made, c.odd);
+					if (c.ofLongs != 0)
+						TiffFieldIn(made.bytes, made.second, c.ofLongs).SetType(TiffType::kLong);
+					WriteBytes(path, made.bytes);
+					std::uint64_t const strip = made.strips[1], size = made.bytes.size();
+					// what libtiff itself reads there
+					std::uint64_t read = size - strip;
+					TIFF* tiff = TIFFOpen(path.c_str(), "r");
+					ASSERT_NE(tiff, nullptr);
+					ASSERT_EQ(TIFFSetSubDirectory(tiff, made.second), c.libtiffReadsIt ? 1 : 0);
+					if (c.libtiffReadsIt)
+						read = static_cast<std::uint64_t>(TIFFVStripSize64(tiff, 8));
+					TIFFClose(tiff);
+					ASSERT_GT(read, 1u);
+
+					MemoryByteSource const file(made.bytes);
+					TiffPicturePlaces asked = WhereTiffPicturesLie(file);
+					EXPECT_TRUE(asked.places.Overlaps(strip + read - 1, strip + read));
+					EXPECT_FALSE(asked.places.Overlaps(strip + read, strip + read + 1));
+					TiffPicturePlaces unasked;
+					AddTiffFilePictures(file, ReadTiffFileHeader(file), unasked);
+					unasked.places.Join();
+					EXPECT_TRUE(unasked.places.Overlaps(size - 1, size));
+				}
 	}
 
 	// No metadata is taken from a TIFF's header either: its 8 bytes, or a BigTIFF's 16 (whose
