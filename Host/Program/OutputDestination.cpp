@@ -10,7 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <optional>
 
 namespace Wendale::HostProgram
 {
@@ -70,22 +70,62 @@ namespace Wendale::HostProgram
 			}
 		}
 
-		// The first folder on the way to `folder` (those its path names, from the top down) that
-		// the program's effective user may not search, which reaching `folder` takes; empty when
-		// each may be searched, or one cannot be looked at for another reason.
-		std::string UnsearchableOnTheWay(std::string const& folder)
+		// A folder on the way to another that the program's effective user may not search.
+		struct Unsearchable
 		{
-			std::vector<std::string> way;
-			if (folder.find('/') != std::string::npos && folder.front() != '/')
-				way.emplace_back("."); // (where a relative path starts)
-			for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
-				 slash = folder.find('/', slash + 1))
-				if (folder[slash - 1] != '/') // (a doubled separator names the same folder)
-					way.push_back(folder.substr(0, slash));
-			for (std::string const& passed : way)
-				if (::faccessat(AT_FDCWD, passed.c_str(), X_OK, AT_EACCESS) != 0)
-					return errno == EACCES ? passed : std::string();
-			return {};
+			std::string folder; // as it is reached: the path given, the links met before it read in place
+			std::string link; // the first symbolic link met on the way, as the path names it; empty: none
+		};
+
+		// The first folder on the way to `folder` that the program's effective user may not
+		// search, which reaching `folder` takes, found as the system walks the way: name by name
+		// from the top, or from the current folder for a relative path, each symbolic link met
+		// read in its place (from the link's own folder, or from the top for an absolute target),
+		// of as many links as the system follows. None when each may be searched, or when the way
+		// cannot be walked for another reason (a link not followed or that cannot be read, a name
+		// that cannot be looked at or is not a folder). Only looked at by name, for the words of a
+		// refusal: nothing found here is written.
+		std::optional<Unsearchable> UnsearchableOnTheWay(std::string const& folder)
+		{
+			std::string way = folder, firstLink;
+			int links = 0;
+			for (std::size_t next = 0;;)
+			{
+				std::size_t const name = way.find_first_not_of('/', next);
+				if (name == std::string::npos)
+					return std::nullopt;
+				// The folder the name is looked up in: the path before it ("." for none, "/" for
+				// the top).
+				std::size_t const last = way.find_last_not_of('/', name == 0 ? 0 : name - 1);
+				std::string const searched = name == 0                   ? "."
+											 : last == std::string::npos ? "/"
+																		 : way.substr(0, last + 1);
+				if (::faccessat(AT_FDCWD, searched.c_str(), X_OK, AT_EACCESS) != 0)
+					return errno == EACCES ? std::optional<Unsearchable>({searched, firstLink}) : std::nullopt;
+				std::size_t const end = way.find('/', name);
+				std::string const reached = way.substr(0, end);
+				struct stat status
+				{
+				};
+				if (::lstat(reached.c_str(), &status) != 0)
+					return std::nullopt;
+				if (S_ISLNK(status.st_mode))
+				{
+					std::string const target = LinkTarget(reached);
+					if (links == kMostLinksFollowed || !FollowedLink(reached, status) || target.empty())
+						return std::nullopt;
+					++links;
+					if (firstLink.empty())
+						firstLink = reached;
+					std::string const rest = end == std::string::npos ? std::string() : way.substr(end);
+					next = target.front() == '/' ? 0 : name;
+					way = (target.front() == '/' ? target : way.substr(0, name) + target) + rest;
+					continue;
+				}
+				if (end == std::string::npos || !S_ISDIR(status.st_mode))
+					return std::nullopt;
+				next = end;
+			}
 		}
 
 		// What a check of the pending output file (`check`) gives; its refusal is the
@@ -161,12 +201,15 @@ namespace Wendale::HostProgram
 			if (error == ENOENT)
 				throw ProgramError(path + ": there is no folder \"" + folder +
 								   "\"; make it first, or give an output in a folder that exists");
-			std::string const unsearchable = error == EACCES ? UnsearchableOnTheWay(folder) : std::string();
-			if (!unsearchable.empty())
-				throw ProgramError(path + ": cannot make a file in the folder \"" + folder +
-								   "\": you may not search the folder \"" + unsearchable +
-								   "\" on the way to it (its x permission), which reaching it takes; give an output "
-								   "in a folder you may reach");
+			std::optional<Unsearchable> const unsearchable =
+				error == EACCES ? UnsearchableOnTheWay(folder) : std::nullopt;
+			if (unsearchable)
+				throw ProgramError(
+					path + ": cannot make a file in the folder \"" + folder + "\": you may not search the folder \"" +
+					unsearchable->folder + "\" on the way " +
+					(unsearchable->link.empty() ? "" : "the link \"" + unsearchable->link + "\" leads ") +
+					"to it (its x permission), which reaching it takes; give an output in a folder you "
+					"may reach");
 			if (error == EACCES && writable(folder, W_OK))
 				throw ProgramError(path + ": cannot make a file in the folder \"" + folder +
 								   "\": you may write it but not search it (its x permission), which making a file "

@@ -35,7 +35,9 @@ namespace Wendale::HostProgram
 		// followed (another user's in a sticky folder anyone may write: see
 		// OutputPlace::FileWritten), for a folder that does not exist or may not be written
 		// (or searched, which making a file in it takes, or reached: the line names the folder
-		// on the way to it that may not be searched), for a file or folder that is
+		// on the way to it that may not be searched, walked as the system walks it, from the
+		// current folder for a relative path and through the symbolic links met, and the first
+		// such link), for a file or folder that is
 		// append-only or immutable (CheckFlags), for another user's file or named pipe in a
 		// sticky folder anyone may write but the folder owner's (OutputPlace::RefuseUntrusted),
 		// for an existing file the user may not write (write-protected; root may, as with cp),

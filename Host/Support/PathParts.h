@@ -66,6 +66,17 @@ namespace Wendale
 		return ::stat(FolderOf(path).c_str(), &folder) != 0 || TrustedInItsFolder(folder, link);
 	}
 
+	// The target of the symbolic link at `link`, as it is written there; empty when it cannot be
+	// read (or is longer than a path).
+	inline std::string LinkTarget(std::string const& link)
+	{
+		char target[PATH_MAX];
+		ssize_t const length = ::readlink(link.c_str(), target, sizeof target);
+		if (length <= 0 || length == static_cast<ssize_t>(sizeof target))
+			return {};
+		return std::string(target, static_cast<std::size_t>(length));
+	}
+
 	// The file a path leads to: a symbolic link (or a chain of them, of as many links as the
 	// kernel follows) is followed to the file it names, a relative link read from its own
 	// folder, as writing to the path would follow it; a link that names no file yet gives the
@@ -93,11 +104,9 @@ namespace Wendale
 					*notFollowed = {file, status.st_uid};
 				return path;
 			}
-			char target[PATH_MAX];
-			ssize_t const length = ::readlink(file.c_str(), target, sizeof target);
-			if (length <= 0 || length == static_cast<ssize_t>(sizeof target))
+			std::string const named = LinkTarget(file);
+			if (named.empty())
 				return path;
-			std::string const named(target, static_cast<std::size_t>(length));
 			std::size_t const slash = file.find_last_of('/');
 			file = named[0] == '/' || slash == std::string::npos ? named : file.substr(0, slash + 1) + named;
 		}

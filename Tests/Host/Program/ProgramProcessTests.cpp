@@ -1488,10 +1488,14 @@ namespace Wendale::TestSupport
 			// Run as nobody.
 			std::vector<std::string> const asNobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
 													   FILTERHOST_PATH};
-			auto const runAsNobody = [&](std::string const& input, std::string const& output) {
+			// In `workingFolder` ("": the test's own), entered as root.
+			auto const runAsNobody = [&](std::string const& input, std::string const& output,
+										 std::string const& workingFolder = "") {
 				std::vector<std::string> arguments = asNobody;
 				arguments.insert(arguments.end(), {"run", "test invert", input, output, "tiN1=0"});
-				ProgramProcess process(arguments, {}, Program{setpriv, {}});
+				Wendale::TestSupport::ProgramStart start = Start(arguments, {}, Program{setpriv, {}});
+				start.workingFolder = workingFolder;
+				Wendale::TestSupport::ChildProcess process(start);
 				int const status = process.Wait();
 				return std::make_pair(status, process.Error());
 			};
@@ -1573,6 +1577,35 @@ namespace Wendale::TestSupport
 										 "\" on the way to it (its x permission), which reaching it takes; give an "
 										 "output in a folder you may reach\n"),
 					  runAsNobody(folder.Path("missing.png"), theirsInRoots + "/out.png"));
+			// The way as the system walks it: a relative path from the current folder (root's
+			// here), and a symbolic link's target in its place, relative to the link's folder or
+			// from the top; the folder is named as it is reached, and the link that leads there.
+			std::string const m1 = folder.Path("m1"), m2 = m1 + "/m2", m3 = m2 + "/m3";
+			ASSERT_EQ(0, ::mkdir(m1.c_str(), 0755));
+			ASSERT_EQ(0, ::mkdir(m2.c_str(), 0700));
+			ASSERT_EQ(0, ::mkdir(m3.c_str(), 0777));
+			ASSERT_EQ(0, ::chmod(m3.c_str(), 0777));
+			ASSERT_EQ(0, ::symlink("m1/m2/m3", folder.Path("link").c_str()));
+			ASSERT_EQ(0, ::symlink(m1.c_str(), folder.Path("to-m1").c_str()));
+			struct Way
+			{
+				std::string workingFolder, output, outputFolder, unsearchable, link;
+			} const ways[] = {
+				{roots, "theirs/out.png", "theirs", ".", ""},
+				{folder.Path("."), "link/out.png", "link", "m1/m2", "link"},
+				{"", folder.Path("to-m1/m2/m3/out.png"), folder.Path("to-m1/m2/m3"), m2, folder.Path("to-m1")},
+			};
+			for (Way const& w : ways)
+				EXPECT_EQ(std::make_pair(int(Wendale::HostProgram::kExitFailure),
+										 "filterhost: " + w.output + ": cannot make a file in the folder \"" +
+											 w.outputFolder + "\": you may not search the folder \"" + w.unsearchable +
+											 "\" on the way " +
+											 (w.link.empty() ? "" : "the link \"" + w.link + "\" leads ") +
+											 "to it (its x permission), which reaching it takes; give an output in a "
+											 "folder you may reach\n"),
+						  runAsNobody(folder.Path("missing.png"), w.output, w.workingFolder));
+			EXPECT_TRUE(std::filesystem::is_empty(theirsInRoots));
+			EXPECT_TRUE(std::filesystem::is_empty(m3));
 
 			// The user's own link to another's file: the file it links to is named as theirs.
 			std::string const link = folder.Path("link.png");
@@ -1583,9 +1616,9 @@ namespace Wendale::TestSupport
 										 ", which belongs to root, and only root may replace it (a replaced file "
 										 "keeps its owner); give another output\n"),
 					  runAsNobody(folder.Path("missing.png"), link));
-			EXPECT_EQ((std::vector<std::string>{"closed", "group.png", "in.png", "link.png", "own.png", "protected.png",
-												"roots", "second-name.png", "shared.png", "sticky", "theirs.png",
-												"unsearchable"}),
+			EXPECT_EQ((std::vector<std::string>{"closed", "group.png", "in.png", "link", "link.png", "m1", "own.png",
+												"protected.png", "roots", "second-name.png", "shared.png", "sticky",
+												"theirs.png", "to-m1", "unsearchable"}),
 					  folder.Names());
 		}
 
