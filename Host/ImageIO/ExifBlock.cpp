@@ -290,15 +290,6 @@ namespace Wendale::ImageIO
 							   [&](auto const& sub) { return HoldsAny(sub.second, which); });
 		}
 
-		// "A", "A and B", "A, B and C".
-		std::string Listed(std::vector<std::string> const& names)
-		{
-			std::string text;
-			for (std::size_t i = 0; i < names.size(); ++i)
-				text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-			return text;
-		}
-
 		// What shedding the maker note, and with `valuesOverOneKb` the values over a kilobyte,
 		// takes of `given`: those of them it holds.
 		std::string WhatWent(TiffDirectory const& given, bool valuesOverOneKb)
@@ -522,8 +513,12 @@ namespace Wendale::ImageIO
 		}
 		WithoutMakerNote(parsed->ifd0, path, path + ": a TIFF file cannot keep it in place");
 		std::vector<TiffEntry>& entries = parsed->ifd0.entries;
+		// (a copy of an ICC profile stays: the output takes it for its own where the image
+		// carries none)
 		entries.erase(std::remove_if(entries.begin(), entries.end(),
-									 [](TiffEntry const& entry) { return BelongsToItsFile(entry.tag); }),
+									 [](TiffEntry const& entry) {
+										 return BelongsToItsFile(entry.tag) && entry.tag != TiffTag::kIccProfile;
+									 }),
 					  entries.end());
 		// (libtiff refuses an entry that holds nothing, and a directory of no entries; a picture a
 		// directory below the first names lies in the block, which the TIFF file does not keep)

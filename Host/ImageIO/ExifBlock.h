@@ -67,7 +67,8 @@ namespace Wendale::ImageIO
 	ParsedExif ParseExifBlock(std::vector<std::uint8_t> const& block, TiffReadReport* report = nullptr);
 
 	// The block's directories as a TIFF output at `path` adds them to its IFD0: without the
-	// tags that belong to a file (BelongsToItsFile: the TIFF file states its own) and without
+	// tags that belong to a file (BelongsToItsFile: the TIFF file states its own) but a copy
+	// of an ICC profile (the output's own where the image carries none), and without
 	// the maker note, whose offsets count from a block that the TIFF file does not keep (a
 	// warning says so), and without the entries that hold nothing and the directories that
 	// leaves empty, which libtiff refuses, nor those below the first that name a picture of

@@ -52,4 +52,12 @@ namespace Wendale::ImageIO
 			current->_receiver(ImageFileError(path, problem).what()); // one line, as errors are
 	}
 
+	std::string Listed(std::vector<std::string> const& names)
+	{
+		std::string text;
+		for (std::size_t i = 0; i < names.size(); ++i)
+			text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+		return text;
+	}
+
 } // namespace Wendale::ImageIO

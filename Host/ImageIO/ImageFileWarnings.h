@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Wendale::ImageIO
 {
@@ -34,5 +35,8 @@ namespace Wendale::ImageIO
 
 	// "path: problem" to the receiver in scope.
 	void WarnAboutImageFile(std::string const& path, std::string const& problem);
+
+	// Names as a line lists them: "A", "A and B", "A, B and C".
+	std::string Listed(std::vector<std::string> const& names);
 
 } // namespace Wendale::ImageIO

@@ -389,6 +389,34 @@ namespace Wendale::ImageIO
 		return ReadableIptcOrResources(block, path);
 	}
 
+	PhotoshopMetadata ReadableIptcAndResourceTags(std::vector<std::uint8_t> const& held,
+												  std::vector<std::uint8_t> const& block, std::string const& path)
+	{
+		PhotoshopMetadata photoshop = ReadablePhotoshopResources(block, path);
+		std::string const damage = photoshop.iptc.empty() ? std::string() : IptcTagDamage(held);
+		if (!damage.empty())
+			WarnAboutImageFile(path, "its IPTC records in tag 33723 damaged (" + damage +
+										 "); every output keeps those of its Photoshop resources (tag 34377)");
+		PhotoshopMetadata tagged = damage.empty() ? ReadableIptcTag(held, path) : PhotoshopMetadata{};
+		std::vector<std::uint8_t> iptc = std::move(tagged.iptc);
+		if (!iptc.empty() && iptc != held) // the digest of the records, not of their padding
+			photoshop.resources = WithIptcDigestOf(std::move(photoshop.resources), held, iptc);
+		if (photoshop.resources.empty()) // the resources of a block in tag 33723, where tag 34377 has none
+			photoshop.resources = std::move(tagged.resources);
+		if (!iptc.empty() && !photoshop.iptc.empty() && iptc != photoshop.iptc)
+		{
+			bool tagKept = true;
+			photoshop = AgreeingIptc(std::move(photoshop), std::move(iptc), tagKept);
+			WarnAboutImageFile(path, std::string("its IPTC records in tag 33723 and in its Photoshop resources "
+												 "(tag 34377) differ; every output keeps those of ") +
+										 (tagKept ? "tag 33723" : "the Photoshop resources"));
+			iptc.clear();
+		}
+		if (!iptc.empty())
+			photoshop.iptc = std::move(iptc);
+		return photoshop;
+	}
+
 	std::string IptcTagDamage(std::vector<std::uint8_t> const& held)
 	{
 		if (IsResourceBlock(held) || IsPhotoshopSegment(held))

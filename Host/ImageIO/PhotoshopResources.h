@@ -58,6 +58,17 @@ namespace Wendale::ImageIO
 	// damage.
 	PhotoshopMetadata ReadableIptcTag(std::vector<std::uint8_t> const& held, std::string const& path);
 
+	// What a TIFF file's tags 33723 (`held`, as ReadableIptcTag reads it) and 34377 (`block`,
+	// the resource block) read from `path` carry together: the block as
+	// ReadablePhotoshopResources reads it, and the records of the tag. Damaged records in the
+	// tag beside those of the block are the block's, with a warning line (a writer that took
+	// their length for a count of LONGs keeps a quarter of them there); records the two hold
+	// differently are made to agree (AgreeingIptc), with a warning line; the block's IPTC
+	// digest, where it named the tag's records, names them as trimmed; a block in the tag
+	// gives the resources where `block` holds none.
+	PhotoshopMetadata ReadableIptcAndResourceTags(std::vector<std::uint8_t> const& held,
+												  std::vector<std::uint8_t> const& block, std::string const& path);
+
 	// Why bare records as a TIFF file's tag 33723 holds them cannot be read; "" when they can,
 	// and for a resource block or a Photoshop segment, which ReadableIptcTag reads.
 	std::string IptcTagDamage(std::vector<std::uint8_t> const& held);

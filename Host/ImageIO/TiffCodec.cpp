@@ -562,21 +562,87 @@ namespace Wendale::ImageIO
 			TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, CodeOfResolutionUnit(resolution.unit));
 		}
 
-		// The XMP a TIFF output at `path` holds, its extension joined to it, in UTF-8 (which
-		// readers take there; its XML declaration, if any, saying so): of a packet and extension
-		// larger together than a reader takes, the packet alone, with a warning line (a packet
-		// too large alone is left out by MetadataToAdd, as every value is).
-		std::vector<std::uint8_t> XmpToWrite(HostImage const& image, std::string const& path)
+		// The XMP a TIFF output at `path` holds of a packet and its extension, joined, in UTF-8
+		// (which readers take there; its XML declaration, if any, saying so): of a packet and
+		// extension larger together than a reader takes, the packet alone, with a warning line
+		// (a packet too large alone is left out by MetadataToAdd, as every value is).
+		std::vector<std::uint8_t> XmpToWrite(std::vector<std::uint8_t> const& packet,
+											 std::vector<std::uint8_t> const& extension, std::string const& path)
 		{
-			std::vector<std::uint8_t> xmp = XmpAsOnePacket(image.Xmp(), image.ExtendedXmp(), path);
-			if (xmp.size() > kLargestXmpBytes && !image.ExtendedXmp().empty())
+			std::vector<std::uint8_t> xmp = XmpAsOnePacket(packet, extension, path);
+			if (xmp.size() > kLargestXmpBytes && !extension.empty())
 			{
 				xmp = {}; // (given up before the packet alone is made)
 				WarnAboutImageFile(path, "extended XMP too large for " + path + " (" + MoreThanTheLargestMetadata() +
 											 " joined to its packet): left out");
-				xmp = XmpAsOnePacket(image.Xmp(), {}, path);
+				xmp = XmpAsOnePacket(packet, {}, path);
 			}
 			return XmpInUtf8(std::move(xmp));
+		}
+
+		// The kinds of metadata a TIFF output holds in tags of its own, each as the output
+		// writes it.
+		struct OwnMetadata
+		{
+			std::vector<std::uint8_t> xmp;
+			std::vector<std::uint8_t> iptc;
+			std::vector<std::uint8_t> resources;
+			std::vector<std::uint8_t> icc;
+		};
+
+		// Whether a tag of the EXIF data's first directory is a copy of one of those kinds (a
+		// program that copied a TIFF's tags into a JPEG's or PNG's EXIF data left them there).
+		bool IsCopyOfOwnMetadata(std::uint16_t tag)
+		{
+			return tag == TiffTag::kXmp || tag == TiffTag::kIptc || tag == TiffTag::kPhotoshopResources ||
+				   tag == TiffTag::kIccProfile;
+		}
+
+		// The metadata a TIFF output at `path` holds as its own: of each kind, the image's; where
+		// it carries none, the copy in its EXIF data's first directory, which becomes the
+		// output's own and so is read as a TIFF input's own tag is (damaged, it is left out with
+		// the same warning line). A copy of a kind the image carries goes: of the XMP packet,
+		// what only the copy held (the properties its own packet lacks: exiftool writes a packet
+		// of the edited properties alone beside it) is named in a warning line.
+		OwnMetadata OwnMetadataOf(HostImage const& image, ParsedExif const* exif, std::string const& path)
+		{
+			auto const copy = [&](std::uint16_t tag) {
+				TiffEntry const* entry = exif == nullptr ? nullptr : exif->ifd0.Find(tag);
+				return entry == nullptr ? std::vector<std::uint8_t>() : entry->value;
+			};
+			OwnMetadata own;
+			if (image.Xmp().empty())
+			{
+				own.xmp = XmpToWrite(ReadableXmpPacket(copy(TiffTag::kXmp), path), {}, path);
+			}
+			else
+			{
+				own.xmp = XmpToWrite(image.Xmp(), image.ExtendedXmp(), path);
+				std::vector<std::string> const onlyInTheCopy = XmpPropertiesNotIn(copy(TiffTag::kXmp), own.xmp);
+				if (!onlyInTheCopy.empty())
+					WarnAboutImageFile(path, "the XMP packet copied into its EXIF data (tag 700) is left out of " +
+												 path + ", which holds its own packet; " + Listed(onlyInTheCopy) +
+												 ", which only the copy holds, " +
+												 (onlyInTheCopy.size() == 1 ? "goes" : "go") + " with it");
+			}
+			own.iptc = image.Iptc();
+			own.resources = image.PhotoshopResources();
+			std::vector<std::uint8_t> const iptcCopy =
+				own.iptc.empty() ? copy(TiffTag::kIptc) : std::vector<std::uint8_t>();
+			std::vector<std::uint8_t> const resourcesCopy =
+				own.resources.empty() ? copy(TiffTag::kPhotoshopResources) : std::vector<std::uint8_t>();
+			if (!iptcCopy.empty() || !resourcesCopy.empty())
+			{
+				// the output's tags 33723 and 34377 read together, as a TIFF input's are
+				PhotoshopMetadata const read =
+					ReadableIptcAndResourceTags(own.iptc.empty() ? iptcCopy : own.iptc,
+												own.resources.empty() ? resourcesCopy : own.resources, path);
+				own.iptc = read.iptc;
+				own.resources = read.resources;
+			}
+			own.icc =
+				image.IccProfile().empty() ? ReadableIccProfile(copy(TiffTag::kIccProfile), path) : image.IccProfile();
+			return own;
 		}
 
 		// The bytes of the values of a directory and its sub-directories.
@@ -607,42 +673,36 @@ namespace Wendale::ImageIO
 		}
 
 		// What a TIFF output at `path` adds to the IFD0 libtiff writes: the XMP packet, the IPTC
-		// records, the Photoshop resources, the ICC profile and the EXIF block's tags and
-		// directories, each value exactly as it was, each tag once. Of a kind the image carries
-		// itself, the block's copy goes (a program that copied a TIFF's tags into a JPEG's EXIF
-		// data left its XMP packet there, which an edit of the JPEG's own packet made stale). A
-		// value larger than a reader takes is left out with a warning line; of a directory below
-		// the first of more entries than libtiff reads, those that do not fit are left out,
-		// counted in `leftOut` (KeepWithinWhatLibtiffReads).
+		// records, the Photoshop resources, the ICC profile (OwnMetadataOf) and the EXIF block's
+		// other tags and directories, each value exactly as it was, each tag once. A value larger
+		// than a reader takes is left out with a warning line; of a directory below the first of
+		// more entries than libtiff reads, those that do not fit are left out, counted in
+		// `leftOut` (KeepWithinWhatLibtiffReads).
 		TiffDirectory MetadataToAdd(HostImage const& image, ParsedExif const* exif, std::string const& path,
 									std::size_t& leftOut)
 		{
 			TiffDirectory additions;
-			std::vector<std::uint8_t> xmp = XmpToWrite(image, path);
-			if (!xmp.empty())
+			OwnMetadata own = OwnMetadataOf(image, exif, path);
+			if (!own.xmp.empty())
 				additions.entries.push_back(
-					{TiffTag::kXmp, TiffType::kByte, static_cast<std::uint32_t>(xmp.size()), std::move(xmp)});
-			std::vector<std::uint8_t> resources = WithResolution(image.PhotoshopResources(), ResolutionToWrite(image));
-			if (!image.Iptc().empty())
+					{TiffTag::kXmp, TiffType::kByte, static_cast<std::uint32_t>(own.xmp.size()), std::move(own.xmp)});
+			std::vector<std::uint8_t> resources = WithResolution(std::move(own.resources), ResolutionToWrite(image));
+			if (!own.iptc.empty())
 			{
 				// as LONGs, which other programs write and libtiff reads: the records padded with
 				// zeros, and the digest the resources keep of them made that of what the tag holds
-				std::vector<std::uint8_t> records = image.Iptc();
+				std::vector<std::uint8_t> records = own.iptc;
 				records.resize((records.size() + 3) / 4 * 4, 0);
-				resources = WithIptcDigestOf(std::move(resources), image.Iptc(), records);
+				resources = WithIptcDigestOf(std::move(resources), own.iptc, records);
 				additions.entries.push_back(
 					{TiffTag::kIptc, TiffType::kLong, static_cast<std::uint32_t>(records.size() / 4), records});
 			}
 			if (!resources.empty())
 				additions.entries.push_back({TiffTag::kPhotoshopResources, TiffType::kByte,
 											 static_cast<std::uint32_t>(resources.size()), resources});
-			std::vector<std::uint8_t> const& icc = image.IccProfile();
-			if (!icc.empty())
-				additions.entries.push_back(
-					{TiffTag::kIccProfile, TiffType::kUndefined, static_cast<std::uint32_t>(icc.size()), icc});
-			std::vector<std::uint16_t> own;
-			for (TiffEntry const& entry : additions.entries)
-				own.push_back(entry.tag);
+			if (!own.icc.empty())
+				additions.entries.push_back({TiffTag::kIccProfile, TiffType::kUndefined,
+											 static_cast<std::uint32_t>(own.icc.size()), std::move(own.icc)});
 			auto const tooLarge = [&](TiffEntry const& entry) {
 				if (entry.value.size() <= kLargestMetadataBytes)
 					return false;
@@ -659,7 +719,7 @@ namespace Wendale::ImageIO
 			if (exif != nullptr)
 			{
 				for (TiffEntry const& entry : exif->ifd0.entries)
-					if (std::find(own.begin(), own.end(), entry.tag) == own.end())
+					if (!IsCopyOfOwnMetadata(entry.tag)) // (the output's own, or left out)
 						additions.entries.push_back(entry);
 				additions.subDirectories = exif->ifd0.subDirectories;
 				for (auto& sub : additions.subDirectories)
@@ -712,32 +772,11 @@ namespace Wendale::ImageIO
 				ReadableXmpPacket(FirstDirectoryValue(file, TiffTag::kXmp, "XMP data", path, notMetadata), path));
 			std::vector<std::uint8_t> const held =
 				FirstDirectoryValue(file, TiffTag::kIptc, "IPTC data", path, notMetadata);
-			PhotoshopMetadata photoshop = ReadablePhotoshopResources(
-				FirstDirectoryValue(file, TiffTag::kPhotoshopResources, "Photoshop resources", path, notMetadata),
+			PhotoshopMetadata photoshop = ReadableIptcAndResourceTags(
+				held, FirstDirectoryValue(file, TiffTag::kPhotoshopResources, "Photoshop resources", path, notMetadata),
 				path);
-			// damaged records in the tag beside those of the resources (a writer that took their
-			// length for a count of LONGs keeps a quarter of them there) are the resources'
-			std::string const damage = photoshop.iptc.empty() ? std::string() : IptcTagDamage(held);
-			if (!damage.empty())
-				WarnAboutImageFile(path, "its IPTC records in tag 33723 damaged (" + damage +
-											 "); every output keeps those of its Photoshop resources (tag 34377)");
-			PhotoshopMetadata tagged = damage.empty() ? ReadableIptcTag(held, path) : PhotoshopMetadata{};
-			std::vector<std::uint8_t> iptc = std::move(tagged.iptc);
-			if (!iptc.empty() && iptc != held) // the digest of the records, not of their padding
-				photoshop.resources = WithIptcDigestOf(std::move(photoshop.resources), held, iptc);
-			if (photoshop.resources.empty()) // the resources of a block in tag 33723, where tag 34377 has none
-				photoshop.resources = std::move(tagged.resources);
-			if (!iptc.empty() && !photoshop.iptc.empty() && iptc != photoshop.iptc)
-			{
-				bool tagKept = true;
-				photoshop = AgreeingIptc(std::move(photoshop), std::move(iptc), tagKept);
-				WarnAboutImageFile(path, std::string("its IPTC records in tag 33723 and in its Photoshop resources "
-													 "(tag 34377) differ; every output keeps those of ") +
-											 (tagKept ? "tag 33723" : "the Photoshop resources"));
-				iptc.clear();
-			}
 			image.SetPhotoshopResources(std::move(photoshop.resources));
-			image.SetIptc(iptc.empty() ? std::move(photoshop.iptc) : std::move(iptc));
+			image.SetIptc(std::move(photoshop.iptc));
 		}
 
 		// Where the first directory of a file libtiff wrote may be laid out again: where libtiff's

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -519,6 +520,31 @@ namespace Wendale::ImageIO
 			return WithoutExtensionName(packet);
 		}
 		return text;
+	}
+
+	std::vector<std::string> XmpPropertiesNotIn(std::vector<std::uint8_t> const& packet,
+												std::vector<std::uint8_t> const& other)
+	{
+		std::shared_ptr<XmpStructure const> const given = XmpStructure::Of(packet);
+		std::shared_ptr<XmpStructure const> const held = XmpStructure::Of(other);
+		if (!given || !held)
+			return {};
+		auto const key = [](XmpStructure const& structure, XmpStructure::Property const& property) {
+			return std::pair<std::string, std::string>(structure.NamespaceOf(property),
+													   structure.LocalNameOf(property));
+		};
+		std::set<std::pair<std::string, std::string>> seen;
+		for (XmpStructure::Property const& property : held->Properties())
+			seen.insert(key(*held, property));
+		std::vector<std::string> names;
+		for (XmpStructure::Property const& property : given->Properties())
+		{
+			if (IsExtensionName(*given, property) || !seen.insert(key(*given, property)).second)
+				continue;
+			std::string const prefix(given->PrefixOf(property.name));
+			names.push_back((prefix.empty() ? "" : prefix + ":") + std::string(given->LocalNameOf(property)));
+		}
+		return names;
 	}
 
 	std::string XmpDigest(std::vector<std::uint8_t> const& bytes)

@@ -95,6 +95,12 @@ namespace Wendale::ImageIO
 	std::vector<std::uint8_t> XmpAsOnePacket(std::vector<std::uint8_t> const& packet,
 											 std::vector<std::uint8_t> const& extension, std::string const& path);
 
+	// The top-level properties of `packet` that `other` holds none of (by namespace and local
+	// name), each once, named as `packet` writes it ("dc:rights"), in the order it holds them;
+	// the name of an extension aside. None when either does not read as XMP.
+	std::vector<std::string> XmpPropertiesNotIn(std::vector<std::uint8_t> const& packet,
+												std::vector<std::uint8_t> const& other);
+
 	// The MD5 digest of the bytes as extended XMP names it: 32 hexadecimal digits, capitals.
 	std::string XmpDigest(std::vector<std::uint8_t> const& bytes);
 

@@ -581,6 +581,112 @@ namespace Wendale::TestSupport
 				}
 		}
 
+		// Such a copy holds the TIFF's ICC profile, IPTC records and image resources as well: of a
+		// kind the image carries none of, the copy is a TIFF output's own, read as the image's own
+		// is (a sound one in its own tag, in the output's form: records padded to whole LONGs; a
+		// damaged one left out with the warning line the image's own would get), where a JPEG or
+		// PNG output keeps the EXIF data as they are. Of a kind the image carries, the copy goes,
+		// and what only a packet's copy held is named.
+		TEST(MetadataRun, ATiffOutputTakesTheCopiesInItsExifDataOfWhatTheImageLacksForItsOwn)
+		{
+			namespace io = Wendale::ImageIO;
+			auto const packet = [](std::string const& title, std::string const& more) {
+				return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+					   "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+					   "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+					   "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+					   title + "</rdf:li></rdf:Alt></dc:title>" + more + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+			};
+			std::string const own = packet("Edited", "");
+			std::string const copied =
+				packet("Stale", "<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\">(c) A. Photographer</rdf:li>"
+								"</rdf:Alt></dc:rights><xmp:Rating>4</xmp:Rating>");
+			std::vector<uint8_t> const profile = Wendale::TestSupport::MinimalIccProfile("RGB ");
+			std::vector<uint8_t> const ownProfile = Wendale::TestSupport::WidelyUsedSrgbProfile();
+			struct Case
+			{
+				char const* name;
+				io::TiffEntry copy; // in the EXIF data's first directory
+				bool ownXmp;
+				bool ownIcc;
+				std::string warning; // after the input's name, "" for none; "OUT" names the output
+				io::TiffEntry held; // what the output's first directory holds of the tag (no value: none)
+			};
+			auto const bytes = [](std::vector<uint8_t> const& value) {
+				return std::string(value.begin(), value.end());
+			};
+			auto const none = [](uint16_t tag) { return io::TiffEntry{tag, 0, 0, {}}; };
+			Case const cases[] = {
+				{"a profile", BytesEntry(34675, io::TiffType::kUndefined, bytes(profile)), false, false, "",
+				 BytesEntry(34675, io::TiffType::kUndefined, bytes(profile))},
+				{"a profile beside its own", BytesEntry(34675, io::TiffType::kUndefined, bytes(profile)), false, true,
+				 "", BytesEntry(34675, io::TiffType::kUndefined, bytes(ownProfile))},
+				{"no profile", BytesEntry(34675, io::TiffType::kUndefined, std::string(64, 'p')), false, false,
+				 "ICC profile damaged (shorter than its header); left out (writing OUT)", none(34675)},
+				{"records", BytesEntry(33723, io::TiffType::kUndefined, std::string("\x1c\x02\x05\x00\x02hi", 7)),
+				 false, false, "",
+				 BytesEntry(33723, io::TiffType::kLong, std::string("\x1c\x02\x05\x00\x02hi\x00", 8))},
+				{"records cut short", BytesEntry(33723, io::TiffType::kUndefined, std::string("\x1c\x02\x50\x00", 4)),
+				 false, false, "IPTC data damaged (a record reaches past the end); left out (writing OUT)",
+				 none(33723)},
+				{"no packet", BytesEntry(700, io::TiffType::kByte, copied.substr(0, copied.size() / 2)), false, false,
+				 "XMP data damaged (not readable as XMP); left out (writing OUT)", none(700)},
+				{"a packet beside its own", BytesEntry(700, io::TiffType::kByte, copied), true, false,
+				 "the XMP packet copied into its EXIF data (tag 700) is left out of OUT, which holds its own packet; "
+				 "dc:rights and xmp:Rating, which only the copy holds, go with it",
+				 BytesEntry(700, io::TiffType::kByte, own)},
+			};
+			TemporaryFolder folder;
+			for (Case const& c : cases)
+				for (char const* input : {"copied.jpg", "copied.png"})
+				{
+					SCOPED_TRACE(std::string(input) + ": " + c.name);
+					io::TiffDirectory ifd0;
+					ifd0.entries = {BytesEntry(io::TiffTag::kMake, io::TiffType::kAscii, std::string("Testmaker", 10)),
+									c.copy};
+					io::HostImage image = Wendale::TestSupport::PatternImage(32, 24, 3, 8);
+					if (c.ownIcc)
+						image.SetIccProfile(ownProfile);
+					std::string const path = folder.Path(input);
+					io::WriteImageFile(image, path);
+					if (std::string(input) == "copied.jpg")
+					{
+						Wendale::TestSupport::AddExifToFile(path,
+															io::SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian));
+						if (c.ownXmp)
+							Wendale::TestSupport::InsertJpegSegments(path, 0xE1,
+																	 Wendale::TestSupport::XmpSegments(own, "", 60000));
+					}
+					else
+					{
+						Wendale::TestSupport::InsertPngChunk(path, "eXIf",
+															 io::SerialiseTiffBlock(ifd0, ByteOrder::LittleEndian));
+						if (c.ownXmp)
+							Wendale::TestSupport::InsertPngChunk(path, "iTXt",
+																 Wendale::TestSupport::XmpTextChunkData(own));
+					}
+					std::string const output = folder.Path("out.tif");
+					Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", path, output});
+					EXPECT_EQ(0, run.status) << run.err;
+					std::string warning = c.warning;
+					if (!warning.empty())
+						warning = "filterhost: warning: " + path + ": " +
+								  warning.replace(warning.find("OUT"), 3, output) + "\n";
+					EXPECT_EQ(warning, run.err);
+					std::vector<uint16_t> const tags = FirstDirectoryTags(output);
+					EXPECT_TRUE(std::adjacent_find(tags.begin(), tags.end(), std::greater_equal<uint16_t>()) ==
+								tags.end())
+						<< "tags once each, ascending";
+					io::TiffDirectory const written = FirstDirectoryOf(output);
+					io::TiffEntry const* held = written.Find(c.held.tag);
+					EXPECT_EQ(!c.held.value.empty(), held != nullptr) << "tag " << c.held.tag;
+					if (held == nullptr || c.held.value.empty())
+						continue;
+					EXPECT_EQ(c.held.type, held->type);
+					EXPECT_TRUE(c.held.value == held->value) << bytes(held->value);
+				}
+		}
+
 		// The bytes of a classic TIFF file that nothing in it refers to: all but its header, its
 		// directories (the first's chain, and the Exif, GPS and interoperability directories),
 		// their values and the strips of its pixels.
