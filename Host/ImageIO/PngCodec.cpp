@@ -2,6 +2,9 @@
 #include <cctype>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,13 +44,20 @@ namespace Wendale::ImageIO
 			png_infop info = nullptr;
 			bool reading = true;
 			std::string error;
-			// whether libpng passed over an eXIf chunk (one too large), and by their order among
-			// the eXIf chunks it kept, those whose checksum failed
+			// the chunks begun so far, counting the one being read: what tells the chunk a warning
+			// is about from those before it
+			std::size_t chunksBegun = 0;
+			// the chunk (by chunksBegun) whose checksum libpng last found failing
+			std::size_t checksumFailedIn = 0;
+			// whether libpng passed over an eXIf chunk (one too large)
 			bool exifPassedOver = false;
-			std::vector<std::size_t> exifChecksumsFailed;
-			// libpng passes over a chunk it has not the memory for, saying so in a warning
+			// libpng passes over a chunk it has not the memory for, saying so in a warning; the
+			// chunk of the last such warning (memoryShortIn) is no loss where it is one not read
+			// here, which libpng read only to hand it over to be dropped
 			bool outOfMemory = false;
-			// the type of the first chunk it passed over as larger than kLargestPngChunkData
+			std::size_t memoryShortIn = 0;
+			// the type of the first chunk read here that libpng passed over as larger than
+			// kLargestPngChunkData
 			std::string chunkTooLarge;
 			// libpng's reason for refusing the ICC profile to write
 			std::string profileProblem;
@@ -65,34 +75,29 @@ namespace Wendale::ImageIO
 		{
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
 			if (state->error.empty())
-			{
 				state->error = message;
-				// a chunk read here that comes before the header, in libpng's words for one it reads
-				if (state->error == "invalid location in png_set_unknown_chunks")
-				{
-					png_uint_32 const type = png_get_io_chunk_type(png);
-					state->error = {static_cast<char>(type >> 24), static_cast<char>(type >> 16),
-									static_cast<char>(type >> 8), static_cast<char>(type)};
-					state->error += ": missing IHDR";
-				}
-			}
 			png_longjmp(png, 1);
 		}
 
-		int ChunksKept(png_structp png, png_infop info, png_unknown_chunkp& chunks)
-		{
-			chunks = nullptr;
-			return png_get_unknown_chunks(png, info, &chunks);
-		}
+		// The chunks read here rather than by libpng, which passes them on as they are: the ICC
+		// profile, kept byte for byte unless it is really unreadable (libpng drops profiles it
+		// merely doubts, such as known sRGB profiles it finds fault with), the text chunks,
+		// whose problems libpng does not tell apart, and the EXIF data, which libpng would read a
+		// byte at a time, a call for each.
+		constexpr png_byte kChunksReadHere[] = "iCCP\0tEXt\0zTXt\0iTXt\0eXIf";
+		constexpr int kChunksReadHereCount = 5;
 
-		bool IsExifChunk(png_unknown_chunk const& chunk)
+		bool IsChunkReadHere(char const* type)
 		{
-			return std::memcmp(chunk.name, "eXIf", 4) == 0;
+			for (int i = 0; i < kChunksReadHereCount; ++i)
+				if (std::memcmp(type, kChunksReadHere + 5 * i, 4) == 0)
+					return true;
+			return false;
 		}
 
 		// Warnings are libpng's notes on chunks it passed over; those that matter to a user are
 		// EXIF data left out in reading (the metadata chunks are read here, not by libpng, and
-		// libpng keeps one whose checksum failed) and an ICC profile refused in writing.
+		// libpng hands over one whose checksum failed) and an ICC profile refused in writing.
 		void KeepMetadataWarning(png_structp png, png_const_charp message)
 		{
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
@@ -102,23 +107,23 @@ namespace Wendale::ImageIO
 			// whose memory cannot be had is that too, after "Out of memory".
 			if (std::strstr(message, "exceeds memory limits") != nullptr)
 			{
-				if (state->chunkTooLarge.empty())
-					state->chunkTooLarge.assign(message, std::min<std::size_t>(std::strlen(message), 4));
+				if (IsChunkReadHere(message))
+				{
+					if (state->chunkTooLarge.empty())
+						state->chunkTooLarge.assign(message, std::min<std::size_t>(std::strlen(message), 4));
+				}
+				else if (state->memoryShortIn == state->chunksBegun)
+					state->memoryShortIn = 0;
 			}
 			else if (std::strstr(message, "memory") != nullptr)
-				state->outOfMemory = true;
-			if (std::strncmp(message, "eXIf", 4) == 0)
 			{
-				if (std::strstr(message, "CRC error") == nullptr)
-					state->exifPassedOver = true;
-				else // (of the chunk being read, which the eXIf chunks kept so far come before)
-				{
-					png_unknown_chunkp chunks = nullptr;
-					int const count = ChunksKept(png, state->info, chunks);
-					state->exifChecksumsFailed.push_back(
-						static_cast<std::size_t>(std::count_if(chunks, chunks + count, IsExifChunk)));
-				}
+				state->outOfMemory = state->outOfMemory || state->memoryShortIn != 0;
+				state->memoryShortIn = state->chunksBegun;
 			}
+			if (std::strstr(message, ": CRC error") != nullptr) // (of the chunk being read)
+				state->checksumFailedIn = state->chunksBegun;
+			else if (std::strncmp(message, "eXIf", 4) == 0)
+				state->exifPassedOver = true;
 			// "profile '<name>': <its field>: <why>", of an ICC profile refused in writing
 			if (state->profileProblem.empty() && std::strncmp(message, "profile '", 9) == 0)
 			{
@@ -164,8 +169,11 @@ namespace Wendale::ImageIO
 		}
 
 		// libpng's reads, from the source; a file that ends early fails in libpng's own words.
+		// The reads of a chunk's length and type (8 bytes, read at once) count the chunks begun.
 		void ReadFromSource(png_structp png, png_bytep data, std::size_t length)
 		{
+			if (length == 8 && (png_get_io_state(png) & PNG_IO_CHUNK_HDR) != 0)
+				++static_cast<PngState*>(png_get_error_ptr(png))->chunksBegun;
 			if (static_cast<SourceReads*>(png_get_io_ptr(png))->Read(data, length) != length)
 				png_error(png, "Read Error");
 		}
@@ -282,14 +290,6 @@ namespace Wendale::ImageIO
 			png_write_chunk_end(png);
 		}
 
-		// The chunks read here rather than by libpng, which passes them on as they are: the ICC
-		// profile, kept byte for byte unless it is really unreadable (libpng drops profiles it
-		// merely doubts, such as known sRGB profiles it finds fault with), the text chunks,
-		// whose problems libpng does not tell apart, and the EXIF data, which libpng would read a
-		// byte at a time, a call for each (ExifOfChunks).
-		constexpr png_byte kChunksReadHere[] = "iCCP\0tEXt\0zTXt\0iTXt\0eXIf";
-		constexpr int kChunksReadHereCount = 5;
-
 		// The text chunks taken, by keyword, and what a warning calls their content; in the
 		// order of TakenTextKind. Other programs keep EXIF data and XMP packets in raw profiles
 		// too: exiv2 EXIF data as "exif" (the payload of a JPEG's APP1 segment, "Exif\0\0" and
@@ -298,7 +298,7 @@ namespace Wendale::ImageIO
 		// too): the pieces of extended XMP.
 		struct TakenText
 		{
-			char const* keyword;
+			std::string_view keyword;
 			char const* what;
 		};
 		enum TakenTextKind : std::size_t {
@@ -317,42 +317,39 @@ namespace Wendale::ImageIO
 															{"Raw profile type app1", "APP1 data"},
 															{"Raw profile type xmp", "XMP data"}};
 
-		// Whether `size` bytes at `data` are `text`, its letters in either case where `anyCase`.
-		bool Spells(std::uint8_t const* data, std::size_t size, char const* text, bool anyCase)
+		// Whether `bytes` are `text`, its letters in either case where `anyCase`.
+		bool Spells(std::string_view bytes, std::string_view text, bool anyCase)
 		{
-			return size == std::strlen(text) && std::equal(data, data + size, text, [anyCase](std::uint8_t a, char b) {
-					   auto const c = static_cast<unsigned char>(b);
-					   return anyCase ? std::tolower(a) == std::tolower(c) : a == c;
+			return bytes.size() == text.size() &&
+				   std::equal(bytes.begin(), bytes.end(), text.begin(), [anyCase](char a, char b) {
+					   auto const x = static_cast<unsigned char>(a), y = static_cast<unsigned char>(b);
+					   return anyCase ? std::tolower(x) == std::tolower(y) : x == y;
 				   });
-		}
-
-		std::uint8_t const* BytesOf(std::string const& text)
-		{
-			return reinterpret_cast<std::uint8_t const*>(text.data());
 		}
 
 		// Whether a keyword names a raw profile: its words in any case, as readers take them
 		// (exiftool "raw profile type exif", ImageMagick "Raw profile type EXIF").
-		bool IsRawProfileKeyword(std::string const& keyword)
+		bool IsRawProfileKeyword(std::string_view keyword)
 		{
-			std::size_t const length = sizeof kRawProfileKeyStart - 1;
-			return keyword.size() > length && Spells(BytesOf(keyword), length, kRawProfileKeyStart, true);
+			std::string_view const start = kRawProfileKeyStart;
+			return keyword.size() > start.size() && Spells(keyword.substr(0, start.size()), start, true);
 		}
 
 		// Which of kTakenTexts a text chunk's data hold (kTakenTextCount for none): by its
 		// keyword (a raw profile's in any case), or by the start of data that lack the
 		// separators after it.
-		std::size_t TakenTextOf(std::string const& keyword, std::uint8_t const* data, std::size_t size)
+		std::size_t TakenTextOf(std::string_view keyword, std::uint8_t const* data, std::size_t size)
 		{
-			for (std::size_t i = 0; i < kTakenTextCount; ++i)
-			{
-				std::size_t const length = std::strlen(kTakenTexts[i].keyword);
-				bool const anyCase = i != kXmpText;
-				if (keyword.empty() ? size >= length && Spells(data, length, kTakenTexts[i].keyword, anyCase)
-									: Spells(BytesOf(keyword), keyword.size(), kTakenTexts[i].keyword, anyCase))
-					return i;
-			}
-			return kTakenTextCount;
+			std::string_view const start(reinterpret_cast<char const*>(data), size);
+			std::size_t i = 0;
+			if (!keyword.empty()) // (the test of most chunks, which are of other keywords)
+				while (i < kTakenTextCount && !Spells(keyword, kTakenTexts[i].keyword, i != kXmpText))
+					++i;
+			else
+				while (i < kTakenTextCount &&
+					   !Spells(start.substr(0, kTakenTexts[i].keyword.size()), kTakenTexts[i].keyword, i != kXmpText))
+					++i;
+			return i;
 		}
 
 		// The content of a chunk read, or a warning line saying why it is left out.
@@ -460,115 +457,148 @@ namespace Wendale::ImageIO
 			image.SetExtendedXmp(std::move(xmp.extension));
 		}
 
-		// The EXIF block of a file's eXIf chunks, each read whole: the first that libpng itself
-		// would take (its checksum holds, and it begins with a byte-order mark, "II" or "MM"),
-		// the others passed over as libpng passes them over; where none is, why the first was
-		// passed over, in libpng's words. `any`: whether the file has an eXIf chunk, one libpng
-		// passed over for its size among them.
-		struct ExifChunks
+		// A chunk taken as libpng handed it over: its type and its data.
+		struct ChunkTaken
 		{
-			bool any = false;
-			std::vector<std::uint8_t> block;
-			std::string problem;
+			char type[4] = {};
+			std::vector<std::uint8_t> data;
 		};
-		ExifChunks ExifOfChunks(png_structp png, png_infop info, PngState const& state)
+
+		// What the reading takes of the metadata chunks, each chunk as libpng hands it over
+		// (TakeChunk), the others dropped as they come: so that no count of chunks before them
+		// costs a chunk taken, and a file of many costs no more than reading them.
+		// `profile`: the first iCCP chunk; `texts`: the first text chunk of each of kTakenTexts;
+		// `notCarried`: the keywords of raw profiles of other kinds, each once, in the file's order.
+		// `exifBlock`: of the eXIf chunks, each read whole, the first that libpng itself would
+		// take (its checksum holds, and it begins with a byte-order mark, "II" or "MM"), the others
+		// passed over as libpng passes them over; where none is, `exifProblem` says why the
+		// first was passed over, in libpng's words. `anyExif`: whether libpng handed over an eXIf
+		// chunk.
+		struct MetadataChunks
 		{
-			ExifChunks found;
-			found.any = state.exifPassedOver;
-			png_unknown_chunkp chunks = nullptr;
-			int const count = ChunksKept(png, info, chunks);
-			std::size_t kept = 0;
-			for (int i = 0; i < count; ++i)
+			std::optional<ChunkTaken> profile;
+			std::optional<ChunkTaken> texts[kTakenTextCount];
+			std::vector<std::string> notCarried;
+			std::unordered_set<std::string> notCarriedSet;
+			bool anyExif = false;
+			std::vector<std::uint8_t> exifBlock;
+			std::string exifProblem;
+
+			void Take(png_unknown_chunk const& chunk, bool checksumFailed)
 			{
-				if (!IsExifChunk(chunks[i]))
-					continue;
-				found.any = true;
-				std::vector<std::size_t> const& failed = state.exifChecksumsFailed;
-				std::uint8_t const* const data = chunks[i].data;
-				std::size_t const size = data == nullptr ? 0 : chunks[i].size;
-				char const* const problem =
-					std::find(failed.begin(), failed.end(), kept++) != failed.end() ? "CRC error"
-					: size < 2                                                      ? "too short"
-					: data[0] != data[1] || (data[0] != 'I' && data[0] != 'M')      ? "incorrect byte-order specifier"
-																					: nullptr;
-				if (problem == nullptr)
+				std::uint8_t const* const data = chunk.data;
+				std::size_t const size = data == nullptr ? 0 : chunk.size;
+				auto const copy = [&chunk, data, size]() {
+					ChunkTaken taken;
+					std::memcpy(taken.type, chunk.name, 4);
+					taken.data.assign(data, data + size);
+					return taken;
+				};
+				char const* const type = reinterpret_cast<char const*>(chunk.name);
+				if (std::memcmp(type, "eXIf", 4) == 0)
 				{
-					found.block.assign(data, data + size);
-					return found;
+					anyExif = true;
+					if (!exifBlock.empty())
+						return;
+					char const* const problem = checksumFailed ? "CRC error"
+												: size < 2     ? "too short"
+												: data[0] != data[1] || (data[0] != 'I' && data[0] != 'M')
+													? "incorrect byte-order specifier"
+													: nullptr;
+					if (problem == nullptr)
+						exifBlock.assign(data, data + size);
+					else if (exifProblem.empty())
+						exifProblem = std::string("eXIf: ") + problem;
+					return;
 				}
-				if (found.problem.empty())
-					found.problem = std::string("eXIf: ") + problem;
+				if (std::memcmp(type, "iCCP", 4) == 0)
+				{
+					if (!profile)
+						profile = copy();
+					return;
+				}
+				std::string_view const keyword = PngChunkKeyword(data, size);
+				std::size_t const kind = TakenTextOf(keyword, data, size);
+				if (kind < kTakenTextCount)
+				{
+					if (!texts[kind])
+						texts[kind] = copy();
+				}
+				else if (IsRawProfileKeyword(keyword) && notCarriedSet.emplace(keyword).second)
+					notCarried.emplace_back(keyword);
 			}
-			return found;
+		};
+
+		// libpng's hand-over of a chunk it does not read itself, read whole (under the chunk
+		// limit set) and its checksum checked: those read here are taken, as no chunk read
+		// before the header may be; another is dropped as libpng drops a chunk it does not know,
+		// without a word, and one that is critical fails the read in libpng's words. Nothing is
+		// left for libpng to keep.
+		int TakeChunk(png_structp png, png_unknown_chunkp chunk)
+		{
+			auto* const state = static_cast<PngState*>(png_get_error_ptr(png));
+			char const* const type = reinterpret_cast<char const*>(chunk->name);
+			if (!IsChunkReadHere(type))
+			{
+				if ((chunk->name[0] & 0x20) == 0)
+					png_chunk_error(png, "unhandled critical chunk");
+				return 1;
+			}
+			if ((chunk->location & PNG_HAVE_IHDR) == 0)
+				png_chunk_error(png, "missing IHDR");
+			try
+			{
+				static_cast<MetadataChunks*>(png_get_user_chunk_ptr(png))
+					->Take(*chunk, state->checksumFailedIn == state->chunksBegun);
+			}
+			catch (std::bad_alloc const&)
+			{
+				state->outOfMemory = true;
+			}
+			return 1;
 		}
 
 		// The ICC profile, XMP packet, IPTC records, image resources and (where the file has
-		// no eXIf chunk, `exifChunk`) EXIF data of the chunks read, the first chunk of each
-		// kind; a standard place (the iTXt chunk of XMP, the eXIf chunk) wins over a raw
-		// profile. The records of "Raw profile type iptc" are those of the resource block as
-		// well, so that no output holds two sets.
-		void TakeMetadataChunks(png_structp png, png_infop info, HostImage& image, std::string const& path,
-								bool exifChunk)
+		// no eXIf chunk, `exifChunk`) EXIF data of the chunks taken, which it gives up; a standard
+		// place (the iTXt chunk of XMP, the eXIf chunk) wins over a raw profile. The records of
+		// "Raw profile type iptc" are those of the resource block as well, so that no output
+		// holds two sets.
+		void TakeMetadataChunks(MetadataChunks& chunks, HostImage& image, std::string const& path, bool exifChunk)
 		{
-			png_unknown_chunkp chunks = nullptr;
-			int const count = ChunksKept(png, info, chunks);
-			int profile = -1;
-			int found[kTakenTextCount];
-			std::fill(std::begin(found), std::end(found), -1);
-			std::vector<std::string> notCarried;
-			for (int i = 0; i < count; ++i)
-			{
-				std::uint8_t const* const data = chunks[i].data;
-				std::size_t const size = data == nullptr ? 0 : chunks[i].size;
-				if (IsExifChunk(chunks[i]))
-					continue;
-				if (std::memcmp(chunks[i].name, "iCCP", 4) == 0)
-				{
-					profile = profile < 0 ? i : profile;
-					continue;
-				}
-				std::string const keyword = PngChunkKeyword(data, size);
-				std::size_t const taken = TakenTextOf(keyword, data, size);
-				if (taken < kTakenTextCount)
-					found[taken] = found[taken] < 0 ? i : found[taken];
-				else if (IsRawProfileKeyword(keyword) &&
-						 std::find(notCarried.begin(), notCarried.end(), keyword) == notCarried.end())
-					notCarried.push_back(keyword);
-			}
-			if (found[kXmpText] >= 0)
-				found[kXmpProfileText] = -1;
+			auto& found = chunks.texts;
+			bool const xmpChunk = found[kXmpText].has_value();
+			if (xmpChunk)
+				found[kXmpProfileText].reset();
 			if (exifChunk)
-				found[kExifProfileText] = -1;
+				found[kExifProfileText].reset();
 
-			auto const read = [&](int index, std::string const& what) {
-				char const* const type = reinterpret_cast<char const*>(chunks[index].name);
-				std::uint8_t const* const data = chunks[index].data;
-				PngChunkContent chunk = ReadPngChunkContent(type, data, data == nullptr ? 0 : chunks[index].size);
-				return ContentRead(chunk, type, what, path) ? std::move(chunk.content) : std::vector<std::uint8_t>{};
+			auto const read = [&path](std::optional<ChunkTaken>& taken, std::string const& what) {
+				ChunkTaken const chunk = std::move(*taken);
+				taken.reset();
+				PngChunkContent content = ReadPngChunkContent(chunk.type, chunk.data.data(), chunk.data.size());
+				return ContentRead(content, chunk.type, what, path) ? std::move(content.content)
+																	: std::vector<std::uint8_t>{};
 			};
-			if (profile >= 0)
+			if (chunks.profile)
 			{
-				std::vector<std::uint8_t> icc = read(profile, "ICC profile");
+				std::vector<std::uint8_t> icc = read(chunks.profile, "ICC profile");
 				image.SetIccProfile(ReadableIccProfile(std::move(icc), path));
 			}
+			std::string const app1Keyword = found[kApp1ProfileText]
+												? std::string(PngChunkKeyword(found[kApp1ProfileText]->data.data(),
+																			  found[kApp1ProfileText]->data.size()))
+												: std::string();
 			std::vector<std::uint8_t> texts[kTakenTextCount];
 			for (std::size_t kind = 0; kind < kTakenTextCount; ++kind)
-				if (found[kind] >= 0)
+				if (found[kind])
 					texts[kind] = read(found[kind], kTakenTexts[kind].what);
-			std::string const app1Keyword =
-				found[kApp1ProfileText] < 0
-					? std::string()
-					: PngChunkKeyword(chunks[found[kApp1ProfileText]].data, chunks[found[kApp1ProfileText]].size);
-			// the chunks as libpng holds them go before the packet is read
-			png_free_data(png, info, PNG_FREE_UNKN, -1);
-			for (std::string const& keyword : notCarried)
+			for (std::string const& keyword : chunks.notCarried)
 				WarnRawProfileLeftOut(keyword, path);
 
 			std::vector<std::vector<std::uint8_t>> app1 =
 				App1Payloads(RawProfileRead(texts[kApp1ProfileText], kTakenTexts[kApp1ProfileText].what, path));
-			std::vector<std::uint8_t> xmp = found[kXmpText] >= 0
-												? std::move(texts[kXmpText])
-												: RawProfileRead(texts[kXmpProfileText], "XMP data", path);
+			std::vector<std::uint8_t> xmp =
+				xmpChunk ? std::move(texts[kXmpText]) : RawProfileRead(texts[kXmpProfileText], "XMP data", path);
 			TakeXmp(xmp, app1, image, path);
 			static constexpr char kExifMark[] = {'E', 'x', 'i', 'f', 0, 0};
 			bool const exifInApp1 = !app1.empty() && Begins(app1.front(), kExifMark, sizeof kExifMark);
@@ -616,9 +646,11 @@ namespace Wendale::ImageIO
 		};
 
 		int passes = 1;
+		MetadataChunks chunks;
 		bool const headerRead = Guarded(state, [&] {
 			png_set_read_fn(png, &reads, ReadFromSource);
 			png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kChunksReadHere, kChunksReadHereCount);
+			png_set_read_user_chunk_fn(png, &chunks, TakeChunk);
 			png_set_chunk_malloc_max(png, kLargestPngChunkData);
 			png_read_info(png, info);
 			int const colourType = png_get_color_type(png, info);
@@ -641,8 +673,8 @@ namespace Wendale::ImageIO
 		if (png_get_rowbytes(png, info) != image.RowBytes())
 			throw ImageFileError(path, "unsupported PNG layout");
 		// Row by row, each pass of an interlaced file over every row: no table of row pointers,
-		// whose size only the header would decide. The end is read into the same info so
-		// that chunks after the image data (eXIf may come there) are kept as well.
+		// whose size only the header would decide. The end is read too, so that chunks after
+		// the image data (eXIf may come there) are taken as well.
 		if (!Guarded(state, [&] {
 				for (int pass = 0; pass < passes; ++pass)
 					for (int y = 0; y < image.Height(); ++y)
@@ -652,18 +684,17 @@ namespace Wendale::ImageIO
 			throw fail("corrupt or truncated image data");
 		if (image.BitDepth() == 16)
 			FileSamplesToHost(image.Samples16(), image.SampleCount());
-		if (state.outOfMemory) // (what it passed over is as much the file's as the rest)
+		if (state.outOfMemory || state.memoryShortIn != 0) // (what it passed over is as much the file's as the rest)
 			throw std::bad_alloc();
 		if (!state.chunkTooLarge.empty())
 			WarnAboutImageFile(path, state.chunkTooLarge + " chunk of metadata too large (more than " +
 										 std::to_string(kLargestPngChunkContent / 1000000) + " MB); left out");
 
-		ExifChunks exif = ExifOfChunks(png, info, state); // (before the chunks go)
-		TakeMetadataChunks(png, info, image, path, exif.any);
-		if (!exif.block.empty())
-			image.SetExif(ReadableExifBlock(std::move(exif.block), path));
-		else if (!exif.problem.empty()) // (no byte-order mark, a bad checksum)
-			WarnExifLeftOut(path, exif.problem);
+		TakeMetadataChunks(chunks, image, path, chunks.anyExif || state.exifPassedOver);
+		if (!chunks.exifBlock.empty())
+			image.SetExif(ReadableExifBlock(std::move(chunks.exifBlock), path));
+		else if (!chunks.exifProblem.empty()) // (no byte-order mark, a bad checksum)
+			WarnExifLeftOut(path, chunks.exifProblem);
 		png_uint_32 perUnitX = 0, perUnitY = 0;
 		int unit = PNG_RESOLUTION_UNKNOWN;
 		if (png_get_pHYs(png, info, &perUnitX, &perUnitY, &unit) != 0 && perUnitX != 0 && perUnitY != 0 &&

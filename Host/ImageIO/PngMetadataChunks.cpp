@@ -77,8 +77,8 @@ namespace Wendale::ImageIO
 		{
 			if (at >= size)
 				return std::string::npos;
-			std::uint8_t const* const end = std::find(data + at, data + size, 0);
-			return end == data + size ? std::string::npos : static_cast<std::size_t>(end - data) + 1;
+			auto const* const end = static_cast<std::uint8_t const*>(std::memchr(data + at, 0, size - at));
+			return end == nullptr ? std::string::npos : static_cast<std::size_t>(end - data) + 1;
 		}
 
 		int HexDigit(std::uint8_t c)
@@ -99,18 +99,18 @@ namespace Wendale::ImageIO
 
 	} // namespace
 
-	std::string PngChunkKeyword(std::uint8_t const* data, std::size_t size)
+	std::string_view PngChunkKeyword(std::uint8_t const* data, std::size_t size)
 	{
 		std::size_t const end = PastField(data, std::min(size, kLongestKeyword + 1), 0);
 		if (end == std::string::npos || end < 2)
 			return {};
-		return std::string(data, data + end - 1);
+		return std::string_view(reinterpret_cast<char const*>(data), end - 1);
 	}
 
 	PngChunkContent ReadPngChunkContent(char const type[4], std::uint8_t const* data, std::size_t size)
 	{
 		PngChunkContent chunk;
-		std::string const keyword = PngChunkKeyword(data, size);
+		std::string_view const keyword = PngChunkKeyword(data, size);
 		std::size_t at = keyword.size() + 1;
 		auto const missing = [&chunk]() {
 			chunk.problem = "without its separators";

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "XmpPacket.h"
@@ -32,8 +33,9 @@ namespace Wendale::ImageIO
 	};
 
 	// The keyword of a metadata chunk's data (an iCCP, tEXt, zTXt or iTXt chunk): the bytes up to its
-	// terminating NUL, which comes within the 80 bytes a keyword may take; empty when it does not.
-	std::string PngChunkKeyword(std::uint8_t const* data, std::size_t size);
+	// terminating NUL, which comes within the 80 bytes a keyword may take, where they lie; empty
+	// when it does not.
+	std::string_view PngChunkKeyword(std::uint8_t const* data, std::size_t size);
 
 	// What a chunk of `type` holds after its keyword, decompressed.
 	PngChunkContent ReadPngChunkContent(char const type[4], std::uint8_t const* data, std::size_t size);

@@ -47,15 +47,6 @@ namespace Wendale::TestSupport
 			return crc ^ 0xFFFFFFFFu;
 		}
 
-		void PutPngChunk(std::vector<std::uint8_t>& bytes, char const type[5], std::vector<std::uint8_t> const& data)
-		{
-			PutU32(bytes, static_cast<std::uint32_t>(data.size()), true);
-			std::size_t const start = bytes.size();
-			bytes.insert(bytes.end(), type, type + 4);
-			bytes.insert(bytes.end(), data.begin(), data.end());
-			PutU32(bytes, Crc32(bytes.data() + start, bytes.size() - start), true);
-		}
-
 		std::size_t FindMarker(std::vector<std::uint8_t> const& bytes, std::uint8_t marker)
 		{
 			for (std::size_t i = 2; i + 1 < bytes.size(); ++i)
@@ -766,14 +757,28 @@ namespace Wendale::TestSupport
 		WriteBytes(path, bytes);
 	}
 
-	void InsertPngChunk(std::string const& path, char const type[5], std::vector<std::uint8_t> const& data)
+	void PutPngChunk(std::vector<std::uint8_t>& bytes, char const type[5], std::vector<std::uint8_t> const& data)
+	{
+		PutU32(bytes, static_cast<std::uint32_t>(data.size()), true);
+		std::size_t const start = bytes.size();
+		bytes.insert(bytes.end(), type, type + 4);
+		bytes.insert(bytes.end(), data.begin(), data.end());
+		PutU32(bytes, Crc32(bytes.data() + start, bytes.size() - start), true);
+	}
+
+	void InsertAfterPngHeader(std::string const& path, std::vector<std::uint8_t> const& chunks)
 	{
 		std::vector<std::uint8_t> bytes = ReadBytes(path);
+		std::size_t const afterHeader = 8 + 8 + 13 + 4;
+		bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(afterHeader), chunks.begin(), chunks.end());
+		WriteBytes(path, bytes);
+	}
+
+	void InsertPngChunk(std::string const& path, char const type[5], std::vector<std::uint8_t> const& data)
+	{
 		std::vector<std::uint8_t> chunk;
 		PutPngChunk(chunk, type, data);
-		std::size_t const afterHeader = 8 + 8 + 13 + 4;
-		bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(afterHeader), chunk.begin(), chunk.end());
-		WriteBytes(path, bytes);
+		InsertAfterPngHeader(path, chunk);
 	}
 
 	std::vector<std::uint8_t> XmpTextChunkData(std::string const& packet, bool compressed)

@@ -165,6 +165,10 @@ namespace Wendale::TestSupport
 	// A PNG chunk of `type` holding `data` put into a PNG file right after its header; and the
 	// data of an iTXt chunk holding an XMP packet uncompressed, as it is, or deflated.
 	void InsertPngChunk(std::string const& path, char const type[5], std::vector<std::uint8_t> const& data);
+	// The bytes of such a chunk (its length, type, data and checksum), added to `bytes`; and
+	// bytes (chunks one after another) put into a PNG file right after its header.
+	void PutPngChunk(std::vector<std::uint8_t>& bytes, char const type[5], std::vector<std::uint8_t> const& data);
+	void InsertAfterPngHeader(std::string const& path, std::vector<std::uint8_t> const& chunks);
 	std::vector<std::uint8_t> XmpTextChunkData(std::string const& packet, bool compressed = false);
 
 	// A little-endian TIFF file of the image written by libtiff with the XMP packet (tag 700),

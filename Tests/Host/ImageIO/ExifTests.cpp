@@ -327,8 +327,9 @@ namespace
 
 	// A PNG's eXIf chunks are taken as libpng takes them: the first whose checksum holds and
 	// which begins with a byte-order mark, before its pixels or after them; one passed over is
-	// said in libpng's words where no other is taken, and a file whose chunk comes before its
-	// header is no PNG file.
+	// said in libpng's words where no other is taken, one passed over for its size is said
+	// alone (its checksum failing speaks of no other chunk), and a file whose chunk comes before
+	// its header is no PNG file.
 	TEST(MalformedExif, APngsFirstSoundExifChunkIsTaken)
 	{
 		auto const blockOf = [](std::string const& make) {
@@ -346,12 +347,14 @@ namespace
 		std::vector<std::uint8_t> const first = blockOf("First"), second = blockOf("Second");
 		std::vector<std::uint8_t> unmarked = first;
 		unmarked[1] = 'M';
+		std::vector<std::uint8_t> const tooLarge(16785408, 'I'); // (over kLargestPngChunkData)
 		struct Case
 		{
 			char const* name;
 			std::vector<Chunk> chunks;
 			char const* make; // of the EXIF data taken (nullptr: none)
 			char const* problem; // libpng's words for the chunk passed over (nullptr: no line)
+			bool tooLargeLine = false; // whether a chunk is said to be too large, before that
 		} const cases[] = {
 			{"one", {{first}}, "First", nullptr},
 			{"one after the pixels", {{first, true, true}}, "First", nullptr},
@@ -364,6 +367,11 @@ namespace
 			 {{unmarked}, {{'I'}}},
 			 nullptr,
 			 "eXIf: incorrect byte-order specifier"},
+			{"one too large, its checksum broken, then a sound one",
+			 {{tooLarge, false}, {second}},
+			 "Second",
+			 nullptr,
+			 true},
 		};
 		TemporaryFolder folder;
 		std::string const path = folder.Path("chunks.png");
@@ -398,9 +406,12 @@ namespace
 			WriteBytes(path, bytes);
 			WarningLines warnings;
 			HostImage const image = ReadImageFile(path);
-			EXPECT_EQ(warnings.lines, c.problem == nullptr ? std::vector<std::string>()
-														   : std::vector<std::string>{path + ": EXIF data damaged (" +
-																					  c.problem + "); left out"});
+			std::vector<std::string> lines;
+			if (c.tooLargeLine)
+				lines.push_back(path + ": eXIf chunk of metadata too large (more than 16 MB); left out");
+			if (c.problem != nullptr)
+				lines.push_back(path + ": EXIF data damaged (" + c.problem + "); left out");
+			EXPECT_EQ(warnings.lines, lines);
 			ASSERT_EQ(image.Exif().empty(), c.make == nullptr);
 			if (c.make != nullptr)
 			{

@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
+#include "CraftedImageFiles.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
 #include "TiffStructure.h"
@@ -113,6 +114,28 @@ namespace
 		bytes[40] ^= 0xFF; // inside the compressed data: a bad CRC
 		WriteBytes(folder.Path("corrupt.png"), bytes);
 		ExpectReadError(folder.Path("corrupt.png"), "corrupt");
+	}
+
+	// A PNG whose chunk of metadata comes before its header, or which holds a critical chunk no
+	// reader knows, is refused in libpng's words.
+	TEST(ReadErrors, APngsMetadataBeforeItsHeaderOrAnUnknownCriticalChunkIsRefused)
+	{
+		TemporaryFolder folder;
+		std::string const path = folder.Path("chunk.png");
+		WriteImageFile(PatternImage(8, 8, 3, 8), path);
+		std::vector<std::uint8_t> const plain = ReadBytes(path);
+		std::vector<std::uint8_t> const data = {'K', 'e', 'y', 0, 0, 'x'};
+		for (char const* type : {"iCCP", "tEXt", "zTXt", "iTXt", "eXIf", "CRIT"})
+		{
+			SCOPED_TRACE(type);
+			bool const critical = type[0] == 'C';
+			std::vector<std::uint8_t> bytes(plain.begin(), plain.begin() + (critical ? 8 + 25 : 8));
+			PutPngChunk(bytes, type, data);
+			bytes.insert(bytes.end(), plain.begin() + static_cast<std::ptrdiff_t>(critical ? 8 + 25 : 8), plain.end());
+			WriteBytes(path, bytes);
+			ExpectReadError(path, std::string("not a readable PNG file (") + type +
+									  (critical ? ": unhandled critical chunk)" : ": missing IHDR)"));
+		}
 	}
 
 	void WriteTiffMode(std::string const& path, std::uint16_t photometric, std::uint16_t samples, std::uint16_t bits,

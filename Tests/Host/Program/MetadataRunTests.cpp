@@ -1146,6 +1146,66 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// A PNG input's metadata chunk after a thousand others (text chunks of comments, as a
+		// program that keeps notes writes them, or private chunks) is kept as it is after none:
+		// the outputs of the two files are the same, byte for byte, and no line is said.
+		TEST(MetadataRun, APngsMetadataChunkAfterManyOthersIsKept)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			struct Case
+			{
+				char const* name;
+				int others;
+				char const* otherType;
+				char const* type;
+				std::vector<uint8_t> data;
+			};
+			Case const cases[] = {
+				{"exif-998", 998, "tEXt", "eXIf", Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian)},
+				{"exif-1000", 1000, "tEXt", "eXIf", Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian)},
+				{"exif-after-private-1000", 1000, "prVt", "eXIf",
+				 Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian)},
+				{"xmp-998", 998, "tEXt", "iTXt",
+				 Wendale::TestSupport::XmpTextChunkData(Wendale::TestSupport::PhotographXmp("Harbour", 0))},
+				{"xmp-1000", 1000, "tEXt", "iTXt",
+				 Wendale::TestSupport::XmpTextChunkData(Wendale::TestSupport::PhotographXmp("Harbour", 0))},
+				{"iptc-1000", 1000, "tEXt", "zTXt",
+				 KeywordChunkData("Raw profile type iptc", RawProfile("iptc", iptc))},
+				{"resources-1000", 1000, "tEXt", "zTXt",
+				 KeywordChunkData("Raw profile type 8bim",
+								  RawProfile("8bim", Wendale::TestSupport::PhotoshopBlock(iptc, false)))},
+				{"profile-1000", 1000, "tEXt", "iCCP",
+				 KeywordChunkData("ICC profile", Wendale::TestSupport::MinimalIccProfile("RGB "))},
+			};
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				std::string const alone = folder.Path("alone.png"), after = folder.Path("after.png");
+				WritePngWithChunk(alone, c.type, c.data);
+				WritePngWithChunk(after, c.type, c.data);
+				std::vector<uint8_t> others;
+				for (int i = 0; i < c.others; ++i)
+				{
+					std::string const comment = "Comment" + std::string(1, '\0') + "n" + std::to_string(i);
+					Wendale::TestSupport::PutPngChunk(others, c.otherType,
+													  std::vector<uint8_t>(comment.begin(), comment.end()));
+				}
+				Wendale::TestSupport::InsertAfterPngHeader(after, others);
+				for (std::string const& input : {alone, after})
+				{
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", input, input + ".out.png", "tiN1=0"});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ("", run.err);
+				}
+				Wendale::ImageIO::HostImage const kept = Wendale::ImageIO::ReadImageFile(alone + ".out.png");
+				EXPECT_FALSE(kept.Exif().empty() && kept.Xmp().empty() && kept.Iptc().empty() &&
+							 kept.PhotoshopResources().empty() && kept.IccProfile().empty());
+				EXPECT_TRUE(ReadBytes(after + ".out.png") == ReadBytes(alone + ".out.png"));
+			}
+		}
+
 		// A JPEG's whole resource block (but the thumbnail of the unfiltered picture) goes
 		// through a PNG file into a JPEG: the PNG holds it in a "Raw profile type 8bim" text chunk,
 		// the IPTC records among it as in "Raw profile type iptc".
