@@ -525,9 +525,12 @@ namespace Wendale::ImageIO
 	std::vector<std::string> XmpPropertiesNotIn(std::vector<std::uint8_t> const& packet,
 												std::vector<std::uint8_t> const& other)
 	{
-		std::shared_ptr<XmpStructure const> const given = XmpStructure::Of(packet);
+		// (the other packet, which may be large, read only where this one holds properties)
+		std::shared_ptr<XmpStructure const> const given = packet.empty() ? nullptr : XmpStructure::Of(packet);
+		if (!given || given->Properties().empty())
+			return {};
 		std::shared_ptr<XmpStructure const> const held = XmpStructure::Of(other);
-		if (!given || !held)
+		if (!held)
 			return {};
 		auto const key = [](XmpStructure const& structure, XmpStructure::Property const& property) {
 			return std::pair<std::string, std::string>(structure.NamespaceOf(property),
