@@ -159,52 +159,6 @@ namespace Wendale::ImageIO
 			return whole / part + (whole % part != 0 ? 1 : 0);
 		}
 
-		// Whether every entry that sizes the table's strips and tiles has the type and count its tag
-		// is defined with: a SHORT (or for a dimension a LONG) of one number, YCbCrSubsampling's
-		// two, BitsPerSample's one or one for each sample, all the same. libtiff takes such an
-		// entry as it stands, and the sizes follow from the entries (UncompressedStriles); one of
-		// another form it may ignore and take its default instead, repair, or refuse the
-		// directory for, and so may ImageDepth and TileDepth change how many tiles it counts
-		// (which the walk does not read). A compressed picture, read by its counts alone, is
-		// sized plainly whatever else its table holds.
-		bool SizedPlainly(ByteSource const& source, TiffForm const& form, Table const& table)
-		{
-			auto const plain = [&](TagRead tag, std::uint64_t count, bool longToo) {
-				std::uint8_t const* const field = table.Field(tag);
-				if (field == nullptr)
-					return true;
-				TiffField const entry(field, form);
-				return entry.count == count &&
-					   (entry.type == TiffType::kShort || (longToo && entry.type == TiffType::kLong));
-			};
-			if (!plain(kCompressionRead, 1, false))
-				return false;
-			if (FirstTiffInteger(source, form, table.Field(kCompressionRead)).value_or(1) != 1)
-				return true;
-			for (TagRead const tag : {kPhotometricRead, kSamplesPerPixelRead, kPlanarConfigurationRead})
-				if (!plain(tag, 1, false))
-					return false;
-			for (TagRead const tag :
-				 {kImageWidthRead, kImageLengthRead, kRowsPerStripRead, kTileWidthRead, kTileLengthRead})
-				if (!plain(tag, 1, true))
-					return false;
-			if (!plain(kYCbCrSubsamplingRead, 2, false) || table.Field(kImageDepthRead) != nullptr ||
-				table.Field(kTileDepthRead) != nullptr)
-				return false;
-			std::uint8_t const* const bits = table.Field(kBitsPerSampleRead);
-			if (plain(kBitsPerSampleRead, 1, false))
-				return true;
-			std::uint64_t const samples = FirstTiffInteger(source, form, table.Field(kSamplesPerPixelRead)).value_or(1);
-			if (!plain(kBitsPerSampleRead, samples, false))
-				return false;
-			TiffIntegers each(source, form, bits, samples);
-			std::optional<std::uint64_t> const first = each.Next();
-			for (std::uint64_t i = 1; i < each.Count(); ++i)
-				if (each.Next() != first)
-					return false;
-			return each.Count() == samples;
-		}
-
 		// The bytes of each strip or tile of a directory's uncompressed picture by its
 		// dimensions, as libtiff reckons them (TIFFVStripSize64, TIFFTileSize64) and reads them
 		// whatever its count says: a strip of the rows it holds (the last of each plane those
@@ -228,50 +182,100 @@ namespace Wendale::ImageIO
 				all._full = all._last = UINT64_MAX;
 				return all;
 			}
-			// By the entries of a table sized plainly (SizedPlainly).
+			// By the entries of a table, where each that sizes its strips and tiles has the type
+			// and count its tag is defined with: a SHORT (or for a dimension a LONG) of one number,
+			// YCbCrSubsampling's two, BitsPerSample's one or one for each sample, all the same.
+			// libtiff takes such an entry as it stands, and the sizes follow from the entries; one
+			// of another form it may ignore and take its default instead, repair, or refuse the
+			// directory for, and so may ImageDepth and TileDepth change how many tiles it counts:
+			// their sizes are then not Plain(). A compressed picture, read by its counts alone, is
+			// sized plainly (0 for each) whatever else its table holds.
 			UncompressedStriles(ByteSource const& source, TiffForm const& form, Table const& table, bool tiles)
 			{
-				auto const number = [&](TagRead tag) { return FirstTiffInteger(source, form, table.Field(tag)); };
-				if (number(kCompressionRead).value_or(1) != 1)
+				// an entry's numbers, SHORTs or LONGs, as they lie in the entry (none for no entry)
+				std::size_t const inEntry = 4 + form.WordBytes();
+				auto const plain = [&](TagRead tag, std::uint64_t count, bool longToo) {
+					std::uint8_t const* const field = table.Field(tag);
+					if (field == nullptr)
+						return true;
+					std::uint16_t const type = ReadU16(field + 2, form.order);
+					_plain = _plain && form.Word(field + 4) == count &&
+							 (type == TiffType::kShort || (longToo && type == TiffType::kLong));
+					return _plain;
+				};
+				// the number `at` of a plain entry of `count`, as it lies there (none for no entry)
+				auto const number = [&](TagRead tag, bool longToo = false, std::uint64_t count = 1,
+										std::size_t at = 0) {
+					std::uint8_t const* const field = table.Field(tag);
+					if (field == nullptr || !plain(tag, count, longToo))
+						return std::optional<std::uint64_t>();
+					return std::optional<std::uint64_t>(ReadU16(field + 2, form.order) == TiffType::kShort
+															? ReadU16(field + inEntry + 2 * at, form.order)
+															: ReadU32(field + inEntry, form.order));
+				};
+				if (number(kCompressionRead).value_or(1) != 1 || !_plain)
 					return;
-				std::optional<std::uint64_t> const width = number(kImageWidthRead), length = number(kImageLengthRead);
-				if (!width || !length || *width == 0 || *length == 0)
+				std::optional<std::uint64_t> const width = number(kImageWidthRead, true),
+												   length = number(kImageLengthRead, true),
+												   rowsPerStrip = number(kRowsPerStripRead, true),
+												   tileWidth = number(kTileWidthRead, true),
+												   tileLength = number(kTileLengthRead, true);
+				std::uint64_t const samples = number(kSamplesPerPixelRead).value_or(1),
+									planar = number(kPlanarConfigurationRead).value_or(1);
+				std::optional<std::uint64_t> const photometric = number(kPhotometricRead);
+				// (subsampled 2 x 2 where it is not said)
+				std::uint64_t const across = number(kYCbCrSubsamplingRead, false, 2, 0).value_or(2),
+									down = number(kYCbCrSubsamplingRead, false, 2, 1).value_or(2);
+				std::uint64_t bits = 1;
+				if (std::uint8_t const* field = table.Field(kBitsPerSampleRead))
+				{
+					TiffIntegers each(source, form, field, samples);
+					std::optional<std::uint64_t> const first = each.Next();
+					bits = first.value_or(0);
+					std::uint64_t const count = form.Word(field + 4);
+					if (plain(kBitsPerSampleRead, count == 1 ? 1 : samples, false))
+						for (std::uint64_t i = 1; i < each.Count(); ++i)
+							_plain = _plain && each.Next() == first;
+				}
+				if (table.Field(kImageDepthRead) != nullptr || table.Field(kTileDepthRead) != nullptr)
+					_plain = false;
+				if (!_plain || !width || !length || *width == 0 || *length == 0)
 					return;
 				// a strile's width and rows: a tile's, or a strip's of the picture's width (a
 				// RowsPerStrip of none, 0 or more than the picture's rows: all of them)
-				std::uint64_t across = *width, rows = number(kRowsPerStripRead).value_or(0);
+				std::uint64_t strileWidth = *width, rows = rowsPerStrip.value_or(0);
 				if (tiles)
 				{
-					across = number(kTileWidthRead).value_or(0);
-					rows = number(kTileLengthRead).value_or(0);
-					if (across == 0 || rows == 0)
+					strileWidth = tileWidth.value_or(0);
+					rows = tileLength.value_or(0);
+					if (strileWidth == 0 || rows == 0)
 						return;
 				}
 				else if (rows == 0 || rows > *length)
 					rows = *length;
-				std::uint64_t const samples = number(kSamplesPerPixelRead).value_or(1),
-									bits = number(kBitsPerSampleRead).value_or(1);
-				bool const separate = samples > 1 && number(kPlanarConfigurationRead).value_or(1) == 2;
+				bool const separate = samples > 1 && planar == 2;
 				// the samples of a row's block of h x v pixels: a YCbCr picture's, subsampled, h x v
 				// luma samples and two chroma samples; libtiff reads none of one subsampled other
 				// than 1, 2 or 4 each way, which counts as not subsampled (and so larger)
 				std::uint64_t h = 1, v = 1;
-				if (!separate && samples == 3 && number(kPhotometricRead) == 6)
+				if (!separate && samples == 3 && photometric == 6)
 				{
-					TiffIntegers subsampling(source, form, table.Field(kYCbCrSubsamplingRead), 2);
-					h = subsampling.Count() > 0 ? subsampling.Next().value_or(0) : 2;
-					v = subsampling.Count() > 1 ? subsampling.Next().value_or(0) : 2;
+					h = across;
+					v = down;
 					if ((h != 1 && h != 2 && h != 4) || (v != 1 && v != 2 && v != 4))
 						h = v = 1;
 				}
 				std::uint64_t const blockSamples = h * v == 1 ? (separate ? 1 : samples) : h * v + 2;
-				std::uint64_t const rowBytes = Parts(Times(Times(Parts(across, h), blockSamples), bits), 8);
+				std::uint64_t const rowBytes = Parts(Times(Times(Parts(strileWidth, h), blockSamples), bits), 8);
 				auto const bytesOf = [&](std::uint64_t strileRows) { return Times(rowBytes, Parts(strileRows, v)); };
-				_perPlane = tiles ? Times(Parts(*width, across), Parts(*length, rows)) : Parts(*length, rows);
+				_perPlane = tiles ? Times(Parts(*width, strileWidth), Parts(*length, rows)) : Parts(*length, rows);
 				_count = Times(_perPlane, separate ? samples : 1);
 				_full = bytesOf(rows);
 				_last = tiles ? _full : bytesOf(*length - (_perPlane - 1) * rows);
 			}
+
+			// Whether the sizes follow from the table's entries alone.
+			bool Plain() const { return _plain; }
 
 			std::uint64_t Bytes(std::uint64_t index) const
 			{
@@ -284,6 +288,7 @@ namespace Wendale::ImageIO
 		private:
 			std::uint64_t _perPlane = 0, _count = 0;
 			std::uint64_t _full = 0, _last = 0;
+			bool _plain = true;
 		};
 
 		// Calls `place(first, end)` for a place at `first` of `length` bytes (none where the
@@ -402,12 +407,12 @@ namespace Wendale::ImageIO
 				_pastTheFirst = true;
 				auto const add = [this](std::uint64_t at, std::uint64_t end) { _pictures.Add(at, end); };
 				// libtiff is asked once the arrays are found within what the walk reads
-				bool const plainly = !stripsAndTiles || SizedPlainly(_file, _form, table);
 				bool askedYet = false;
 				std::optional<StrilesAsLibtiffReads> asked;
 				auto const rowsOf = [&](bool tiles) {
-					if (plainly)
-						return UncompressedStriles(_file, _form, table, tiles);
+					UncompressedStriles const rows(_file, _form, table, tiles);
+					if (rows.Plain())
+						return rows;
 					if (!askedYet && _ask)
 						asked = _ask(reached.offset);
 					askedYet = true;
