@@ -517,6 +517,10 @@ namespace Wendale::ImageIO
 						profile = copy();
 					return;
 				}
+				// (the keywords taken or named begin with XMP's "X" or a raw profile's "R" in either
+				// case: a text chunk of another, a comment or a date, is passed by at its first byte)
+				if (size == 0 || (data[0] != 'X' && (data[0] | 0x20) != 'r'))
+					return;
 				std::string_view const keyword = PngChunkKeyword(data, size);
 				std::size_t const kind = TakenTextOf(keyword, data, size);
 				if (kind < kTakenTextCount)
