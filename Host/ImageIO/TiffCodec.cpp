@@ -445,8 +445,7 @@ namespace Wendale::ImageIO
 					read.count = striles;
 					read.perPlane = striles / planes;
 					if (tiled)
-						read.full = read.last =
-							static_cast<std::uint64_t>(std::max<std::int64_t>(TIFFTileSize64(tiff), 0));
+						read.full = read.last = TIFFTileSize64(tiff);
 					else
 					{
 						std::uint32_t const rows = std::min(rowsPerStrip == 0 ? length : rowsPerStrip, length);
