@@ -342,13 +342,12 @@ namespace Wendale::ImageIO
 		{
 			std::string_view const start(reinterpret_cast<char const*>(data), size);
 			std::size_t i = 0;
-			if (!keyword.empty()) // (the test of most chunks, which are of other keywords)
-				while (i < kTakenTextCount && !Spells(keyword, kTakenTexts[i].keyword, i != kXmpText))
-					++i;
-			else
-				while (i < kTakenTextCount &&
-					   !Spells(start.substr(0, kTakenTexts[i].keyword.size()), kTakenTexts[i].keyword, i != kXmpText))
-					++i;
+			for (; i < kTakenTextCount; ++i)
+			{
+				std::string_view const named = kTakenTexts[i].keyword;
+				if (Spells(keyword.empty() ? start.substr(0, named.size()) : keyword, named, i != kXmpText))
+					break;
+			}
 			return i;
 		}
 
