@@ -456,7 +456,7 @@ namespace Wendale::ImageIO
 			report.lenient = true;
 			// (a value whose pointer was left at an old place may lie in the file's pictures or
 			// structure: it is damaged, and its bytes are no metadata)
-			report.notMetadata = &pictures.places;
+			report.notMetadata = &pictures;
 			report.firstTableOnly = !pictures.unfinished.empty();
 			TiffDirectory ifd0 =
 				ReadTiffDirectory(source, header.Form(), header.firstDirectory, KeepForTiffFileBlock, &report);

@@ -151,11 +151,16 @@ namespace Wendale::ImageIO
 		}
 
 		// libtiff's file procedures over a file read at any offset, as over a descriptor of its
-		// own: reads from a position of their own, the file mapped where it can be.
+		// own: reads from a position of their own, the file mapped where it can be. A view of the
+		// file may give libtiff a header of its own (`header`, `headerBytes` of it), which its
+		// first reads take in place of the file's: libtiff reads it once, as it opens the view,
+		// and every later read, of a value that lies in those bytes among them, takes the file's.
 		struct TiffInput
 		{
 			ByteSource const& file;
 			std::uint64_t position = 0;
+			std::uint8_t header[16] = {};
+			std::size_t headerBytes = 0;
 		};
 
 		tmsize_t ReadFromInput(thandle_t handle, void* data, tmsize_t size)
@@ -173,6 +178,15 @@ namespace Wendale::ImageIO
 			catch (TiffStructureError const&)
 			{
 				return -1;
+			}
+			if (input->position < input->headerBytes)
+			{
+				std::size_t const from = static_cast<std::size_t>(input->position);
+				std::size_t const bytes =
+					std::min<std::size_t>(static_cast<std::size_t>(length), input->headerBytes - from);
+				std::memcpy(data, input->header + from, bytes);
+				if (from + bytes == input->headerBytes)
+					input->headerBytes = 0; // (the header read)
 			}
 			input->position += length;
 			return static_cast<tmsize_t>(length);
@@ -405,31 +419,52 @@ namespace Wendale::ImageIO
 		}
 
 		// libtiff's answers to the picture walk (AskLibtiff): how it reads the strips or tiles of a
-		// directory it is led to by offset, through a handle of its own, opened at the first
-		// question (most files ask none), so that the image's handle stays on its first page.
+		// directory it is led to by offset. Each question opens a view of the file whose header
+		// leads to that directory, which libtiff reads as its first, and closes it: a question costs
+		// one directory's read, whatever else the file holds (led to a directory off its chain of
+		// pages, libtiff would count the whole chain first), and holds nothing after it. A
+		// directory that begins in the header, which a view cannot lead to, is one libtiff is not
+		// asked about.
 		class LibtiffDirectories
 		{
 		public:
-			explicit LibtiffDirectories(ByteSource const& file) : _input{file} {}
+			LibtiffDirectories(ByteSource const& file, TiffHeader const& header) : _file(file), _header(header) {}
 
-			std::optional<StrilesAsLibtiffReads> operator()(std::uint64_t offset)
+			bool operator()(std::uint64_t offset, LibtiffPlace const& place) const
 			{
-				if (!_opened)
+				TiffInput view{_file};
+				view.headerBytes = _header.big ? 16 : 8;
+				if (offset < view.headerBytes || (!_header.big && offset > UINT32_MAX))
+					return false;
+				try
 				{
-					_opened = true;
-					try
-					{
-						_handle = OpenTiffToRead("", _input, _messages);
-					}
-					catch (ImageFileError const&)
-					{
-						// (none: every directory it is asked of reaches the end of the file)
-					}
+					_file.Read(0, 8, view.header);
 				}
-				TIFF* tiff = _handle.get();
-				if (tiff == nullptr || TIFFSetSubDirectory(tiff, offset) != 1)
-					return std::nullopt;
-				StrilesAsLibtiffReads read;
+				catch (TiffStructureError const&)
+				{
+					return false;
+				}
+				// the offset of its first directory, after the byte order and version (and a BigTIFF's
+				// size of offsets)
+				std::size_t const at = _header.big ? 8 : 4, bytes = _header.big ? 8 : 4;
+				for (std::size_t i = 0; i < bytes; ++i)
+					view.header[_header.order == ByteOrder::LittleEndian ? at + i : at + bytes - 1 - i] =
+						static_cast<std::uint8_t>(offset >> (8 * i));
+				TiffMessages messages;
+				TIFF* const tiff = OpenWithMessages(messages, [&](TIFFOpenOptions* options) {
+					return TIFFClientOpenExt("", "r", &view, ReadFromInput, WriteNothing, SeekInInput, LeaveOpen,
+											 SizeOfInput, MapInput, UnmapNothing, options);
+				});
+				if (tiff == nullptr)
+					return false; // (libtiff reads no picture there)
+				TiffHandle const handle(tiff);
+				return Answer(tiff, place);
+			}
+
+		private:
+			// Each strip or tile libtiff holds for the directory it has read.
+			bool Answer(TIFF* tiff, LibtiffPlace const& place) const
+			{
 				bool const tiled = TIFFIsTiled(tiff) != 0;
 				std::uint32_t const striles = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
 				std::uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
@@ -440,42 +475,40 @@ namespace Wendale::ImageIO
 				TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
 				TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
 				std::uint32_t const planes = planar == PLANARCONFIG_SEPARATE && samples > 1 ? samples : 1;
+				// the bytes the rows of each uncompressed strip or tile take: those of the last strip
+				// of each plane what its rows leave
+				std::uint64_t perPlane = striles, full = 0, last = 0;
 				if (compression == COMPRESSION_NONE && striles != 0 && striles % planes == 0)
 				{
-					read.count = striles;
-					read.perPlane = striles / planes;
+					perPlane = striles / planes;
 					if (tiled)
-						read.full = read.last = TIFFTileSize64(tiff);
+						full = last = static_cast<std::uint64_t>(TIFFTileSize64(tiff));
 					else
 					{
 						std::uint32_t const rows = std::min(rowsPerStrip == 0 ? length : rowsPerStrip, length);
 						std::uint64_t const lastRows =
-							length - std::min<std::uint64_t>(length, std::uint64_t{rows} * (read.perPlane - 1));
-						read.full = TIFFVStripSize64(tiff, rows);
-						read.last = TIFFVStripSize64(tiff, static_cast<std::uint32_t>(lastRows));
+							length - std::min<std::uint64_t>(length, std::uint64_t{rows} * (perPlane - 1));
+						full = static_cast<std::uint64_t>(TIFFVStripSize64(tiff, rows));
+						last = static_cast<std::uint64_t>(TIFFVStripSize64(tiff, static_cast<std::uint32_t>(lastRows)));
 					}
 				}
 				// (no more than one strip or tile a byte of the file: past the offsets the file
 				// holds, libtiff holds none)
-				std::uint64_t const held = std::min<std::uint64_t>(striles, _input.file.Size());
-				read.places.reserve(static_cast<std::size_t>(held));
+				std::uint64_t const held = std::min<std::uint64_t>(striles, _file.Size());
 				for (std::uint32_t i = 0; i < held; ++i)
 				{
 					int error = 0;
 					std::uint64_t const at = TIFFGetStrileOffsetWithErr(tiff, i, &error);
 					std::uint64_t const bytes = error == 0 ? TIFFGetStrileByteCountWithErr(tiff, i, &error) : 0;
 					if (error != 0)
-						return std::nullopt;
-					read.places.emplace_back(at, bytes);
+						return false;
+					place(at, bytes, (i + 1) % perPlane == 0 ? last : full);
 				}
-				return read;
+				return true;
 			}
 
-		private:
-			TiffInput _input;
-			TiffMessages _messages;
-			TiffHandle _handle;
-			bool _opened = false;
+			ByteSource const& _file;
+			TiffHeader _header;
 		};
 
 		// Where the file's pictures and its header lie, from which no metadata is taken: the
@@ -488,8 +521,9 @@ namespace Wendale::ImageIO
 		// read), and a single strip it cuts into several for reading keeps its bytes. Asked
 		// after the read, they are the bytes the picture is read from, at the cost of one pass
 		// over its arrays; computing the decoded extent of each strip instead would repeat
-		// libtiff's rules.
-		TiffPicturePlaces PicturesOf(TIFF* tiff, ByteSource const& file)
+		// libtiff's rules. libtiff is asked how it reads the other directories (AddTiffFilePictures)
+		// at once, or, `whenNeeded`, once a read of the metadata needs it.
+		TiffPicturePlaces PicturesOf(TIFF* tiff, ByteSource const& file, bool whenNeeded)
 		{
 			TiffPicturePlaces found;
 			JoinedRanges& pictures = found.places;
@@ -505,9 +539,8 @@ namespace Wendale::ImageIO
 						pictures.Add(offsets[i], offsets[i] + std::min(counts[i], file.Size() - offsets[i]));
 			try
 			{
-				LibtiffDirectories libtiff(file);
-				AddTiffFilePictures(file, ReadTiffFileHeader(file), found,
-									[&libtiff](std::uint64_t offset) { return libtiff(offset); });
+				TiffHeader const header = ReadTiffFileHeader(file);
+				AddTiffFilePictures(file, header, found, LibtiffDirectories(file, header), whenNeeded);
 			}
 			catch (TiffStructureError const&)
 			{
@@ -739,7 +772,7 @@ namespace Wendale::ImageIO
 				TiffHeader const header = ReadTiffFileHeader(file);
 				TiffReadReport report;
 				report.lenient = true;
-				report.notMetadata = &pictures.places;
+				report.notMetadata = &pictures;
 				report.firstTableOnly = !pictures.unfinished.empty();
 				TiffDirectory const ifd0 = ReadTiffDirectory(
 					file, header.Form(), header.firstDirectory,
@@ -908,7 +941,7 @@ namespace Wendale::ImageIO
 		std::vector<std::uint8_t> icc;
 		if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &iccRead) == 1 && iccRead != nullptr)
 			icc.assign(iccRead, iccRead + iccSize);
-		TiffPicturePlaces const pictures = PicturesOf(tiff, file);
+		TiffPicturePlaces const pictures = PicturesOf(tiff, file, true);
 		// (where the pictures could not all be found, no value is taken from outside the first
 		// directory's table, the resolution libtiff read among them: the EXIF data hold it where
 		// it lies in the table)
@@ -937,7 +970,7 @@ namespace Wendale::ImageIO
 		try
 		{
 			TiffHandle const handle = OpenTiffToRead("", input, messages);
-			return PicturesOf(handle.get(), file);
+			return PicturesOf(handle.get(), file, false);
 		}
 		catch (ImageFileError const&)
 		{

@@ -17,31 +17,20 @@ namespace Wendale::ImageIO
 		constexpr std::uint16_t kSubIfds = 330;
 
 		// The tags of a directory the walk reads, each with its place in a table's index: where
-		// its pictures lie, the directories it leads to, and how its pictures lay out their rows.
+		// its pictures lie, and the directories it leads to.
 		enum TagRead : std::size_t {
 			kStripOffsetsRead,
 			kStripByteCountsRead,
 			kTileOffsetsRead,
 			kTileByteCountsRead,
+			kTileWidthRead,
+			kTileLengthRead,
 			kJpegStreamRead,
 			kJpegStreamLengthRead,
 			kSubIfdsRead,
 			kExifIfdRead,
 			kGpsIfdRead,
 			kInteropIfdRead,
-			kImageWidthRead,
-			kImageLengthRead,
-			kBitsPerSampleRead,
-			kCompressionRead,
-			kPhotometricRead,
-			kSamplesPerPixelRead,
-			kRowsPerStripRead,
-			kPlanarConfigurationRead,
-			kTileWidthRead,
-			kTileLengthRead,
-			kYCbCrSubsamplingRead,
-			kImageDepthRead,
-			kTileDepthRead,
 			kTagsRead,
 		};
 		constexpr std::size_t SlotOf(std::uint16_t tag)
@@ -56,6 +45,10 @@ namespace Wendale::ImageIO
 					return kTileOffsetsRead;
 				case 325:
 					return kTileByteCountsRead;
+				case 322:
+					return kTileWidthRead;
+				case 323:
+					return kTileLengthRead;
 				case TiffTag::kJpegInterchangeFormat:
 					return kJpegStreamRead;
 				case 514:
@@ -68,32 +61,6 @@ namespace Wendale::ImageIO
 					return kGpsIfdRead;
 				case TiffTag::kInteropIfd:
 					return kInteropIfdRead;
-				case 256:
-					return kImageWidthRead;
-				case 257:
-					return kImageLengthRead;
-				case 258:
-					return kBitsPerSampleRead;
-				case 259:
-					return kCompressionRead;
-				case 262:
-					return kPhotometricRead;
-				case 277:
-					return kSamplesPerPixelRead;
-				case 278:
-					return kRowsPerStripRead;
-				case 284:
-					return kPlanarConfigurationRead;
-				case 322:
-					return kTileWidthRead;
-				case 323:
-					return kTileLengthRead;
-				case 530:
-					return kYCbCrSubsamplingRead;
-				case 32997:
-					return kImageDepthRead;
-				case 32998:
-					return kTileDepthRead;
 				default:
 					return kTagsRead;
 			}
@@ -150,146 +117,13 @@ namespace Wendale::ImageIO
 			return table;
 		}
 
-		std::uint64_t Times(std::uint64_t a, std::uint64_t b)
+		// Whether a table holds an entry of strips or tiles (the first six tags read): it lays out
+		// a picture libtiff may read.
+		bool HoldsStriles(Table const& table)
 		{
-			return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+			return std::any_of(table.fieldAt, table.fieldAt + kJpegStreamRead,
+							   [](std::uint32_t at) { return at != 0; });
 		}
-		std::uint64_t Parts(std::uint64_t whole, std::uint64_t part) // (how many parts cover it)
-		{
-			return whole / part + (whole % part != 0 ? 1 : 0);
-		}
-
-		// The bytes of each strip or tile of a directory's uncompressed picture by its
-		// dimensions, as libtiff reckons them (TIFFVStripSize64, TIFFTileSize64) and reads them
-		// whatever its count says: a strip of the rows it holds (the last of each plane those
-		// left), a tile whole, in sampling blocks where the picture is subsampled YCbCr. 0 for a
-		// compressed picture, one whose table lacks its dimensions, and the strips or tiles past
-		// those its dimensions make.
-		class UncompressedStriles
-		{
-		public:
-			UncompressedStriles() = default; // (of no picture: 0 for each)
-			// As libtiff answered for the directory.
-			explicit UncompressedStriles(StrilesAsLibtiffReads const& read)
-				: _perPlane(read.perPlane), _count(read.count), _full(read.full), _last(read.last)
-			{
-			}
-			// Of a directory whose pictures may be of any size: each reaches the end of the file.
-			static UncompressedStriles ToTheEnd()
-			{
-				UncompressedStriles all;
-				all._perPlane = all._count = UINT64_MAX;
-				all._full = all._last = UINT64_MAX;
-				return all;
-			}
-			// By the entries of a table, where each that sizes its strips and tiles has the type
-			// and count its tag is defined with: a SHORT (or for a dimension a LONG) of one number,
-			// YCbCrSubsampling's two, BitsPerSample's one or one for each sample, all the same.
-			// libtiff takes such an entry as it stands, and the sizes follow from the entries; one
-			// of another form it may ignore and take its default instead, repair, or refuse the
-			// directory for, and so may ImageDepth and TileDepth change how many tiles it counts:
-			// their sizes are then not Plain(). A compressed picture, read by its counts alone, is
-			// sized plainly (0 for each) whatever else its table holds.
-			UncompressedStriles(ByteSource const& source, TiffForm const& form, Table const& table, bool tiles)
-			{
-				// an entry's numbers, SHORTs or LONGs, as they lie in the entry (none for no entry)
-				std::size_t const inEntry = 4 + form.WordBytes();
-				auto const plain = [&](TagRead tag, std::uint64_t count, bool longToo) {
-					std::uint8_t const* const field = table.Field(tag);
-					if (field == nullptr)
-						return true;
-					std::uint16_t const type = ReadU16(field + 2, form.order);
-					_plain = _plain && form.Word(field + 4) == count &&
-							 (type == TiffType::kShort || (longToo && type == TiffType::kLong));
-					return _plain;
-				};
-				// the number `at` of a plain entry of `count`, as it lies there (none for no entry)
-				auto const number = [&](TagRead tag, bool longToo = false, std::uint64_t count = 1,
-										std::size_t at = 0) {
-					std::uint8_t const* const field = table.Field(tag);
-					if (field == nullptr || !plain(tag, count, longToo))
-						return std::optional<std::uint64_t>();
-					return std::optional<std::uint64_t>(ReadU16(field + 2, form.order) == TiffType::kShort
-															? ReadU16(field + inEntry + 2 * at, form.order)
-															: ReadU32(field + inEntry, form.order));
-				};
-				if (number(kCompressionRead).value_or(1) != 1 || !_plain)
-					return;
-				std::optional<std::uint64_t> const width = number(kImageWidthRead, true),
-												   length = number(kImageLengthRead, true),
-												   rowsPerStrip = number(kRowsPerStripRead, true),
-												   tileWidth = number(kTileWidthRead, true),
-												   tileLength = number(kTileLengthRead, true);
-				std::uint64_t const samples = number(kSamplesPerPixelRead).value_or(1),
-									planar = number(kPlanarConfigurationRead).value_or(1);
-				std::optional<std::uint64_t> const photometric = number(kPhotometricRead);
-				// (subsampled 2 x 2 where it is not said)
-				std::uint64_t const across = number(kYCbCrSubsamplingRead, false, 2, 0).value_or(2),
-									down = number(kYCbCrSubsamplingRead, false, 2, 1).value_or(2);
-				std::uint64_t bits = 1;
-				if (std::uint8_t const* field = table.Field(kBitsPerSampleRead))
-				{
-					TiffIntegers each(source, form, field, samples);
-					std::optional<std::uint64_t> const first = each.Next();
-					bits = first.value_or(0);
-					std::uint64_t const count = form.Word(field + 4);
-					if (plain(kBitsPerSampleRead, count == 1 ? 1 : samples, false))
-						for (std::uint64_t i = 1; i < each.Count(); ++i)
-							_plain = _plain && each.Next() == first;
-				}
-				if (table.Field(kImageDepthRead) != nullptr || table.Field(kTileDepthRead) != nullptr)
-					_plain = false;
-				if (!_plain || !width || !length || *width == 0 || *length == 0)
-					return;
-				// a strile's width and rows: a tile's, or a strip's of the picture's width (a
-				// RowsPerStrip of none, 0 or more than the picture's rows: all of them)
-				std::uint64_t strileWidth = *width, rows = rowsPerStrip.value_or(0);
-				if (tiles)
-				{
-					strileWidth = tileWidth.value_or(0);
-					rows = tileLength.value_or(0);
-					if (strileWidth == 0 || rows == 0)
-						return;
-				}
-				else if (rows == 0 || rows > *length)
-					rows = *length;
-				bool const separate = samples > 1 && planar == 2;
-				// the samples of a row's block of h x v pixels: a YCbCr picture's, subsampled, h x v
-				// luma samples and two chroma samples; libtiff reads none of one subsampled other
-				// than 1, 2 or 4 each way, which counts as not subsampled (and so larger)
-				std::uint64_t h = 1, v = 1;
-				if (!separate && samples == 3 && photometric == 6)
-				{
-					h = across;
-					v = down;
-					if ((h != 1 && h != 2 && h != 4) || (v != 1 && v != 2 && v != 4))
-						h = v = 1;
-				}
-				std::uint64_t const blockSamples = h * v == 1 ? (separate ? 1 : samples) : h * v + 2;
-				std::uint64_t const rowBytes = Parts(Times(Times(Parts(strileWidth, h), blockSamples), bits), 8);
-				auto const bytesOf = [&](std::uint64_t strileRows) { return Times(rowBytes, Parts(strileRows, v)); };
-				_perPlane = tiles ? Times(Parts(*width, strileWidth), Parts(*length, rows)) : Parts(*length, rows);
-				_count = Times(_perPlane, separate ? samples : 1);
-				_full = bytesOf(rows);
-				_last = tiles ? _full : bytesOf(*length - (_perPlane - 1) * rows);
-			}
-
-			// Whether the sizes follow from the table's entries alone.
-			bool Plain() const { return _plain; }
-
-			std::uint64_t Bytes(std::uint64_t index) const
-			{
-				if (index >= _count)
-					return 0;
-				std::uint64_t const inPlane = index < _perPlane ? index : index % _perPlane;
-				return inPlane + 1 == _perPlane ? _last : _full;
-			}
-
-		private:
-			std::uint64_t _perPlane = 0, _count = 0;
-			std::uint64_t _full = 0, _last = 0;
-			bool _plain = true;
-		};
 
 		// Calls `place(first, end)` for a place at `first` of `length` bytes (none where the
 		// table gives none), as far as a reader may read it: one whose length is not given (none,
@@ -311,14 +145,13 @@ namespace Wendale::ImageIO
 		// Calls `place(first, end)` for each place of the picture the table lays out (but its
 		// strips and tiles without `stripsAndTiles`), cut at the end of the source; `spend(bytes)`
 		// is asked first for the bytes of each pair of arrays, and none of a pair is read when it
-		// refuses. With `rowsOf`, each place reaches as far as a reader may read it (PlaceAsRead),
-		// an uncompressed strip or tile as far as `rowsOf(tiles)` says its rows reach; without
-		// it, a place is what its length says, one without a length none.
-		template <typename Place, typename Spend, typename Rows>
+		// refuses. `asReadersRead`, each place reaches as far as a reader may read it
+		// (PlaceAsRead), a strip or tile at least `strileReach` bytes; else a place is what its
+		// length says, one without a length none.
+		template <typename Place, typename Spend>
 		void ForEachPlace(ByteSource const& source, TiffForm const& form, Table const& table, Place&& place,
-						  Spend&& spend, bool stripsAndTiles, Rows const* rowsOf)
+						  Spend&& spend, bool stripsAndTiles, bool asReadersRead, std::uint64_t strileReach = 0)
 		{
-			bool const asReadersRead = rowsOf != nullptr;
 			std::uint64_t const size = source.Size();
 			for (auto const& [offsetsTag, lengthsTag] : kPlaces)
 			{
@@ -331,8 +164,7 @@ namespace Wendale::ImageIO
 					asReadersRead ? offsets.Count() : std::min(offsets.Count(), lengths.Count());
 				if (count == 0 || !spend(offsets.Bytes() + lengths.Bytes()))
 					continue;
-				UncompressedStriles const rows =
-					asReadersRead && striles ? (*rowsOf)(offsetsTag == kTileOffsetsRead) : UncompressedStriles();
+				std::uint64_t const reach = striles ? strileReach : 0;
 				for (std::uint64_t i = 0; i < count; ++i)
 				{
 					std::optional<std::uint64_t> const first = offsets.Next();
@@ -341,11 +173,28 @@ namespace Wendale::ImageIO
 					if (!first)
 						continue;
 					if (asReadersRead)
-						PlaceAsRead(size, *first, length, rows.Bytes(i), place);
+						PlaceAsRead(size, *first, length, reach, place);
 					else if (length && *length != 0 && *first < size)
 						place(*first, *first + std::min(*length, size - *first));
 				}
 			}
+		}
+
+		// Adds the strips and tiles of the directory at `directory` as far as libtiff reads them
+		// (`ask`), or, where it reads no picture there, every one the directory gives to the end
+		// of the file.
+		void AddAsLibtiffReads(ByteSource const& file, TiffForm const& form, std::uint64_t directory,
+							   AskLibtiff const& ask, JoinedRanges& places)
+		{
+			std::uint64_t const size = file.Size();
+			auto const add = [&places](std::uint64_t at, std::uint64_t end) { places.Add(at, end); };
+			if (ask && ask(directory, [&](std::uint64_t at, std::uint64_t count, std::uint64_t rows) {
+					PlaceAsRead(size, at, count, rows, add);
+				}))
+				return;
+			ForEachPlace(
+				file, form, ReadTable(file, form, directory), add, [](std::uint64_t) { return true; }, true, true,
+				UINT64_MAX);
 		}
 
 		// The walk of AddTiffFilePictures. A directory's pictures are added once, however it is
@@ -354,8 +203,8 @@ namespace Wendale::ImageIO
 		class PictureWalk
 		{
 		public:
-			PictureWalk(ByteSource const& file, TiffForm const& form, JoinedRanges& pictures, AskLibtiff const& ask)
-				: _file(file), _form(form), _pictures(pictures), _ask(ask), _budget(2 * file.Size() + 65536)
+			PictureWalk(ByteSource const& file, TiffForm const& form, JoinedRanges& pictures)
+				: _file(file), _form(form), _pictures(pictures), _budget(2 * file.Size() + 65536)
 			{
 			}
 
@@ -372,6 +221,11 @@ namespace Wendale::ImageIO
 				}
 				return _stopped;
 			}
+
+			// The directories past the first reached that hold an entry of strips or tiles, whose
+			// strips and tiles were added as their entries give them, by their counts: libtiff is
+			// yet to be asked how it reads them (AddAsLibtiffReads).
+			std::vector<std::uint64_t> TakeStriled() { return std::move(_striled); }
 
 		private:
 			struct Pending
@@ -406,27 +260,11 @@ namespace Wendale::ImageIO
 				bool const stripsAndTiles = _pastTheFirst;
 				_pastTheFirst = true;
 				auto const add = [this](std::uint64_t at, std::uint64_t end) { _pictures.Add(at, end); };
-				// libtiff is asked once the arrays are found within what the walk reads
-				bool askedYet = false;
-				std::optional<StrilesAsLibtiffReads> asked;
-				auto const rowsOf = [&](bool tiles) {
-					UncompressedStriles const rows(_file, _form, table, tiles);
-					if (rows.Plain())
-						return rows;
-					if (!askedYet && _ask)
-						asked = _ask(reached.offset);
-					askedYet = true;
-					return asked ? UncompressedStriles(*asked) : UncompressedStriles::ToTheEnd();
-				};
 				ForEachPlace(
 					_file, _form, table, add, [this](std::uint64_t bytes) { return Spend(bytes); }, stripsAndTiles,
-					&rowsOf);
-				if (asked) // (and where libtiff reads them, which may be other places than the table's)
-				{
-					UncompressedStriles const rows(*asked);
-					for (std::size_t i = 0; i < asked->places.size(); ++i)
-						PlaceAsRead(_file.Size(), asked->places[i].first, asked->places[i].second, rows.Bytes(i), add);
-				}
+					true);
+				if (stripsAndTiles && _stopped.empty() && HoldsStriles(table))
+					_striled.push_back(reached.offset);
 				if (!_stopped.empty())
 					return;
 				for (TagRead const pointer : {kInteropIfdRead, kGpsIfdRead, kExifIfdRead})
@@ -476,12 +314,12 @@ namespace Wendale::ImageIO
 			ByteSource const& _file;
 			TiffForm _form;
 			JoinedRanges& _pictures;
-			AskLibtiff const& _ask;
 			std::uint64_t _budget;
 			std::vector<Pending> _pending; // the directories still to visit, the next one last
 			std::unordered_map<std::uint64_t, std::uint8_t> _reached; // kLinked, kVisited
 			std::string _stopped;
 			bool _pastTheFirst = false;
+			std::vector<std::uint64_t> _striled;
 		};
 
 	} // namespace
@@ -491,14 +329,10 @@ namespace Wendale::ImageIO
 		ByteRanges places;
 		try
 		{
-			struct NotAsRead
-			{
-				UncompressedStriles operator()(bool) const { return {}; }
-			};
 			ForEachPlace(
 				source, form, ReadTable(source, form, offset),
 				[&](std::uint64_t first, std::uint64_t end) { places.emplace_back(first, end); },
-				[](std::uint64_t) { return true; }, true, static_cast<NotAsRead const*>(nullptr));
+				[](std::uint64_t) { return true; }, true, false);
 		}
 		catch (TiffStructureError const&)
 		{
@@ -507,17 +341,50 @@ namespace Wendale::ImageIO
 		return places;
 	}
 
-	void AddTiffFilePictures(ByteSource const& file, TiffHeader const& header, TiffPicturePlaces& found,
-							 AskLibtiff const& ask)
+	bool TiffPicturePlaces::Overlaps(std::uint64_t first, std::uint64_t end) const
 	{
+		if (places.Overlaps(first, end))
+			return true;
+		if (!rest || first >= end)
+			return false;
+		rest(places);
+		rest = nullptr;
+		places.Join();
+		return places.Overlaps(first, end);
+	}
+
+	void AddTiffFilePictures(ByteSource const& file, TiffHeader const& header, TiffPicturePlaces& found,
+							 AskLibtiff const& ask, bool whenNeeded)
+	{
+		TiffForm const form = header.Form();
+		std::vector<std::uint64_t> striled;
 		try
 		{
-			found.unfinished = PictureWalk(file, header.Form(), found.places, ask).Walk(header.firstDirectory);
+			PictureWalk walk(file, form, found.places);
+			found.unfinished = walk.Walk(header.firstDirectory);
+			striled = walk.TakeStriled();
 		}
 		catch (TiffStructureError const& error)
 		{
 			found.unfinished = std::string("the file cannot be read further: ") + error.what();
 		}
+		if (!found.unfinished.empty() || striled.empty())
+			return;
+		auto asked = [&file, form, ask, striled = std::move(striled)](JoinedRanges& places) {
+			try
+			{
+				for (std::uint64_t const directory : striled)
+					AddAsLibtiffReads(file, form, directory, ask, places);
+			}
+			catch (TiffStructureError const&)
+			{
+				places.Add(0, file.Size()); // (a file that cannot be read further may hold a picture anywhere)
+			}
+		};
+		if (whenNeeded)
+			found.rest = std::move(asked);
+		else
+			asked(found.places);
 	}
 
 } // namespace Wendale::ImageIO

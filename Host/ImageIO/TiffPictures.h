@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "TiffStructure.h"
 
@@ -25,26 +25,30 @@ namespace Wendale::ImageIO
 	// Where a TIFF file holds no metadata: its header and its pictures. Where the walk over its
 	// directories could not reach every one, a picture may lie anywhere: `unfinished` says why
 	// (empty when it did), and no byte but those of the first directory's own table is known
-	// to be free of pictures.
-	struct TiffPicturePlaces
+	// to be free of pictures. The places of the pictures libtiff is still to be asked about
+	// (`rest`, empty when there are none) are added the first time a place is asked about that
+	// shares no byte with those found: a file whose metadata lie clear of its pictures, or that
+	// holds none, asks nothing; `rest` reads the file, which must outlive it.
+	struct TiffPicturePlaces final : NotMetadata
 	{
-		JoinedRanges places;
+		TiffPicturePlaces() = default;
+		TiffPicturePlaces(JoinedRanges found, std::string why) : places(std::move(found)), unfinished(std::move(why)) {}
+
+		bool Overlaps(std::uint64_t first, std::uint64_t end) const override;
+
+		mutable JoinedRanges places; // (the rest added when first needed)
 		std::string unfinished;
+		mutable std::function<void(JoinedRanges&)> rest;
 	};
 
-	// How libtiff reads the strips or tiles of one directory, asked of libtiff itself once it has
-	// read the directory: the bytes each uncompressed one holds by its rows (`full`, and `last`
-	// for the last of each plane of `perPlane`, `count` in all; 0 for a compressed picture,
-	// which libtiff reads by its counts alone), and the offset and count it holds for each
-	// (its estimates where the file's counts are bogus).
-	struct StrilesAsLibtiffReads
-	{
-		std::uint64_t perPlane = 0, count = 0, full = 0, last = 0;
-		ByteRanges places; // each (offset, count)
-	};
-	// Asks libtiff how it reads the directory at an offset of the file; none where libtiff reads
-	// no picture there.
-	using AskLibtiff = std::function<std::optional<StrilesAsLibtiffReads>(std::uint64_t offset)>;
+	// How libtiff reads the strips or tiles of one directory, asked of libtiff itself: for each
+	// it holds, the offset and byte count it holds (its repairs and estimates where the file's
+	// are bogus) and, for an uncompressed one, the bytes its rows take (its strip or tile size),
+	// which it reads whatever the count says; 0 for a compressed one, read by its count.
+	using LibtiffPlace = std::function<void(std::uint64_t offset, std::uint64_t count, std::uint64_t rows)>;
+	// Asks libtiff how it reads the directory at an offset of the file, calling `place` for each
+	// strip or tile; answers whether it reads a picture there at all.
+	using AskLibtiff = std::function<bool(std::uint64_t offset, LibtiffPlace const& place)>;
 
 	// Adds to `found.places` the places of every picture the TIFF file declares but the strips
 	// and tiles of its first directory (the picture read, which the caller adds as its reader
@@ -62,12 +66,14 @@ namespace Wendale::ImageIO
 	// `found.unfinished`: more directories than libtiff reads in a file (1,048,576), and the
 	// tables and arrays read coming to more than twice the file (directories sharing their
 	// bytes); so does a file that cannot be read further. Never throws for what the file holds.
-	// An uncompressed strip or tile counts as far as its rows reach, as libtiff reads it: where
-	// each entry that sizes it has the type and count its tag is defined with, by those entries;
-	// where one has another form, which libtiff may ignore (taking its default instead), repair
-	// or refuse, as `ask` answers for that directory, and, where libtiff reads none there or
-	// `ask` is empty, to the end of the file.
+	// Where a directory's strips and tiles lie and how far each reaches is libtiff's answer
+	// (`ask`), for every directory that holds an entry of them (StripOffsets, StripByteCounts,
+	// TileOffsets, TileByteCounts, TileWidth, TileLength): each place libtiff reads, as far as it
+	// reads it, beside those the directory's own offsets and counts give; where libtiff reads no
+	// picture there, or `ask` is empty, every strip and tile the directory gives reaches the end
+	// of the file. libtiff is asked once the walk is over: at once, or, `whenNeeded`, by
+	// `found.rest`.
 	void AddTiffFilePictures(ByteSource const& file, TiffHeader const& header, TiffPicturePlaces& found,
-							 AskLibtiff const& ask = {});
+							 AskLibtiff const& ask = {}, bool whenNeeded = false);
 
 } // namespace Wendale::ImageIO

@@ -60,7 +60,7 @@ namespace Wendale::ImageIO
 		class StructureReader
 		{
 		public:
-			StructureReader(ByteSource const& source, TiffForm const& form, JoinedRanges const& notMetadata)
+			StructureReader(ByteSource const& source, TiffForm const& form, NotMetadata const& notMetadata)
 				: _source(source), _form(form), _notMetadata(notMetadata)
 			{
 			}
@@ -144,7 +144,7 @@ namespace Wendale::ImageIO
 
 			ByteSource const& _source;
 			TiffForm _form;
-			JoinedRanges const& _notMetadata;
+			NotMetadata const& _notMetadata;
 			Structure _structure;
 			ByteRanges _read; // the tables and values read so far
 			std::set<std::uint64_t> _visited;

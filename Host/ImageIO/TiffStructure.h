@@ -263,12 +263,26 @@ namespace Wendale::ImageIO
 	// Places in a source, each [first, second).
 	using ByteRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
+	// Places of a source that hold no metadata (a TIFF file's header, pictures and structure),
+	// asked by a read whether a place shares a byte with any of them.
+	class NotMetadata
+	{
+	public:
+		virtual bool Overlaps(std::uint64_t first, std::uint64_t end) const = 0;
+
+	protected:
+		NotMetadata() = default;
+		NotMetadata(NotMetadata const&) = default;
+		NotMetadata& operator=(NotMetadata const&) = default;
+		~NotMetadata() = default;
+	};
+
 	// Places kept in order, those that share bytes or touch joined into one: whether a place
 	// overlaps any of them is a binary search, however many there are (a file's strips). Places
 	// added in order (each beginning no earlier than the one before, as a file's strips nearly
 	// always lie) join the last at no cost, and take the memory of the joined places alone;
 	// places out of order are sorted in once, by Join.
-	class JoinedRanges
+	class JoinedRanges final : public NotMetadata
 	{
 	public:
 		JoinedRanges() = default;
@@ -286,7 +300,7 @@ namespace Wendale::ImageIO
 		void Join();
 		// Whether [first, end) shares a byte with any of the places (all of them joined: throws
 		// std::logic_error when places added out of order wait for Join).
-		bool Overlaps(std::uint64_t first, std::uint64_t end) const;
+		bool Overlaps(std::uint64_t first, std::uint64_t end) const override;
 		bool IsEmpty() const { return _joined.empty() && _outOfOrder.empty(); }
 
 	private:
@@ -313,7 +327,7 @@ namespace Wendale::ImageIO
 		// stay. A value that lies in `notMetadata` or in the table of a directory read as sound
 		// is passed over as damaged: it would otherwise carry the file's picture or structure as
 		// metadata.
-		JoinedRanges const* notMetadata = nullptr;
+		NotMetadata const* notMetadata = nullptr;
 		// In: read only the values the first directory's entries hold themselves, and no
 		// directory below it, passing the others over without a word: where not every picture
 		// of a file is known, no other byte of it is known to hold none (the caller says so).

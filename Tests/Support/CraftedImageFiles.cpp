@@ -648,6 +648,50 @@ namespace Wendale::TestSupport
 			form);
 	}
 
+	std::vector<std::uint8_t> TiffOfPagesWithSubIfds(std::size_t pages, bool big)
+	{
+		using namespace Wendale::ImageIO;
+		TiffForm const form(ByteOrder::LittleEndian, big);
+		std::vector<std::uint8_t> file =
+			big ? std::vector<std::uint8_t>{'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+				: std::vector<std::uint8_t>{'I', 'I', 42, 0, 0, 0, 0, 0};
+		auto const entry = [&](std::uint16_t tag, std::uint16_t type, std::uint64_t value) {
+			TiffEntry made{tag, type, 1, std::vector<std::uint8_t>(form.TypeSize(type))};
+			for (std::size_t byte = 0; byte < made.value.size(); ++byte)
+				made.value[byte] = static_cast<std::uint8_t>(value >> (8 * byte));
+			return made;
+		};
+		std::uint16_t const place = big ? TiffType::kLong8 : TiffType::kLong;
+		// the directory of a picture whose strip is put at the end of the file
+		auto const picture = [&](std::uint16_t rowsType) {
+			std::uint64_t const strip = file.size();
+			file.resize(strip + 64, 0x80);
+			TiffDirectory directory;
+			directory.entries = {entry(256, TiffType::kShort, 8), entry(257, TiffType::kShort, 8),
+								 entry(258, TiffType::kShort, 8), entry(262, TiffType::kShort, 1),
+								 entry(273, place, strip),        entry(277, TiffType::kShort, 1),
+								 entry(278, rowsType, 8),         entry(279, place, 64)};
+			return directory;
+		};
+		std::uint64_t next = 0;
+		for (std::size_t page = 0; page < pages; ++page) // (the last first, each linked to the one after it)
+		{
+			TiffDirectory subIfd = picture(TiffType::kSLong);
+			TiffDirectory directory = picture(TiffType::kShort);
+			directory.subDirectories[330] = std::move(subIfd);
+			if (page + 1 == pages)
+			{
+				std::string const description = "The first of " + std::to_string(pages) + " pages";
+				directory.entries.push_back(
+					{TiffTag::kImageDescription, TiffType::kAscii, static_cast<std::uint32_t>(description.size() + 1),
+					 std::vector<std::uint8_t>(description.c_str(), description.c_str() + description.size() + 1)});
+			}
+			next = AppendTiffDirectory(file, directory, next);
+		}
+		WriteTiffWord(&file[big ? 8 : 4], next, form);
+		return file;
+	}
+
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag)
 	{
 		using namespace Wendale::ImageIO;

@@ -131,6 +131,11 @@ namespace Wendale::TestSupport
 									  std::uint64_t link = 0);
 	void SetTiffLink(std::vector<std::uint8_t>& file, std::uint64_t directory, std::uint64_t link);
 
+	// A little-endian TIFF file (a BigTIFF where `big`) of `pages` pages of 8 x 8 grey pixels in
+	// one strip, each with one SubIFD of such a picture whose RowsPerStrip is an SLONG; the first
+	// page has an ImageDescription, "The first of <pages> pages".
+	std::vector<std::uint8_t> TiffOfPagesWithSubIfds(std::size_t pages, bool big);
+
 	// Points the value of IFD0's entry `tag` of a classic TIFF file past the file's end.
 	void MoveTiffValuePastTheEnd(std::vector<std::uint8_t>& file, std::uint16_t tag);
 

@@ -381,6 +381,87 @@ namespace
 		TiffFieldIn(made.bytes, made.second, TiffTag::kStripByteCounts).SetWord(1);
 	}
 
+	// The second picture of GreyTiffOfPictures, a page or a SubIFD, given a directory of its own
+	// in place of the one it had: SHORT entries of the numbers given, and its strip (counted 1
+	// byte) placed by the entries `offsetsTag` and `countsTag` (the strips' or the tiles'); the
+	// strip moved to the end of the file, after the directory.
+	void GiveTheSecondPictureADirectory(TiffOfPictures& made, SecondPicture second, OddEntries const& entries,
+										std::uint16_t offsetsTag = TiffTag::kStripOffsets,
+										std::uint16_t countsTag = TiffTag::kStripByteCounts)
+	{
+		TiffForm const form = TiffFormOf(made.bytes);
+		auto const entry = [&](std::uint16_t tag, std::uint16_t type, std::vector<std::uint64_t> const& numbers) {
+			std::size_t const size = form.TypeSize(type);
+			TiffEntry made{tag, type, static_cast<std::uint32_t>(numbers.size()), {}};
+			for (std::uint64_t const number : numbers)
+				for (std::size_t byte = 0; byte < size; ++byte)
+					made.value.push_back(static_cast<std::uint8_t>(number >> (8 * byte)));
+			return made;
+		};
+		std::uint16_t const word = form.big ? TiffType::kLong8 : TiffType::kLong;
+		TiffDirectory directory;
+		for (auto const& [tag, numbers] : entries)
+			directory.entries.push_back(entry(tag, TiffType::kShort, {numbers.begin(), numbers.end()}));
+		directory.entries.push_back(entry(offsetsTag, word, {made.strips[1]}));
+		directory.entries.push_back(entry(countsTag, word, {1}));
+		std::sort(directory.entries.begin(), directory.entries.end(),
+				  [](TiffEntry const& a, TiffEntry const& b) { return a.tag < b.tag; });
+		made.second = AppendTiffDirectory(made.bytes, directory);
+		if (second == SecondPicture::Page)
+			SetTiffLink(made.bytes, made.ifd0, made.second);
+		else
+			TiffFieldIn(made.bytes, made.ifd0, 330).SetWord(made.second);
+		MoveSecondPictureToTheEnd(made, made.second, offsetsTag);
+	}
+
+	// Pictures whose directory libtiff reads otherwise than its entries alone say: each a
+	// picture of 64 x 16 grey pixels but for what the shape changes, and how far from its
+	// strip's offset libtiff reads it (0: it reads no picture there).
+	struct ShapeLibtiffReads
+	{
+		char const* name;
+		OddEntries entries;
+		std::uint64_t read;
+		bool tiles = false; // (placed by TileOffsets and TileByteCounts)
+	};
+	std::vector<ShapeLibtiffReads> const& ShapesLibtiffReads()
+	{
+		OddEntries const grey = {{256, {64}}, {257, {16}}, {258, {8}}, {262, {1}}, {277, {1}}, {278, {32}}};
+		auto const with = [&](OddEntries const& changes, std::vector<std::uint16_t> const& without = {}) {
+			OddEntries entries;
+			for (auto const& entry : grey)
+				if (std::find(without.begin(), without.end(), entry.first) == without.end())
+					entries.push_back(entry);
+			for (auto const& change : changes)
+			{
+				auto const held = std::find_if(entries.begin(), entries.end(),
+											   [&](auto const& entry) { return entry.first == change.first; });
+				if (held != entries.end())
+					held->second = change.second;
+				else
+					entries.push_back(change);
+			}
+			return entries;
+		};
+		static std::vector<ShapeLibtiffReads> const shapes = {
+			// read as one tile of 64 x 64 from the strip's offset
+			{"strips with a TileWidth and TileLength of 64", with({{322, {64}}, {323, {64}}}), 4096},
+			// read as one strip, its count estimated ("Bogus StripByteCounts")
+			{"tiles without a TileWidth or TileLength", with({}), 1024, true},
+			// each entry of its defined form, and the directory refused
+			{"BitsPerSample 0", with({{258, {0}}}), 0},
+			{"no ImageLength", with({}, {257}), 0},
+			{"no ImageWidth", with({}, {256}), 0},
+			{"a TileWidth of 0", with({{322, {0}}, {323, {16}}}), 0, true},
+			// read as a tile 16 wide of 512 bytes
+			{"a TileWidth without a TileLength", with({{322, {16}}}), 512, true},
+			{"YCbCrSubsampling 0,0", with({{262, {6}}, {277, {3}}, {530, {0, 0}}}), 0},
+			{"YCbCrSubsampling 3,3", with({{262, {6}}, {277, {3}}, {530, {3, 3}}}), 0},
+			{"YCbCrSubsampling 8,8", with({{262, {6}}, {277, {3}}, {530, {8, 8}}}), 0},
+		};
+		return shapes;
+	}
+
 	// A TIFF's pictures occupy the bytes they are read from: every page's, thumbnail's and
 	// SubIFD's strips, those of every picture a directory the reader walks names (a thumbnail,
 	// strips or a SubIFD hanging from the Exif directory), and those of the picture read as far
@@ -425,6 +506,12 @@ namespace
 			MoveSecondPictureToTheEnd(made, TiffFieldIn(made.bytes, made.ifd0, TiffTag::kExifIfd).Word(),
 									  TiffTag::kJpegInterchangeFormat);
 		};
+		// (strips the Exif directory names, which libtiff reads no picture from: they reach the
+		// end of the file, and so are put there)
+		auto const exifStripsAtTheEnd = [](TiffOfPictures& made) {
+			MoveSecondPictureToTheEnd(made, TiffFieldIn(made.bytes, made.ifd0, TiffTag::kExifIfd).Word(),
+									  TiffTag::kStripOffsets);
+		};
 		auto const without = [](std::uint16_t tag, auto&& directoryOf) {
 			return [tag, directoryOf](TiffOfPictures& made) {
 				TiffFieldIn(made.bytes, directoryOf(made), tag).SetTag(tag + 1); // (a tag the directory lacks)
@@ -437,7 +524,7 @@ namespace
 		auto const sizedOddly = [](OddEntries const& odd) {
 			return [odd](TiffOfPictures& made) { MakeASmallStripSizedOddly(made, odd); };
 		};
-		Case const cases[] = {
+		std::vector<Case> cases = {
 			{"a value in the strip of a count of 0", SecondPicture::None, kUserComment, 0, 0, exifWarning},
 			{"... of 1", SecondPicture::None, kUserComment, 0, 1, exifWarning},
 			{"... of half the strip", SecondPicture::None, kUserComment, 0, 2048, exifWarning},
@@ -460,11 +547,13 @@ namespace
 			// pictures that hang from the Exif directory
 			{"a value in the Exif directory's thumbnail", SecondPicture::ExifThumbnail, kUserComment, 1, 4096,
 			 exifWarning},
-			{"... in its strips", SecondPicture::ExifStrips, kUserComment, 1, 4096, exifWarning},
+			{"... in its strips", SecondPicture::ExifStrips, kUserComment, 1, 4096, exifWarning, false,
+			 exifStripsAtTheEnd},
 			{"... in its SubIFD's picture", SecondPicture::ExifSubIfd, kUserComment, 1, 4096, exifWarning},
 			{"an ICC profile in the Exif directory's thumbnail", SecondPicture::ExifThumbnail, TiffTag::kIccProfile, 1,
 			 4096, iccWarning},
-			{"... in its strips", SecondPicture::ExifStrips, TiffTag::kIccProfile, 1, 4096, iccWarning},
+			{"... in its strips", SecondPicture::ExifStrips, TiffTag::kIccProfile, 1, 4096, iccWarning, false,
+			 exifStripsAtTheEnd},
 			{"... in its SubIFD's picture", SecondPicture::ExifSubIfd, TiffTag::kIccProfile, 1, 4096, iccWarning},
 			// pictures whose size the file does not say, or whose offsets are signed
 			{"a value in a later page without StripByteCounts", SecondPicture::Page, kUserComment, 1, 4096, exifWarning,
@@ -545,6 +634,22 @@ namespace
 			{"an ICC profile in a later page's strip of a PhotometricInterpretation of count 2", SecondPicture::Page,
 			 TiffTag::kIccProfile, 1, 4096, iccWarning, false, sizedOddly({{262, {6, 6}}}), 1536},
 		};
+		// a value past the strip's count where libtiff reads a page's or a SubIFD's picture
+		// otherwise than its entries alone say, or, where it reads none, anywhere past its offset
+		bool onAPage = true;
+		for (ShapeLibtiffReads const& shape : ShapesLibtiffReads())
+		{
+			SecondPicture const second = onAPage ? SecondPicture::Page : SecondPicture::SubIfd;
+			onAPage = !onAPage;
+			cases.push_back({shape.name, second, kUserComment, 1, 4096, exifWarning, false,
+							 [&shape, second](TiffOfPictures& made) {
+								 GiveTheSecondPictureADirectory(made, second, shape.entries,
+																shape.tiles ? TiffTag::kTileOffsets
+																			: TiffTag::kStripOffsets,
+																shape.tiles ? 325 : TiffTag::kStripByteCounts);
+							 },
+							 shape.read == 0 ? 4096 : shape.read});
+		}
 		TemporaryFolder folder;
 		for (bool const big : {false, true})
 			for (Case const& c : cases)
@@ -875,10 +980,8 @@ namespace
 						for (std::size_t byte = 0; byte < unit; ++byte)
 							bytes.at(counts.Word() + i * unit + byte) = byte == 0 ? 1 : 0;
 				MemoryByteSource const file(bytes);
-				TiffPicturePlaces found;
-				AddTiffFilePictures(file, ReadTiffFileHeader(file), found);
+				TiffPicturePlaces const found = WhereTiffPicturesLie(file);
 				ASSERT_EQ(found.unfinished, "");
-				found.places.Join();
 				for (auto const& [offset, count] : written)
 				{
 					std::uint64_t const end = offset + (layout.compression == COMPRESSION_NONE ? count : 1);
@@ -890,26 +993,42 @@ namespace
 			}
 	}
 
-	// A strip is sized by its entries only as libtiff takes them: where one has a count libtiff
-	// does not expect (and so ignores, taking its default), or values it refuses, libtiff is
-	// asked how it reads the directory, and where it reads none there the strip, which another
-	// reader may read as anything, reaches the end of the file; so does every such strip where
-	// libtiff cannot be asked. Each case's strip, counted 1, of a later page and of a SubIFD.
-	TEST(TiffPictureWalk, SizesAStripByItsEntriesAsLibtiffTakesThem)
+	// Where a directory's strips and tiles lie, and how far each reaches, is what libtiff itself
+	// reads there: a directory whose entries libtiff ignores (a count it does not expect, taking
+	// its default instead), repairs (a strip's count estimated) or reads otherwise than they say
+	// (strips with a tile's size, tiles without one), and one it refuses although each entry has
+	// the form its tag is defined with; where libtiff reads no picture, the strip, which another
+	// reader may read as anything, reaches the end of the file, and so does every strip where
+	// libtiff cannot be asked. Each shape's strip, counted 1, of a later page and of a SubIFD,
+	// ends exactly where libtiff, led to its directory as to a SubIFD, reads it.
+	TEST(TiffPictureWalk, TakesWhereLibtiffReadsEachDirectorysPicturesAndHowFar)
 	{
 		struct Case
 		{
-			char const* name;
-			OddEntries odd;
-			bool libtiffReadsIt;
-			std::uint16_t ofLongs = 0; // (a tag whose entry is made a LONG)
-		} const cases[] = {
-			{"PhotometricInterpretation of count 2", {{262, {6, 6}}}, true},
-			{"YCbCrSubsampling of count 1", {{262, {6}}, {530, {4}}}, true},
-			{"YCbCrSubsampling of count 3", {{262, {6}}, {530, {4, 2, 2}}}, true},
-			{"SamplesPerPixel as a LONG", {{262, {2}}}, true, 277},
-			{"BitsPerSample of differing values", {{258, {8, 16, 8}}}, false},
+			std::string name;
+			std::function<void(TiffOfPictures&, SecondPicture)> shape;
 		};
+		std::vector<Case> cases;
+		for (ShapeLibtiffReads const& shape : ShapesLibtiffReads())
+			cases.push_back({shape.name, [&shape](TiffOfPictures& made, SecondPicture second) {
+								 GiveTheSecondPictureADirectory(made, second, shape.entries,
+																shape.tiles ? TiffTag::kTileOffsets
+																			: TiffTag::kStripOffsets,
+																shape.tiles ? 325 : TiffTag::kStripByteCounts);
+							 }});
+		// strips of 64 x 8 pixels of 3 samples, sized by entries libtiff ignores
+		for (auto const& [name, odd, longs] :
+			 {std::make_tuple("PhotometricInterpretation of count 2", OddEntries{{262, {6, 6}}}, 0),
+			  std::make_tuple("YCbCrSubsampling of count 1", OddEntries{{262, {6}}, {530, {4}}}, 0),
+			  std::make_tuple("YCbCrSubsampling of count 3", OddEntries{{262, {6}}, {530, {4, 2, 2}}}, 0),
+			  std::make_tuple("SamplesPerPixel as a LONG", OddEntries{{262, {2}}}, 277),
+			  std::make_tuple("BitsPerSample of differing values", OddEntries{{258, {8, 16, 8}}}, 0)})
+			cases.push_back({name, [odd = odd, longs = longs](TiffOfPictures& made, SecondPicture) {
+								 MakeASmallStripSizedOddly(made, odd);
+								 if (longs != 0)
+									 TiffFieldIn(made.bytes, made.second, static_cast<std::uint16_t>(longs))
+										 .SetType(TiffType::kLong);
+							 }});
 		TemporaryFolder folder;
 		std::string const path = folder.Path("odd.tif");
 		for (bool const big : {false, true})
@@ -919,18 +1038,22 @@ namespace
 					SCOPED_TRACE(std::string(big ? "BigTIFF, " : "TIFF, ") +
 								 (second == SecondPicture::Page ? "a page, " : "a SubIFD, ") + c.name);
 					TiffOfPictures made = GreyTiffOfPictures(TiffDirectory{}, second, big);
-					MakeASmallStripSizedOddly(made, c.odd);
-					if (c.ofLongs != 0)
-						TiffFieldIn(made.bytes, made.second, c.ofLongs).SetType(TiffType::kLong);
+					c.shape(made, second);
 					WriteBytes(path, made.bytes);
 					std::uint64_t const strip = made.strips[1], size = made.bytes.size();
-					// what libtiff itself reads there
+					// what libtiff itself reads there: its count of the strip or tile, or its size
 					std::uint64_t read = size - strip;
 					TIFF* tiff = TIFFOpen(path.c_str(), "r");
 					ASSERT_NE(tiff, nullptr);
-					ASSERT_EQ(TIFFSetSubDirectory(tiff, made.second), c.libtiffReadsIt ? 1 : 0);
-					if (c.libtiffReadsIt)
-						read = static_cast<std::uint64_t>(TIFFVStripSize64(tiff, 8));
+					if (TIFFSetSubDirectory(tiff, made.second) == 1)
+					{
+						std::uint32_t rows = 0, length = 0;
+						TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+						TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
+						read = std::max<std::uint64_t>(
+							TIFFGetStrileByteCount(tiff, 0),
+							TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFVStripSize64(tiff, std::min(rows, length)));
+					}
 					TIFFClose(tiff);
 					ASSERT_GT(read, 1u);
 
@@ -943,6 +1066,47 @@ namespace
 					unasked.places.Join();
 					EXPECT_TRUE(unasked.places.Overlaps(size - 1, size));
 				}
+	}
+
+	// A source read through its reads alone (it cannot be mapped, so that libtiff reads it so
+	// too), counting the bytes read.
+	class CountedReads : public ByteSource
+	{
+	public:
+		explicit CountedReads(std::vector<std::uint8_t> bytes) : _bytes(std::move(bytes)), _source(_bytes) {}
+		std::uint64_t Size() const override { return _source.Size(); }
+		void Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) const override
+		{
+			_source.Read(offset, length, out);
+			read += length;
+		}
+		std::uint8_t const* Mapped() const override { return nullptr; }
+
+		mutable std::uint64_t read = 0;
+
+	private:
+		std::vector<std::uint8_t> _bytes;
+		MemoryByteSource _source;
+	};
+
+	// Asking libtiff how it reads a directory costs reading that directory, whatever else the
+	// file holds: the pictures of a file of 4,000 pages, each with a SubIFD (whose RowsPerStrip
+	// is an SLONG), are found in reading about twice the bytes of one of 2,000 (led to a SubIFD
+	// off its chain of pages, libtiff would count the whole chain first).
+	TEST(TiffPictureWalk, AsksLibtiffAboutADirectoryAtTheCostOfReadingIt)
+	{
+		for (bool const big : {false, true})
+		{
+			SCOPED_TRACE(big ? "BigTIFF" : "TIFF");
+			std::uint64_t read[2] = {};
+			for (std::size_t i = 0; i < 2; ++i)
+			{
+				CountedReads const file(TiffOfPagesWithSubIfds(std::size_t{2000} << i, big));
+				EXPECT_EQ(WhereTiffPicturesLie(file).unfinished, "");
+				read[i] = file.read;
+			}
+			EXPECT_LT(static_cast<double>(read[1]), 2.2 * static_cast<double>(read[0]));
+		}
 	}
 
 	// No metadata is taken from a TIFF's header either: its 8 bytes, or a BigTIFF's 16 (whose
