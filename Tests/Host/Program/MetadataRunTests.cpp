@@ -2299,6 +2299,88 @@ namespace Wendale::TestSupport
 			}
 		}
 
+		// The ICC profile a file holds, as it holds it: a JPEG's APP2 segments of one joined
+		// (exiv2 takes no more of them than the profile's header gives), else what exiv2 finds.
+		std::vector<uint8_t> HeldIccProfile(std::string const& path)
+		{
+			if (path.substr(path.size() - 3) != "jpg")
+				return IccProfileOf(path);
+			std::string const signature("ICC_PROFILE", sizeof "ICC_PROFILE");
+			constexpr std::size_t kPieceHeaderBytes = sizeof "ICC_PROFILE" + 2; // and the piece's number and count
+			std::vector<uint8_t> profile;
+			for (std::vector<uint8_t> const& payload : Wendale::TestSupport::JpegSegmentPayloads(path, 0xE2))
+				if (payload.size() >= kPieceHeaderBytes &&
+					std::equal(signature.begin(), signature.end(), payload.begin()))
+					profile.insert(profile.end(), payload.begin() + kPieceHeaderBytes, payload.end());
+			return profile;
+		}
+
+		// An ICC profile whose header gives another size than it holds is judged once, as it is
+		// read: a JPEG, PNG and TIFF output all hold it cut to that size where the bytes past it
+		// are zeros and its tags lie within it (a size of whole words in a version 4 profile, as
+		// PNG readers require), and else all leave it out, with one warning line.
+		TEST(MetadataRun, AnIccProfileWhoseHeaderGivesAnotherSizeIsOneThingInEveryOutput)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const sound = Wendale::TestSupport::MinimalIccProfile("RGB "); // 420 bytes
+			// `profile` whose header gives `size`, cut or lengthened with zeros to `bytes` bytes
+			auto const stating = [](std::vector<uint8_t> profile, uint32_t size, std::size_t bytes) {
+				profile.resize(bytes);
+				Wendale::ImageIO::WriteU32(profile.data(), size, ByteOrder::BigEndian);
+				return profile;
+			};
+			std::vector<uint8_t> version4 = sound;
+			version4[8] = 4;
+			std::vector<uint8_t> oddSize = sound; // the copyright text one byte shorter, its last byte a zero
+			Wendale::ImageIO::WriteU32(&oddSize[152], 243, ByteOrder::BigEndian);
+			std::vector<uint8_t> oddSizeVersion4 = oddSize;
+			oddSizeVersion4[8] = 4;
+			std::vector<uint8_t> oddSizeCut = stating(oddSize, 419, 419);
+			std::vector<uint8_t> followed = sound;
+			followed.insert(followed.end(), {'x', 'y', 'z', '!'});
+			std::vector<uint8_t> tagsBeyond = stating(sound, 400, 400);
+			tagsBeyond.resize(420, 0);
+			struct Case
+			{
+				char const* name;
+				std::vector<uint8_t> profile;
+				std::vector<uint8_t> held; // by every output
+				char const* reason; // of the warning where it is left out
+			};
+			Case const cases[] = {
+				{"says-less", stating(sound, 200, 588), {}, "its header gives 200 bytes of its 588"},
+				{"padded", stating(version4, 420, 588), version4, nullptr},
+				{"odd-size-padded", stating(oddSize, 419, 420), oddSizeCut, nullptr},
+				{"odd-size-version-4", stating(oddSizeVersion4, 419, 420), {}, "its header gives 419 bytes of its 420"},
+				{"followed", followed, {}, "its header gives 420 bytes of its 424"},
+				{"tags-beyond", tagsBeyond, {}, "its header gives 400 bytes of its 420"},
+				{"says-more", stating(sound, 588, 420), {}, "truncated: 420 of 588 bytes"},
+			};
+			for (Case const& c : cases)
+			{
+				std::string const name = c.name;
+				Wendale::ImageIO::HostImage image = Wendale::TestSupport::PatternImage(16, 16, 3, 8);
+				image.SetIccProfile(c.profile);
+				Wendale::ImageIO::WriteImageFile(image, folder.Path(name + ".jpg"));
+				Wendale::ImageIO::WriteImageFile(image, folder.Path(name + ".tif"));
+				WritePngWithChunk(folder.Path(name + ".png"), "iCCP", KeywordChunkData("ICC profile", c.profile));
+				for (std::string const& input : {name + ".jpg", name + ".png", name + ".tif"})
+					for (std::string const output : {"out.png", "out.jpg", "out.tif"})
+					{
+						SCOPED_TRACE(input + " to " + output);
+						std::string const path = folder.Path(output);
+						Wendale::TestSupport::ProgramResult const run =
+							RunChild({"run", "test invert", folder.Path(input), path});
+						EXPECT_EQ(0, run.status) << run.err;
+						EXPECT_EQ(c.reason == nullptr ? ""
+													  : "filterhost: warning: " + folder.Path(input) +
+															": ICC profile damaged (" + c.reason + "); left out\n",
+								  run.err);
+						EXPECT_TRUE(HeldIccProfile(path) == c.held);
+					}
+			}
+		}
+
 		// The image resource block an output holds: a JPEG's APP13 segments, a PNG's "Raw profile
 		// type 8bim" text chunk, a TIFF's tag 34377; and the data of its first resource of `id`
 		// (none without one).
