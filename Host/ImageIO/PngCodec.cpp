@@ -4,7 +4,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -56,9 +55,10 @@ namespace Wendale::ImageIO
 			// here, which libpng read only to hand it over to be dropped
 			bool outOfMemory = false;
 			std::size_t memoryShortIn = 0;
-			// the type of the first chunk read here that libpng passed over as larger than
+			// the start of the data of the last chunk read here that is larger than
 			// kLargestPngChunkData
-			std::string chunkTooLarge;
+			std::uint8_t dataStart[kPngKeywordFieldBytes] = {};
+			std::size_t dataStartSize = 0;
 			// libpng's reason for refusing the ICC profile to write
 			std::string profileProblem;
 
@@ -95,9 +95,12 @@ namespace Wendale::ImageIO
 			return false;
 		}
 
+		void SayPassedOver(png_structp png, char const* type);
+
 		// Warnings are libpng's notes on chunks it passed over; those that matter to a user are
-		// EXIF data left out in reading (the metadata chunks are read here, not by libpng, and
-		// libpng hands over one whose checksum failed) and an ICC profile refused in writing.
+		// metadata chunks left out in reading (they are read here, not by libpng, and libpng
+		// hands over one whose checksum failed, and passes over one too large) and an ICC
+		// profile refused in writing.
 		void KeepMetadataWarning(png_structp png, png_const_charp message)
 		{
 			auto* state = static_cast<PngState*>(png_get_error_ptr(png));
@@ -109,8 +112,8 @@ namespace Wendale::ImageIO
 			{
 				if (IsChunkReadHere(message))
 				{
-					if (state->chunkTooLarge.empty())
-						state->chunkTooLarge.assign(message, std::min<std::size_t>(std::strlen(message), 4));
+					if (state->memoryShortIn != state->chunksBegun)
+						SayPassedOver(png, message);
 				}
 				else if (state->memoryShortIn == state->chunksBegun)
 					state->memoryShortIn = 0;
@@ -168,14 +171,34 @@ namespace Wendale::ImageIO
 			}
 		}
 
+		void ReadDataStart(png_structp png, png_bytep data, std::size_t length);
+
 		// libpng's reads, from the source; a file that ends early fails in libpng's own words.
-		// The reads of a chunk's length and type (8 bytes, read at once) count the chunks begun.
+		// The reads of a chunk's length and type (8 bytes, read at once) count the chunks begun;
+		// the first read of the data of a chunk read here that is too large to be handed over
+		// is ReadDataStart's.
 		void ReadFromSource(png_structp png, png_bytep data, std::size_t length)
 		{
-			if (length == 8 && (png_get_io_state(png) & PNG_IO_CHUNK_HDR) != 0)
-				++static_cast<PngState*>(png_get_error_ptr(png))->chunksBegun;
 			if (static_cast<SourceReads*>(png_get_io_ptr(png))->Read(data, length) != length)
 				png_error(png, "Read Error");
+			if (length == 8 && (png_get_io_state(png) & PNG_IO_CHUNK_HDR) != 0)
+			{
+				++static_cast<PngState*>(png_get_error_ptr(png))->chunksBegun;
+				if (png_get_uint_32(data) > kLargestPngChunkData && IsChunkReadHere(reinterpret_cast<char*>(data + 4)))
+					png_set_read_fn(png, png_get_io_ptr(png), ReadDataStart);
+			}
+		}
+
+		// The first read of the data of a chunk too large to be handed over, which keeps its
+		// start: libpng reads such a chunk only to pass it over, and its keyword, which tells
+		// what it holds, is known from there alone. The reads after it are ReadFromSource's.
+		void ReadDataStart(png_structp png, png_bytep data, std::size_t length)
+		{
+			png_set_read_fn(png, png_get_io_ptr(png), ReadFromSource);
+			ReadFromSource(png, data, length);
+			auto* const state = static_cast<PngState*>(png_get_error_ptr(png));
+			state->dataStartSize = std::min(length, sizeof state->dataStart);
+			std::memcpy(state->dataStart, data, state->dataStartSize);
 		}
 
 		// libpng reads ancillary chunks of up to 8 MB (its default limit): an eXIf chunk
@@ -351,18 +374,21 @@ namespace Wendale::ImageIO
 			return i;
 		}
 
-		// The content of a chunk read, or a warning line saying why it is left out.
-		bool ContentRead(PngChunkContent const& chunk, char const* type, std::string const& what,
-						 std::string const& path)
+		// Says that `what` (such as "XMP data") is left out as damaged, for `why`.
+		void WarnDamaged(std::string const& what, std::string const& why, std::string const& path)
 		{
-			if (chunk.tooLarge)
-				WarnAboutImageFile(path, what + " too large (more than " +
-											 std::to_string(kLargestPngChunkContent / 1000000) +
-											 " MB decompressed); left out");
-			else if (!chunk.problem.empty())
-				WarnAboutImageFile(path, what + " damaged (" + std::string(type, 4) + " chunk " + chunk.problem +
-											 "); left out");
-			return !chunk.tooLarge && chunk.problem.empty();
+			WarnAboutImageFile(path, what + " damaged (" + why + "); left out");
+		}
+
+		// Whether a raw profile's text reads, its bytes into `bytes`; where it does not, a warning
+		// line naming `path` says so.
+		bool RawProfileReads(std::vector<std::uint8_t> const& text, std::vector<std::uint8_t>& bytes,
+							 std::string const& what, std::string const& path)
+		{
+			std::string const problem = RawProfileBytes(text, bytes);
+			if (!problem.empty())
+				WarnDamaged(what, problem, path);
+			return problem.empty();
 		}
 
 		// The bytes of a raw profile's text, which it gives up; empty, with a warning line
@@ -371,22 +397,65 @@ namespace Wendale::ImageIO
 												 std::string const& path)
 		{
 			std::vector<std::uint8_t> bytes;
-			if (text.empty())
+			if (text.empty() || RawProfileReads(std::exchange(text, {}), bytes, what, path))
 				return bytes;
-			std::string const problem = RawProfileBytes(std::exchange(text, {}), bytes);
-			if (problem.empty())
-				return bytes;
-			WarnAboutImageFile(path, what + " damaged (" + problem + "); left out");
 			return {};
 		}
 
-		// Says that a text chunk holding a raw profile of a kind not read here is left out.
-		void WarnRawProfileLeftOut(std::string keyword, std::string const& path)
+		// The raw profiles of kinds not read here, as one line says they are left out: how many
+		// text chunks held them, and the first few keywords, each once; so that no count of
+		// them costs more memory than a few.
+		class ProfilesNotCarried
 		{
-			for (char& c : keyword)
-				if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-					c = '?';
-			WarnAboutImageFile(path, "text chunk \"" + keyword + "\" holds metadata of a kind not carried; left out");
+		public:
+			void Add(std::string_view keyword)
+			{
+				++_count;
+				if (std::find(_named, _named + _namedCount, keyword) != _named + _namedCount)
+					return;
+				if (_namedCount < kNamedMost)
+					_named[_namedCount++] = keyword;
+				else
+					_others = true;
+			}
+
+			// "text chunk "<keyword>" holds metadata of a kind not carried; left out", or for
+			// several, "<count> text chunks "<keyword>", ... and others hold ..."
+			void Warn(std::string const& path) const
+			{
+				if (_count == 0)
+					return;
+				std::vector<std::string> names;
+				for (std::size_t i = 0; i < _namedCount; ++i)
+				{
+					std::string name = _named[i];
+					for (char& c : name)
+						if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+							c = '?';
+					names.push_back('"' + name + '"');
+				}
+				if (_others)
+					names.emplace_back("others");
+				bool const kinds = names.size() > 1;
+				WarnAboutImageFile(path, (_count == 1 ? "text chunk " : std::to_string(_count) + " text chunks ") +
+											 Listed(names) + (_count == 1 ? " holds" : " hold") + " metadata of " +
+											 (kinds ? "kinds" : "a kind") + " not carried; left out");
+			}
+
+		private:
+			static constexpr std::size_t kNamedMost = 3;
+			std::size_t _count = 0;
+			std::string _named[kNamedMost];
+			std::size_t _namedCount = 0;
+			bool _others = false; // whether keywords beyond those named came
+		};
+
+		// Says that a text chunk holding a raw profile of a kind not read here is left out.
+		void WarnRawProfileLeftOut(std::string_view keyword, std::string const& path)
+		{
+			ProfilesNotCarried one;
+			one.Add(keyword);
+			one.Warn(path);
 		}
 
 		// The payloads of the APP1 segments that an "app1" raw profile holds one after another,
@@ -463,11 +532,44 @@ namespace Wendale::ImageIO
 			std::vector<std::uint8_t> data;
 		};
 
+		// The content of a chunk taken, decompressed; none, with a warning line saying why, where
+		// it cannot be read.
+		std::optional<std::vector<std::uint8_t>> ChunkContent(ChunkTaken const& taken, std::string const& what,
+															  std::string const& path)
+		{
+			PngChunkContent chunk = ReadPngChunkContent(taken.type, taken.data.data(), taken.data.size());
+			if (chunk.tooLarge)
+				WarnAboutImageFile(path, what + " too large (more than " +
+											 std::to_string(kLargestPngChunkContent / 1000000) +
+											 " MB decompressed); left out");
+			else if (!chunk.problem.empty())
+				WarnDamaged(what, std::string(taken.type, 4) + " chunk " + chunk.problem, path);
+			if (chunk.tooLarge || !chunk.problem.empty())
+				return std::nullopt;
+			return std::move(chunk.content);
+		}
+
+		// Of the chunks of one kind, the one taken: the first whose checksum holds, kept as the
+		// file has it (`unread`) and read once the file is; where another of its kind comes
+		// before that, it is read then (`content`), and where it is damaged, left out with its
+		// warning line and the other considered in its place. So the first sound chunk of a kind
+		// is taken, at the cost of one chunk's content at a time. `handedOver`: whether libpng
+		// handed over any chunk of the kind, sound or not.
+		struct ChunkOfKind
+		{
+			std::optional<ChunkTaken> unread;
+			std::optional<std::vector<std::uint8_t>> content;
+			std::string keyword; // (of a text chunk whose content was read before the file was)
+			bool handedOver = false;
+
+			bool Taken() const { return unread || content; }
+		};
+
 		// What the reading takes of the metadata chunks, each chunk as libpng hands it over
 		// (TakeChunk), the others dropped as they come: so that no count of chunks before them
 		// costs a chunk taken, and a file of many costs no more than reading them.
-		// `profile`: the first iCCP chunk; `texts`: the first text chunk of each of kTakenTexts;
-		// `notCarried`: the keywords of raw profiles of other kinds, each once, in the file's order.
+		// `profile`: of the iCCP chunks, `texts`: of the text chunks of each of kTakenTexts, the
+		// first sound one. `notCarried`: the raw profiles of other kinds.
 		// `exifBlock`: of the eXIf chunks, each read whole, the first that libpng itself would
 		// take (its checksum holds, and it begins with a byte-order mark, "II" or "MM"), the others
 		// passed over as libpng passes them over; where none is, `exifProblem` says why the
@@ -475,24 +577,23 @@ namespace Wendale::ImageIO
 		// chunk.
 		struct MetadataChunks
 		{
-			std::optional<ChunkTaken> profile;
-			std::optional<ChunkTaken> texts[kTakenTextCount];
-			std::vector<std::string> notCarried;
-			std::unordered_set<std::string> notCarriedSet;
+			MetadataChunks(std::string const& file, PngState& reading) : path(file), state(reading) {}
+
+			std::string const& path;
+			PngState& state;
+			ChunkOfKind profile;
+			ChunkOfKind texts[kTakenTextCount];
+			ProfilesNotCarried notCarried;
 			bool anyExif = false;
 			std::vector<std::uint8_t> exifBlock;
 			std::string exifProblem;
 
-			void Take(png_unknown_chunk const& chunk, bool checksumFailed)
+			void Take(png_unknown_chunk const& chunk)
 			{
+				// (of the chunk being read: libpng checked it before handing it over)
+				bool const checksumFailed = state.checksumFailedIn == state.chunksBegun;
 				std::uint8_t const* const data = chunk.data;
 				std::size_t const size = data == nullptr ? 0 : chunk.size;
-				auto const copy = [&chunk, data, size]() {
-					ChunkTaken taken;
-					std::memcpy(taken.type, chunk.name, 4);
-					taken.data.assign(data, data + size);
-					return taken;
-				};
 				char const* const type = reinterpret_cast<char const*>(chunk.name);
 				if (std::memcmp(type, "eXIf", 4) == 0)
 				{
@@ -512,8 +613,7 @@ namespace Wendale::ImageIO
 				}
 				if (std::memcmp(type, "iCCP", 4) == 0)
 				{
-					if (!profile)
-						profile = copy();
+					Consider(profile, chunk, checksumFailed, "ICC profile", false);
 					return;
 				}
 				// (the keywords taken or named begin with XMP's "X" or a raw profile's "R" in either
@@ -523,14 +623,80 @@ namespace Wendale::ImageIO
 				std::string_view const keyword = PngChunkKeyword(data, size);
 				std::size_t const kind = TakenTextOf(keyword, data, size);
 				if (kind < kTakenTextCount)
+					Consider(texts[kind], chunk, checksumFailed, kTakenTexts[kind].what, kind != kXmpText);
+				else if (IsRawProfileKeyword(keyword))
+					notCarried.Add(keyword);
+			}
+
+			// A chunk of `kind` (holding a raw profile where `rawProfile`), taken where no sound one
+			// is yet: the one kept unread is read first, and where it is sound, this one is dropped.
+			// One whose checksum fails is left out, with a warning line.
+			void Consider(ChunkOfKind& kind, png_unknown_chunk const& chunk, bool checksumFailed, char const* what,
+						  bool rawProfile)
+			{
+				kind.handedOver = true;
+				if (kind.content)
+					return;
+				if (kind.unread)
 				{
-					if (!texts[kind])
-						texts[kind] = copy();
+					kind.keyword = PngChunkKeyword(kind.unread->data.data(), kind.unread->data.size());
+					kind.content = ChunkContent(*kind.unread, what, path);
+					kind.unread.reset();
+					std::vector<std::uint8_t> bytes;
+					if (kind.content && rawProfile && !kind.content->empty() &&
+						!RawProfileReads(*kind.content, bytes, what, path))
+						kind.content.reset();
+					if (kind.content)
+						return;
 				}
-				else if (IsRawProfileKeyword(keyword) && notCarriedSet.emplace(keyword).second)
-					notCarried.emplace_back(keyword);
+				if (checksumFailed)
+				{
+					WarnDamaged(what, std::string(reinterpret_cast<char const*>(chunk.name), 4) + ": CRC error", path);
+					return;
+				}
+				ChunkTaken& taken = kind.unread.emplace();
+				std::memcpy(taken.type, chunk.name, 4);
+				if (chunk.data != nullptr)
+					taken.data.assign(chunk.data, chunk.data + chunk.size);
+			}
+
+			// A chunk read here that libpng passed over as larger than kLargestPngChunkData, known
+			// by its type and the start of its data (`state.dataStart`): one of a kind taken is left
+			// out, with a warning line; a raw profile of a kind not carried counts with the others,
+			// and any other text chunk (a comment) is no loss.
+			void PassedOver(char const* type)
+			{
+				std::uint8_t const* const start = state.dataStart;
+				std::size_t const size = state.dataStartSize;
+				bool taken = std::memcmp(type, "iCCP", 4) == 0 || std::memcmp(type, "eXIf", 4) == 0;
+				if (!taken)
+				{
+					std::string_view const keyword = PngChunkKeyword(start, size);
+					taken = TakenTextOf(keyword, start, size) < kTakenTextCount;
+					if (!taken && IsRawProfileKeyword(keyword))
+						notCarried.Add(keyword);
+				}
+				if (taken)
+					WarnAboutImageFile(path, std::string(type, 4) + " chunk of metadata too large (more than " +
+												 std::to_string(kLargestPngChunkContent / 1000000) + " MB); left out");
 			}
 		};
+
+		// Says what libpng passed over as too large, a chunk of `type` that is read here.
+		void SayPassedOver(png_structp png, char const* type)
+		{
+			auto* const chunks = static_cast<MetadataChunks*>(png_get_user_chunk_ptr(png));
+			if (chunks == nullptr)
+				return;
+			try
+			{
+				chunks->PassedOver(type);
+			}
+			catch (std::bad_alloc const&)
+			{
+				chunks->state.outOfMemory = true;
+			}
+		}
 
 		// libpng's hand-over of a chunk it does not read itself, read whole (under the chunk
 		// limit set) and its checksum checked: those read here are taken, as no chunk read
@@ -539,7 +705,6 @@ namespace Wendale::ImageIO
 		// left for libpng to keep.
 		int TakeChunk(png_structp png, png_unknown_chunkp chunk)
 		{
-			auto* const state = static_cast<PngState*>(png_get_error_ptr(png));
 			char const* const type = reinterpret_cast<char const*>(chunk->name);
 			if (!IsChunkReadHere(type))
 			{
@@ -549,14 +714,14 @@ namespace Wendale::ImageIO
 			}
 			if ((chunk->location & PNG_HAVE_IHDR) == 0)
 				png_chunk_error(png, "missing IHDR");
+			auto* const chunks = static_cast<MetadataChunks*>(png_get_user_chunk_ptr(png));
 			try
 			{
-				static_cast<MetadataChunks*>(png_get_user_chunk_ptr(png))
-					->Take(*chunk, state->checksumFailedIn == state->chunksBegun);
+				chunks->Take(*chunk);
 			}
 			catch (std::bad_alloc const&)
 			{
-				state->outOfMemory = true;
+				chunks->state.outOfMemory = true;
 			}
 			return 1;
 		}
@@ -569,34 +734,33 @@ namespace Wendale::ImageIO
 		void TakeMetadataChunks(MetadataChunks& chunks, HostImage& image, std::string const& path, bool exifChunk)
 		{
 			auto& found = chunks.texts;
-			bool const xmpChunk = found[kXmpText].has_value();
+			bool const xmpChunk = found[kXmpText].handedOver;
 			if (xmpChunk)
-				found[kXmpProfileText].reset();
+				found[kXmpProfileText] = {};
 			if (exifChunk)
-				found[kExifProfileText].reset();
+				found[kExifProfileText] = {};
 
-			auto const read = [&path](std::optional<ChunkTaken>& taken, std::string const& what) {
-				ChunkTaken const chunk = std::move(*taken);
-				taken.reset();
-				PngChunkContent content = ReadPngChunkContent(chunk.type, chunk.data.data(), chunk.data.size());
-				return ContentRead(content, chunk.type, what, path) ? std::move(content.content)
-																	: std::vector<std::uint8_t>{};
+			auto const read = [&path](ChunkOfKind& kind, std::string const& what) {
+				std::optional<std::vector<std::uint8_t>> content =
+					kind.unread ? ChunkContent(*kind.unread, what, path) : std::move(kind.content);
+				kind = {};
+				return content ? std::move(*content) : std::vector<std::uint8_t>{};
 			};
-			if (chunks.profile)
+			if (chunks.profile.Taken())
 			{
 				std::vector<std::uint8_t> icc = read(chunks.profile, "ICC profile");
 				image.SetIccProfile(ReadableIccProfile(std::move(icc), path));
 			}
-			std::string const app1Keyword = found[kApp1ProfileText]
-												? std::string(PngChunkKeyword(found[kApp1ProfileText]->data.data(),
-																			  found[kApp1ProfileText]->data.size()))
-												: std::string();
+			ChunkOfKind const& app1Chunk = found[kApp1ProfileText];
+			std::string const app1Keyword =
+				app1Chunk.unread
+					? std::string(PngChunkKeyword(app1Chunk.unread->data.data(), app1Chunk.unread->data.size()))
+					: app1Chunk.keyword;
 			std::vector<std::uint8_t> texts[kTakenTextCount];
 			for (std::size_t kind = 0; kind < kTakenTextCount; ++kind)
-				if (found[kind])
+				if (found[kind].Taken())
 					texts[kind] = read(found[kind], kTakenTexts[kind].what);
-			for (std::string const& keyword : chunks.notCarried)
-				WarnRawProfileLeftOut(keyword, path);
+			chunks.notCarried.Warn(path);
 
 			std::vector<std::vector<std::uint8_t>> app1 =
 				App1Payloads(RawProfileRead(texts[kApp1ProfileText], kTakenTexts[kApp1ProfileText].what, path));
@@ -649,7 +813,7 @@ namespace Wendale::ImageIO
 		};
 
 		int passes = 1;
-		MetadataChunks chunks;
+		MetadataChunks chunks(path, state);
 		bool const headerRead = Guarded(state, [&] {
 			png_set_read_fn(png, &reads, ReadFromSource);
 			png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kChunksReadHere, kChunksReadHereCount);
@@ -689,9 +853,6 @@ namespace Wendale::ImageIO
 			FileSamplesToHost(image.Samples16(), image.SampleCount());
 		if (state.outOfMemory || state.memoryShortIn != 0) // (what it passed over is as much the file's as the rest)
 			throw std::bad_alloc();
-		if (!state.chunkTooLarge.empty())
-			WarnAboutImageFile(path, state.chunkTooLarge + " chunk of metadata too large (more than " +
-										 std::to_string(kLargestPngChunkContent / 1000000) + " MB); left out");
 
 		TakeMetadataChunks(chunks, image, path, chunks.anyExif || state.exifPassedOver);
 		if (!chunks.exifBlock.empty())

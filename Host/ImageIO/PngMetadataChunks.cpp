@@ -11,8 +11,6 @@ namespace Wendale::ImageIO
 	namespace
 	{
 
-		constexpr std::size_t kLongestKeyword = 79;
-
 		// A zlib stream inflating to at most kLargestPngChunkContent bytes.
 		class Inflation
 		{
@@ -101,7 +99,7 @@ namespace Wendale::ImageIO
 
 	std::string_view PngChunkKeyword(std::uint8_t const* data, std::size_t size)
 	{
-		std::size_t const end = PastField(data, std::min(size, kLongestKeyword + 1), 0);
+		std::size_t const end = PastField(data, std::min(size, kPngKeywordFieldBytes), 0);
 		if (end == std::string::npos || end < 2)
 			return {};
 		return std::string_view(reinterpret_cast<char const*>(data), end - 1);

@@ -32,9 +32,12 @@ namespace Wendale::ImageIO
 		std::string problem;
 	};
 
+	// The bytes a keyword may take, its terminating NUL among them.
+	constexpr std::size_t kPngKeywordFieldBytes = 80;
+
 	// The keyword of a metadata chunk's data (an iCCP, tEXt, zTXt or iTXt chunk): the bytes up to its
-	// terminating NUL, which comes within the 80 bytes a keyword may take, where they lie; empty
-	// when it does not.
+	// terminating NUL, which comes within the kPngKeywordFieldBytes a keyword may take, where they
+	// lie; empty when it does not.
 	std::string_view PngChunkKeyword(std::uint8_t const* data, std::size_t size);
 
 	// What a chunk of `type` holds after its keyword, decompressed.

@@ -1357,7 +1357,8 @@ namespace
 					  folder.Path(name) + ": ICC profile damaged (truncated: 300 of 420 bytes); left out");
 		}
 
-		// PNG: a profile chunk whose compressed data are damaged (zlib's checksum fails)
+		// PNG: a profile chunk whose compressed data are damaged (zlib's checksum fails, the
+		// chunk's own holds)
 		HostImage image = PatternImage(8, 8, 3, 8);
 		image.SetIccProfile(MinimalIccProfile("RGB "));
 		WriteImageFile(image, folder.Path("bad.png"));
@@ -1365,8 +1366,14 @@ namespace
 		std::string const text(bytes.begin(), bytes.end());
 		std::size_t const chunk = text.find("iCCP");
 		ASSERT_NE(chunk, std::string::npos);
-		bytes[chunk + 4 + sizeof "ICC profile" + 1 + 20] ^= 0x20;
+		std::uint32_t const length = ReadU32(&bytes[chunk - 4], ByteOrder::BigEndian);
+		std::vector<std::uint8_t> data(bytes.begin() + static_cast<std::ptrdiff_t>(chunk + 4),
+									   bytes.begin() + static_cast<std::ptrdiff_t>(chunk + 4 + length));
+		data[sizeof "ICC profile" + 1 + 20] ^= 0x20;
+		bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(chunk - 4),
+					bytes.begin() + static_cast<std::ptrdiff_t>(chunk + 8 + length));
 		WriteBytes(folder.Path("bad.png"), bytes);
+		InsertPngChunk(folder.Path("bad.png"), "iCCP", data);
 		WarningLines warnings;
 		HostImage const read = ReadImageFile(folder.Path("bad.png"));
 		EXPECT_TRUE(read.IccProfile().empty());

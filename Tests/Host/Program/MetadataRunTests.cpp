@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -1090,6 +1091,276 @@ namespace Wendale::TestSupport
 				EXPECT_EQ(0, run.status) << run.err;
 				EXPECT_EQ("filterhost: warning: " + folder.Path(c.name) + ": " + c.warning + "\n", run.err);
 			}
+		}
+
+		// A PNG of `chunks` (each its length, type, data and checksum) after its header.
+		void WritePngWithChunks(std::string const& path, std::vector<std::vector<uint8_t>> const& chunks)
+		{
+			Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), path);
+			std::vector<uint8_t> bytes;
+			for (std::vector<uint8_t> const& chunk : chunks)
+				bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+			Wendale::TestSupport::InsertAfterPngHeader(path, bytes);
+		}
+
+		// The bytes of a PNG chunk of `type` holding `data`, its checksum failing where not
+		// `checksumHolds`.
+		std::vector<uint8_t> PngChunk(char const type[5], std::vector<uint8_t> const& data, bool checksumHolds = true)
+		{
+			std::vector<uint8_t> chunk;
+			Wendale::TestSupport::PutPngChunk(chunk, type, data);
+			chunk.back() ^= checksumHolds ? 0 : 1;
+			return chunk;
+		}
+
+		// A PNG input's metadata chunk whose checksum fails (its data changed after the checksum
+		// was written, a title "Checker Title" read as "Checker Tit1e", or the checksum itself)
+		// reaches no output: it is left out with one line, as a damaged eXIf chunk is, and every
+		// output is that of the file without it.
+		TEST(MetadataRun, APngsMetadataChunkWhoseChecksumFailsIsLeftOut)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const iptc = Wendale::TestSupport::PhotographIptc();
+			std::vector<uint8_t> const camera = Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian);
+			std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+			exif.insert(exif.end(), camera.begin(), camera.end());
+			std::vector<uint8_t> retitled = PngChunk(
+				"iTXt",
+				Wendale::TestSupport::XmpTextChunkData(Wendale::TestSupport::PhotographXmp("Checker Title", 0)));
+			std::string const title = "Checker Title";
+			auto const at = std::search(retitled.begin(), retitled.end(), title.begin(), title.end());
+			ASSERT_NE(retitled.end(), at);
+			at[11] = '1';
+			std::vector<uint8_t> iptcText(std::begin(Wendale::ImageIO::kIptcProfileKey),
+										  std::end(Wendale::ImageIO::kIptcProfileKey));
+			std::vector<uint8_t> const iptcProfile = RawProfile("iptc", iptc);
+			iptcText.insert(iptcText.end(), iptcProfile.begin(), iptcProfile.end());
+			struct Case
+			{
+				char const* name;
+				std::vector<uint8_t> chunk;
+				char const* warning;
+			};
+			Case const cases[] = {
+				{"xmp.png", retitled, "XMP data damaged (iTXt: CRC error); left out"},
+				{"iptc.png", PngChunk("tEXt", iptcText, false), "IPTC data damaged (tEXt: CRC error); left out"},
+				{"exif.png",
+				 PngChunk("zTXt", KeywordChunkData("Raw profile type exif", RawProfile("exif", exif)), false),
+				 "EXIF data damaged (zTXt: CRC error); left out"},
+				{"profile.png",
+				 PngChunk("iCCP", KeywordChunkData("ICC profile", Wendale::TestSupport::MinimalIccProfile("RGB ")),
+						  false),
+				 "ICC profile damaged (iCCP: CRC error); left out"},
+			};
+			std::string const plain = folder.Path("plain.png");
+			WritePngWithChunks(plain, {});
+			for (std::string const output : {"out.jpg", "out.png", "out.tif"})
+				ExpectQuietRun(plain, folder.Path("plain-" + output));
+			for (Case const& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				std::string const input = folder.Path(c.name);
+				WritePngWithChunks(input, {c.chunk});
+				for (std::string const output : {"out.jpg", "out.png", "out.tif"})
+				{
+					SCOPED_TRACE(output);
+					Wendale::TestSupport::ProgramResult const run =
+						RunChild({"run", "test invert", input, folder.Path(output)});
+					EXPECT_EQ(0, run.status) << run.err;
+					EXPECT_EQ("filterhost: warning: " + input + ": " + c.warning + "\n", run.err);
+					EXPECT_TRUE(ReadBytes(folder.Path(output)) == ReadBytes(folder.Path("plain-" + output)));
+				}
+			}
+		}
+
+		// Of a PNG input's chunks of one kind (XMP, an ICC profile, a raw profile of EXIF data),
+		// the first sound one is taken: one before it whose checksum fails, whose data do not
+		// decompress or decompress to more than 16 MB (from a few kilobytes), or whose digits
+		// do not read, is left out with its own line and costs no other. Chunks passed over as
+		// too large to read are a line each, but a comment, which no output carries anyway.
+		TEST(MetadataRun, OfAPngsChunksOfOneKindTheFirstSoundOneIsTaken)
+		{
+			TemporaryFolder folder;
+			std::vector<uint8_t> const camera = Wendale::TestSupport::CameraExifBlock(ByteOrder::LittleEndian);
+			std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+			exif.insert(exif.end(), camera.begin(), camera.end());
+			std::vector<uint8_t> const otherCamera = Wendale::TestSupport::CameraExifBlock(ByteOrder::BigEndian);
+			std::vector<uint8_t> otherExif = {'E', 'x', 'i', 'f', 0, 0};
+			otherExif.insert(otherExif.end(), otherCamera.begin(), otherCamera.end());
+			std::vector<uint8_t> const profile = Wendale::TestSupport::MinimalIccProfile("RGB ");
+			std::vector<uint8_t> otherProfile = profile;
+			std::copy_n("othr", 4, otherProfile.begin() + 80); // its creator
+			std::vector<uint8_t> const seventeenMegabytes(17000000, ' ');
+			std::string const notHex = "\nexif\n      10\nExif..II*.\n";
+
+			// The data of a chunk of each kind: sound, holding `which` (0, 1 or 2) of its values;
+			// and as large as `content` decompressed.
+			struct Kind
+			{
+				char const* name;
+				char const* type;
+				char const* what;
+				std::function<std::vector<uint8_t>(int which)> sound;
+				std::function<std::vector<uint8_t>(std::vector<uint8_t> const& content)> holding;
+			};
+			Kind const kinds[] = {
+				{"xmp", "iTXt", "XMP data",
+				 [](int which) {
+					 std::string const packet =
+						 Wendale::TestSupport::PhotographXmp(which == 1 ? "Title Two" : "Title Three", 0);
+					 return KeywordChunkData("XML:com.adobe.xmp", std::vector<uint8_t>(packet.begin(), packet.end()),
+											 true);
+				 },
+				 [](std::vector<uint8_t> const& content) {
+					 return KeywordChunkData("XML:com.adobe.xmp", content, true);
+				 }},
+				{"profile", "iCCP", "ICC profile",
+				 [&](int which) { return KeywordChunkData("ICC profile", which == 1 ? profile : otherProfile); },
+				 [](std::vector<uint8_t> const& content) { return KeywordChunkData("ICC profile", content); }},
+				{"exif", "zTXt", "EXIF data",
+				 [&](int which) {
+					 return KeywordChunkData("Raw profile type exif",
+											 RawProfile("exif", which == 1 ? exif : otherExif, true));
+				 },
+				 [](std::vector<uint8_t> const& content) {
+					 return KeywordChunkData("Raw profile type exif", content);
+				 }},
+			};
+			struct Damage
+			{
+				char const* name;
+				std::function<std::vector<uint8_t>(Kind const&)> chunk;
+				std::function<std::string(Kind const&)> warning;
+			};
+			Damage const damages[] = {
+				{"checksum", [](Kind const& kind) { return PngChunk(kind.type, kind.sound(2), false); },
+				 [](Kind const& kind) { return std::string(kind.what) + " damaged (" + kind.type + ": CRC error)"; }},
+				{"cut short",
+				 [](Kind const& kind) {
+					 std::vector<uint8_t> data = kind.sound(2);
+					 data.resize(data.size() - 4); // (the stream's own checksum)
+					 return PngChunk(kind.type, data);
+				 },
+				 [](Kind const& kind) {
+					 return std::string(kind.what) + " damaged (" + kind.type +
+							" chunk whose compressed data do not decompress)";
+				 }},
+				{"decompressing past 16 MB",
+				 [&](Kind const& kind) { return PngChunk(kind.type, kind.holding(seventeenMegabytes)); },
+				 [](Kind const& kind) { return std::string(kind.what) + " too large (more than 16 MB decompressed)"; }},
+			};
+			auto const expectTaken = [&](std::string const& name, std::vector<std::vector<uint8_t>> const& chunks,
+										 std::vector<std::vector<uint8_t>> const& taken,
+										 std::vector<std::string> const& warnings) {
+				SCOPED_TRACE(name);
+				std::string const input = folder.Path(name + ".png"), alone = folder.Path(name + "-alone.png");
+				WritePngWithChunks(input, chunks);
+				WritePngWithChunks(alone, taken);
+				ExpectQuietRun(alone, alone + ".jpg");
+				Wendale::TestSupport::ProgramResult const run = RunChild({"run", "test invert", input, input + ".jpg"});
+				EXPECT_EQ(0, run.status) << run.err;
+				std::string lines;
+				for (std::string const& warning : warnings)
+					lines += "filterhost: warning: " + input + ": " + warning + "; left out\n";
+				EXPECT_EQ(lines, run.err);
+				EXPECT_TRUE(ReadBytes(input + ".jpg") == ReadBytes(alone + ".jpg"));
+			};
+			for (Kind const& kind : kinds)
+				for (Damage const& damage : damages)
+					expectTaken(
+						std::string(kind.name) + ", " + damage.name,
+						{damage.chunk(kind), PngChunk(kind.type, kind.sound(1)), PngChunk(kind.type, kind.sound(2))},
+						{PngChunk(kind.type, kind.sound(1))}, {damage.warning(kind)});
+			expectTaken("exif, digits not read",
+						{PngChunk("zTXt", KeywordChunkData("Raw profile type exif",
+														   std::vector<uint8_t>(notHex.begin(), notHex.end()))),
+						 PngChunk("zTXt", kinds[2].sound(1))},
+						{PngChunk("zTXt", kinds[2].sound(1))}, {"EXIF data damaged (not hexadecimal digits)"});
+
+			std::vector<uint8_t> largeProfile = KeywordChunkData("ICC profile", {});
+			largeProfile.insert(largeProfile.end(), seventeenMegabytes.begin(), seventeenMegabytes.end());
+			std::vector<uint8_t> largeXmp = Wendale::TestSupport::XmpTextChunkData("");
+			largeXmp.insert(largeXmp.end(), seventeenMegabytes.begin(), seventeenMegabytes.end());
+			std::vector<uint8_t> largeComment = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+			largeComment.insert(largeComment.end(), seventeenMegabytes.begin(), seventeenMegabytes.end());
+			expectTaken(
+				"too large",
+				{PngChunk("iCCP", largeProfile), PngChunk("iTXt", largeXmp), PngChunk("iTXt", kinds[0].sound(1))},
+				{PngChunk("iTXt", kinds[0].sound(1))},
+				{"iCCP chunk of metadata too large (more than 16 MB)",
+				 "iTXt chunk of metadata too large (more than 16 MB)"});
+			expectTaken("comment too large", {PngChunk("tEXt", largeComment)}, {}, {});
+		}
+
+		// Raw profiles of kinds not carried are one line however many a PNG input holds, one
+		// passed over as too large to read among them: how many, and the first keywords, each
+		// once. They cost no memory each: a file of 200,000 is read in no more than one of as
+		// many comments.
+		TEST(MetadataRun, APngsRawProfilesOfKindsNotCarriedAreOneLine)
+		{
+			TemporaryFolder folder;
+			// a tEXt chunk of a raw profile of `kind` holding 3 bytes, or 17 MB of digits where `large`
+			auto const profile = [](std::string const& kind, bool large = false) {
+				std::string const keyword = "Raw profile type " + kind;
+				std::vector<uint8_t> data(keyword.c_str(), keyword.c_str() + keyword.size() + 1);
+				std::vector<uint8_t> const text =
+					large ? std::vector<uint8_t>(17000000, '0') : RawProfile(kind, {1, 2, 3});
+				data.insert(data.end(), text.begin(), text.end());
+				return PngChunk("tEXt", data);
+			};
+			std::string const notCarried = " metadata of kinds not carried; left out\n";
+			auto const run = [&](std::string const& name, std::vector<std::vector<uint8_t>> const& chunks) {
+				std::string const input = folder.Path(name);
+				WritePngWithChunks(input, chunks);
+				Wendale::TestSupport::ProgramResult const ran =
+					RunChild({"run", "test invert", input, folder.Path("out.png")});
+				EXPECT_EQ(0, ran.status) << ran.err;
+				return ran;
+			};
+			EXPECT_EQ("filterhost: warning: " + folder.Path("twice.png") +
+						  ": 2 text chunks \"Raw profile type icc\" hold metadata of a kind not carried; left out\n",
+					  run("twice.png", {profile("icc"), profile("icc")}).err);
+			EXPECT_EQ("filterhost: warning: " + folder.Path("three.png") +
+						  ": 4 text chunks \"Raw profile type a\", \"Raw profile type b\" and \"Raw profile type c\" "
+						  "hold" +
+						  notCarried,
+					  run("three.png", {profile("a"), profile("b"), profile("c", true), profile("a")}).err);
+
+			// (the files written first, and what this process freed given back, as a child's peak
+			// counts what this process holds as it starts it)
+			constexpr int kMany = 200000;
+			for (char const* name : {"many.png", "comments.png"})
+			{
+				std::vector<uint8_t> chunks;
+				for (int i = 0; i < kMany; ++i)
+				{
+					std::ostringstream kind;
+					kind << 'k' << std::setw(7) << std::setfill('0') << i;
+					std::string const comment = "Comment" + std::string(1, '\0') + kind.str();
+					std::vector<uint8_t> const chunk =
+						name == std::string("many.png")
+							? profile(kind.str())
+							: PngChunk("tEXt", std::vector<uint8_t>(comment.begin(), comment.end()));
+					chunks.insert(chunks.end(), chunk.begin(), chunk.end());
+				}
+				Wendale::ImageIO::WriteImageFile(Wendale::TestSupport::PatternImage(16, 16, 3, 8), folder.Path(name));
+				Wendale::TestSupport::InsertAfterPngHeader(folder.Path(name), chunks);
+			}
+			auto const peakKiB = [&](char const* name, std::string const& err) {
+				::malloc_trim(0);
+				Wendale::TestSupport::ProgramResult const ran =
+					RunChild({"run", "test invert", folder.Path(name), folder.Path("out.png")});
+				EXPECT_EQ(0, ran.status);
+				EXPECT_EQ(err, ran.err.substr(0, 1000));
+				return ran.peakKiB;
+			};
+			long const many =
+				peakKiB("many.png", "filterhost: warning: " + folder.Path("many.png") + ": " + std::to_string(kMany) +
+										" text chunks \"Raw profile type k0000000\", \"Raw profile "
+										"type k0000001\", \"Raw profile type k0000002\" and others hold" +
+										notCarried);
+			long const comments = peakKiB("comments.png", "");
+			EXPECT_LT(many, comments + 4096) << many << " KiB, " << comments;
 		}
 
 		// The layouts other programs give a PNG's text chunks of metadata are read: XMP in an
