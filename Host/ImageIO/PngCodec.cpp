@@ -48,8 +48,6 @@ namespace Wendale::ImageIO
 			std::size_t chunksBegun = 0;
 			// the chunk (by chunksBegun) whose checksum libpng last found failing
 			std::size_t checksumFailedIn = 0;
-			// whether libpng passed over an eXIf chunk (one too large)
-			bool exifPassedOver = false;
 			// libpng passes over a chunk it has not the memory for, saying so in a warning; the
 			// chunk of the last such warning (memoryShortIn) is no loss where it is one not read
 			// here, which libpng read only to hand it over to be dropped
@@ -125,8 +123,6 @@ namespace Wendale::ImageIO
 			}
 			if (std::strstr(message, ": CRC error") != nullptr) // (of the chunk being read)
 				state->checksumFailedIn = state->chunksBegun;
-			else if (std::strncmp(message, "eXIf", 4) == 0)
-				state->exifPassedOver = true;
 			// "profile '<name>': <its field>: <why>", of an ICC profile refused in writing
 			if (state->profileProblem.empty() && std::strncmp(message, "profile '", 9) == 0)
 			{
@@ -525,6 +521,44 @@ namespace Wendale::ImageIO
 			image.SetExtendedXmp(std::move(xmp.extension));
 		}
 
+		// The warning lines said while the file is read (of chunks left out as they come), held
+		// until its picture is read, so that a file refused for its picture gives its error line
+		// alone: the first kMostHeld of them, and of any more, how many, in one line.
+		class LinesWhileReading
+		{
+		public:
+			explicit LinesWhileReading(std::string const& path) : _path(path)
+			{
+				_holding.emplace([this](std::string const& line) {
+					if (_lines.size() < kMostHeld)
+						_lines.push_back(line);
+					else
+						++_more;
+				});
+			}
+
+			// Says the lines held, through the receiver outside.
+			void Release()
+			{
+				_holding.reset();
+				std::string const prefix = _path + ": ";
+				for (std::string const& line : _lines)
+					WarnAboutImageFile(_path,
+									   line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line);
+				if (_more != 0)
+					WarnAboutImageFile(_path,
+									   std::to_string(_more) + " more metadata chunks left out, damaged or too large");
+				_lines.clear();
+			}
+
+		private:
+			static constexpr std::size_t kMostHeld = 100;
+			std::string const& _path;
+			std::vector<std::string> _lines;
+			std::size_t _more = 0;
+			std::optional<ScopedImageFileWarnings> _holding;
+		};
+
 		// A chunk taken as libpng handed it over: its type and its data.
 		struct ChunkTaken
 		{
@@ -553,14 +587,12 @@ namespace Wendale::ImageIO
 		// file has it (`unread`) and read once the file is; where another of its kind comes
 		// before that, it is read then (`content`), and where it is damaged, left out with its
 		// warning line and the other considered in its place. So the first sound chunk of a kind
-		// is taken, at the cost of one chunk's content at a time. `handedOver`: whether libpng
-		// handed over any chunk of the kind, sound or not.
+		// is taken, at the cost of one chunk's content at a time.
 		struct ChunkOfKind
 		{
 			std::optional<ChunkTaken> unread;
 			std::optional<std::vector<std::uint8_t>> content;
 			std::string keyword; // (of a text chunk whose content was read before the file was)
-			bool handedOver = false;
 
 			bool Taken() const { return unread || content; }
 		};
@@ -571,10 +603,9 @@ namespace Wendale::ImageIO
 		// `profile`: of the iCCP chunks, `texts`: of the text chunks of each of kTakenTexts, the
 		// first sound one. `notCarried`: the raw profiles of other kinds.
 		// `exifBlock`: of the eXIf chunks, each read whole, the first that libpng itself would
-		// take (its checksum holds, and it begins with a byte-order mark, "II" or "MM"), the others
-		// passed over as libpng passes them over; where none is, `exifProblem` says why the
-		// first was passed over, in libpng's words. `anyExif`: whether libpng handed over an eXIf
-		// chunk.
+		// take (its checksum holds, and it begins with a byte-order mark, "II" or "MM"); each
+		// before it is left out with a warning line in libpng's words, and those after it are
+		// passed over.
 		struct MetadataChunks
 		{
 			MetadataChunks(std::string const& file, PngState& reading) : path(file), state(reading) {}
@@ -584,9 +615,7 @@ namespace Wendale::ImageIO
 			ChunkOfKind profile;
 			ChunkOfKind texts[kTakenTextCount];
 			ProfilesNotCarried notCarried;
-			bool anyExif = false;
 			std::vector<std::uint8_t> exifBlock;
-			std::string exifProblem;
 
 			void Take(png_unknown_chunk const& chunk)
 			{
@@ -597,7 +626,6 @@ namespace Wendale::ImageIO
 				char const* const type = reinterpret_cast<char const*>(chunk.name);
 				if (std::memcmp(type, "eXIf", 4) == 0)
 				{
-					anyExif = true;
 					if (!exifBlock.empty())
 						return;
 					char const* const problem = checksumFailed ? "CRC error"
@@ -607,8 +635,8 @@ namespace Wendale::ImageIO
 													: nullptr;
 					if (problem == nullptr)
 						exifBlock.assign(data, data + size);
-					else if (exifProblem.empty())
-						exifProblem = std::string("eXIf: ") + problem;
+					else
+						WarnExifLeftOut(path, std::string("eXIf: ") + problem);
 					return;
 				}
 				if (std::memcmp(type, "iCCP", 4) == 0)
@@ -634,7 +662,6 @@ namespace Wendale::ImageIO
 			void Consider(ChunkOfKind& kind, png_unknown_chunk const& chunk, bool checksumFailed, char const* what,
 						  bool rawProfile)
 			{
-				kind.handedOver = true;
 				if (kind.content)
 					return;
 				if (kind.unread)
@@ -727,30 +754,30 @@ namespace Wendale::ImageIO
 		}
 
 		// The ICC profile, XMP packet, IPTC records, image resources and (where the file has
-		// no eXIf chunk, `exifChunk`) EXIF data of the chunks taken, which it gives up; a standard
-		// place (the iTXt chunk of XMP, the eXIf chunk) wins over a raw profile. The records of
-		// "Raw profile type iptc" are those of the resource block as well, so that no output
-		// holds two sets.
+		// no sound eXIf chunk, `exifChunk`) EXIF data of the chunks taken, which it gives up; a
+		// standard place (the iTXt chunk of XMP, the eXIf chunk) wins over a raw profile where
+		// its chunk is sound. The records of "Raw profile type iptc" are those of the resource
+		// block as well, so that no output holds two sets.
 		void TakeMetadataChunks(MetadataChunks& chunks, HostImage& image, std::string const& path, bool exifChunk)
 		{
 			auto& found = chunks.texts;
-			bool const xmpChunk = found[kXmpText].handedOver;
-			if (xmpChunk)
-				found[kXmpProfileText] = {};
-			if (exifChunk)
-				found[kExifProfileText] = {};
-
 			auto const read = [&path](ChunkOfKind& kind, std::string const& what) {
 				std::optional<std::vector<std::uint8_t>> content =
 					kind.unread ? ChunkContent(*kind.unread, what, path) : std::move(kind.content);
 				kind = {};
-				return content ? std::move(*content) : std::vector<std::uint8_t>{};
+				return content;
 			};
+
 			if (chunks.profile.Taken())
-			{
-				std::vector<std::uint8_t> icc = read(chunks.profile, "ICC profile");
-				image.SetIccProfile(ReadableIccProfile(std::move(icc), path));
-			}
+				image.SetIccProfile(ReadableIccProfile(
+					read(chunks.profile, "ICC profile").value_or(std::vector<std::uint8_t>{}), path));
+			std::optional<std::vector<std::uint8_t>> xmpChunk;
+			if (found[kXmpText].Taken())
+				xmpChunk = read(found[kXmpText], kTakenTexts[kXmpText].what);
+			if (xmpChunk)
+				found[kXmpProfileText] = {};
+			if (exifChunk)
+				found[kExifProfileText] = {};
 			ChunkOfKind const& app1Chunk = found[kApp1ProfileText];
 			std::string const app1Keyword =
 				app1Chunk.unread
@@ -759,13 +786,13 @@ namespace Wendale::ImageIO
 			std::vector<std::uint8_t> texts[kTakenTextCount];
 			for (std::size_t kind = 0; kind < kTakenTextCount; ++kind)
 				if (found[kind].Taken())
-					texts[kind] = read(found[kind], kTakenTexts[kind].what);
+					texts[kind] = read(found[kind], kTakenTexts[kind].what).value_or(std::vector<std::uint8_t>{});
 			chunks.notCarried.Warn(path);
 
 			std::vector<std::vector<std::uint8_t>> app1 =
 				App1Payloads(RawProfileRead(texts[kApp1ProfileText], kTakenTexts[kApp1ProfileText].what, path));
 			std::vector<std::uint8_t> xmp =
-				xmpChunk ? std::move(texts[kXmpText]) : RawProfileRead(texts[kXmpProfileText], "XMP data", path);
+				xmpChunk ? std::move(*xmpChunk) : RawProfileRead(texts[kXmpProfileText], "XMP data", path);
 			TakeXmp(xmp, app1, image, path);
 			static constexpr char kExifMark[] = {'E', 'x', 'i', 'f', 0, 0};
 			bool const exifInApp1 = !app1.empty() && Begins(app1.front(), kExifMark, sizeof kExifMark);
@@ -813,6 +840,7 @@ namespace Wendale::ImageIO
 		};
 
 		int passes = 1;
+		LinesWhileReading lines(path);
 		MetadataChunks chunks(path, state);
 		bool const headerRead = Guarded(state, [&] {
 			png_set_read_fn(png, &reads, ReadFromSource);
@@ -853,12 +881,11 @@ namespace Wendale::ImageIO
 			FileSamplesToHost(image.Samples16(), image.SampleCount());
 		if (state.outOfMemory || state.memoryShortIn != 0) // (what it passed over is as much the file's as the rest)
 			throw std::bad_alloc();
+		lines.Release();
 
-		TakeMetadataChunks(chunks, image, path, chunks.anyExif || state.exifPassedOver);
+		TakeMetadataChunks(chunks, image, path, !chunks.exifBlock.empty());
 		if (!chunks.exifBlock.empty())
 			image.SetExif(ReadableExifBlock(std::move(chunks.exifBlock), path));
-		else if (!chunks.exifProblem.empty()) // (no byte-order mark, a bad checksum)
-			WarnExifLeftOut(path, chunks.exifProblem);
 		png_uint_32 perUnitX = 0, perUnitY = 0;
 		int unit = PNG_RESOLUTION_UNKNOWN;
 		if (png_get_pHYs(png, info, &perUnitX, &perUnitY, &unit) != 0 && perUnitX != 0 && perUnitY != 0 &&

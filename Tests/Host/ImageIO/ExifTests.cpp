@@ -326,10 +326,10 @@ namespace
 	}
 
 	// A PNG's eXIf chunks are taken as libpng takes them: the first whose checksum holds and
-	// which begins with a byte-order mark, before its pixels or after them; one passed over is
-	// said in libpng's words where no other is taken, one passed over for its size is said
-	// alone (its checksum failing speaks of no other chunk), and a file whose chunk comes before
-	// its header is no PNG file.
+	// which begins with a byte-order mark, before its pixels or after them; each passed over
+	// before it is said in libpng's words, one passed over for its size is said alone (its
+	// checksum failing speaks of no other chunk), and a file whose chunk comes before its header
+	// is no PNG file.
 	TEST(MalformedExif, APngsFirstSoundExifChunkIsTaken)
 	{
 		auto const blockOf = [](std::string const& make) {
@@ -353,25 +353,28 @@ namespace
 			char const* name;
 			std::vector<Chunk> chunks;
 			char const* make; // of the EXIF data taken (nullptr: none)
-			char const* problem; // libpng's words for the chunk passed over (nullptr: no line)
-			bool tooLargeLine = false; // whether a chunk is said to be too large, before that
+			std::vector<char const*> problems; // libpng's words for each chunk passed over before it
+			bool tooLargeLine = false; // whether a chunk is said to be too large, before those
 		} const cases[] = {
-			{"one", {{first}}, "First", nullptr},
-			{"one after the pixels", {{first, true, true}}, "First", nullptr},
-			{"two", {{first}, {second}}, "First", nullptr},
-			{"a checksum broken", {{first, false}}, nullptr, "eXIf: CRC error"},
-			{"a checksum broken, then a sound one", {{first, false}, {second, true, true}}, "Second", nullptr},
-			{"one byte", {{{'I'}}}, nullptr, "eXIf: too short"},
-			{"no byte-order mark, then a sound one", {{unmarked}, {second}}, "Second", nullptr},
+			{"one", {{first}}, "First", {}},
+			{"one after the pixels", {{first, true, true}}, "First", {}},
+			{"two", {{first}, {second}}, "First", {}},
+			{"a checksum broken", {{first, false}}, nullptr, {"eXIf: CRC error"}},
+			{"a checksum broken, then a sound one",
+			 {{first, false}, {second, true, true}},
+			 "Second",
+			 {"eXIf: CRC error"}},
+			{"a sound one, then one of a checksum broken", {{first}, {second, false}}, "First", {}},
+			{"one byte", {{{'I'}}}, nullptr, {"eXIf: too short"}},
+			{"no byte-order mark, then a sound one",
+			 {{unmarked}, {second}},
+			 "Second",
+			 {"eXIf: incorrect byte-order specifier"}},
 			{"no byte-order mark, then one byte",
 			 {{unmarked}, {{'I'}}},
 			 nullptr,
-			 "eXIf: incorrect byte-order specifier"},
-			{"one too large, its checksum broken, then a sound one",
-			 {{tooLarge, false}, {second}},
-			 "Second",
-			 nullptr,
-			 true},
+			 {"eXIf: incorrect byte-order specifier", "eXIf: too short"}},
+			{"one too large, its checksum broken, then a sound one", {{tooLarge, false}, {second}}, "Second", {}, true},
 		};
 		TemporaryFolder folder;
 		std::string const path = folder.Path("chunks.png");
@@ -409,8 +412,8 @@ namespace
 			std::vector<std::string> lines;
 			if (c.tooLargeLine)
 				lines.push_back(path + ": eXIf chunk of metadata too large (more than 16 MB); left out");
-			if (c.problem != nullptr)
-				lines.push_back(path + ": EXIF data damaged (" + c.problem + "); left out");
+			for (char const* problem : c.problems)
+				lines.push_back(path + ": EXIF data damaged (" + problem + "); left out");
 			EXPECT_EQ(warnings.lines, lines);
 			ASSERT_EQ(image.Exif().empty(), c.make == nullptr);
 			if (c.make != nullptr)

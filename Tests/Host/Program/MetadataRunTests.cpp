@@ -1290,6 +1290,47 @@ namespace Wendale::TestSupport
 				{"iCCP chunk of metadata too large (more than 16 MB)",
 				 "iTXt chunk of metadata too large (more than 16 MB)"});
 			expectTaken("comment too large", {PngChunk("tEXt", largeComment)}, {}, {});
+
+			// (a damaged chunk of a standard place costs no raw profile of what it would hold)
+			std::string const packet = Wendale::TestSupport::PhotographXmp("Title Two", 0);
+			std::vector<uint8_t> const rawXmp = KeywordChunkData(
+				"Raw profile type xmp", RawProfile("xmp", std::vector<uint8_t>(packet.begin(), packet.end()), true));
+			expectTaken("xmp chunk damaged, then a raw profile of xmp",
+						{PngChunk("iTXt", kinds[0].sound(2), false), PngChunk("zTXt", rawXmp)},
+						{PngChunk("zTXt", rawXmp)}, {"XMP data damaged (iTXt: CRC error)"});
+			expectTaken("exif chunk damaged, then a raw profile of exif",
+						{PngChunk("eXIf", otherCamera, false), PngChunk("zTXt", kinds[2].sound(1))},
+						{PngChunk("zTXt", kinds[2].sound(1))}, {"EXIF data damaged (eXIf: CRC error)"});
+		}
+
+		// What is said of a PNG's chunks as they are read waits for its picture: a file refused
+		// for its pixels gives its error line alone, and a file of many damaged chunks gives a
+		// line for each of the first hundred, and one for the others.
+		TEST(MetadataRun, APngsDamagedChunksAreSaidOnceItsPictureIsRead)
+		{
+			TemporaryFolder folder;
+			std::string const packet = Wendale::TestSupport::PhotographXmp("Checker Tit1e", 0);
+			std::vector<uint8_t> const damaged = PngChunk(
+				"iTXt", KeywordChunkData("XML:com.adobe.xmp", std::vector<uint8_t>(packet.begin(), packet.end()), true),
+				false);
+			std::string const input = folder.Path("cut.png");
+			WritePngWithChunks(input, {damaged});
+			std::vector<uint8_t> bytes = ReadBytes(input);
+			bytes.resize(bytes.size() - 40); // (into its pixels)
+			WriteBytes(input, bytes);
+			Wendale::TestSupport::ProgramResult const refused = RunChild({"run", "test invert", input, input + ".png"});
+			EXPECT_NE(0, refused.status);
+			EXPECT_EQ(refused.err.find("warning"), std::string::npos) << refused.err;
+
+			std::string const many = folder.Path("many.png");
+			WritePngWithChunks(many, std::vector<std::vector<uint8_t>>(150, damaged));
+			Wendale::TestSupport::ProgramResult const read = RunChild({"run", "test invert", many, many + ".png"});
+			EXPECT_EQ(0, read.status) << read.err;
+			std::string lines;
+			for (int i = 0; i < 100; ++i)
+				lines += "filterhost: warning: " + many + ": XMP data damaged (iTXt: CRC error); left out\n";
+			lines += "filterhost: warning: " + many + ": 50 more metadata chunks left out, damaged or too large\n";
+			EXPECT_EQ(lines, read.err);
 		}
 
 		// Raw profiles of kinds not carried are one line however many a PNG input holds, one
