@@ -5,11 +5,6 @@
 // machine touches them alike; cpu_100k_ms and cpu_1m_ms are the least processor time of a read
 // of each, ratio the second over the first, and exif_kept whether both kept the eXIf chunk
 // after their text chunks (1) or not (0). Run on demand: png_text_chunks_benchmark.
-#include <benchmark/benchmark.h>
-
-#include <time.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,6 +13,7 @@
 #include "CraftedImageFiles.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
+#include "ReadCostRatio.h"
 
 namespace
 {
@@ -48,37 +44,11 @@ namespace
 		return path;
 	}
 
-	double ProcessSeconds()
-	{
-		timespec now{};
-		::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-		return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-	}
-
-	// The processor time of reading the file, and whether its EXIF data were kept.
-	double SecondsToRead(std::string const& path, bool& exifKept)
-	{
-		double const start = ProcessSeconds();
-		Wendale::ImageIO::HostImage const image = Wendale::ImageIO::ReadImageFile(path);
-		double const seconds = ProcessSeconds() - start;
-		exifKept = exifKept && !image.Exif().empty();
-		return seconds;
-	}
-
 	void ReadPngTextChunks(benchmark::State& state)
 	{
-		std::string const small = Input(100000), large = Input(1000000);
-		double smallSeconds = 1e9, largeSeconds = 1e9;
-		bool exifKept = true;
-		for (auto _ : state)
-		{
-			smallSeconds = std::min(smallSeconds, SecondsToRead(small, exifKept));
-			largeSeconds = std::min(largeSeconds, SecondsToRead(large, exifKept));
-		}
-		state.counters["cpu_100k_ms"] = smallSeconds * 1e3;
-		state.counters["cpu_1m_ms"] = largeSeconds * 1e3;
-		state.counters["ratio"] = largeSeconds / smallSeconds;
-		state.counters["exif_kept"] = exifKept ? 1 : 0;
+		Wendale::Benchmarks::CountReadCosts(
+			state, Input(100000), "cpu_100k_ms", Input(1000000), "cpu_1m_ms", "exif_kept",
+			[](Wendale::ImageIO::HostImage const& image) { return !image.Exif().empty(); });
 	}
 
 	BENCHMARK(ReadPngTextChunks)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(10.0);

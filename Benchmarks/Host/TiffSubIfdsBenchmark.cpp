@@ -6,11 +6,6 @@
 // them alike; cpu_2k_ms and cpu_20k_ms are the least processor time of a read of each, ratio the
 // second over the first, and described whether both kept the description (1) or not (0). Run on
 // demand: tiff_subifds_benchmark.
-#include <benchmark/benchmark.h>
-
-#include <time.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +13,7 @@
 #include "ExifBlock.h"
 #include "ImageFile.h"
 #include "ImageIOTestSupport.h"
+#include "ReadCostRatio.h"
 
 namespace
 {
@@ -32,40 +28,15 @@ namespace
 		return path;
 	}
 
-	double ProcessSeconds()
-	{
-		timespec now{};
-		::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-		return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-	}
-
-	// The processor time of reading the file, and whether its description was kept.
-	double SecondsToRead(std::string const& path, bool& described)
-	{
-		double const start = ProcessSeconds();
-		Wendale::ImageIO::HostImage const image = Wendale::ImageIO::ReadImageFile(path);
-		double const seconds = ProcessSeconds() - start;
-		described =
-			described && !image.Exif().empty() &&
-			Wendale::ImageIO::ParseExifBlock(image.Exif()).ifd0.Find(Wendale::ImageIO::TiffTag::kImageDescription) !=
-				nullptr;
-		return seconds;
-	}
-
 	void ReadTiffSubIfds(benchmark::State& state)
 	{
-		std::string const small = Input(2000), large = Input(20000);
-		double smallSeconds = 1e9, largeSeconds = 1e9;
-		bool described = true;
-		for (auto _ : state)
-		{
-			smallSeconds = std::min(smallSeconds, SecondsToRead(small, described));
-			largeSeconds = std::min(largeSeconds, SecondsToRead(large, described));
-		}
-		state.counters["cpu_2k_ms"] = smallSeconds * 1e3;
-		state.counters["cpu_20k_ms"] = largeSeconds * 1e3;
-		state.counters["ratio"] = largeSeconds / smallSeconds;
-		state.counters["described"] = described ? 1 : 0;
+		Wendale::Benchmarks::CountReadCosts(
+			state, Input(2000), "cpu_2k_ms", Input(20000), "cpu_20k_ms", "described",
+			[](Wendale::ImageIO::HostImage const& image) {
+				return !image.Exif().empty() &&
+					   Wendale::ImageIO::ParseExifBlock(image.Exif())
+							   .ifd0.Find(Wendale::ImageIO::TiffTag::kImageDescription) != nullptr;
+			});
 	}
 
 	BENCHMARK(ReadTiffSubIfds)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
