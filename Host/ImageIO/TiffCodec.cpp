@@ -152,16 +152,40 @@ namespace Wendale::ImageIO
 
 		// libtiff's file procedures over a file read at any offset, as over a descriptor of its
 		// own: reads from a position of their own, the file mapped where it can be. A view of the
-		// file may give libtiff a header of its own (`header`, `headerBytes` of it), which its
+		// file (`view`) is not mapped, so that the pages it reads are not kept in the process, and
+		// its small reads take what one read of kReadAhead bytes fetched where they fall within
+		// it (libtiff reads a directory's count, its entries and its link one after the other);
+		// it gives libtiff a header of its own (`header`, `headerBytes` of it), which libtiff's
 		// first reads take in place of the file's: libtiff reads it once, as it opens the view,
 		// and every later read, of a value that lies in those bytes among them, takes the file's.
+		constexpr std::size_t kReadAhead = 4096;
 		struct TiffInput
 		{
 			ByteSource const& file;
 			std::uint64_t position = 0;
+			bool view = false;
 			std::uint8_t header[16] = {};
 			std::size_t headerBytes = 0;
+			std::uint8_t ahead[kReadAhead] = {};
+			std::uint64_t aheadAt = 0, aheadBytes = 0;
 		};
+
+		// Copies `length` bytes at `at` of the input's file; throws TiffStructureError as the file's
+		// reads do.
+		void ReadInput(TiffInput& input, std::uint64_t at, std::size_t length, std::uint8_t* out)
+		{
+			if (!input.view || length >= kReadAhead)
+				return input.file.Read(at, length, out);
+			if (at < input.aheadAt || at - input.aheadAt + length > input.aheadBytes)
+			{
+				input.aheadBytes = 0;
+				std::uint64_t const bytes = std::min<std::uint64_t>(kReadAhead, input.file.Size() - at);
+				input.file.Read(at, static_cast<std::size_t>(bytes), input.ahead);
+				input.aheadAt = at;
+				input.aheadBytes = bytes;
+			}
+			std::memcpy(out, input.ahead + (at - input.aheadAt), length);
+		}
 
 		tmsize_t ReadFromInput(thandle_t handle, void* data, tmsize_t size)
 		{
@@ -173,7 +197,7 @@ namespace Wendale::ImageIO
 					: std::min<std::uint64_t>(static_cast<std::uint64_t>(size), end - input->position);
 			try
 			{
-				input->file.Read(input->position, static_cast<std::size_t>(length), static_cast<std::uint8_t*>(data));
+				ReadInput(*input, input->position, static_cast<std::size_t>(length), static_cast<std::uint8_t*>(data));
 			}
 			catch (TiffStructureError const&)
 			{
@@ -433,6 +457,7 @@ namespace Wendale::ImageIO
 			bool operator()(std::uint64_t offset, LibtiffPlace const& place) const
 			{
 				TiffInput view{_file};
+				view.view = true;
 				view.headerBytes = _header.big ? 16 : 8;
 				if (offset < view.headerBytes || (!_header.big && offset > UINT32_MAX))
 					return false;
@@ -452,8 +477,8 @@ namespace Wendale::ImageIO
 						static_cast<std::uint8_t>(offset >> (8 * i));
 				TiffMessages messages;
 				TIFF* const tiff = OpenWithMessages(messages, [&](TIFFOpenOptions* options) {
-					return TIFFClientOpenExt("", "r", &view, ReadFromInput, WriteNothing, SeekInInput, LeaveOpen,
-											 SizeOfInput, MapInput, UnmapNothing, options);
+					return TIFFClientOpenExt("", "rm", &view, ReadFromInput, WriteNothing, SeekInInput, LeaveOpen,
+											 SizeOfInput, MapNothing, UnmapNothing, options);
 				});
 				if (tiff == nullptr)
 					return false; // (libtiff reads no picture there)
